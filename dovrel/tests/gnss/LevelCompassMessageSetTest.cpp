@@ -90,8 +90,8 @@ TEST_F(LevelCompassMessageSet, AStalePositionClearsTheTiltAndTheNextEpochsBringB
   gps->GetELCMode();
   ASSERT_EQ(gps->GetELCTiltRotX(), static_cast<double>(leaning.X));
   clock.Advance(gnsstest::FastWaits().StalePosition + 1);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->GetELCTiltRotX() == JGPS_UnsetDouble && !HasPosition(); },
-                                   gnsstest::kPatience));
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] { return gps->GetELCTiltRotX() == JGPS_UnsetDouble && !HasPosition(); }, gnsstest::kPatience));
   EXPECT_EQ(gps->GetELCTiltRotY(), JGPS_UnsetDouble);
   EXPECT_EQ(gps->GetELCTiltRotZ(), JGPS_UnsetDouble);
   EXPECT_EQ(gps->GetELCTiltMagnitude(), JGPS_UnsetInt);

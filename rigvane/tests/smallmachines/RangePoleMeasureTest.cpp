@@ -257,7 +257,9 @@ TEST(RangePoleMeasure, CutFillOfATiltedPoleIsTakenWhereTheNavigationPutsTheTip)
 {
   // z = 118 + 0.02 (north - 4990) - 0.01 (east - 2990) around the antenna at (5000, 3000, 120).
   CGeoSurface plane(viewstest::PlaneTIN(4990.0, 2990.0, 5010.0, 3010.0, 118.0, 0.02, -0.01), geosurf_TIN);
-  const auto design = [](double north, double east) { return 118.0 + 0.02 * (north - 4990.0) - 0.01 * (east - 2990.0); };
+  const auto design = [](double north, double east) {
+    return 118.0 + 0.02 * (north - 4990.0) - 0.01 * (east - 2990.0);
+  };
   constexpr double kDegree = rangepoletest::kDegree;
   const struct {
     const char* what;
@@ -291,7 +293,8 @@ TEST(RangePoleMeasure, CutFillOfATiltedPoleIsTakenWhereTheNavigationPutsTheTip)
     EXPECT_NEAR(pole->LeftCutFill(), want, 1e-6);
     EXPECT_EQ(pole->RightCutFill(), pole->LeftCutFill());
     EXPECT_NEAR(pole->GetNavigationDataFront()->GetSurfaceCutFill(), want, 1e-6);
-    EXPECT_NEAR(pole->GetNavigationDataFront()->GetSurfaceElevation(), design(tip.Northing(), tip.Easting()), 1e-6);
+    EXPECT_NEAR(pole->GetNavigationDataFront()->GetSurfaceElevation(), design(tip.Northing(), tip.Easting()),
+                1e-6);
 
     // The navigation shows the same tip.
     CGeoPoint ignored;

@@ -2,10 +2,11 @@
 // reaches the receiver simulator on a pseudo-terminal, stands over a plane design rising 6 % to
 // the north and 3 % to the east, and is leant over by the simulator's level and compass. The point
 // observation (the receiver's static observation dialog, which closes by itself once it has its
-// measurements), the topo point, the event thread's cut/fill and its navigation are checked against
-// the closed form of the tilted pole's tip; 14.9 degrees is taken and 15 degrees refused. The plan view then
-// draws the pole upright at the pixels of its tip. In prism mode the pole's robotic total station
-// tracks the prism on the instrument peer, and the same points stand straight below the prism.
+// measurements), the topo point, the event thread's cut/fill and its navigation are checked
+// against the closed form of the tilted pole's tip; 14.9 degrees is taken and 15 degrees refused.
+// The plan view then draws the pole upright at the pixels of its tip. In prism mode the pole's
+// robotic total station tracks the prism on the instrument peer, and the same points stand
+// straight below the prism.
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/StaticGPSObservationDlg.h"
@@ -31,8 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <optional>
 
 namespace rangepoleruntest {
@@ -64,7 +65,9 @@ public:
 bool CutFillBecomes(CRangePole& pole, double want)
 {
   return testsupport::WaitFor(
-      [&] { return std::fabs(pole.LeftCutFill() - want) < 1e-4 && std::fabs(pole.RightCutFill() - want) < 1e-4; },
+      [&] {
+        return std::fabs(pole.LeftCutFill() - want) < 1e-4 && std::fabs(pole.RightCutFill() - want) < 1e-4;
+      },
       gnsstest::kPatience);
 }
 
@@ -196,7 +199,8 @@ protected:
           pole->GetNavigationDataFront()->GetNavigationDetails(details);
           return std::fabs(details.PositionGrid.north - tip.Northing()) < 1e-4 &&
                  std::fabs(details.PositionGrid.east - tip.Easting()) < 1e-4 &&
-                 std::fabs(details.PositionGrid.elev - tip.Elevation()) < 1e-4 && details.QualityCount == kTiltStatus;
+                 std::fabs(details.PositionGrid.elev - tip.Elevation()) < 1e-4 &&
+                 details.QualityCount == kTiltStatus;
         },
         gnsstest::kPatience);
   }
@@ -318,7 +322,10 @@ protected:
   static constexpr double kBearing = std::numbers::pi / 3.0, kDistance = 40.0;
   static constexpr double kPrismNorth = 1000.0 + 20.0, kPrismElevation = 101.5;
   static double PrismEast() { return 2000.0 + std::sin(kBearing) * kDistance; }
-  static double Design(double north, double east) { return 99.0 + 0.06 * (north - 1010.0) + 0.03 * (east - 2025.0); }
+  static double Design(double north, double east)
+  {
+    return 99.0 + 0.06 * (north - 1010.0) + 0.03 * (east - 2025.0);
+  }
 
   void SetUp() override
   {
@@ -392,7 +399,8 @@ protected:
   double h = 0.0;
 };
 
-TEST_F(RangePoleOnARoboticStation, ObservationTopoPointAndCutFillStraightBelowThePrismWhichThePlanDrawsUpright)
+TEST_F(RangePoleOnARoboticStation,
+       ObservationTopoPointAndCutFillStraightBelowThePrismWhichThePlanDrawsUpright)
 {
   ASSERT_NEAR(h, 1.8, 1e-9);
   ASSERT_TRUE(pole->OpenComms() || pole->EventThreadRunning());
@@ -405,7 +413,8 @@ TEST_F(RangePoleOnARoboticStation, ObservationTopoPointAndCutFillStraightBelowTh
   CGeoPoint tip(kPrismNorth, PrismEast(), kPrismElevation - h);
 
   // The event thread's cut/fill at the tip.
-  EXPECT_TRUE(CutFillBecomes(*pole, Design(kPrismNorth, PrismEast()) - (kPrismElevation - h))) << pole->LeftCutFill();
+  EXPECT_TRUE(CutFillBecomes(*pole, Design(kPrismNorth, PrismEast()) - (kPrismElevation - h)))
+      << pole->LeftCutFill();
 
   // A point observation: the station measures the prism, and the point is lowered by the pole.
   SensorObservation observation;

@@ -543,7 +543,8 @@ TEST_F(SkidSteerOnTheArc, ThePlanDrawsTheBodyBetweenTheTracksWhereTheReceiversPu
     const char* what;
     CGeoPoint at;
     COLORREF colour;
-  } shapes[] = {{"body", body, kBody}, {"left track", leftTrack, kTrack}, {"right track", rightTrack, kTrack}};
+  } shapes[] = {
+      {"body", body, kBody}, {"left track", leftTrack, kTrack}, {"right track", rightTrack, kTrack}};
   std::vector<POINT> pixels;
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.what);
