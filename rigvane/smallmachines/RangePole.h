@@ -126,7 +126,9 @@ public:
   bool GetTopoPoints(std::vector<CGeoPoint>& points) override;
   void CalcSteering(CGeoPoint& ignored) override;
   void CalcHeading(double time) override;
-  // The cut/fill at the reduced pole tip; false (cut/fill 2e-308) where there is no surface.
+  // The cut/fill at the navigation's pole tip (the tilted pole's tip when the receiver reports
+  // its tilt and a magnitude in range, else straight below the sensor); false (cut/fill 2e-308)
+  // where there is no surface.
   bool CalcControlData() override;
   double LeftCutFill() override;
   double RightCutFill() override;
@@ -156,6 +158,10 @@ protected:
     int magnitude;
   };
   bool ReadTilt(Tilt& tilt);
+  // Moves the reduced tip `point` to where the tilted pole stands when the receiver reports all
+  // three angles and a magnitude of at most 90 degrees (no 15 degree limit: it is shown, not
+  // recorded).
+  void FollowNavigationTilt(CGeoPoint& point);
   // The receiver the primary sensor is, else null.
   CGPS* PrimaryReceiver();
   // The site calibration's horizontal rotation, 2e-308 when none.

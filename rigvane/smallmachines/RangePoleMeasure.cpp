@@ -1,6 +1,7 @@
 // CRangePole: the point on the ground under the pole tip. Observations, topo points and the
 // navigation update put the tip where the tilted pole stands when the receiver reports its tilt;
-// the cut/fill is taken at the tip, and the plan view draws the pole upright whatever its heading.
+// the cut/fill is taken at the navigation's tip, and the plan view draws the pole upright whatever
+// its heading.
 #include "rigvane/smallmachines/RangePole.h"
 
 #include "dovrel/gnss/GPS.h"
@@ -209,18 +210,23 @@ bool CRangePole::GetTopoPoints(std::vector<CGeoPoint>& points)
   return true;
 }
 
+void CRangePole::FollowNavigationTilt(CGeoPoint& point)
+{
+  Tilt tilt{};
+  // The navigation follows the tilt only when the receiver also reports a magnitude in range.
+  if (!ReadTilt(tilt) || tilt.magnitude == kNoTiltMagnitude || tilt.magnitude > kMaxTiltMagnitude)
+    return;
+  const double offset = m_implement->SensorOffsetAbove();
+  CGeoPoint antenna(point.Northing(), point.Easting(), point.Elevation() + offset);
+  point = CompensatedTip(antenna, tilt.x, tilt.y, tilt.z, offset, SiteRotation());
+}
+
 void CRangePole::CalcSteering(CGeoPoint&)
 {
   CGeoPoint point;
   if (!GetPointOfInterest(m_poiImplement[1], m_poiName[1], point, true))
     PrimaryPointOfInterest(point, true);
-  Tilt tilt{};
-  // The navigation follows the tilt only when the receiver also reports a magnitude in range.
-  if (ReadTilt(tilt) && tilt.magnitude != kNoTiltMagnitude && tilt.magnitude <= kMaxTiltMagnitude) {
-    const double offset = m_implement->SensorOffsetAbove();
-    CGeoPoint antenna(point.Northing(), point.Easting(), point.Elevation() + offset);
-    point = CompensatedTip(antenna, tilt.x, tilt.y, tilt.z, offset, SiteRotation());
-  }
+  FollowNavigationTilt(point);
   UpdateReceiverQuality(true);
   if (m_navigationDataFront)
     m_navigationDataFront->CalculateNavigationVariables(point, Propulsion(), Bearing(), PrimaryElevationIterator(),
@@ -269,6 +275,10 @@ bool CRangePole::CalcControlData()
   using rangepole_measure::kNoValue;
   CGeoPoint tip;
   PrimaryPointOfInterest(tip, true);
+  // The design is compared at the ground under the tip the navigation shows: where the tilted
+  // pole stands, not straight below its antenna (a 2 m pole leaning 15 degrees stands half a
+  // metre away and 7 cm higher).
+  FollowNavigationTilt(tip);
   CGeoSurfaceIterator* iterator = PrimaryElevationIterator();
   const double surface = iterator ? iterator->FastElevation(tip) : kNoValue;
   const bool found = surface != kNoValue;

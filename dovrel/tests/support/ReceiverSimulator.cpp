@@ -686,6 +686,12 @@ void ReceiverSimulator::SetBladeNav(const SimDozerNav& blade, const SimDozerNav&
   body_ = body;
 }
 
+void ReceiverSimulator::SetLevelCompass(const SimLevelCompass& reading)
+{
+  std::lock_guard lock(lock_);
+  levelCompass_ = reading;
+}
+
 void ReceiverSimulator::SetMachineData(const SimMachineData& data)
 {
   std::lock_guard lock(lock_);
@@ -1069,7 +1075,8 @@ std::string ReceiverSimulator::SkyAndMachineItem(const std::string& item)
   if (item == "Dn")
     return DozerNavMessage("Dn", body_);
   if (item == "LC")
-    return LevelCompassMessage(0, 0.01f, 0.02f, 0.03f, 50);
+    return LevelCompassMessage(levelCompass_.Status, levelCompass_.X, levelCompass_.Y, levelCompass_.Z,
+                               levelCompass_.Magnitude);
   if (item == "DM")
     return MachineDataMessage(machineData_);
   if (item == "DI")

@@ -105,6 +105,13 @@ std::string HydraulicsMessage(const std::string& bytes);
 std::string ControlStatusMessage(const std::vector<std::uint16_t>& words, int countByte = -1);
 // "LC": status byte, three angles, status value.
 std::string LevelCompassMessage(std::uint8_t status, float a, float b, float c, std::uint16_t value);
+// What the "LC" item of a message set carries: the status byte, the rotations about x, y and z
+// (radians) and the tilt magnitude (degrees). The defaults are a level nearly upright.
+struct SimLevelCompass {
+  std::uint8_t Status = 0;
+  float X = 0.01f, Y = 0.02f, Z = 0.03f;
+  std::uint16_t Magnitude = 50;
+};
 // The maker's sentences with their checksums (a sentence of `fields` fields when fewer are
 // wanted), ending in CR LF; and "BL" wrapped in ">>" for the port letter.
 std::string VisorSentence(double heading, double pitch, int fields = 15, bool goodChecksum = true);
@@ -195,6 +202,8 @@ public:
   // "Dn", "Da", "RR", "LC"), and the attitude sentences and baseline sent with each epoch.
   void SetSatellites(std::vector<SimSatellite> satellites, std::uint8_t solution);
   void SetBladeNav(const SimDozerNav& blade, const SimDozerNav& body);
+  // What "LC" carries from the next epoch on (a pole being tilted while it streams).
+  void SetLevelCompass(const SimLevelCompass& reading);
   // What "DM" and "DI" carry. The controller's commands change the information as a controller
   // does: a measured calibration value ("calibration_measured_value,{index,value}") becomes the
   // reported result of that index, and the cutting-edge length and track-roller linkage height
@@ -315,6 +324,7 @@ private:
   std::vector<SimSatellite> satellites_;
   std::uint8_t satelliteSolution_ = 4;
   SimDozerNav blade_, body_;
+  SimLevelCompass levelCompass_;
   SimMachineData machineData_;
   SimMachineInfo machineInfo_;
   double pitchRodLength_ = 0.0;

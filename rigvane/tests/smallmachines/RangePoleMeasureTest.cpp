@@ -253,6 +253,61 @@ TEST(RangePoleMeasure, CutFillAtTheTipOverAPlane)
   receiver->SetElevationSurface(nullptr, false);
 }
 
+TEST(RangePoleMeasure, CutFillOfATiltedPoleIsTakenWhereTheNavigationPutsTheTip)
+{
+  // z = 118 + 0.02 (north - 4990) - 0.01 (east - 2990) around the antenna at (5000, 3000, 120).
+  CGeoSurface plane(viewstest::PlaneTIN(4990.0, 2990.0, 5010.0, 3010.0, 118.0, 0.02, -0.01), geosurf_TIN);
+  const auto design = [](double north, double east) {
+    return 118.0 + 0.02 * (north - 4990.0) - 0.01 * (east - 2990.0);
+  };
+  constexpr double kDegree = rangepoletest::kDegree;
+  const struct {
+    const char* what;
+    double x, y, z;
+    int magnitude;
+    bool tilted; // the navigation's tip, and so the cut/fill's, follows the tilt
+  } cases[] = {
+      {"no tilt reported", kNoValue, kNoValue, kNoValue, kNoMagnitude, false},
+      {"14.9 degrees about x, magnitude 15", 14.9 * kDegree, 0.0, 0.0, 15, true},
+      {"leaning north-east, magnitude 12", 0.12, -0.15, 0.7, 12, true},
+      // Beyond the observations' limit the navigation still follows the tilt.
+      {"20 degrees, magnitude 20", 20.0 * kDegree, 0.0, 1.0, 20, true},
+      {"no magnitude: upright like the navigation", 14.9 * kDegree, 0.0, 0.0, kNoMagnitude, false},
+      {"magnitude 91: upright like the navigation", 14.9 * kDegree, 0.0, 0.0, 91, false},
+  };
+  auto file = PoleFile(Receiver(L"GPS"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pole = MakeOpenPole(*file);
+    TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+    receiver->SetElevationSurface(&plane, false);
+    receiver->x = c.x;
+    receiver->y = c.y;
+    receiver->z = c.z;
+    receiver->magnitude = c.magnitude;
+    const double h = pole->Implement()->SensorOffsetAbove();
+    CGeoPoint tip = c.tilted ? CRangePole::CompensatedTip(receiver->antenna, c.x, c.y, c.z, h, kNoValue)
+                             : CGeoPoint(5000.0, 3000.0, 120.0 - h);
+    const double want = design(tip.Northing(), tip.Easting()) - tip.Elevation();
+    ASSERT_TRUE(pole->CalcControlData());
+    EXPECT_NEAR(pole->LeftCutFill(), want, 1e-6);
+    EXPECT_EQ(pole->RightCutFill(), pole->LeftCutFill());
+    EXPECT_NEAR(pole->GetNavigationDataFront()->GetSurfaceCutFill(), want, 1e-6);
+    EXPECT_NEAR(pole->GetNavigationDataFront()->GetSurfaceElevation(), design(tip.Northing(), tip.Easting()),
+                1e-6);
+
+    // The navigation shows the same tip.
+    CGeoPoint ignored;
+    pole->CalcSteering(ignored);
+    CNavigationDetails details;
+    pole->GetNavigationDataFront()->GetNavigationDetails(details);
+    EXPECT_NEAR(details.PositionGrid.north, tip.Northing(), 1e-9);
+    EXPECT_NEAR(details.PositionGrid.east, tip.Easting(), 1e-9);
+    EXPECT_NEAR(details.PositionGrid.elev, tip.Elevation(), 1e-9);
+    receiver->SetElevationSurface(nullptr, false);
+  }
+}
+
 TEST(RangePoleMeasure, TopoPointsAtTheTipWithinTheTiltLimits)
 {
   constexpr double kDegree = rangepoletest::kDegree;

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace skid_steer_test {
 
@@ -477,15 +478,6 @@ TEST_F(SkidSteerOnTheArc, TheReceiversPositionsGiveEachTrackTheArcsRadiusAtThatT
   EXPECT_NEAR(crossTrack, 0.0, 1e-3);
 }
 
-} // namespace skid_steer_test
-
-namespace skid_steer_drawing_test {
-
-using namespace pavertest;
-
-constexpr COLORREF kBackground = RGB(0, 0, 0);
-constexpr COLORREF kBody = RGB(0, 176, 240);
-
 // The machine-frame centre of an outline's corners.
 CGeoPoint Centre(std::vector<CGeoPoint> points)
 {
@@ -497,6 +489,86 @@ CGeoPoint Centre(std::vector<CGeoPoint> points)
   const double n = static_cast<double>(points.size());
   return CGeoPoint(north / n, east / n, 0.0);
 }
+
+// An outline's centre carried into the grid by the machine's body frame.
+CGeoPoint GridCentre(std::vector<CGeoPoint> outline, CGeo7PTrans& body)
+{
+  CGeoPoint centre = Centre(std::move(outline));
+  centre.GridTransform(body);
+  return centre;
+}
+
+TEST_F(SkidSteerOnTheArc, ThePlanDrawsTheBodyBetweenTheTracksWhereTheReceiversPutThem)
+{
+  ASSERT_NE(road, nullptr);
+  ASSERT_TRUE(skid->OpenComms() || skid->EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return Holds(left, -kWidth / 2.0) && Holds(right, kWidth / 2.0); },
+                                   gnsstest::kPatience))
+      << "the receivers never held the simulators' positions";
+  const auto headPlaced = [&] {
+    double station = 0.0, crossTrack = 1.0, value = 0.0;
+    bool filled = false;
+    return skid->GetNavigationDataFront(station, crossTrack, value, filled) && std::fabs(crossTrack) < 1e-3;
+  };
+  ASSERT_TRUE(testsupport::WaitFor(headPlaced, gnsstest::kPatience));
+  skid->ShutDownEventThread(false);
+
+  constexpr COLORREF kBackground = RGB(0, 0, 0), kBody = RGB(0, 176, 240), kTrack = RGB(0x50, 0x50, 0x50);
+  skid->SetBodyFillColour(kBody);
+  skid->CreateDrawingPolys();
+  // On the arc the body stands across the centre line and each track on its edge of the head, a
+  // half head width outside and inside the turn's radius about the arc's centre (the outlines lie
+  // a little behind the head, which adds only their lag squared over twice the radius).
+  const double r = steeringtest::kRadius, half = kWidth / 2.0;
+  const CGeoPoint arcCentre(steeringtest::kN0 + steeringtest::kLead, steeringtest::kE0 + r, 0.0);
+  const auto fromCentre = [&](CGeoPoint p) {
+    CGeoPoint c = arcCentre;
+    return std::hypot(p.Northing() - c.Northing(), p.Easting() - c.Easting());
+  };
+  CGeo7PTrans& frame = skid->Body();
+  const CGeoPoint body = GridCentre(skid->BodyPolygon(), frame);
+  const CGeoPoint leftTrack = GridCentre(skid->LeftTrackPolygon(), frame);
+  const CGeoPoint rightTrack = GridCentre(skid->RightTrackPolygon(), frame);
+  EXPECT_NEAR(fromCentre(body), r, 0.1);
+  EXPECT_NEAR(fromCentre(leftTrack), r + half, 0.1);
+  EXPECT_NEAR(fromCentre(rightTrack), r - half, 0.1);
+
+  // Drawn at 20 pixels a metre about the head's station on the centre line.
+  const CGeoPoint middle = steeringtest::OnArc(kStation, 0.0, 0.0);
+  CGeoPoint m = middle;
+  drawtest::PlanView view = drawtest::PlanViewAt(m.Northing(), m.Easting(), 20.0, 200, 200);
+  drawtest::Canvas canvas(400, 400, kBackground);
+  skid->DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  const struct {
+    const char* what;
+    CGeoPoint at;
+    COLORREF colour;
+  } shapes[] = {
+      {"body", body, kBody}, {"left track", leftTrack, kTrack}, {"right track", rightTrack, kTrack}};
+  std::vector<POINT> pixels;
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    POINT pixel{};
+    drawtest::PlanView::Map(&view, shape.at, nullptr, pixel);
+    EXPECT_TRUE(canvas.Is(pixel.x, pixel.y, shape.colour)) << pixel.x << "," << pixel.y;
+    pixels.push_back(pixel);
+  }
+  // The tracks a head width apart on screen, the body midway.
+  EXPECT_NEAR(std::hypot(pixels[1].x - pixels[2].x, pixels[1].y - pixels[2].y), kWidth * 20.0, 2.0);
+  EXPECT_NEAR(pixels[0].x, (pixels[1].x + pixels[2].x) / 2.0, 2.0);
+  EXPECT_NEAR(pixels[0].y, (pixels[1].y + pixels[2].y) / 2.0, 2.0);
+}
+
+} // namespace skid_steer_test
+
+namespace skid_steer_drawing_test {
+
+using namespace pavertest;
+
+constexpr COLORREF kBackground = RGB(0, 0, 0);
+constexpr COLORREF kBody = RGB(0, 176, 240);
+
+using skid_steer_test::Centre;
 
 TEST(SkidSteerDrawing, ThePlanShowsTheBodyBetweenTheTracksAndTheOtherViewsNothing)
 {

@@ -1,0 +1,105 @@
+// The level and compass item ("LC") of the receiver's message set: the simulator sends the tilt it
+// was last told (status, three rotations, magnitude), and a receiver whose antenna has the tilt
+// unit holds each reading as it streams. A position gone stale takes the tilt with it, and both
+// come back with the next epochs.
+#include "GPSTestSupport.h"
+
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+namespace level_compass_message_set_test {
+
+class LevelCompassMessageSet : public gnsstest::ReceiverOnTcp {
+protected:
+  // Connected, in the static set a point observation asks for: the one that carries "LC".
+  void ConnectStatic()
+  {
+    Connect();
+    ASSERT_TRUE(gps->SetMotionStatic());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return sim->MessageSet().find("LC") != std::string::npos; },
+                                     gnsstest::kPatience))
+        << sim->MessageSet();
+  }
+  void Fill(CXMLMachineFile& machine) override
+  {
+    XMLGPS record;
+    record.Name = L"Body";
+    ASSERT_TRUE(machine.ExtractRecord(record));
+    // The antenna with the tilt unit: the receiver keeps the level and compass readings.
+    record.Antenna.Type = L"Halvex Wanbrel";
+    ASSERT_TRUE(machine.ModifyRecord(record));
+  }
+  bool Holds(const gnsstest::SimLevelCompass& r)
+  {
+    return testsupport::WaitFor(
+        [&] {
+          return gps->GetELCTiltFlags() == r.Status && gps->GetELCTiltMagnitude() == r.Magnitude &&
+                 gps->GetELCTiltRotX() == static_cast<double>(r.X) &&
+                 gps->GetELCTiltRotY() == static_cast<double>(r.Y) &&
+                 gps->GetELCTiltRotZ() == static_cast<double>(r.Z);
+        },
+        gnsstest::kPatience);
+  }
+  // The receiver holds the simulator's position with a fix.
+  bool HasPosition()
+  {
+    geo_llh held{};
+    gps->GetWGS84(held);
+    return gps->PosFix() != 0 && held.lat == gnsstest::ReceiverSimulator::Options{}.Latitude;
+  }
+};
+
+TEST_F(LevelCompassMessageSet, TheEpochsCarryTheTiltTheSimulatorWasToldAndFollowEachChange)
+{
+  ConnectStatic();
+  // The default reading first, then a pole leaning further on each axis, the magnitude and the
+  // status byte changing with it.
+  const struct {
+    const char* what;
+    gnsstest::SimLevelCompass reading;
+  } cases[] = {
+      {"default: nearly upright", {}},
+      {"14.9 degrees about x", {0x00, 0.26005406f, 0.0f, 1.25f, 15}},
+      {"about y, the other way", {0x00, 0.0f, -0.2f, -2.5f, 12}},
+      {"calibration wanted, interference", {0xA0, 0.05f, 0.04f, 3.0f, 91}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim->SetLevelCompass(c.reading);
+    EXPECT_TRUE(Holds(c.reading));
+  }
+  // The status byte's top bits are the calibrations needed.
+  EXPECT_TRUE(gps->ELCIsTiltCalibrationNeeded());
+}
+
+TEST_F(LevelCompassMessageSet, AStalePositionClearsTheTiltAndTheNextEpochsBringBothBack)
+{
+  ConnectStatic();
+  const gnsstest::SimLevelCompass leaning{0x00, 0.2f, -0.1f, 0.75f, 11};
+  sim->SetLevelCompass(leaning);
+  ASSERT_TRUE(Holds(leaning));
+  ASSERT_TRUE(HasPosition());
+
+  // Only the heartbeat goes on. Once an epoch has been built without a position, a query's answer
+  // behind it makes sure the driver has read every position sent; then the test clock passes the
+  // stale limit, and the next time message drops the position and the tilt that went with it.
+  sim->SetHeartbeatOnly(true);
+  const int epochs = sim->Epochs();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->Epochs() >= epochs + 2; }, gnsstest::kPatience));
+  gps->GetELCMode();
+  ASSERT_EQ(gps->GetELCTiltRotX(), static_cast<double>(leaning.X));
+  clock.Advance(gnsstest::FastWaits().StalePosition + 1);
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] { return gps->GetELCTiltRotX() == JGPS_UnsetDouble && !HasPosition(); }, gnsstest::kPatience));
+  EXPECT_EQ(gps->GetELCTiltRotY(), JGPS_UnsetDouble);
+  EXPECT_EQ(gps->GetELCTiltRotZ(), JGPS_UnsetDouble);
+  EXPECT_EQ(gps->GetELCTiltMagnitude(), JGPS_UnsetInt);
+
+  // The epochs again: a new position and the reading of that epoch.
+  sim->SetHeartbeatOnly(false);
+  EXPECT_TRUE(Holds(leaning));
+  EXPECT_TRUE(testsupport::WaitFor([&] { return HasPosition(); }, gnsstest::kPatience));
+}
+
+} // namespace level_compass_message_set_test
