@@ -88,6 +88,7 @@ bool CAppVersionInfo::LoadFrom(const CString& path)
     minor = LOWORD(fixed->dwProductVersionMS);
     build = HIWORD(fixed->dwProductVersionLS);
     revision = LOWORD(fixed->dwProductVersionLS);
+    m_numbersRead = true;
   }
   CString numbers;
   numbers.Format(L"%d.%d", major, minor);
@@ -126,6 +127,15 @@ CString CAppVersionInfo::QueryString(const CString& entry) const
   if (!::VerQueryValueW(m_block.data(), path, reinterpret_cast<LPVOID*>(&text), &length) || !text)
     return CString();
   return CString(text);
+}
+
+CString CAppVersionInfo::ApplicationVersionText() const
+{
+  if (!m_numbersRead)
+    return CString();
+  CString text;
+  text.Format(L"%d.%d.%d.%d", major, minor, build, revision);
+  return text;
 }
 
 CString CAppVersionInfo::FormatExtended() const

@@ -22,6 +22,9 @@ public:
   CString QueryString(const CString& entry) const;
   // The text behind the About box's "Info" button.
   CString FormatExtended() const;
+  // The program's version as it names itself in the files it writes ("CreatedBy" of a machine
+  // file's header): the four product version numbers, "1.2.3.0"; empty until a block gave them.
+  CString ApplicationVersionText() const;
 
   int major = 1;
   int minor = 0;
@@ -41,6 +44,8 @@ public:
 
 private:
   std::vector<BYTE> m_block;
+  // The product version numbers came from a block (not the defaults above).
+  bool m_numbersRead = false;
   CString m_translation;
 };
 

@@ -22,6 +22,7 @@
 #include "rigvane/site/SiteMachineClient.h"
 #include "velmora/AboutDlg.h"
 #include "velmora/AppSettings.h"
+#include "velmora/AppVersionInfo.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/CrashHandlers.h"
 #include "velmora/DataRoot.h"
@@ -341,6 +342,14 @@ BOOL CMyVelmoraApp::StartUp()
                                   GetString(IDS_DEFAULT_ROOT), GetString(IDS_DEFAULT_DATA));
   _setHalvexRootPath(folders.root);
   _setHalvexOrvanPath(folders.data);
+  // Every machine file the program writes names its version in the header; readers take a file
+  // without one for one of the oldest and convert values it stores in their old form, so a file
+  // the program wrote itself would be converted again on every load.
+  {
+    CAppVersionInfo running;
+    if (running.Load())
+      _setHalvexApplicationVersion(running.ApplicationVersionText());
+  }
   CreateFolder(folders.root);
   CreateFolder(folders.data);
   qelv_util::CMemoryMap::CleanUp();

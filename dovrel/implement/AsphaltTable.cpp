@@ -9,6 +9,7 @@
 #include "dovrel/slope/SlopeSensor.h"
 #include "pemrin/NumericKeypad.h"
 #include "pemrin/XMLMachineFile.h"
+#include "pemrin/machinefile/CreatedByVersion.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
 #include "tessam/road/GeoTemplate.h"
@@ -53,6 +54,18 @@ bool ReadPercent(const CString& text, int& percent)
   return true;
 }
 
+// Version 10 of the program stored the antenna offsets of the table from its edges, later versions
+// from its middle; a file without a version is taken as that old. Only the major number counts:
+// "12.10.300" names version 12, whose offsets are already in the later form (read as old, they
+// would move by half the width on every load).
+bool IsLegacyOffsetsVersion(const CString& createdBy)
+{
+  if (createdBy.IsEmpty())
+    return true;
+  int major = 0;
+  return CreatedByMajorVersion(createdBy, major) && major == 10;
+}
+
 } // namespace
 
 CAsphaltTable::CAsphaltTable(CString name, CXMLMachineFile& file) : CScreed(name, file)
@@ -82,7 +95,7 @@ void CAsphaltTable::UpdateParametersFromXML(CXMLMachineFile& file)
   XMLMachine header;
   header.CreatedBy.Empty();
   const bool found = file.ExtractHeader(header, 0);
-  m_legacyOffsets = !found || header.CreatedBy.IsEmpty() || header.CreatedBy.Find(L"10.") >= 0;
+  m_legacyOffsets = !found || IsLegacyOffsetsVersion(header.CreatedBy);
   CScreed::UpdateParametersFromXML(file);
 }
 

@@ -1,7 +1,8 @@
 // Fuzz target for the machine file: any bytes are read as a machine file (UTF-8), the first
 // machine is selected and every record kind is extracted, the keyed kinds also by their key; the
 // display, navigation and as-built records read are then written back over the stored ones with
-// their modify operations. Nothing may fault, whatever the file holds.
+// their modify operations. Nothing may fault, whatever the file holds. The writer's version the
+// header names agrees with the strict "name: x.y.z (host)" form wherever that form parses.
 //
 // Built with the other fuzz targets by `make fuzz` (clang, -DVELMORA_FUZZ=ON, folder build-fuzz);
 //   build-fuzz/bin/machinefile_fuzz -max_total_time=600 corpus/
@@ -10,10 +11,12 @@
 // there too).
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/AsBuiltUpdateParameters.h"
+#include "pemrin/machinefile/CreatedByVersion.h"
 #include "platform/base/CodePage.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -90,6 +93,18 @@ void ControllerRecords(CXMLMachineFile& file)
   file.RemoveRecord(any);
 }
 
+void CheckVersion(const CString& createdBy)
+{
+  int major = -1;
+  int minor = -1;
+  int build = -1;
+  const bool strict = ParseCreatedByVersion(createdBy, major, minor, build);
+  int named = -1;
+  const bool found = CreatedByMajorVersion(createdBy, named);
+  if ((strict && (!found || named != major)) || (found && named < 0))
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -99,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   XMLMachine header;
   file.ExtractHeader(header, 0);
+  CheckVersion(header.CreatedBy);
 
   ReadTwo<XMLComms>(file);
   ReadTwo<XMLSerialConnection>(file);

@@ -282,16 +282,6 @@ bool BuildDostrel(mc::DeploymentManager& manager, const XMLMachine& header, cons
   return true;
 }
 
-// Leading decimal digits, 0 when none; bounded so that counting in tenths cannot overflow.
-int LeadingNumber(const CString& text)
-{
-  long long value = 0;
-  for (int i = 0; i < text.GetLength() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-    if (value < 100000000)
-      value = value * 10 + (text[i] - L'0');
-  return static_cast<int>(value);
-}
-
 } // namespace
 
 bool BuildDeployment(mc::DeploymentManager& manager, const XMLMachine& header, const XMLExcavator& excavator,
@@ -437,33 +427,6 @@ void AddSystemProperties(mc::DeploymentSpecification& specification, const XMLMa
   model["boom_pivot_height"] = excavator.BoomPivotHeightAboveTracks;
   model["boom_length"] = excavator.BoomLength;
   model["stick_length"] = excavator.StickLength;
-}
-
-bool ParseCreatedByVersion(const CString& createdBy, int& major, int& minor, int& build)
-{
-  const int colon = createdBy.Find(L':');
-  const int bracket = createdBy.Find(L'(');
-  if (colon <= 0 || bracket < 0 || colon >= bracket)
-    return false;
-  const CString version = createdBy.Mid(colon + 1, bracket - colon - 1);
-  std::vector<CString> parts;
-  int start = 0;
-  for (;;) {
-    const int dot = version.Find(L'.', start);
-    CString part = dot < 0 ? version.Mid(start) : version.Mid(start, dot - start);
-    parts.push_back(part.Trim());
-    if (dot < 0 || parts.size() > 3)
-      break;
-    start = dot + 1;
-  }
-  if (parts.size() != 3)
-    return false;
-  major = LeadingNumber(parts[0]);
-  minor = LeadingNumber(parts[1]);
-  if (parts[1].IsEmpty() || parts[1][0] != L'0')
-    minor *= 10;
-  build = LeadingNumber(parts[2]);
-  return true;
 }
 
 bool HasReversedPivotOffsets(const XMLMachine& header)

@@ -15,6 +15,7 @@
 // decides when to upload.
 #pragma once
 
+#include "pemrin/machinefile/CreatedByVersion.h"
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
@@ -101,10 +102,8 @@ void AddSystemProperties(mc::DeploymentSpecification& specification, const XMLMa
 // rotation with the opposite sign: its version's major part is above 11 and its minor part
 // (as ParseCreatedByVersion counts it) below 10, or 10 with a build below 284.
 bool HasReversedPivotOffsets(const XMLMachine& header);
-// The version between the first ":" and the first "(" of a "CreatedBy" text: three "."-separated
-// parts, each its leading digits (0 when none); a minor part not starting with "0" counts in
-// tenths ("1" is 10). False when the text has no such version.
-bool ParseCreatedByVersion(const CString& createdBy, int& major, int& minor, int& build);
+// The version of a "CreatedBy" text, as every reader of machine files parses it.
+using ::ParseCreatedByVersion;
 // The suffix the radio's identifier adds to a Pindlow dual-receiver template; empty when none.
 std::string RadioTemplateSuffix(const CString& radioType);
 // The table behind RadioTemplateSuffix, keyed by the radios' identifiers.

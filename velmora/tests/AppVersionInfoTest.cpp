@@ -85,3 +85,16 @@ TEST(CAppVersionInfo, TheProgramCarriesTheEntriesTheBuildWrites)
 }
 
 } // namespace
+
+// The version the program writes into its files is the four numbers read, and nothing (not the
+// initial numbers) when none were: a file with an empty version counts as one of the oldest.
+TEST(CAppVersionInfo, TheApplicationVersionIsTheFourNumbersRead)
+{
+  CAppVersionInfo read;
+  ASSERT_TRUE(read.LoadFrom(VELMORA_VERSION_FIXTURE));
+  EXPECT_EQ(read.ApplicationVersionText(), L"3.4.5.6");
+  CAppVersionInfo missing;
+  EXPECT_FALSE(missing.LoadFrom(L"/nonexistent/program"));
+  EXPECT_TRUE(missing.ApplicationVersionText().IsEmpty());
+  EXPECT_TRUE(CAppVersionInfo().ApplicationVersionText().IsEmpty());
+}

@@ -8,13 +8,18 @@
 #include "dovrel/tests/support/implement/RecordingController.h"
 #include "dovrel/tests/support/implement/RecordingSlopeSensor.h"
 #include "pemrin/NumericKeypad.h"
+#include "pemrin/XMLMachineFile.h"
 #include "platform/gui/Controls.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
+#include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
 
 using namespace implementtest;
 
@@ -394,4 +399,158 @@ TEST(AsphaltTable, BestFitOnBothEdgesFeedsTheCrossSensorTheLastCrossSlopeSent)
   ASSERT_EQ(cross.designSlopes.size(), 2u);
   EXPECT_NEAR(cross.designSlopes[1], g, 1e-6);
   table.SetCrossSlopeSensor(nullptr);
+}
+
+namespace {
+
+// Runs with the program's version text set as a test chooses, restored afterwards: the header of
+// every machine file written meanwhile carries it as "CreatedBy".
+class AsphaltTableFiles : public ::testing::Test {
+protected:
+  void SetUp() override { m_version = _halvexApplicationVersion(); }
+  void TearDown() override { _setHalvexApplicationVersion(m_version.c_str()); }
+
+  // A machine file holding one machine whose header says it was written by `createdBy` and, when
+  // offsets are given, the table's record with its width and those antenna offsets.
+  static CString FileWrittenBy(const wchar_t* createdBy, const std::vector<XMLOffset3D>& offsets)
+  {
+    CXMLMachineFile file;
+    EXPECT_TRUE(file.NewDocument());
+    XMLMachine header;
+    header.CreatedBy = createdBy;
+    header.Name = L"Paver";
+    header.Type = L"AsphaltPaver";
+    EXPECT_TRUE(file.CreateHeader(header));
+    if (!offsets.empty()) {
+      XMLImplement record;
+      record.Name = L"Table";
+      record.Type = CAsphaltTable::StaticIdentifier();
+      record.Width = 2.5;
+      record.PointsOfInterest = offsets;
+      EXPECT_TRUE(file.CreateRecord(record));
+    }
+    return file.WriteToStringW(false);
+  }
+
+  // The table read from the text, with its sensors named as the paver names them (both edges
+  // carry a receiver, so both offsets are kept) and, for single-sensor control, the record read
+  // again under that mode, as the paver does after choosing it.
+  static std::unique_ptr<CAsphaltTable> Read(CXMLMachineFile& file, const CString& text, bool singleSensor)
+  {
+    EXPECT_TRUE(file.ReadFromString(text));
+    XMLMachine header;
+    EXPECT_TRUE(file.ExtractHeader(header, 0));
+    auto table = std::make_unique<CAsphaltTable>(L"Table", file);
+    table->SetPositionSensorNames(L"Left GPS", L"Right GPS");
+    if (singleSensor) {
+      table->SetSinglePositionSensorControl(true);
+      table->UpdateParametersFromXML(file);
+    }
+    return table;
+  }
+
+  // Saved as the machine saves: its header made anew by the running program, then the table's
+  // record.
+  static CString Save(CXMLMachineFile& file, CAsphaltTable& table)
+  {
+    XMLMachine header;
+    header.Name = L"Paver";
+    header.Type = L"AsphaltPaver";
+    EXPECT_TRUE(file.ModifyHeader(header, true));
+    table.BuildXML(file);
+    return file.WriteToStringW(false);
+  }
+
+  // The right offsets of the left and the right antenna as the table writes them.
+  static std::pair<double, double> RightOffsets(CAsphaltTable& table)
+  {
+    std::vector<XMLOffset3D> offsets;
+    table.GetAntennaOffsets(offsets);
+    std::pair<double, double> right{GEO_UNSET, GEO_UNSET};
+    for (const XMLOffset3D& offset : offsets)
+      (offset.Name == L"Implement Left" ? right.first : right.second) = offset.Right;
+    EXPECT_EQ(offsets.size(), 2u);
+    return right;
+  }
+
+  std::wstring m_version;
+};
+
+} // namespace
+
+// A file is saved with the offsets in the current form and the running program's version; read
+// back, nothing may convert again (else the offsets move by half the width on every load). Saved
+// again, the text is the same byte for byte, whatever version the file came from.
+TEST_F(AsphaltTableFiles, SavedReadAndSavedAgainKeepsTheOffsets)
+{
+  const std::vector<XMLOffset3D> edges{AntennaOffset(L"Implement Left", 0.1, 0.2, 0.0),
+                                       AntennaOffset(L"Implement Right", 0.1, 0.2, 0.0)};
+  const struct {
+    const wchar_t* program;   // the running program's version text
+    const wchar_t* createdBy; // the version of the file first read
+    bool singleSensor;
+    bool legacy; // the first read converts
+  } cases[] = {
+      {L"1.0.0.0", L"1.0.0.0", false, false},
+      {L"12.10.300", L"12.10.300", false, false},
+      {L"12.10.300", L"12.10.300", true, false},
+      {L"Rigvane: 12.10.300 (build host)", L"Rigvane: 12.10.300 (build host)", false, false},
+      {L"11.0.10", L"11.0.10", false, false},
+      {L"1.0.0.0", L"10.2.1", false, true},
+      {L"1.0.0.0", L"10.2.1", true, true},
+      {L"12.10.300", L"Rigvane: 10.2.1 (build host)", false, true},
+      {L"1.0.0.0", L"", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(CString(c.program) + L" reading " + c.createdBy).GetString());
+    _setHalvexApplicationVersion(c.program);
+    const CString original = FileWrittenBy(c.createdBy, edges);
+
+    CXMLMachineFile first;
+    auto table = Read(first, original, c.singleSensor);
+    EXPECT_EQ(table->LegacyOffsets(), c.legacy);
+    const auto converted = RightOffsets(*table);
+    // Edge offsets of an old file are taken from the middle of the 2.5 m table.
+    EXPECT_DOUBLE_EQ(converted.first, c.legacy ? -1.25 : 0.0);
+    EXPECT_DOUBLE_EQ(converted.second, c.legacy ? 1.25 : 0.0);
+    const CString saved = Save(first, *table);
+
+    CXMLMachineFile second;
+    auto again = Read(second, saved, c.singleSensor);
+    EXPECT_FALSE(again->LegacyOffsets());
+    EXPECT_EQ(RightOffsets(*again), converted);
+    if (c.singleSensor) {
+      EXPECT_DOUBLE_EQ(again->SensorOffsetRight(), table->SensorOffsetRight());
+      EXPECT_DOUBLE_EQ(again->AuxSensorOffsetRight(), table->AuxSensorOffsetRight());
+    }
+    EXPECT_EQ(Save(second, *again), saved);
+  }
+}
+
+// Only version 10 and files without a version stored the offsets from the edges: a "10." inside
+// a later version's minor or build part names no old file.
+TEST_F(AsphaltTableFiles, OnlyVersionTenAndNoVersionAreOld)
+{
+  const struct {
+    const wchar_t* createdBy;
+    bool legacy;
+  } cases[] = {
+      {L"10.2.1", true},
+      {L"10.0", true},
+      {L"Rigvane: 10.2.1 (build host)", true},
+      {L"Build 10.3.7", true},
+      {L"", true},
+      {L"12.10.300", false},
+      {L"Rigvane: 12.10.300 (build host)", false},
+      {L"Rigvane: 12.1.10 (x)", false},
+      {L"11.0.10.5", false},
+      {L"110.1", false},
+      {L"2010.4", false},
+      {L"11.0", false},
+  };
+  for (const auto& c : cases) {
+    CXMLMachineFile file;
+    auto table = Read(file, FileWrittenBy(c.createdBy, {}), false);
+    EXPECT_EQ(table->LegacyOffsets(), c.legacy) << CStringA(c.createdBy).GetString();
+  }
 }

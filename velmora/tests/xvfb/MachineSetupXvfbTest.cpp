@@ -194,6 +194,9 @@ TEST_F(MachineSetupOnX, NewCustomMachineFinishedIsReadBackAndEditCancelledLeaves
   header.Name = L"Rig 1";
   ASSERT_TRUE(file.ExtractHeader(header, true)) << "no machine \"Rig 1\" in the file";
   EXPECT_EQ(header.Type, CCustomMachine::StaticIdentifier());
+  // The file names the program that wrote it: its own version, never an empty one that readers
+  // take for a file of the oldest programs.
+  EXPECT_EQ(header.CreatedBy, CString(VELMORA_FILE_VERSION));
   XMLGPS gps;
   gps.Name = CCustomMachine::kReceiverName;
   ASSERT_TRUE(file.ExtractRecord(gps, 0)) << "no receiver \"Custom GPS\"";
