@@ -505,6 +505,9 @@ public:
   CLPSCommsDlg* m_secondLPSCommsPage = nullptr;
 
 protected:
+  // A bare paver, for the factory's prototypes of the derived machines: no sensors, screed or
+  // file access.
+  CDualPaver();
   // The "Range Pole" (both position sensors) and "Totalstation" (both active stations) entries.
   int GetDualCalibrateSubMenus(int firstId, MenuTree& menu) override;
   int m_dualCalibrateMenuId = 0;
