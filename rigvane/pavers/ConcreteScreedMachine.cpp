@@ -86,7 +86,7 @@ CConcreteScreedMachine::CConcreteScreedMachine(const CString& name, CXMLMachineF
 CConcreteScreedMachine::~CConcreteScreedMachine()
 {
   // The tab reads the screed: it goes while the paver's parts are still there.
-  m_screedDiagnosticsPage.reset();
+  DropScreedDiagnosticsPage();
 }
 
 void CConcreteScreedMachine::UpdateParametersFromXML(CXMLMachineFile& file)
@@ -352,8 +352,17 @@ void CConcreteScreedMachine::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7
 
 // ---- Diagnostics and shortcuts ----
 
+void CConcreteScreedMachine::DropScreedDiagnosticsPage()
+{
+  // The tab's window (and its refresh timer) goes with it.
+  if (m_screedDiagnosticsPage && m_screedDiagnosticsPage->GetSafeHwnd())
+    m_screedDiagnosticsPage->DestroyWindow();
+  m_screedDiagnosticsPage.reset();
+}
+
 void CConcreteScreedMachine::GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent)
 {
+  DropScreedDiagnosticsPage();
   m_screedDiagnosticsPage = std::make_unique<CConcreteScreedMachineDiagnosticsDlg>(this, parent);
   pages.push_back(m_screedDiagnosticsPage.get());
   CMachine::GetDiagnosticPages(pages, parent);
@@ -361,7 +370,7 @@ void CConcreteScreedMachine::GetDiagnosticPages(std::vector<VU21TabDialog*>& pag
 
 void CConcreteScreedMachine::EndDiagnostics()
 {
-  m_screedDiagnosticsPage.reset();
+  DropScreedDiagnosticsPage();
   CDualPaver::EndDiagnostics();
 }
 

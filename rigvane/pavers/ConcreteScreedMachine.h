@@ -85,6 +85,7 @@ protected:
   CConcreteScreedMachine();
 
 private:
+  void DropScreedDiagnosticsPage();
   std::unique_ptr<CConcreteScreedMachineDiagnosticsDlg> m_screedDiagnosticsPage;
   CConcreteScreedDimensionsDlg* m_dimensionsPage = nullptr; // the wizard's
   std::vector<CGeoPoint> m_frontCircle, m_rearCircle, m_frontInnerCircle, m_rearInnerCircle; // under m_drawLock

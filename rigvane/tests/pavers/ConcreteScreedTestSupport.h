@@ -8,6 +8,7 @@
 #include "rigvane/pavers/ConcreteScreedMachine.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
+#include <atomic>
 #include <memory>
 
 namespace screedtest {
@@ -107,6 +108,13 @@ public:
     return m_reversing;
   }
   using CMachine::SetSimulatorActive;
+  // The heading passes run so far (the event thread's among them).
+  std::atomic<int> headingPasses{0};
+  void CalcHeading(double minimumMove) override
+  {
+    CConcreteScreedMachine::CalcHeading(minimumMove);
+    ++headingPasses;
+  }
   CSensorButtonList*& ButtonList() { return m_sensorButtonList; }
 
   pavertest::PaverClock clock;
