@@ -5,11 +5,14 @@
 #include "rigvane/tests/pavers/ConcreteScreedTestSupport.h"
 
 #include "dovrel/propulsion/4Track.h"
+#include "dovrel/tests/support/can/ControllerBusPeer.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/views/SensorButtonList.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -117,6 +120,40 @@ TEST(ConcreteScreedHeading, HoldsTheHeadingForThreeCentimetresAfterADirectionCha
   double screedHeading = 0.0;
   ASSERT_TRUE(m.Screed()->GetHeading(screedHeading));
   EXPECT_NEAR(screedHeading, 1.5 * kPi, 1e-9);
+}
+
+TEST(ConcreteScreedHeading, OnZuzizoruFramesFromTheBusTheHeadingHoldsForThreeCentimetres)
+{
+  dovreltest::ControllerBusPeer bus;
+  ASSERT_TRUE(bus.Bound());
+  Made made = MakeScreed();
+  TestScreedMachine& m = *made.machine;
+  m.zuzizoru->UsePortBase(bus.PortBase());
+  ASSERT_TRUE(m.zuzizoru->OpenComms());
+  // The machine's controller sends its heartbeat; the link's thread decodes it.
+  const auto heartbeat = [&](int screed, int driving) {
+    ASSERT_TRUE(bus.Send(FrameZuzizoru::Heartbeat(screed, driving)));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          return static_cast<int>(m.zuzizoru->ScreedDirection()) == screed &&
+                 static_cast<int>(m.zuzizoru->DrivingDirection()) == driving;
+        },
+        std::chrono::seconds(30)));
+  };
+  heartbeat(0, 0);
+  m.StepAt(1000.0, 2000.0);
+  m.SetHeadingNow(0.7);
+  heartbeat(2, 0);
+  for (double east : {0.0, 0.01, 0.02, 0.029}) {
+    m.StepAt(1000.0, 2000.0 + east);
+    EXPECT_DOUBLE_EQ(m.HeadingNow(), 0.7) << east;
+    EXPECT_TRUE(m.HoldingHeading()) << east;
+  }
+  m.StepAt(1000.0, 2000.031);
+  EXPECT_FALSE(m.HoldingHeading());
+  EXPECT_NEAR(m.HeadingNow(), kPi / 2, 1e-9) << "the path's bearing: east";
+  EXPECT_FALSE(m.ReversingNow());
+  m.zuzizoru->CloseComms();
 }
 
 TEST(ConcreteScreedHeading, OnlyAChangeToADirectionOfTravelReArmsTheHold)

@@ -18,12 +18,19 @@ class FrameZuzizoru : public CZuzizoru {
 public:
   using CZuzizoru::CZuzizoru;
   void Receive(tagCAN_PACKET frame) { HandlePacket(frame); }
-  // The heartbeat with both direction codes (screed in bits 0-1, driving in bits 2-3).
-  void Directions(int screed, int driving)
+  // The link goes to the CAN emulator's port pair at `base` (a test peer's).
+  void UsePortBase(WORD base)
+  {
+    m_emulatorPortBase = base;
+    m_emulatorReadWaitMs = 10;
+  }
+  // The heartbeat frame with both direction codes (screed in bits 0-1, driving in bits 2-3).
+  static tagCAN_PACKET Heartbeat(int screed, int driving)
   {
     const BYTE byte1 = static_cast<BYTE>((screed & 3) | ((driving & 3) << 2));
-    Receive(CanFrame(0x18FF4501, CAN_FLAG_EXTENDED, 8, {0, byte1, 0, 0, 0, 0, 0, 0}));
+    return CanFrame(0x18FF4501, CAN_FLAG_EXTENDED, 8, {0, byte1, 0, 0, 0, 0, 0, 0});
   }
+  void Directions(int screed, int driving) { Receive(Heartbeat(screed, driving)); }
 };
 
 // A receiver whose fix (and the extrapolation of it) the test sets.
