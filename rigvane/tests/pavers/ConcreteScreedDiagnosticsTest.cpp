@@ -58,13 +58,15 @@ TEST(ConcreteScreedDiagnostics, TheMachinesTabTakesThePaversPlaceBeforeTheMachin
   MachineTabs& m = *made.machine;
   std::vector<VU21TabDialog*> machineTabs;
   m.MachinePages(machineTabs);
+  // The machine makes its tabs anew on each call: their names are taken now.
+  const std::vector<std::wstring> machineNames = Names(machineTabs);
   for (int round = 0; round < 2; ++round) {
     std::vector<VU21TabDialog*> pages;
     m.GetDiagnosticPages(pages, nullptr);
     ASSERT_EQ(pages.size(), machineTabs.size() + 1);
     EXPECT_EQ(pages[0], m.ScreedDiagnosticsPage());
     EXPECT_EQ(pages[0]->TabName(), L"Concrete Screed Machine");
-    EXPECT_EQ(Names(pages, 1), Names(machineTabs));
+    EXPECT_EQ(Names(pages, 1), machineNames);
     EXPECT_EQ(m.DiagnosticsPage(), nullptr) << "no dual paver tab";
     m.EndDiagnostics();
     EXPECT_EQ(m.ScreedDiagnosticsPage(), nullptr);
