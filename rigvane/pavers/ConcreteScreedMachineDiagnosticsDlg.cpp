@@ -90,8 +90,15 @@ BOOL CConcreteScreedMachineDiagnosticsDlg::OnInitDialog()
   VU21TabDialog::OnInitDialog();
   for (const Label& label : kLabels)
     SetDlgItemText(static_cast<int>(label.control), Text(label.text, label.fallback));
-  if (m_machine)
-    m_elevation0WhenVelocity0.SetCheck(m_machine->Elevation0WhenVelocity0() ? BST_CHECKED : BST_UNCHECKED);
+  if (m_machine) {
+    bool on = false;
+    {
+      // The screed's flag is read by the event thread's passes: taken between two of them.
+      CSingleLock pass(&m_machine->EventProcessingLock(), TRUE);
+      on = m_machine->Elevation0WhenVelocity0();
+    }
+    m_elevation0WhenVelocity0.SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
+  }
   SetTimer(kTimer, kTimerPeriodMs, nullptr);
   Tick();
   return TRUE;
@@ -150,8 +157,12 @@ void CConcreteScreedMachineDiagnosticsDlg::Tick()
 
 void CConcreteScreedMachineDiagnosticsDlg::OnElevation0WhenVelocity0()
 {
-  if (m_machine)
-    m_machine->SetElevation0WhenVelocity0(m_elevation0WhenVelocity0.GetCheck() == BST_CHECKED);
+  if (!m_machine)
+    return;
+  const bool on = m_elevation0WhenVelocity0.GetCheck() == BST_CHECKED;
+  // The screed's flag is read by the event thread's passes: it changes between two of them.
+  CSingleLock pass(&m_machine->EventProcessingLock(), TRUE);
+  m_machine->SetElevation0WhenVelocity0(on);
 }
 
 void CConcreteScreedMachineDiagnosticsDlg::OnDestroy()

@@ -6,7 +6,9 @@
 
 #include "dovrel/propulsion/4Track.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "morvath/Geo7PTrans.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/views/SensorButtonList.h"
 #include "testsupport/WaitFor.h"
 
@@ -320,6 +322,24 @@ TEST(ConcreteScreedMachine, TheProfileHangsOffTheScreedsMiddle)
                   c.radius, 1e-9)
           << c.index;
   }
+}
+
+TEST(ConcreteScreedMachine, TheProfileDrawsTheBodyWheelsAndScreedInTheirColours)
+{
+  constexpr COLORREF kBackground = RGB(255, 255, 255);
+  Made made = MakeScreed();
+  CConcreteScreedMachine& m = *made.machine;
+  m.CreateDrawingPolys();
+  // The machine's side at 20 pixels a metre about (200, 200).
+  const geo_nee origin{0.0, 0.0, 0.0};
+  CGeo7PTrans side(origin, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+  side.Set(origin, 0.0, 0.0, 0.0, 200.0, 200.0, 200.0, 20.0, 0.0, 0.0);
+  drawtest::Canvas profile(400, 400, kBackground);
+  m.DrawProfileToDC(profile.Dc(), kBackground, side);
+  EXPECT_GT(profile.Count(RGB(240, 175, 0)), 0) << "the body and the wheels' hubs";
+  EXPECT_GT(profile.Count(m.GetPropulsionColor()), 0) << "the wheels";
+  EXPECT_GT(profile.Count(RGB(80, 80, 80)), 0) << "the screed";
+  EXPECT_GT(profile.Count(RGB(50, 50, 50)), 0) << "the wheels' rims";
 }
 
 } // namespace
