@@ -35,7 +35,7 @@ struct CurberConfiguration {
 class CCurberOptionsDlg : public CMachineOptionsDlg {
   DECLARE_DYNCREATE(CCurberOptionsDlg)
 public:
-  static constexpr UINT IDD = 13020;
+  static constexpr UINT IDD = 13038;
   static constexpr UINT kPositionInputLabel = 14533;
   static constexpr UINT kControlOutputLabel = 14261;
   static constexpr UINT kConfigurationLabel = 14249;

@@ -28,6 +28,7 @@
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/pavers/AsphaltPaver.h"
+#include "rigvane/pavers/ConcreteScreedMachine.h"
 #include "rigvane/pavers/RotaryMixer.h"
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/smallmachines/SkidSteer.h"
@@ -98,7 +99,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CCompactor>,
       &CreateDozer, // CMastlessDozer (dozer chooser; a prototype of its own below)
       &CreatePlain<CVodozoriDozer>,
-      nullptr, // CConcreteScreedMachine
+      &CreatePlain<CConcreteScreedMachine>,
       &CreatePlain<CTrencher>,
       &CreatePlain<CAsphaltCompactor>,
   };

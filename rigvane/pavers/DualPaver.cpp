@@ -208,6 +208,8 @@ CDualPaver::CDualPaver(const CString& name, CXMLMachineFile& file) : CMachine(na
   }
 }
 
+CDualPaver::CDualPaver() { Init(); }
+
 CDualPaver::~CDualPaver()
 {
   // The event thread calls the paver's overrides: it stops before any part goes.

@@ -510,8 +510,9 @@ public:
   CLPSCommsDlg* m_secondLPSCommsPage = nullptr;
 
 protected:
-  // The empty model a derived paver's factory prototype is made from: no parts, no file read.
-  CDualPaver() = default;
+  // A bare paver, for the factory's prototypes of the derived machines: no sensors, screed or
+  // file access.
+  CDualPaver();
   // The "Range Pole" (both position sensors) and "Totalstation" (both active stations) entries.
   int GetDualCalibrateSubMenus(int firstId, MenuTree& menu) override;
   // ---- Dual calibration (DualPaverCalibration.cpp) ----
