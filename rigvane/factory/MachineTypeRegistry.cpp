@@ -27,6 +27,7 @@
 #include "rigvane/machine/AgFormMachine.h"
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/machine/DefaultMachine.h"
+#include "rigvane/pavers/ConcretePaver.h"
 #include "rigvane/pavers/RotaryMixer.h"
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/smallmachines/SkidSteer.h"
@@ -83,7 +84,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CAgFormMachine>,
       &CreatePlain<CSurfaceMiner>,
       nullptr, // CAsphaltPaver
-      nullptr, // CConcretePaver
+      &CreatePlain<CConcretePaver>,
       &CreatePlain<CCurber>,
       nullptr, // CTrimmer
       &CreatePlain<CSkidSteer>,
