@@ -7,9 +7,11 @@
 
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Screed.h"
+#include "dovrel/sensor/MenuTree.h"
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/pavers/ConcretePaver.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +76,9 @@ public:
     assist = on;
     CScreed::UseAssistForLeftAndRightEdge(on);
   }
+  // Set: the screed's blade-control command id (its own otherwise).
+  std::optional<int> bladeMenuId;
+  int BladeControlMenuID() override { return bladeMenuId ? *bladeMenuId : CScreed::BladeControlMenuID(); }
   bool GetMainSlope(double& slope) override
   {
     slope = 0.015;
@@ -92,6 +97,8 @@ public:
   using CConcretePaver::CConcretePaver;
   using CConcretePaver::GetDualCalibrateSubMenus;
   using CConcretePaver::RunpzLPSAssist;
+  // The dual paver's own submenu, for comparison.
+  int DualPaverCalibrateMenus(int firstId, MenuTree& menu) { return CDualPaver::GetDualCalibrateSubMenus(firstId, menu); }
   bool conditionNotMet = false;
   bool CalcControlConditionNotMet() override { return conditionNotMet; }
   std::vector<bool> saves;
