@@ -11,6 +11,7 @@
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/pavers/ConcretePaver.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,10 +65,18 @@ public:
   CGeo7PTrans* LeftTrans() override { return &left; }
   CGeo7PTrans* RightTrans() override { return &right; }
   std::vector<std::pair<CString, double>> placements; // sensor name, northing
+  // Set: each placement moves both assist points to the placement's count as their elevation
+  // (the test then sees whether a reader ever mixed two placements).
+  std::atomic<bool> moveOnPlacement{false};
   void UpdateTrans(CGeoPoint& position, CString name, double mainSlope, double secondSlope, bool flag, double c,
                    double d) override
   {
     placements.emplace_back(name, position.Northing());
+    if (moveOnPlacement.load()) {
+      const double count = static_cast<double>(placements.size());
+      points[CScreed::kLeftAssist].SetGridElevation(count);
+      points[CScreed::kRightAssist].SetGridElevation(count);
+    }
     CScreed::UpdateTrans(position, name, mainSlope, secondSlope, flag, c, d);
   }
   bool assist = false;
