@@ -37,7 +37,7 @@ struct Made {
 Made Make(const CString& controlType, const CString& propulsion = L"2Track")
 {
   Made made;
-  made.file = PaverFile(ConcreteSpec(controlType, propulsion));
+  made.file = PaverFile(ConcreteChoices(controlType, propulsion));
   made.paver = std::make_unique<TestConcretePaver>(L"Paver 3", *made.file);
   return made;
 }

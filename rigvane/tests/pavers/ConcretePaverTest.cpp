@@ -30,7 +30,7 @@ TEST(ConcretePaver, ControlTypeDecidesTheRearSoftwandAndTheScreedRunsInPaverMode
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(CStringA(c.control).GetString());
-    auto file = PaverFile(ConcreteSpec(c.control));
+    auto file = PaverFile(ConcreteChoices(c.control));
     CConcretePaver paver(L"Paver 3", *file);
     ASSERT_NE(paver.Propulsion(), nullptr);
     EXPECT_EQ(paver.Propulsion()->UsesRearSoftwand(), c.rearSoftwand);
@@ -51,7 +51,7 @@ TEST(ConcretePaver, GomacoMachineIsNeverGreyAndTakesTheColourSlopeBitmapOfItsTra
 {
   for (const auto& [propulsion, bitmap] : {std::pair{L"2Track", 13051u}, std::pair{L"4Track", 13055u}}) {
     SCOPED_TRACE(CStringA(propulsion).GetString());
-    auto file = PaverFile(ConcreteSpec(L"Gomaco G+", propulsion));
+    auto file = PaverFile(ConcreteChoices(L"Gomaco G+", propulsion));
     CConcretePaver paver(L"Paver 3", *file);
     EXPECT_FALSE(paver.IsGrey());
     EXPECT_EQ(paver.SlopeControlBitmapID(), bitmap);
@@ -60,8 +60,8 @@ TEST(ConcretePaver, GomacoMachineIsNeverGreyAndTakesTheColourSlopeBitmapOfItsTra
 
 TEST(ConcretePaver, TheFactoryMakesAConcretePaverOfItsFileAndABarePrototype)
 {
-  PaverFileSpec spec = ConcreteSpec();
-  auto file = PaverFile(spec);
+  PaverFileSpec choices = ConcreteChoices();
+  auto file = PaverFile(choices);
   XMLMachine header;
   header.Name = L"Paver 3";
   ASSERT_TRUE(file->ExtractHeader(header, 0));
@@ -295,6 +295,58 @@ TEST_F(ConcretePaverAssist, TheAssistEventPlacesTheScreedFromTheStationOrLeavesT
   rig.paver->EventOccurred(event);
   EXPECT_EQ(rig.screed->placements.size(), 1u);
   EXPECT_FALSE(rig.screed->assist);
+}
+
+// ---- The machine configuration of a network controller ----
+
+TEST(ConcretePaverConfiguration, ANetworkControllerGetsTheSensorsMountingAndTracksWithThe2DSidesMarked)
+{
+  const struct {
+    const char* label;
+    const wchar_t* propulsion;
+    bool rightInstalled;
+    int primaryMount;
+    bool dropRight;
+    unsigned combination;
+    std::array<int, 5> expected; // machine, left, mounting, tracks, right
+  } cases[] = {
+      {"both receivers, 3D", L"2Track", true, SMP_IMPLEMENT_LEFT, false, 0, {2, 1, 1, 10, 1}},
+      {"four tracks", L"4Track", true, SMP_IMPLEMENT_LEFT, false, 0, {2, 1, 1, 11, 1}},
+      {"second receiver not installed", L"2Track", false, SMP_IMPLEMENT_LEFT, false, 0, {2, 1, 5, 10, 1}},
+      {"primary on the right", L"2Track", false, SMP_IMPLEMENT_RIGHT, false, 0, {2, 1, 6, 10, 1}},
+      {"station on the right", L"2Track", true, SMP_IMPLEMENT_LEFT, true, 0, {2, 1, 5, 10, 3}},
+      {"both sides 2D", L"2Track", true, SMP_IMPLEMENT_LEFT, false, 13013, {2, 4, 1, 10, 4}},
+      {"right side 2D", L"2Track", true, SMP_IMPLEMENT_LEFT, false, 13018, {2, 1, 1, 10, 4}},
+      {"left side 2D", L"2Track", true, SMP_IMPLEMENT_LEFT, false, 13019, {2, 4, 1, 10, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    AssistRig rig(ConcreteChoices(L"VAra", c.propulsion));
+    rig.paver->right->installed = c.rightInstalled;
+    rig.paver->left->SetMountPosition(c.primaryMount);
+    if (c.dropRight)
+      rig.paver->DropRightReceiver();
+    rig.paver->SetCombination(c.combination);
+    RecordingSNet network(*rig.file);
+    CSteeringControlInterface* own = rig.paver->UseSteering(&network);
+    rig.paver->SetupMachineConfiguration();
+    rig.paver->UseSteering(own);
+    ASSERT_EQ(network.sent.size(), 1u);
+    EXPECT_EQ(network.sent[0], c.expected);
+  }
+}
+
+TEST(ConcretePaverConfiguration, AnotherControllerOrNoneGetsNoConfiguration)
+{
+  AssistRig rig(ConcreteChoices(L"Gomaco G+"));
+  // A network controller the paver does not steer with hears nothing; the paver's own (not a
+  // network one) and no steering at all take the call without effect.
+  RecordingSNet network(*rig.file);
+  rig.paver->SetupMachineConfiguration();
+  CSteeringControlInterface* own = rig.paver->UseSteering(nullptr);
+  rig.paver->SetupMachineConfiguration();
+  rig.paver->UseSteering(own);
+  EXPECT_TRUE(network.sent.empty());
 }
 
 } // namespace concrete_paver_test

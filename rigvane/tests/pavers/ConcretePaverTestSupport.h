@@ -5,12 +5,14 @@
 
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
+#include "dovrel/can/SNet.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/pavers/ConcretePaver.h"
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -36,8 +38,10 @@ public:
     return valid;
   }
   bool OpenSensorComms(bool) override { return true; }
+  bool Installed() override { return installed; }
   CGeoPoint position{0.0, 0.0, 0.0};
   bool valid = true;
+  bool installed = true;
 };
 
 // A screed whose assist points (and the implement's side points) the test sets, which records
@@ -100,6 +104,19 @@ public:
   }
 };
 
+// A network controller that keeps the machine configurations sent to it.
+class RecordingSNet : public CSNet {
+public:
+  explicit RecordingSNet(CXMLMachineFile& file) : CSNet(file) {}
+  void SetMachineConfiguration(TSDMachineType machine, TSDSensorType left, TSDMounting mounting,
+                               TSDTrackConfiguration tracks, TSDSensorType right) override
+  {
+    sent.push_back({static_cast<int>(machine), static_cast<int>(left), static_cast<int>(mounting),
+                    static_cast<int>(tracks), static_cast<int>(right)});
+  }
+  std::vector<std::array<int, 5>> sent; // machine, left, mounting, tracks, right
+};
+
 // A concrete paver whose sensors and screed the test replaces.
 class TestConcretePaver : public CConcretePaver {
 public:
@@ -140,6 +157,14 @@ public:
     replace(m_primarypzGPS, left, m_positionEvent);
     replace(m_rightpzGPS, right, m_rightPositionEvent);
   }
+  // A steering controller of the test's own in place of the paver's (the test keeps it and puts
+  // the paver's back before the paver goes); the paver's comes back.
+  CSteeringControlInterface* UseSteering(CSteeringControlInterface* steering)
+  {
+    std::swap(steering, m_steeringControl);
+    return steering;
+  }
+  void SetCombination(unsigned combination) { m_currentCombination = combination; }
   // The right station of the set (the test keeps it; null takes it away).
   void UseStation(CPositionSensor* station) { m_secondaryLPS = station; }
   // Drops the right receiver (the set is then incomplete).
@@ -183,14 +208,14 @@ public:
 };
 
 // A machine file of a concrete paver: two laser-augmented receivers on the screed's sides.
-inline PaverFileSpec ConcreteSpec(const CString& controlType = L"Gomaco G+", const CString& propulsion = L"2Track")
+inline PaverFileSpec ConcreteChoices(const CString& controlType = L"Gomaco G+", const CString& propulsion = L"2Track")
 {
-  PaverFileSpec spec;
-  spec.sensorFamily = CpzGPS::StaticIdentifier();
-  spec.mount = SMP_DUAL_SENSORS;
-  spec.controlType = controlType;
-  spec.propulsion = propulsion;
-  return spec;
+  PaverFileSpec choices;
+  choices.sensorFamily = CpzGPS::StaticIdentifier();
+  choices.mount = SMP_DUAL_SENSORS;
+  choices.controlType = controlType;
+  choices.propulsion = propulsion;
+  return choices;
 }
 
 // A paver of that file with its pzLPS set complete: fixed receivers, the station and the
@@ -201,9 +226,9 @@ struct AssistRig {
   std::unique_ptr<TestConcretePaver> paver;
   AssistScreed* screed = nullptr;
 
-  explicit AssistRig(const PaverFileSpec& spec = ConcreteSpec())
+  explicit AssistRig(const PaverFileSpec& choices = ConcreteChoices())
   {
-    file = PaverFile(spec);
+    file = PaverFile(choices);
     paver = std::make_unique<TestConcretePaver>(L"Paver 3", *file);
     paver->UseFixedReceivers(*file);
     screed = paver->UseAssistScreed(*file);
