@@ -120,6 +120,15 @@ CMachineOptionsDlg* CConcretePaver::GetOptionsPage(const CString& sensorId, Sens
     for (const Picture& picture : row.pictures)
       page->AddConfiguration(row.name, picture.bitmap, picture.fourTrack, picture.code);
   }
+  // The paver page lets an entry through only by a combination that names it with the current
+  // choices, and the one above lets nothing through alone: each position input goes with every
+  // controller and every sensor input, and they with it, so that the offered entries are shown.
+  for (const MachineOption& position : page->PositionInputs()) {
+    for (const ControlInterfaceOption& control : page->ControlInterfaces())
+      page->AddValidCombination(position.identifier, control.identifier, CString());
+    for (const MachineOption& sensor : page->AuxiliarySystems())
+      page->AddValidCombination(position.identifier, CString(), sensor.identifier);
+  }
   return page;
 }
 

@@ -101,6 +101,30 @@ TEST(ConcretePaverOptions, ThePageOffersTheControllersInOrderWithTheirLayoutPict
   EXPECT_EQ(configurations.at(L"Kordel"), gomaco);
 }
 
+// The page shows an entry only by a combination that names it with the current choices: every
+// position input, controller and sensor input is offered.
+TEST(ConcretePaverOptions, EveryPositionInputControllerAndSensorInputIsOfferedOnThePage)
+{
+  Made made = Make(L"Gomaco G+");
+  std::unique_ptr<CMachineOptionsDlg> page(made.paver->GetOptionsPage(CpzGPS::StaticIdentifier(), SMP_DUAL_SENSORS));
+  ASSERT_FALSE(page->PositionInputs().empty());
+  const auto& rules = page->Rules();
+  const auto offered = [&](const CString& position, const CString& control, const CString& sensor) {
+    return std::any_of(rules.begin(), rules.end(), [&](const OptionRule& rule) {
+      return rule.positionInput == position && rule.controlInterface == control && rule.auxiliarySystem == sensor;
+    });
+  };
+  for (const MachineOption& position : page->PositionInputs()) {
+    SCOPED_TRACE(CStringA(position.identifier).GetString());
+    for (const ControlInterfaceOption& control : page->ControlInterfaces())
+      EXPECT_TRUE(offered(position.identifier, control.identifier, CString()))
+          << CStringA(control.identifier).GetString();
+    for (const MachineOption& sensor : page->AuxiliarySystems())
+      EXPECT_TRUE(offered(position.identifier, CString(), sensor.identifier)) << CStringA(sensor.identifier).GetString();
+  }
+  EXPECT_TRUE(offered(CString(), L"Kordel", L"DO1"));
+}
+
 // ---- Setup pages ----
 
 struct PageList {
