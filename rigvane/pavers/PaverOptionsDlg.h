@@ -118,10 +118,6 @@ public:
   bool AdvancedConfirmed() const { return m_advancedConfirmed; }
   double ImplementLength() const { return m_lengthEdit.m_value; }
   UINT ShownBitmap() const { return m_shownBitmap; }
-  // The identifiers the three lists offer since their last fill, in item order.
-  const std::vector<CString>& PositionNames() const { return m_positionNames; }
-  const std::vector<CString>& ControlNames() const { return m_controlNames; }
-  const std::vector<CString>& SensorNames() const { return m_sensorNames; }
   // The shown configuration's picture was found among the library's bitmaps.
   bool PictureLoaded() const { return m_bitmap.m_hObject != nullptr; }
   VU21BitmapButton* BodyColourButton() const { return m_colourButton.get(); }
