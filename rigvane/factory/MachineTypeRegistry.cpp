@@ -29,6 +29,7 @@
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/pavers/AsphaltPaver.h"
 #include "rigvane/pavers/ConcreteScreedMachine.h"
+#include "rigvane/pavers/ConcretePaver.h"
 #include "rigvane/pavers/RotaryMixer.h"
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/smallmachines/SkidSteer.h"
@@ -85,7 +86,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CAgFormMachine>,
       &CreatePlain<CSurfaceMiner>,
       &CreatePlain<CAsphaltPaver>,
-      nullptr, // CConcretePaver
+      &CreatePlain<CConcretePaver>,
       &CreatePlain<CCurber>,
       nullptr, // CTrimmer
       &CreatePlain<CSkidSteer>,

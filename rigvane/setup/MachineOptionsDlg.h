@@ -66,6 +66,7 @@ public:
   const std::vector<MachineOption>& PositionInputs() const { return m_positionInputs; }
   const std::vector<ControlInterfaceOption>& ControlInterfaces() const { return m_controlInterfaces; }
   const std::vector<MachineOption>& AuxiliarySystems() const { return m_auxiliarySystems; }
+  const std::vector<OptionRule>& Rules() const { return m_rules; }
 
   // ---- Hooks the family page calls from its activation, in this order ----
   // Completes the record's current control type, position input and sensor input from the rest
