@@ -9,7 +9,6 @@
 #include "dovrel/tests/support/hub/HubFactory.h"
 #include "dovrel/tests/support/hub/TestHub.h"
 #include "dovrel/vendrak/DataMessages.h"
-#include "dovrel/vendrak/SensorFactory.h"
 #include "rigvane/excavators/ExcavatorBoomAndSensorsDlg.h"
 #include "rigvane/tests/excavators/ExcavatorPagesTestSupport.h"
 
@@ -56,10 +55,6 @@ protected:
   {
     CloseWizard();
     factory.reset();
-    // A stick page without the test's factory (the non-hub cases) leaving asks the process's
-    // factory for the node's record, which makes one: it goes with the test, or a later test
-    // would find a hub factory it never started.
-    vendrak::CSensorFactory::DestroyInstance();
     ExcavatorPagesFixture::TearDown();
   }
   // The test hub with node 12 free and node 13 taken.
