@@ -243,6 +243,55 @@ TEST_F(ControlCombo, KeysWhileDroppedMoveThenEnterPicks)
   EXPECT_EQ(Notes(60, CBN_SELENDOK).size(), 1u);
 }
 
+// A Return that closes the dropped list and a click typed right after it, both read in before
+// the program takes either: the Return is handled first (the list closes with its highlighted
+// item picked and lets go of the mouse), so the click lands where it was aimed, not on the list
+// that held the mouse when the click came in.
+TEST_F(ControlCombo, AClickQueuedBehindTheReturnThatClosesTheListLandsWhereItWasAimed)
+{
+  const struct {
+    const wchar_t* name;
+    const wchar_t* cls;
+    DWORD style;
+  } cases[] = {
+      {L"a button", WC_BUTTONW, BS_PUSHBUTTON},
+      {L"an edit", WC_EDITW, WS_BORDER | ES_AUTOHSCROLL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    HWND combo = MakeCombo(CBS_DROPDOWNLIST);
+    HWND other = Make(c.cls, L"other", c.style | WS_TABSTOP, RECT{300, 10, 400, 40}, 70);
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    Click(combo, 100, 8);
+    ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    HWND list = DroppedList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(GetCapture(), list) << "the dropped list holds the mouse";
+    Key(VK_DOWN);
+    ClearNotes();
+
+    const POINT at = Screen(other, 20, 10);
+    platform::gui::InjectKeyPress(VK_RETURN);
+    platform::gui::InjectMouse(at.x, at.y, platform::gui::MouseEvent::Move);
+    platform::gui::InjectClick(at.x, at.y);
+    Pump();
+
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1) << "the Return picked the highlighted item";
+    EXPECT_EQ(Notes(60, CBN_SELENDOK).size(), 1u);
+    EXPECT_TRUE(Notes(60, CBN_SELENDCANCEL).empty()) << "the click did not reach the list as one outside it";
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (std::wstring(c.cls) == WC_BUTTONW)
+      EXPECT_EQ(Notes(70, BN_CLICKED).size(), 1u) << "the click reached the button";
+    else
+      EXPECT_EQ(GetFocus(), other) << "the click put the focus in the edit";
+    DestroyWindow(other);
+    DestroyWindow(combo);
+    Pump();
+  }
+}
+
 TEST_F(ControlCombo, DropDownEditTypingSendsEditChange)
 {
   HWND c = MakeCombo(CBS_DROPDOWN | CBS_AUTOHSCROLL);

@@ -98,6 +98,24 @@ protected:
     Pump(dialog);
     return dialog;
   }
+  // The form with a drop-down list combo of two entries (id 40) after its label, the combo
+  // focused and its list dropped by F4; buttons do not end the dialog.
+  HWND OpenDropped()
+  {
+    log.endOnCommand = false;
+    DialogTemplate t = FormTemplate();
+    t.items.insert(
+        t.items.begin() + 1,
+        ::Item(WC_COMBOBOXW, L"", 40, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, RECT{120, 95, 250, 200}));
+    Open(t);
+    HWND combo = Item(40);
+    for (const wchar_t* s : {L"Metres", L"Feet"})
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(combo), TRUE);
+    Pump(dialog);
+    Key(VK_F4, dialog);
+    return combo;
+  }
   HWND Item(int id) const { return GetDlgItem(dialog, id); }
   void Press(int vk) { Key(vk, dialog); }
 
@@ -545,18 +563,7 @@ namespace {
 
 TEST_F(DialogManagerTest, EnterAndEscapeGoToADroppedComboFirst)
 {
-  log.endOnCommand = false;
-  DialogTemplate t = FormTemplate();
-  t.items.insert(
-      t.items.begin() + 1,
-      ::Item(WC_COMBOBOXW, L"", 40, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, RECT{120, 95, 250, 200}));
-  Open(t);
-  HWND combo = Item(40);
-  for (const wchar_t* s : {L"Metres", L"Feet"})
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-  SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(combo), TRUE);
-  Pump(dialog);
-  Key(VK_F4, dialog);
+  HWND combo = OpenDropped();
   ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
   Press(VK_DOWN);
   Press(VK_RETURN);
@@ -568,6 +575,31 @@ TEST_F(DialogManagerTest, EnterAndEscapeGoToADroppedComboFirst)
   EXPECT_TRUE(log.commands.empty()) << "neither key reached the dialog's buttons";
   Press(VK_RETURN);
   EXPECT_EQ(log.commands, std::vector<int>{IDOK}) << "with the list closed Enter is the dialog's again";
+}
+
+// Typed quickly: a Return that closes the dropped list and a click on Cancel, both read in before
+// the dialog takes either. The Return is the combo's (it picks, the default button stays
+// unpressed) and the click, behind it, reaches Cancel rather than the list that held the mouse.
+TEST_F(DialogManagerTest, AClickRightAfterTheReturnThatClosesADroppedComboReachesItsButton)
+{
+  HWND combo = OpenDropped();
+  ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+
+  RECT cancel;
+  GetWindowRect(Item(IDCANCEL), &cancel);
+  const POINT at{(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2};
+  platform::gui::InjectKeyPress(VK_RETURN);
+  platform::gui::InjectMouse(at.x, at.y, platform::gui::MouseEvent::Move);
+  platform::gui::InjectClick(at.x, at.y);
+  Pump(dialog);
+
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1) << "the Return picked the highlighted entry";
+  EXPECT_EQ(log.commands, std::vector<int>{IDCANCEL})
+      << "the click reached Cancel; the Return pressed no button";
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 } // namespace

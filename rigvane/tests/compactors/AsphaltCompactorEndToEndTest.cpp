@@ -6,7 +6,9 @@
 // heading.
 #include "rigvane/tests/compactors/AsphaltCompactorTestSupport.h"
 
+#include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "dovrel/tests/support/hub/HubFactory.h"
@@ -212,6 +214,10 @@ protected:
           return false;
         },
         kPatience, std::chrono::milliseconds(20)));
+    // The receiver has no port here: a failed open pauses its retry time holding the receiver,
+    // and whatever replaces or ends it (the simulator's start, the test's end) waits that out.
+    if (auto* gps = dynamic_cast<CGPS*>(compactor->PrimarySensor()))
+      gps->SetWaits(gnsstest::FastWaits());
   }
 
   void SendCompaction(std::uint64_t timestamp)

@@ -29,6 +29,7 @@
 #include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "rigvane/tests/support/MachineSimulatorTestSupport.h"
+#include "rigvane/tests/support/ProcessHubFactory.h"
 #include "vesk/data/VeskMachinePosition.h"
 
 #include <gtest/gtest.h>
@@ -591,6 +592,8 @@ TEST(MotorGraderPlayback, APlayedRecordTurnsTheBladeToItsNinthDoubleWithinOneTur
 
 TEST(MotorGrader, AVendrakGraderTakesTheHubOutOf2DModeUnlessItIsVirtual)
 {
+  // The graders read on the hub input aim the factory at the default hub: it ends with the test.
+  const rigvanetest::ProcessHubFactoryScope ends;
   vendrak::CSensorFactory& hub = vendrak::CSensorFactory::Instance();
   const bool before = hub.Is2DMode();
   struct Case {

@@ -10,6 +10,7 @@
 #include "dovrel/implements/Scraper.h"
 #include "dovrel/kordel/Kordel.h"
 #include "dovrel/kordel/KordelPackets.h"
+#include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/support/kordel/KordelRig.h"
 #include "pemrin/machinefile/XMLControllerSettings.h"

@@ -26,6 +26,7 @@
 #include "rigvane/setup/LightBarWizardDlg.h"
 #include "rigvane/tests/haul/ElevatingScraperTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
+#include "rigvane/tests/support/ProcessHubFactory.h"
 #include "rigvane/views/SensorButtonList.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,11 @@ void SetSensorInput(CXMLMachineFile& file, const wchar_t* input)
 
 class ElevatingScraperFactory : public rigvanetest::MachineFactoryFixture {};
 
+// A scraper read on a hub input aims the process's hub factory at its file's hub.
+class ElevatingScraper : public testing::Test {
+  rigvanetest::ProcessHubFactoryScope m_hubFactory;
+};
+
 TEST_F(ElevatingScraperFactory, TheFactoryMakesTheScraperByItsIdentifier)
 {
   auto file = ScraperFile({});
@@ -66,7 +72,7 @@ TEST_F(ElevatingScraperFactory, TheFactoryMakesTheScraperByItsIdentifier)
   EXPECT_TRUE(machine->CanDoLightBars());
 }
 
-TEST(ElevatingScraper, TheControlTypeDecidesWhetherTheBoxControlsTheBowl)
+TEST_F(ElevatingScraper, TheControlTypeDecidesWhetherTheBoxControlsTheBowl)
 {
   struct Case {
     const wchar_t* control;
@@ -99,7 +105,7 @@ TEST(ElevatingScraper, TheControlTypeDecidesWhetherTheBoxControlsTheBowl)
   }
 }
 
-TEST(ElevatingScraper, WithoutAControllerTheSlopeAdjustDialogIsTheMachinesOwn)
+TEST_F(ElevatingScraper, WithoutAControllerTheSlopeAdjustDialogIsTheMachinesOwn)
 {
   struct Case {
     const wchar_t* control;
@@ -124,7 +130,7 @@ TEST(ElevatingScraper, WithoutAControllerTheSlopeAdjustDialogIsTheMachinesOwn)
   }
 }
 
-TEST(ElevatingScraper, HubSensorsExistForBothHubInputsAndAreWiredOnlyForOne)
+TEST_F(ElevatingScraper, HubSensorsExistForBothHubInputsAndAreWiredOnlyForOne)
 {
   struct Case {
     const wchar_t* atConstruction;
@@ -161,7 +167,7 @@ TEST(ElevatingScraper, HubSensorsExistForBothHubInputsAndAreWiredOnlyForOne)
   }
 }
 
-TEST(ElevatingScraper, TheBoxGivesTheCrossSlopeWithoutADualAntenna)
+TEST_F(ElevatingScraper, TheBoxGivesTheCrossSlopeWithoutADualAntenna)
 {
   Choices choices;
   choices.control = L"Kordel";
@@ -177,7 +183,7 @@ TEST(ElevatingScraper, TheBoxGivesTheCrossSlopeWithoutADualAntenna)
 
 // A receiver whose one antenna is a twin (fore and aft) measures only the main slope: the box
 // gives the cross slope, the receiver the main.
-TEST(ElevatingScraper, OnATwinAntennaTheBoxGivesTheCrossSlopeAndTheReceiverTheMain)
+TEST_F(ElevatingScraper, OnATwinAntennaTheBoxGivesTheCrossSlopeAndTheReceiverTheMain)
 {
   Choices choices;
   choices.control = L"Kordel";
@@ -199,7 +205,7 @@ TEST(ElevatingScraper, OnATwinAntennaTheBoxGivesTheCrossSlopeAndTheReceiverTheMa
   EXPECT_EQ(scraper->Bowl()->MainSlopeSensor(), gpsMain);
 }
 
-TEST(ElevatingScraper, AChangeOfRealSlopeSensorIsToldOnceAndCarriesTheLockedSlope)
+TEST_F(ElevatingScraper, AChangeOfRealSlopeSensorIsToldOnceAndCarriesTheLockedSlope)
 {
   Choices choices;
   choices.sensor = L"Vendrak";
@@ -231,7 +237,7 @@ TEST(ElevatingScraper, AChangeOfRealSlopeSensorIsToldOnceAndCarriesTheLockedSlop
   scraper->Detach(window);
 }
 
-TEST(ElevatingScraper, AVirtualScraperNeverRewiresItsSlopeSensors)
+TEST_F(ElevatingScraper, AVirtualScraperNeverRewiresItsSlopeSensors)
 {
   Choices choices;
   choices.sensor = L"Vendrak";
@@ -244,7 +250,7 @@ TEST(ElevatingScraper, AVirtualScraperNeverRewiresItsSlopeSensors)
   EXPECT_NE(scraper->Bowl()->MainSlopeSensor(), scraper->HubMainSlopeSensor());
 }
 
-TEST(ElevatingScraper, TheHubAddressIsASettingAndTheFileKeepsItsOwn)
+TEST_F(ElevatingScraper, TheHubAddressIsASettingAndTheFileKeepsItsOwn)
 {
   auto file = ScraperFile({});
   auto scraper = MakeScraper(*file);
@@ -268,7 +274,7 @@ TEST(ElevatingScraper, TheHubAddressIsASettingAndTheFileKeepsItsOwn)
   EXPECT_EQ(scraper->SensorHub().TcpPort, 4100);
 }
 
-TEST(ElevatingScraper, TwoTiltRecordsBecomeOneWithTheOffsetsAfterWriting)
+TEST_F(ElevatingScraper, TwoTiltRecordsBecomeOneWithTheOffsetsAfterWriting)
 {
   Choices choices;
   choices.sensor = L"Vendrak";
@@ -293,7 +299,7 @@ TEST(ElevatingScraper, TwoTiltRecordsBecomeOneWithTheOffsetsAfterWriting)
   EXPECT_DOUBLE_EQ(tilt.Pitch, 0.01);
 }
 
-TEST(ElevatingScraper, SetupPagesFollowThePositionInput)
+TEST_F(ElevatingScraper, SetupPagesFollowThePositionInput)
 {
   struct Case {
     const wchar_t* position;
@@ -330,7 +336,7 @@ TEST(ElevatingScraper, SetupPagesFollowThePositionInput)
   }
 }
 
-TEST(ElevatingScraper, TheOptionsPageIsTheScrapersWithItsChoices)
+TEST_F(ElevatingScraper, TheOptionsPageIsTheScrapersWithItsChoices)
 {
   auto file = ScraperFile(Choices{});
   auto scraper = MakeScraper(*file);
@@ -350,7 +356,7 @@ TEST(ElevatingScraper, TheOptionsPageIsTheScrapersWithItsChoices)
   EXPECT_EQ(page->AuxiliarySystems()[2].text, CString(L"Dostrel/Farnook"));
 }
 
-TEST(ElevatingScraper, WrittenReadAndWrittenAgainTheFileIsTheSame)
+TEST_F(ElevatingScraper, WrittenReadAndWrittenAgainTheFileIsTheSame)
 {
   const struct {
     const char* what;
@@ -399,7 +405,7 @@ public:
   unsigned CurrentCombination() const { return m_currentCombination; }
 };
 
-TEST(ElevatingScraper, TheButtonCombinationsFollowTheSensorInput)
+TEST_F(ElevatingScraper, TheButtonCombinationsFollowTheSensorInput)
 {
   struct Case {
     const wchar_t* sensor;

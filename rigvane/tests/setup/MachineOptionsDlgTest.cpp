@@ -378,6 +378,8 @@ TEST_F(MachineOptionsDlgTest, TheHubChosenGetsTheFilesHubAndIsClosedWhenNoLonger
   vendrak::CSensorFactory::Settings quick;
   quick.connectRetryMs = 5;
   quick.dataSelectMs = 5;
+  quick.dataIdleMs = 5;
+  quick.tickMs = 1;
   vendrak::CSensorFactory::SetInstanceSettings(quick);
   vendraktest::TestHub hub;
   const std::uint16_t dataPort = vendraktest::FreeUdpPort();

@@ -17,6 +17,7 @@
 #include "rigvane/setup/PageFlipper.h"
 #include "rigvane/setup/Rigvane.h"
 #include "rigvane/setup/RigvanePage.h"
+#include "rigvane/tests/support/ProcessHubFactory.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/TempFolder.h"
 #include "zentha/Paths.h"
@@ -231,6 +232,8 @@ protected:
   {
     CloseWizard();
     CMachineFactory::DestroyInstance();
+    // A hub input chosen or read on the pages made the process's hub factory.
+    rigvanetest::EndProcessHubFactory();
     // The factory deleted its pages: the shared list must not keep pointers to them.
     CRigvanePage::m_pages.clear();
     CRigvanePage::ResetSharedState();
