@@ -247,6 +247,8 @@ TEST_F(CurberControlFixture, WithMoldAndBodyReceiversTheLegFollowsTheMoldsSlopeA
     plane->SetSlopingPlane(geo_nee{5000.0, 3000.0, 100.3}, 0.0, 0.0, 0.0);
     CGeoSurface design(plane, geosurf_Plane);
     const auto curber = Build(L"pzGPS+GPS", L"VAra");
+    // The receivers report no speed: the mold would stop the controller's elevations.
+    curber->SetElevation0WhenVelocity0(false);
     ASSERT_TRUE(curber->MoldpzGPS());
     ASSERT_TRUE(curber->BodyGPS());
     auto* snet = dynamic_cast<CSNet*>(curber->Controller());
