@@ -171,7 +171,7 @@ bool CCurber::CalcControlData()
     m_Mold->SetStopped(m_Elevation0WhenVelocity0 && standing);
     m_propulsion->SetStopped(m_Steering0WhenVelocity0 && standing);
   }
-  if (receiver && m_BodyGPS &&
+  if (receiver && m_BodyGPS && m_Leg &&
       (m_controlInterfaceName == L"VAra" || m_controlInterfaceName == L"Gomaco G+" ||
        m_controlInterfaceName == L"Wirtgen SP")) {
     LegElevationFromMoldSlope(*receiver);
