@@ -322,6 +322,9 @@ public:
     m_designCrossSlope = crossSlope;
   }
   double ElevationError();
+  // Sets the elevation difference GetLastCalcDz and GetElevation answer, for a machine that works
+  // the difference out itself (from a slope instead of a design); nothing goes to a controller.
+  void SetLastCalcDz(double dz) { StoreElevationError(dz); }
   int SendMode() const { return m_sendMode; }
   void SetDepthControlActive(bool on) { m_depthControlActive = on; }
   bool DepthControlActive() const { return m_depthControlActive; }

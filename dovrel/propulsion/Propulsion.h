@@ -194,6 +194,9 @@ public:
   const CGeoPoint& FrontSoftWandPoint() const { return m_frontSoftWandPoint; }
   const CGeoPoint& RearSoftWandPoint() const { return m_rearSoftWandPoint; }
   const CGeoPoint& ControlPoint() const { return m_controlPoint; }
+  // The cross-track control point the plan view marks, for a machine whose steering finds it
+  // itself; the next cross-track calculation writes its own again.
+  void SetControlPoint(const CGeoPoint& point) { m_controlPoint = point; }
   // The target of the design navigation, written at the end of each of its calculations (unset
   // before the first), for the machine's steering to read.
   geo_nee NavigationTarget() const { return m_navigationTarget; }

@@ -311,6 +311,12 @@ private:
   // The receiver the speed comes from (the mold's laser-augmented receiver, else the implement
   // receiver), or null: the speed then comes from the stationing.
   CGPS* SpeedReceiver() const;
+  // The body leg's elevation from the mold's main slope (locked, or carried ahead against the
+  // design under the speed receiver), sent to the controller and kept as the leg's difference.
+  void LegElevationFromMoldSlope(CGPS& receiver);
+  // The body position's 3D sensor, receiver-fix and satellite status for the controllers that
+  // take it (Gomaco G+, Wirtgen slipform, S-Net), then the body side's elevation frame.
+  void Send3DStatus(CGPS& receiver);
   // The mold's primary point moved in the machine frame, in grid coordinates.
   CGeoPoint MoldPointAhead(double northShift, double eastShift);
   // The four-track procedure, or the three-track one on a machine without four tracks.

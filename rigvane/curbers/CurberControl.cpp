@@ -1,16 +1,24 @@
 // CCurber: the per-position work of the event thread beside steering: the online and offline
-// marks of the long-link stations and the status of mold and leg.
+// marks of the long-link stations and the status of mold and leg, the heading, the travel speed
+// and the stop decisions, the body leg's elevation from the mold's slope and the 3D status the
+// controllers that take it are given.
 #include "rigvane/curbers/Curber.h"
 
 #include "dovrel/implement/HydraulicLeg.h"
 #include "dovrel/implement/Mold.h"
+#include "dovrel/implement/ImplementOffsetControl.h"
 #include "dovrel/implement/SteeringControlInterface.h"
+#include "dovrel/can/SNet.h"
+#include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/machine_controllers/WirtgenSP.h"
+#include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/mc/LPS.h"
 #include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "pemrin/SensorMountPoint.h"
+#include "tessam/GeoLine.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "zentha/Geodesy.h"
 #include "zentha/GeoTypes.h"
@@ -163,8 +171,70 @@ bool CCurber::CalcControlData()
     m_Mold->SetStopped(m_Elevation0WhenVelocity0 && standing);
     m_propulsion->SetStopped(m_Steering0WhenVelocity0 && standing);
   }
+  if (receiver && m_BodyGPS && m_Leg &&
+      (m_controlInterfaceName == L"VAra" || m_controlInterfaceName == L"Gomaco G+" ||
+       m_controlInterfaceName == L"Wirtgen SP")) {
+    LegElevationFromMoldSlope(*receiver);
+    Send3DStatus(*receiver);
+  }
   m_Mold->SendControlData();
   return result;
+}
+
+void CCurber::LegElevationFromMoldSlope(CGPS& receiver)
+{
+  CSlopeSensor* slope = m_Mold->MainSlopeSensor();
+  if (!slope)
+    return;
+  double locked = 0.0;
+  const bool isLocked = slope->LockedSlope(locked, false);
+  double measured = 0.0;
+  if (!slope->GetSlope(measured))
+    return;
+  const double length = m_Mold->Length();
+  double dz = 0.0;
+  if (isLocked) {
+    // The body follows the slope the operator locked, over the mold's length.
+    dz = std::tan(locked - measured) * length;
+  } else {
+    // The mold's measured slope carried its length ahead, against the design there.
+    CGeoPoint a;
+    m_Mold->GetPrimaryPOI(a, true);
+    const double bearing = Bearing();
+    CGeoLine line(a, bearing, length, measured);
+    CGeoPoint e = line.EndPt();
+    CGeoPoint b;
+    double mainSlope = 0.0;
+    double crossSlope = 0.0;
+    receiver.ElevationIterator().Intersection(e, bearing, b, mainSlope, crossSlope);
+    if (a.Elevation() != GEO_UNSET && b.Elevation() != GEO_UNSET && e.Elevation() != GEO_UNSET)
+      dz = b.Elevation() - e.Elevation();
+  }
+  const double total = m_BodyGPS->AdditionalElevationOffset() +
+                       m_Mold->GetMainOffsetControl().GetAppliedElevationOffset(length) + dz;
+  m_Leg->SetSendControlElevation(false);
+  m_Leg->SetElevation(total);
+  m_Leg->SetLastCalcDz(total);
+  m_secondarySensor->UpdateCut(total);
+}
+
+void CCurber::Send3DStatus(CGPS& receiver)
+{
+  CImplementControlInterface* controller = nullptr;
+  if (auto* gplus = dynamic_cast<CGomacoGPlus*>(m_SteeringInterface))
+    controller = gplus;
+  else if (auto* sp = dynamic_cast<CWirtgenSP*>(m_SteeringInterface))
+    controller = sp;
+  else if (auto* snet = dynamic_cast<CSNet*>(m_SteeringInterface))
+    controller = snet;
+  if (!controller)
+    return;
+  const auto body = static_cast<ImplementControlPosition>(1);
+  CString reason;
+  controller->Set3DSensorOK(body, m_BodyGPS->PositionDataValid(reason, true) && m_Leg->IsWithinDesignArea());
+  controller->SetGPSOn(body, (receiver.PosFix() & 0x10) != 0, false);
+  controller->Set5OrMoreSatellites(body, receiver.SatelliteCount() > 4);
+  controller->SendSecondaryElevationData();
 }
 
 // ---- Leg events ----

@@ -222,6 +222,8 @@ void CCurber::CalcSteeringMillerFormless(CGeoPoint& point)
   if (!IsSet(offset))
     return;
   m_propulsion->ChangeXTrackRadii(offset, 0.0, -offset, 0.0);
+  // The look-ahead point is the control point the plan view marks.
+  m_propulsion->SetControlPoint(q);
 }
 
 void CCurber::CalcSteeringWirtgenSP()

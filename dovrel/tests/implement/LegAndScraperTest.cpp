@@ -5,6 +5,7 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "dovrel/tests/support/implement/RecordingController.h"
+#include "pemrin/SensorMountPoint.h"
 #include "pemrin/machinefile/XMLGeometryRecords.h"
 #include "project/SiteParameters.h"
 #include "tessam/GeoPlane.h"
@@ -20,6 +21,17 @@ namespace {
 
 class LegAndScraper : public ::testing::Test {
 protected:
+  // The leg on the controller, its sensor 0.5 above its point at (10, 10, 10.5), its control data
+  // worked out against the design.
+  bool PlaceOver(CHydraulicLeg& leg, Design& design)
+  {
+    leg.SetControlInterface(&controller_);
+    leg.ChangeSensorOffset(0.5, 0.0, 0.0);
+    CGeoPoint sensor(10, 10, 10.5);
+    leg.UpdateTrans(sensor, L"", 0, 0, false, 0, 0);
+    return leg.CalcControlData(design.Iterator());
+  }
+
   std::unique_ptr<CXMLMachineFile> file_ = EmptyMachineFile();
   RecordingController controller_;
 };
@@ -130,11 +142,7 @@ TEST_F(LegAndScraper, AFrontLegWithoutRearSendsNoElevationButStillTheSecondaryDa
 {
   Design design(0, 0, 20, 20, Plane{10.2, 0, 0});
   CHydraulicLeg leg(L"Leg", *file_);
-  leg.SetControlInterface(&controller_);
-  leg.ChangeSensorOffset(0.5, 0.0, 0.0);
-  CGeoPoint sensor(10, 10, 10.5);
-  leg.UpdateTrans(sensor, L"", 0, 0, false, 0, 0);
-  ASSERT_TRUE(leg.CalcControlData(design.Iterator()));
+  ASSERT_TRUE(PlaceOver(leg, design));
   EXPECT_NEAR(leg.GetLastCalcDz(), 0.2, kTight);
 
   leg.SetElevationIsFront(true, true, false);
@@ -149,6 +157,27 @@ TEST_F(LegAndScraper, AFrontLegWithoutRearSendsNoElevationButStillTheSecondaryDa
   EXPECT_TRUE(leg.SendControlData());
   EXPECT_TRUE(controller_.Sends(Send::Elevation).empty());
   EXPECT_EQ(controller_.Sends(Send::SecondaryElevationData).size(), 1u);
+}
+
+TEST_F(LegAndScraper, AnElevationDifferenceSetByTheMachineIsWhatTheLegReportsAndSends)
+{
+  Design design(0, 0, 20, 20, Plane{10.2, 0, 0});
+  CHydraulicLeg leg(L"Leg", *file_);
+  ASSERT_TRUE(PlaceOver(leg, design));
+  ASSERT_NEAR(leg.GetLastCalcDz(), 0.2, kTight);
+  // Setting it tells no controller; it replaces the design's difference in what the leg
+  // answers and in what its next send gives.
+  controller_.Clear();
+  leg.SetLastCalcDz(-0.037);
+  EXPECT_EQ(controller_.Count(), 0u);
+  EXPECT_EQ(leg.GetLastCalcDz(), -0.037);
+  EXPECT_EQ(leg.GetElevation(SMP_IMPLEMENT_LEFT), -0.037);
+  EXPECT_TRUE(leg.SendControlData());
+  const std::vector<Send> elevations = controller_.Sends(Send::Elevation);
+  ASSERT_EQ(elevations.size(), 1u);
+  EXPECT_EQ(elevations[0].value, -0.037);
+  leg.SetLastCalcDz(kUnset);
+  EXPECT_EQ(leg.GetLastCalcDz(), kUnset);
 }
 
 TEST_F(LegAndScraper, ALegJustOffTheDesignUsesTheExtrapolatedSurfaceAndRestoresTheSetting)

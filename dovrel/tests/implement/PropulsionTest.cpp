@@ -159,6 +159,23 @@ TEST_F(PropulsionRoadTest, StationAndCrossTrackMeasureAgainstTheSteeringLine)
   EXPECT_NEAR(track->SteeringPointOnRoad().east, expected.Easting(), 1e-6);
 }
 
+TEST_F(PropulsionRoadTest, AControlPointSetByTheMachineStaysUntilTheNextCrossTrackCalculation)
+{
+  track->SetSteeringSurface(road.get(), false);
+  track->SetControlPoint(CGeoPoint(1234.5, 2345.5, 101.0));
+  CGeoPoint marked = track->ControlPoint();
+  EXPECT_EQ(marked.Northing(), 1234.5);
+  EXPECT_EQ(marked.Easting(), 2345.5);
+  EXPECT_EQ(marked.Elevation(), 101.0);
+  // The next calculation puts its own control point (the position, not moved ahead) there.
+  CGeoPoint at = PropulsionRoadPoint(kRoadN, kRoadE, kRoadAzimuth, 40.0, 2.0);
+  double front = 0.0, reference = 0.0, frontStation = 0.0, station = 0.0, radius = 0.0;
+  ASSERT_TRUE(track->CrossTrack(at, kRoadAzimuth, front, reference, frontStation, station, radius, 1.0, 1.0));
+  CGeoPoint control = track->ControlPoint();
+  EXPECT_NEAR(control.Northing(), at.Northing(), 1e-9);
+  EXPECT_NEAR(control.Easting(), at.Easting(), 1e-9);
+}
+
 TEST_F(PropulsionRoadTest, TravellingAgainstStationingNeedsMoreThanAQuarterTurn)
 {
   track->SetSteeringSurface(road.get(), false);

@@ -1,9 +1,18 @@
 // The curber's per-position work beside steering: the heading from its two sensors and the
 // reversing decision, the travel speed from the stationing on the test clock and the stop
-// decisions for mold and tracks, and the one cut/fill of the mold.
+// decisions for mold and tracks, the one cut/fill of the mold, and the body leg's elevation from
+// the mold's slope with the body status an S-Net controller sends on the CAN emulator's link.
 #include "rigvane/curbers/Curber.h"
 
+#include "dovrel/can/SNet.h"
+#include "dovrel/gnss/GPS.h"
+#include "dovrel/gnss/ReceiverVariants.h"
+#include "dovrel/implement/HydraulicLeg.h"
 #include "dovrel/sensor/SensorClock.h"
+#include "dovrel/slope/SlopeSensor.h"
+#include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoSurface.h"
 #include "rigvane/tests/curbers/FixedSensorCurber.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
@@ -27,12 +36,17 @@ public:
   std::atomic<DWORD> tick{1000};
 };
 
+// The S-Net elevation frames of the mold (left) and the body (right) side.
+constexpr DWORD kLeftElevationFrame = 0x517;
+constexpr DWORD kRightElevationFrame = 0x518;
+
 class CurberControlFixture : public rigvanetest::MachineFactoryFixture {
 protected:
-  std::unique_ptr<SteeredCurber> Build(const CString& sensorType = L"TotalStation")
+  std::unique_ptr<SteeredCurber> Build(const CString& sensorType = L"TotalStation", const CString& controlType = L"")
   {
     CurberFileSpec spec = TwoMoldSpec();
     spec.sensorType = sensorType;
+    spec.controlType = controlType;
     m_file = MakeCurberFile(spec);
     return std::make_unique<SteeredCurber>(*m_file, steeringtest::StraightRoad());
   }
@@ -214,6 +228,106 @@ TEST_F(CurberControlFixture, TheBodyEventSetsTheSecondarySensorsCutOnlyForTheCur
       EXPECT_EQ(curber->body.cuts[0], GEO_UNSET);
       ASSERT_EQ(curber->body.withins.size(), 1u);
       EXPECT_FALSE(curber->body.withins[0]);
+    }
+  }
+}
+
+TEST_F(CurberControlFixture, WithMoldAndBodyReceiversTheLegFollowsTheMoldsSlopeAndTheSNetGetsTheBodyStatus)
+{
+  struct Case {
+    const char* label;
+    bool locked;
+  };
+  const Case cases[] = {{"slope locked", true}, {"slope carried ahead to the design", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // The mold's main-slope sensor outlives the curber that reads it.
+    CSlopeSensor slope(L"Mold main slope", SLOPE_AXIS_MAIN);
+    auto* plane = new CGeoPlane;
+    plane->SetSlopingPlane(geo_nee{5000.0, 3000.0, 100.3}, 0.0, 0.0, 0.0);
+    CGeoSurface design(plane, geosurf_Plane);
+    const auto curber = Build(L"pzGPS+GPS", L"VAra");
+    // The receivers report no speed: the mold would stop the controller's elevations.
+    curber->SetElevation0WhenVelocity0(false);
+    ASSERT_TRUE(curber->MoldpzGPS());
+    ASSERT_TRUE(curber->BodyGPS());
+    auto* snet = dynamic_cast<CSNet*>(curber->Controller());
+    ASSERT_NE(snet, nullptr);
+    dovreltest::ControllerBusPeer bus;
+    ASSERT_TRUE(bus.Bound());
+    EmulatorLink::Use(*snet, bus.PortBase());
+    ASSERT_TRUE(snet->OpenComms());
+
+    curber->Mold()->SetMainSlopeSensor(&slope);
+    curber->MoldpzGPS()->SetElevationSurface(&design, false);
+    const double measured = 0.05;
+    slope.NewSlope(measured);
+    slope.SetLockedSlope(c.locked, 0.02);
+    // The mold receiver has a fixed solution (bit 4); the body receiver gives no position.
+    curber->MoldpzGPS()->SetPosFix(0x12);
+    const double bearing = 0.3;
+    curber->SetHeading(bearing);
+    curber->Mold()->SetHeading(bearing);
+    CGeoPoint position(5000.0, 3000.0, 100.0);
+    curber->Mold()->UpdateTrans(position, CMold::StaticIdentifier(), 0.0, 0.0, false, 0.0, 0.0);
+    const double length = curber->Mold()->Length();
+    ASSERT_GT(length, 0.0);
+    CGeoPoint a;
+    curber->Mold()->GetPrimaryPOI(a, true);
+    // Locked: the slope error over the mold's length. Else the design 100.3 below the point the
+    // measured slope reaches over that length along the heading.
+    const double dz = c.locked ? std::tan(0.02 - measured) * length
+                               : 100.3 - (a.Elevation() + length * std::tan(measured));
+    const double total = curber->BodyGPS()->AdditionalElevationOffset() + dz;
+
+    curber->CalcControlData();
+    const std::vector<tagCAN_PACKET> frames = bus.Drain();
+    snet->CloseComms();
+    curber->MoldpzGPS()->SetElevationSurface(nullptr, false);
+    curber->Mold()->SetMainSlopeSensor(nullptr);
+
+    EXPECT_NEAR(curber->Leg()->GetLastCalcDz(), total, 1e-9);
+    ASSERT_EQ(curber->body.cuts.size(), 1u);
+    EXPECT_NEAR(curber->body.cuts[0], total, 1e-9);
+    // The body side's frame: no 3D sensor (the body receiver has no position), so no elevation;
+    // the mold receiver's fix says the receiver is on, its satellites are not counted as five.
+    std::vector<tagCAN_PACKET> body;
+    for (const tagCAN_PACKET& frame : frames)
+      if ((frame.id & 0x1FFFFFFF) == kRightElevationFrame)
+        body.push_back(frame);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(body[0].data[0], 0);
+    EXPECT_EQ(body[0].data[1], 0);
+    EXPECT_EQ(body[0].data[6] & 0x02, 0x02);
+    EXPECT_EQ(body[0].data[6] & 0x04, 0);
+  }
+}
+
+TEST_F(CurberControlFixture, OnlyTheControllersThatTakeItGetTheBodyLegFromTheMoldsSlope)
+{
+  struct Case {
+    const wchar_t* controlType;
+    const wchar_t* sensorType;
+    bool legFromSlope;
+  };
+  const Case cases[] = {
+      {L"VAra", L"pzGPS+GPS", true},
+      {L"Power Curber", L"pzGPS+GPS", false}, // not a controller that takes it
+      {L"VAra", L"pzGPS", false},             // no body receiver
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CStringA(c.controlType).GetString());
+    CSlopeSensor slope(L"Mold main slope", SLOPE_AXIS_MAIN);
+    const auto curber = Build(c.sensorType, c.controlType);
+    curber->Mold()->SetMainSlopeSensor(&slope);
+    slope.NewSlope(0.05);
+    slope.SetLockedSlope(true, 0.0);
+    curber->CalcControlData();
+    curber->Mold()->SetMainSlopeSensor(nullptr);
+    EXPECT_EQ(curber->body.cuts.size(), c.legFromSlope ? 1u : 0u);
+    if (c.legFromSlope) {
+      EXPECT_NEAR(curber->Leg()->GetLastCalcDz(),
+                  curber->BodyGPS()->AdditionalElevationOffset() + std::tan(-0.05) * curber->Mold()->Length(), 1e-9);
     }
   }
 }

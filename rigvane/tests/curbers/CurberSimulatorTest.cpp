@@ -156,6 +156,40 @@ TEST_F(CurberSimulatorFixture, EveryLongLinkStationIsSimulatedTheSparesSilentAnd
   EXPECT_EQ(b.group, 3u);
 }
 
+TEST_F(CurberSimulatorFixture, AFrontStationNamedInNoRecordIsSimulatedWithAnEmptyName)
+{
+  // A machine built from its file always names one of its stations as the front one. A reload
+  // of records naming another front station ("Z", which the machine has not) under a header
+  // that is no longer the dual-station mount changes the names but chooses no stations: the
+  // machine keeps its front and rear stations, and no record carries the front one's name.
+  auto curber = Build(LongLinkSpec());
+  ASSERT_EQ(curber->PrimaryStationName(), L"B");
+  CurberFileSpec reload = LongLinkSpec();
+  reload.mount = SMP_MOLD;
+  reload.tervasc->PrimaryLPSName = L"Z";
+  const auto file = MakeCurberFile(reload);
+  curber->UpdateParametersFromXML(*file);
+  ASSERT_EQ(curber->PrimaryStationName(), L"Z");
+  ASSERT_NE(curber->RearStation(), nullptr);
+
+  ASSERT_TRUE(curber->StartSimulator());
+  // Every record is a station simulator (B now a spare among them), and the front one has no
+  // name: it stands at the origin, wakes the machine and moves the other three.
+  ASSERT_EQ(curber->made.size(), 4u);
+  const auto front = curber->made.find(L"");
+  ASSERT_NE(front, curber->made.end());
+  EXPECT_EQ(front->second.event, curber->PositionEvent());
+  EXPECT_EQ(front->second.group, 3u);
+  ASSERT_NE(curber->FrontStation(), nullptr);
+  EXPECT_EQ(curber->FrontStation()->Name(), L"");
+  EXPECT_EQ(curber->Stations().count(L""), 1u);
+  EXPECT_EQ(curber->Stations().size(), 4u);
+  EXPECT_TRUE(curber->made.at(L"B").sensor->NoChangeEvent());
+  mc::CLPS* rear = curber->Stations().at(L"C");
+  EXPECT_EQ(curber->RearStation(), rear);
+  EXPECT_EQ(curber->made.at(L"C").event, curber->CurberEvent());
+}
+
 TEST_F(CurberSimulatorFixture, TheBodyLaserReceiverIsTheMoldReceiversAuxiliary)
 {
   CurberFileSpec spec;

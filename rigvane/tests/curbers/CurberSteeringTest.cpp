@@ -1,11 +1,13 @@
 // The curber's steering on the steering road: nothing is steered without two valid positions
 // while the tracks still send; the leading leg of three tracks; the track outlines rebuilt only
 // when a leg angle changes; a Miller formless type on three tracks steering with the three-track
-// procedure.
+// procedure, and on four tracks in its small-radius mode steering a foot ahead of the mold.
 #include "rigvane/curbers/Curber.h"
 
 #include "dovrel/implement/Mold.h"
+#include "dovrel/machine_controllers/MillerFormless.h"
 #include "dovrel/propulsion/3Track.h"
+#include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "rigvane/tests/curbers/FixedSensorCurber.h"
 #include "rigvane/tests/curbers/CurberTestSupport.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -24,10 +27,12 @@ namespace {
 
 class CurberSteeringFixture : public rigvanetest::MachineFactoryFixture {
 protected:
-  std::unique_ptr<SteeredCurber> Build(const CString& controlType, std::unique_ptr<CGeoRoad> road)
+  std::unique_ptr<SteeredCurber> Build(const CString& controlType, std::unique_ptr<CGeoRoad> road,
+                                       const CString& tracks = L"3Track")
   {
     CurberFileSpec spec = TwoMoldSpec();
     spec.controlType = controlType;
+    spec.propulsion = tracks;
     m_file = MakeCurberFile(spec);
     return std::make_unique<SteeredCurber>(*m_file, std::move(road));
   }
@@ -143,6 +148,68 @@ TEST_F(CurberSteeringFixture, MillerFormlessOnThreeTracksSteersWithTheThreeTrack
   EXPECT_NE(curber->GetCurrentRadius(), 0.0);
   EXPECT_EQ(curber->TrackPolygon(2).size(), 4u);
   EXPECT_EQ(Count(curber->tracks.Calls(), SteeringCall::LegAngle), 2);
+}
+
+TEST_F(CurberSteeringFixture, MillerFormlessInSmallRadiusModeSteersAFootAheadOfTheMoldInACurve)
+{
+  struct Case {
+    const char* label;
+    bool smallRadius;
+    bool onArc;
+    bool footAhead; // the small-radius steering, else the plain four-track one
+  };
+  const Case cases[] = {
+      {"small radius, in the curve", true, true, true},
+      {"small radius, on the straight", true, false, false},
+      {"normal mode, in the curve", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto curber = Build(L"Miller Formless", steeringtest::ArcRoad(), L"4Track");
+    ASSERT_TRUE(curber->FourTrack());
+    auto* miller = dynamic_cast<CMillerFormless*>(curber->SteeringInterface());
+    ASSERT_NE(miller, nullptr);
+    if (c.smallRadius) {
+      // The controller's menu entry after its first one switches the mode.
+      std::vector<MenuTree> menus;
+      miller->GetControlMenuIDs(300, menus);
+      UINT extra = 0;
+      ASSERT_TRUE(miller->MenuRequest(301, nullptr, nullptr, 0, extra));
+    }
+    ASSERT_EQ(miller->SmallRadiusMode(), c.smallRadius);
+    const double station = c.onArc ? 130.0 : 50.0;
+    const double bearing = c.onArc ? steeringtest::ArcAzimuth(station) : 0.0;
+    const CGeoPoint at = c.onArc ? steeringtest::OnArc(station, 0.4) : steeringtest::OnLead(station, 0.4);
+    curber->SteerAt(at, bearing);
+
+    // A foot ahead of the mold's point along the heading (the mold stands level).
+    CGeoPoint p;
+    curber->Mold()->GetPrimaryPOI(p, true);
+    const double qNorth = p.Northing() + 0.3048 * std::cos(bearing);
+    const double qEast = p.Easting() + 0.3048 * std::sin(bearing);
+    CGeoPoint control = curber->Propulsion()->ControlPoint();
+    const bool atQ = std::fabs(control.Northing() - qNorth) < 1e-6 && std::fabs(control.Easting() - qEast) < 1e-6;
+    EXPECT_EQ(atQ, c.footAhead);
+    if (!c.footAhead)
+      continue;
+    // The offset there from the arc (centre kRadius right of the lead's end): front +offset,
+    // rear -offset, both radii 0.
+    const double offset = steeringtest::kRadius - std::hypot(qNorth - (steeringtest::kN0 + steeringtest::kLead),
+                                                             qEast - (steeringtest::kE0 + steeringtest::kRadius));
+    const auto calls = curber->tracks.Calls();
+    const auto radii = std::find_if(calls.begin(), calls.end(),
+                                    [](const SteeringCall& call) { return call.kind == SteeringCall::Radii; });
+    ASSERT_NE(radii, calls.end());
+    EXPECT_EQ(radii->value, 0.0);
+    EXPECT_EQ(radii->second, 0.0);
+    ASSERT_GE(calls.end() - radii, 3);
+    EXPECT_EQ(radii[1].kind, SteeringCall::CrossTrack);
+    EXPECT_EQ(radii[1].position, 5);
+    EXPECT_NEAR(radii[1].value, -offset, 1e-6);
+    EXPECT_EQ(radii[2].kind, SteeringCall::CrossTrack);
+    EXPECT_EQ(radii[2].position, 4);
+    EXPECT_NEAR(radii[2].value, offset, 1e-6);
+  }
 }
 
 TEST_F(CurberSteeringFixture, TheDrawingSideReadsWholeOutlinesWhileTheEventThreadSteers)

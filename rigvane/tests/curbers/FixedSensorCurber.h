@@ -3,6 +3,7 @@
 // set directly (heading, stationing, the path's direction of travel).
 #pragma once
 
+#include "dovrel/can/HalvexCAN.h"
 #include "dovrel/implement/Mold.h"
 #include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/tests/support/implement/FixedPositionSensor.h"
@@ -77,6 +78,16 @@ protected:
 
 public:
   implementtest::RecordingSteering tracks;
+};
+
+// Points a CAN controller the curber made at a test peer's emulator port pair. The port base is
+// the CAN family's setting for its own subclasses; a class derived from it reaches it here.
+struct EmulatorLink : CHalvexCAN {
+  static void Use(CHalvexCAN& can, WORD base)
+  {
+    can.*(&EmulatorLink::m_emulatorPortBase) = base;
+    can.*(&EmulatorLink::m_emulatorReadWaitMs) = 10;
+  }
 };
 
 // Three tracks, molds "Gutter" (current) and "Barrier".
