@@ -8,6 +8,7 @@
 #include <ctime>
 #include <cwchar>
 #include <cwctype>
+#include <vector>
 
 namespace {
 
@@ -63,11 +64,13 @@ CString FormatBuildDate(long long seconds)
 
 bool CAppVersionInfo::Load()
 {
-  wchar_t path[256] = {};
-  const DWORD n = ::GetModuleFileNameW(nullptr, path, 256);
-  if (n == 0 || n >= 256)
+  // The longest path the platform gives: a program installed deep in a folder tree still reads
+  // its own version (its machine files name it, and readers convert files that name none).
+  std::vector<wchar_t> path(32768, L'\0');
+  const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (n == 0 || n >= path.size())
     return false;
-  return LoadFrom(path);
+  return LoadFrom(CString(path.data()));
 }
 
 bool CAppVersionInfo::LoadFrom(const CString& path)

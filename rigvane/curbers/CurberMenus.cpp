@@ -229,9 +229,18 @@ bool CCurber::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, unsigned 
     return show(nullptr);
   }
   const auto mold = m_MoldMenuNames.find(command - m_ControlMenuBase);
-  if (mold != m_MoldMenuNames.end() && SetCurrentMold(mold->second)) {
-    SaveXML(true);
-    return show(nullptr);
+  if (mold != m_MoldMenuNames.end()) {
+    bool chosen = false;
+    {
+      // The steering and control data read the mold's, leg's and propulsion's offsets on the
+      // event thread: the mold changes between two of its passes.
+      CSingleLock pass(&m_eventProcessingLock, TRUE);
+      chosen = SetCurrentMold(mold->second);
+    }
+    if (chosen) {
+      SaveXML(true);
+      return show(nullptr);
+    }
   }
   // "Add/Edit...": the molds edit dialog on a copy of the molds and the current mold's name (one
   // left from before goes first).
@@ -250,8 +259,8 @@ bool CCurber::EndMenuRequest(unsigned id, int result, bool& save)
   if (CMachine::EndMenuRequest(id, result, save))
     return true;
   const int command = static_cast<int>(id);
-  if (m_DualCalibrateMenuBase != 0 &&
-      (command == m_DualCalibrateMenuBase + 1 || command == m_DualCalibrateMenuBase + 2)) {
+  // Only "Range Pole" (base + 1) is the curber's: the id after it is the machine's next entry.
+  if (m_DualCalibrateMenuBase != 0 && command == m_DualCalibrateMenuBase + 1) {
     EndCalibrationWizard(result);
     return true;
   }
@@ -367,6 +376,9 @@ void CCurber::EndCalibrationWizard(int result)
   CImplementCalibrateWizard* wizard = CalibrationWizard();
   // A wizard run modally ends its Finish with ID_WIZFINISH: that is its OK.
   if (wizard && (result == IDOK || result == ID_WIZFINISH)) {
+    // The steering reads the mold's, the leg's and the tracks' offsets on the event thread: they
+    // change between two of its passes.
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
     const ImplementOffsets& mold = wizard->m_offsets[implcal_LeftSensor];
     const ImplementOffsets& leg = wizard->m_offsets[implcal_RightSensor];
     if (m_Mold)

@@ -203,6 +203,9 @@ void CAsphaltPaver::UpdateSensorBaseline()
 
 void CAsphaltPaver::ComboIDChange(unsigned combination)
 {
+  // The event thread reads the screed's elevation control point: the mode and the point change
+  // within one hold of its passes.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CDualPaver::ComboIDChange(combination);
   if (!m_screed || !m_screed->BladeControlEnabled() || m_screed->IsBestFitElevationControl())
     return;
@@ -297,6 +300,8 @@ void CAsphaltPaver::DualCalibrationComplete(CCalibrateDualMachineDlg* dialog)
 {
   if (!dialog || !m_asphaltTable)
     return;
+  // The heading and the ram-to-prism distances read the table's offsets on the event thread.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   m_asphaltTable->DualCalibrationComplete(dialog->m_leftAbove, dialog->m_leftAlong, dialog->m_leftAcross,
                                           dialog->m_rightAbove, dialog->m_rightAlong, dialog->m_rightAcross);
   CreateDrawingPolys();

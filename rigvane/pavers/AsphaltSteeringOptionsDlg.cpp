@@ -384,13 +384,20 @@ void CAsphaltSteeringOptionsDlg::OnMatchButton()
     return;
   UpdateData(TRUE);
   CGeoPoint left, middle, right;
-  const bool have[3] = {m_table->LeftEdge(left, true, false), m_table->MidEdge(middle, true),
-                        m_table->RightEdge(right, true, false)};
+  bool have[3] = {false, false, false};
+  double stationCL = kUnset;
+  {
+    // The event thread moves the table's frame and the stationing: both are read in one hold.
+    ResultLock lock(m_resultLock);
+    have[0] = m_table->LeftEdge(left, true, false);
+    have[1] = m_table->MidEdge(middle, true);
+    have[2] = m_table->RightEdge(right, true, false);
+    stationCL = m_propulsion->StationCL();
+  }
   geotemp_RoadFeature features[3];
   const bool chosen[3] = {Chosen(m_leftCombo, features[0]), Chosen(m_centreCombo, features[1]),
                           Chosen(m_rightCombo, features[2])};
   CGeoRoadIterator iterator(road);
-  const double stationCL = m_propulsion->StationCL();
   if (stationCL != kUnset)
     iterator.ForceStation(stationCL);
   CGeoPoint* points[3] = {&left, &middle, &right};

@@ -105,13 +105,16 @@ CWnd* CDualPaver::OpenDualCalibration(bool totalStation, CWnd*)
     sheet->m_sensor1 = PrimarySensor();
     sheet->m_sensor2 = m_secondarySensor;
     sheet->m_defaultHeading = Bearing();
-    if (m_screed)
-      sheet->m_width = m_screed->Width();
   }
   sheet->SetWizardMode();
   sheet->m_psh.dwFlags |= PSH_NOAPPLYNOW;
   sheet->m_psh.dwFlags &= ~static_cast<DWORD>(PSH_HASHELP);
 
+  // The sheet is preset from the screed's width and offsets, which the event thread changes with
+  // the table's extensions: they are read between two of its passes.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
+  if (m_screed && !totalStation)
+    sheet->m_width = m_screed->Width();
   if (m_screed) {
     ImplementOffsets& first = sheet->m_offsets[implcal_LeftSensor];
     ImplementOffsets& second = sheet->m_offsets[implcal_RightSensor];
@@ -124,6 +127,7 @@ CWnd* CDualPaver::OpenDualCalibration(bool totalStation, CWnd*)
     track.ahead = pairs[i].ahead;
     track.right = pairs[i].right;
   }
+  pass.Unlock();
 
   if (totalStation)
     SetupDualCalibrateTSWizard(nullptr);
