@@ -301,7 +301,37 @@ void CPaverOptionsDlg::SaveSelections()
   paver_options::SelectedName(m_positionCombo, m_positionNames, m_positionInput);
   paver_options::SelectedName(m_controlCombo, m_controlNames, m_controlType);
   paver_options::SelectedName(m_auxiliaryCombo, m_sensorNames, m_sensorInput);
-  FillCombos(m_positionInput, m_controlType, m_sensorInput);
+  FillAndShow(m_positionInput, m_controlType, m_sensorInput);
+}
+
+void CPaverOptionsDlg::FillAndShow(CString position, CString control, CString sensor)
+{
+  // Each list is filtered by the other two choices, so a list whose choice is missing (none made
+  // yet on a new machine, or one the others no longer allow) comes back empty or shows its first
+  // entry; that entry becomes the choice and the lists are filled again, until every list shows
+  // the choice kept for it. A few passes settle any set of combinations; the last one stands.
+  constexpr int kPasses = 4;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    if (!control.IsEmpty())
+      m_controlType = control;
+    FillCombos(position, control, sensor);
+    CString shownPosition = position, shownControl = control, shownSensor = sensor;
+    paver_options::SelectedName(m_positionCombo, m_positionNames, shownPosition);
+    paver_options::SelectedName(m_controlCombo, m_controlNames, shownControl);
+    if (m_sensorFromControl)
+      shownSensor = m_sensorInput;
+    else
+      paver_options::SelectedName(m_auxiliaryCombo, m_sensorNames, shownSensor);
+    if (shownPosition == position && shownControl == control && shownSensor == sensor)
+      break;
+    position = shownPosition;
+    control = shownControl;
+    sensor = shownSensor;
+  }
+  m_positionInput = position;
+  if (!control.IsEmpty())
+    m_controlType = control;
+  m_sensorInput = sensor;
 }
 
 void CPaverOptionsDlg::TakeShownChoices()
@@ -432,12 +462,12 @@ BOOL CPaverOptionsDlg::OnSetActive()
         sensor = L"DO1";
     }
   }
-  FillCombos(position, control, sensor);
+  FillAndShow(position, control, sensor);
   // The control interface offered as a sensor input is there even when the lists hold it not.
   for (const ControlInterfaceOption& entry : m_controlInterfaces)
     if (entry.identifier == m_controlType && entry.flags[0] && IndexOf(m_sensorNames, entry.identifier) < 0)
       AppendSensorEntry(entry.text, entry.identifier);
-  Select(m_auxiliaryCombo, m_sensorNames, sensor);
+  Select(m_auxiliaryCombo, m_sensorNames, m_sensorInput);
 
   if (m_storedPositionInput.IsEmpty())
     m_storedPositionInput = position;

@@ -137,6 +137,8 @@ private:
   const std::vector<PaverConfiguration>* ConfigurationsOf(const CString& controlInterface) const;
   // "<", ">" and the configuration label shown or hidden together.
   void ShowPicker(bool show);
+  // FillCombos until every combo shows its choice; the choices shown become the wizard's.
+  void FillAndShow(CString position, CString control, CString sensor);
   // The position-input and sensor-input selections into the wizard's choices.
   void TakeShownChoices();
   void RedrawColourButton();

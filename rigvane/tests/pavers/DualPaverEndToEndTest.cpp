@@ -165,7 +165,47 @@ protected:
 TEST_F(DualPaverEndToEnd, TheReceiversPositionsSteerTheGomacoGPlusAndGiveEachSidesCutFill)
 {
   ASSERT_TRUE(Run());
+  // The front (0x519) and rear (0x518) curvature frames carry the straight's limit, -32767,
+  // low byte first.
+  // The design elevation frame (0x720) carries the design under the screed's middle in
+  // millimetres, a signed 32-bit field low byte first. It goes out at most once per 90 ms, so the
+  // passes since both receivers held their positions may all have come before that (passes
+  // bunch up on a loaded machine), and the frames of the passes before have filled the bus
+  // peer's datagram queue, which drops what comes after: the frame of the settled position is
+  // read while the passes run, as they go on sending. Once they have stopped, their last frames
+  // are drained.
+  int curvatureFrames = 0, designFrames = 0;
+  std::int32_t designMm = 0;
+  const double expectedMm = DesignAt(kNorth, steeringtest::kE0) * 1000.0;
+  const auto take = [&](const tagCAN_PACKET& frame) {
+    if ((frame.id & 0xFFF) == 0x720) {
+      ++designFrames;
+      designMm = static_cast<std::int32_t>(static_cast<std::uint32_t>(frame.data[0]) |
+                                           (static_cast<std::uint32_t>(frame.data[1]) << 8) |
+                                           (static_cast<std::uint32_t>(frame.data[2]) << 16) |
+                                           (static_cast<std::uint32_t>(frame.data[3]) << 24));
+      return;
+    }
+    if ((frame.id & 0xFFF) != 0x518 && (frame.id & 0xFFF) != 0x519)
+      return;
+    ++curvatureFrames;
+    EXPECT_EQ(frame.data[4], 0x01);
+    EXPECT_EQ(frame.data[5], 0x80);
+  };
+  testsupport::WaitFor(
+      [&] {
+        if (const std::optional<tagCAN_PACKET> frame = bus.NextFrame(100))
+          take(*frame);
+        return designFrames >= 1 && std::fabs(designMm - expectedMm) <= 1.0;
+      },
+      gnsstest::kPatience);
   Stop();
+  for (const tagCAN_PACKET& frame : bus.Drain())
+    take(frame);
+  EXPECT_GE(curvatureFrames, 2);
+  EXPECT_GE(designFrames, 1);
+  // Whole millimetres cut off toward zero: the millimetre below or at the design.
+  EXPECT_NEAR(designMm, expectedMm, 1.0);
   // The straight's curvature to the front (5) and rear (4) controls, the station of the screed
   // on the road's line and the design under the screed's middle.
   ASSERT_GE(gplus->curvatures.size(), 2u);
@@ -201,39 +241,6 @@ TEST_F(DualPaverEndToEnd, TheReceiversPositionsSteerTheGomacoGPlusAndGiveEachSid
     ASSERT_FALSE(slopes.empty());
     EXPECT_NEAR(slopes.back(), std::atan(kGradeEast), 1e-5);
   }
-  // The front (0x519) and rear (0x518) curvature frames carry the straight's limit, -32767,
-  // low byte first.
-  // The last design elevation frame (0x720) carries the design under the screed's middle in
-  // millimetres, a signed 32-bit field low byte first.
-  // The passes have stopped, but their last frames may still be on their way to the bus peer: it
-  // is drained until the frame of the settled position has come (an earlier pass's design, from
-  // before both receivers held their positions, may be the last one seen before that).
-  int curvatureFrames = 0, designFrames = 0;
-  std::int32_t designMm = 0;
-  const double expectedMm = DesignAt(kNorth, steeringtest::kE0) * 1000.0;
-  const auto drain = [&] {
-    for (const tagCAN_PACKET& frame : bus.Drain()) {
-      if ((frame.id & 0xFFF) == 0x720) {
-        ++designFrames;
-        designMm = static_cast<std::int32_t>(static_cast<std::uint32_t>(frame.data[0]) |
-                                             (static_cast<std::uint32_t>(frame.data[1]) << 8) |
-                                             (static_cast<std::uint32_t>(frame.data[2]) << 16) |
-                                             (static_cast<std::uint32_t>(frame.data[3]) << 24));
-        continue;
-      }
-      if ((frame.id & 0xFFF) != 0x518 && (frame.id & 0xFFF) != 0x519)
-        continue;
-      ++curvatureFrames;
-      EXPECT_EQ(frame.data[4], 0x01);
-      EXPECT_EQ(frame.data[5], 0x80);
-    }
-    return designFrames >= 1 && std::fabs(designMm - expectedMm) <= 1.0;
-  };
-  testsupport::WaitFor(drain, gnsstest::kPatience);
-  EXPECT_GE(curvatureFrames, 2);
-  EXPECT_GE(designFrames, 1);
-  // Whole millimetres cut off toward zero: the millimetre below or at the design.
-  EXPECT_NEAR(designMm, expectedMm, 1.0);
 }
 
 TEST_F(DualPaverEndToEnd, WithoutTheRightReceiversFixTheRightSideStandsTheWidthEastOfTheLeft)

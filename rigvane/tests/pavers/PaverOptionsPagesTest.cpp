@@ -29,10 +29,13 @@ constexpr UINT kRoller = CPaverOptionsDlg::kRollerBitmap;
 
 // The lists a paver's GetOptionsPage fills: two position inputs, three control outputs ("Kordel"
 // is also the sensor input), three sensor inputs, and the combinations that let each through.
-void FillLists(CPaverOptionsDlg& page)
+void FillLists(CPaverOptionsDlg& page, bool genericFirst)
 {
-  page.AddPositionInput(L"Custom", L"Generic");
+  if (genericFirst)
+    page.AddPositionInput(L"Custom", L"Generic");
   page.AddPositionInput(L"Hublen", L"Kordel");
+  if (!genericFirst)
+    page.AddPositionInput(L"Custom", L"Generic");
   page.AddControlInterface(L"Gomaco G+", L"Gomaco G+", false, false, false);
   page.AddControlInterface(L"Power Paver", L"Power Paver", false, false, false);
   page.AddControlInterface(L"Kordel", L"Kordel", true, true, false);
@@ -57,7 +60,7 @@ protected:
     NewFile({});
     TestPages().optionsPage = [this](const CString&, SensorMountPoint) {
       auto* made = new CPaverOptionsDlg();
-      FillLists(*made);
+      FillLists(*made, genericFirst);
       if (configure)
         configure(*made);
       return made;
@@ -163,6 +166,8 @@ protected:
   }
 
   std::function<void(CPaverOptionsDlg&)> configure;
+  // The generic position input heads its list; a paver on receivers lists it last.
+  bool genericFirst = true;
   CPaverOptionsDlg* page = nullptr;
 };
 
@@ -621,6 +626,66 @@ TEST_F(PaverAdvancedDialog, OkTakesTheControlsAndCancelKeepsTheMembers)
     EXPECT_EQ(dialog.m_crossTrackOnly, c.expectCrossTrack);
     EXPECT_EQ(dialog.m_use125k, c.expect125k);
     EXPECT_EQ(dialog.m_use11bit, c.expect11bit);
+  }
+}
+
+// Each choice refills the three lists from the other two; every list then shows the choice kept
+// for it, the one the page writes. A new machine's header holds no choices: the lists start on
+// "Generic" wherever it is listed and on the first control output and sensor input.
+TEST_F(PaverOptionsPage, EveryListShowsItsChoiceAfterEachRefill)
+{
+  struct Shown3 {
+    const wchar_t* position;
+    const wchar_t* control;
+    const wchar_t* sensor;
+  };
+  const struct {
+    UINT combo;
+    const wchar_t* text;
+    Shown3 shown;
+    Shown3 kept; // the names of the shown entries
+  } steps[] = {
+      {CMachineOptionsDlg::kAuxiliarySystem, L"DO1", {L"Custom", L"Gomaco G+", L"DO1"}, {L"Generic", L"Gomaco G+", L"DO1"}},
+      {CMachineOptionsDlg::kControlInterface, L"Power Paver", {L"Custom", L"Power Paver", L"DO1"},
+       {L"Generic", L"Power Paver", L"DO1"}},
+      {CMachineOptionsDlg::kPositionInput, L"Hublen", {L"Hublen", L"Power Paver", L"DO1"},
+       {L"Kordel", L"Power Paver", L"DO1"}},
+      {CMachineOptionsDlg::kAuxiliarySystem, L"Design Slope", {L"Hublen", L"Power Paver", L"Design Slope"},
+       {L"Kordel", L"Power Paver", L"None"}},
+  };
+  const struct {
+    const char* name;
+    bool newMachine;
+    bool genericFirst;
+  } starts[] = {{"a stored machine", false, true}, {"a new machine", true, true},
+                {"a new machine listing Generic last", true, false}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    genericFirst = start.genericFirst;
+    NewFile({});
+    OpenOnOptions(start.newMachine);
+    const auto expectShown = [&](const Shown3& shown, const Shown3& kept) {
+      EXPECT_EQ(Shown(CMachineOptionsDlg::kPositionInput), shown.position);
+      EXPECT_EQ(Shown(CMachineOptionsDlg::kControlInterface), shown.control);
+      EXPECT_EQ(Shown(CMachineOptionsDlg::kAuxiliarySystem), shown.sensor);
+      EXPECT_EQ(CRigvanePage::m_positionInput, CString(kept.position));
+      EXPECT_EQ(CRigvanePage::m_controlType, CString(kept.control));
+      EXPECT_EQ(CRigvanePage::m_sensorInput, CString(kept.sensor));
+    };
+    {
+      SCOPED_TRACE("opened");
+      expectShown({L"Custom", L"Gomaco G+", L"Design Slope"}, {L"Generic", L"Gomaco G+", L"None"});
+    }
+    for (const auto& step : steps) {
+      SCOPED_TRACE(CStringA(step.text).GetString());
+      Choose(step.combo, step.text);
+      expectShown(step.shown, step.kept);
+    }
+    Leave();
+    const XMLMachine parameters = Parameters();
+    EXPECT_EQ(parameters.CurrentPositionInput, CString(L"Kordel"));
+    EXPECT_EQ(parameters.CurrentControlType, CString(L"Power Paver"));
+    EXPECT_EQ(parameters.CurrentSensorInput, CString(L"None"));
   }
 }
 

@@ -144,9 +144,10 @@ TEST_F(AsphaltPaverSetupOnX, ANewAsphaltPaverOnTwoAntennasIsMadeByTheFactoryAndA
   ASSERT_GT(page.width, 0) << "Next on the name and type page showed nothing new";
   Shot("options");
 
-  // The options page opens on its position input: the generic one, then the control output below
-  // it, each picked in its dropped-down list (one choice made as the list closes).
-  Keys("F4 Home" + Downs(at.position) + " F4 Tab F4 Home" + Downs(at.control) + " F4");
+  // The options page of a new machine opens on the generic position input, its focus there: the
+  // control output below it is chosen on its closed list, each key a choice that refills the
+  // lists (the file read at the end holds both).
+  Keys("Tab Home" + Downs(at.control));
   page = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
   ASSERT_GT(page.width, 0) << "the control output list did not move";
   Shot("control-chosen");
