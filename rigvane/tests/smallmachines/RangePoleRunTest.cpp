@@ -221,7 +221,8 @@ protected:
     return testsupport::WaitFor(
         [&] {
           return sim->MessageSet().find("LC") == std::string::npos &&
-                 receiver->GetELCTiltRotX() == JGPS_UnsetDouble && receiver->GetELCTiltRotY() == JGPS_UnsetDouble &&
+                 receiver->GetELCTiltRotX() == JGPS_UnsetDouble &&
+                 receiver->GetELCTiltRotY() == JGPS_UnsetDouble &&
                  receiver->GetELCTiltRotZ() == JGPS_UnsetDouble && OnSite();
         },
         gnsstest::kPatience);
@@ -342,6 +343,45 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
   // The plan view.
   pole->ShutDownEventThread(false);
   ExpectUprightInThePlan(*pole, kNorth, kEast);
+}
+
+// The navigation's surface values are its own: every navigation update computes them afresh at
+// the point it navigates, the surface cut/fill being that point's elevation less the surface's
+// (above the design counts positive there). The pole's cut/fill of the same pass, the design less
+// the tip, is what its sides carry. Navigating along a road with no road given there is neither.
+TEST_F(RangePoleOnATiltingReceiver, TheNavigationKeepsItsOwnSurfaceValuesAndTheSidesThePoles)
+{
+  ASSERT_TRUE(pole->OpenComms() || pole->EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return OnSite(); }, gnsstest::kPatience));
+  const double tip = kAntennaElevation - h, design = Design(kNorth, kEast);
+  const auto surfaceValues = [&](double elevation, double cutFill) {
+    return testsupport::WaitFor(
+        [&] {
+          CNavigationDetails details;
+          pole->GetNavigationDataFront()->GetNavigationDetails(details);
+          constexpr double kUnset = CNavigationData::kUnset;
+          const auto near = [](double a, double b) {
+            return a == b || (a != kUnset && b != kUnset && std::fabs(a - b) < 1e-4);
+          };
+          return near(details.SurfaceElevation, elevation) && near(details.SurfaceCutFill, cutFill);
+        },
+        gnsstest::kPatience);
+  };
+  const struct {
+    const char* what;
+    NAVIGATION_METHOD method;
+    double elevation, cutFill;
+  } cases[] = {
+      {"on the surface", NAVIGATION_METHOD_SURFACE, design, tip - design},
+      {"along a road that is not there", NAVIGATION_METHOD_ROAD, CNavigationData::kUnset,
+       CNavigationData::kUnset},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pole->GetNavigationDataFront()->SetNavigationMethod(c.method);
+    EXPECT_TRUE(surfaceValues(c.elevation, c.cutFill));
+    EXPECT_TRUE(CutFillBecomes(*pole, design - tip)) << pole->LeftCutFill();
+  }
 }
 
 // The pole in prism mode: its robotic total station on the instrument peer, which sees the prism
