@@ -1028,6 +1028,15 @@ public:
   virtual double GetELCTiltRotZ() const { return TiltValue(2); }
   virtual int GetELCTiltMagnitude() const { return TiltStatusValue(1); }
   virtual int GetELCTiltFlags() const { return TiltStatusValue(0); }
+  // A reading of the level and compass belongs to the epoch whose messages carried it: an epoch
+  // without one (the moving message sets carry none) leaves all of the above unset. What a
+  // static observation measured with is kept apart, since fast positioning resumes before the
+  // caller reduces the point: the reading of its last epoch (unset when it had none).
+  struct TiltReading {
+    double x = JGPS_UnsetDouble, y = JGPS_UnsetDouble, z = JGPS_UnsetDouble;
+    int magnitude = JGPS_UnsetInt;
+  };
+  virtual TiltReading ObservationTilt() const;
   void GetFileInitStatus(int& current, int& total) const;
   bool GetFileInitStatus();
   CString CurrentLogFileName() const;
@@ -1426,6 +1435,9 @@ private:
   geo_llh m_basePosition{JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
   double m_tilt[3] = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
   int m_tiltStatus[2] = {JGPS_UnsetInt, JGPS_UnsetInt};
+  bool m_bTiltThisEpoch = false;   // a level-compass item came since the last epoch's time
+  TiltReading m_observationTilt;   // the reading the last static observation ended with
+  void ClearTiltLocked();          // the reading unset; m_csPosition held
   double TiltValue(int index) const;       // m_tilt[index] under m_csPosition
   int TiltStatusValue(int index) const;    // m_tiltStatus[index] under m_csPosition
   std::vector<double> m_directionHistory;

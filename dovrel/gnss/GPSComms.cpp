@@ -356,11 +356,9 @@ void CGPS::ResetPositionData()
   std::lock_guard lock(m_csPosition);
   m_dPDOP = 0.0;
   m_dHRMS = m_dVRMS = m_d3DRMS = JGPS_UnsetDouble;
-  m_tiltStatus[0] = m_tiltStatus[1] = JGPS_UnsetInt;
+  ClearTiltLocked();
   m_position = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
   m_dVelN = m_dVelE = m_dVelU = m_dVelSEP = JGPS_UnsetDouble;
-  for (double& t : m_tilt)
-    t = JGPS_UnsetDouble;
   m_dwMsecsOfWeek = 0xFFFFFFFF;
   m_nSVs = m_nGPSSVs = m_nGLOSVs = m_nSBASSVs = m_nGalileoSVs = m_nBeidouSVs = m_nQZSSSVs = 0;
 }

@@ -346,9 +346,7 @@ bool CGPS::SetELCModeOff()
   const bool stopped = SendOn(0x21B, {Port()});
   // The levelling values stop with their messages.
   std::lock_guard lock(m_csPosition);
-  for (double& t : m_tilt)
-    t = JGPS_UnsetDouble;
-  m_tiltStatus[0] = m_tiltStatus[1] = std::numeric_limits<int>::max();
+  ClearTiltLocked();
   for (bool& needed : m_blade.CalibrationNeeded)
     needed = false;
   return stopped;

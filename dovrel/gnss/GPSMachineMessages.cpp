@@ -253,9 +253,23 @@ void CGPS::JGPS_TiltStatusHandler(std::uint8_t status, double a, double b, doubl
   m_tilt[2] = c;
   m_tiltStatus[0] = status;
   m_tiltStatus[1] = value;
+  m_bTiltThisEpoch = true;
   m_blade.CalibrationNeeded[0] = status & 0x80;
   m_blade.CalibrationNeeded[1] = status & 0x40;
   m_blade.CalibrationNeeded[2] = status & 0x20;
+}
+
+void CGPS::ClearTiltLocked()
+{
+  for (double& t : m_tilt)
+    t = JGPS_UnsetDouble;
+  m_tiltStatus[0] = m_tiltStatus[1] = JGPS_UnsetInt;
+}
+
+CGPS::TiltReading CGPS::ObservationTilt() const
+{
+  std::lock_guard lock(m_csPosition);
+  return m_observationTilt;
 }
 
 double CGPS::TiltValue(int index) const

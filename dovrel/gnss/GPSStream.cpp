@@ -288,6 +288,11 @@ void CGPS::HandleGPSTime(const JGPSMessage& m)
   std::uint8_t sorvik[sizeof m_sorvikRecord];
   {
     std::lock_guard lock(m_csPosition);
+    // The epoch's time closes it: a tilt reading that did not come with it is stale, since the
+    // pole has moved on and no longer leans as it did.
+    if (!m_bTiltThisEpoch)
+      ClearTiltLocked();
+    m_bTiltThisEpoch = false;
     const geo_llh stored{m_geodetic.Latitude, m_geodetic.Longitude, m_geodetic.Height};
     if (AllUnset(stored))
       return;
@@ -348,9 +353,7 @@ void CGPS::HandleReceiverTime(const JGPSMessage& m)
       m_position = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
       m_basePosition = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
       m_dVelN = m_dVelE = m_dVelU = m_dVelSEP = JGPS_UnsetDouble;
-      for (double& t : m_tilt)
-        t = JGPS_UnsetDouble;
-      m_tiltStatus[0] = m_tiltStatus[1] = JGPS_UnsetInt;
+      ClearTiltLocked();
     }
     if (Connected()) {
       PositionChange10Hz();

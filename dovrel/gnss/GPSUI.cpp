@@ -223,6 +223,11 @@ bool CGPS::MakeObservation(SensorObservation& observation)
   m_bObservationInProgress.store(true);
   CStaticGPSObservationDlg dialog(this, &observation);
   const bool observed = dialog.DoModal() == IDOK;
+  {
+    // The static set still streams: its latest reading is the one the point was measured with.
+    std::lock_guard lock(m_csPosition);
+    m_observationTilt = TiltReading{m_tilt[0], m_tilt[1], m_tilt[2], m_tiltStatus[1]};
+  }
   if (fast)
     for (int attempt = 0; attempt < 5 && !StartFastPositioning(); ++attempt) {
     }

@@ -172,8 +172,12 @@ bool CRangePole::MakeObservation(SensorObservation& observation)
   if (!receiver->MakeObservation(observation))
     return false;
   const double offset = m_implement->SensorOffsetAbove();
-  Tilt tilt{};
-  if (!ReadTilt(tilt)) {
+  // The tilt the receiver measured the point with: by now it positions on the move again, and
+  // its current reading belongs to the moving epochs (none).
+  const CGPS::TiltReading measured = receiver->ObservationTilt();
+  const Tilt tilt{measured.x, measured.y, measured.z, measured.magnitude};
+  using rangepole_measure::kNoValue;
+  if (tilt.x == kNoValue || tilt.y == kNoValue || tilt.z == kNoValue) {
     receiver->ReduceObservation(observation, offset);
   } else {
     if (!TiltAccepted(tilt.x, tilt.y, tilt.magnitude))

@@ -102,4 +102,36 @@ TEST_F(LevelCompassMessageSet, AStalePositionClearsTheTiltAndTheNextEpochsBringB
   EXPECT_TRUE(testsupport::WaitFor([&] { return HasPosition(); }, gnsstest::kPatience));
 }
 
+TEST_F(LevelCompassMessageSet, TheMovingSetCarriesNoTiltSoTheReadingOfTheStaticSetGoesWithIt)
+{
+  ConnectStatic();
+  const gnsstest::SimLevelCompass leaning{0x00, 0.2f, -0.1f, 0.75f, 11};
+  sim->SetLevelCompass(leaning);
+  ASSERT_TRUE(Holds(leaning));
+
+  // On the move: the fast set has no "LC". Its epochs keep the position coming, and the reading
+  // of the static epochs no longer stands for the pole.
+  ASSERT_TRUE(gps->StartFastPositioning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->MessageSet().find("LC") == std::string::npos; },
+                                   gnsstest::kPatience))
+      << sim->MessageSet();
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        return gps->GetELCTiltRotX() == JGPS_UnsetDouble && gps->GetELCTiltRotY() == JGPS_UnsetDouble &&
+               gps->GetELCTiltRotZ() == JGPS_UnsetDouble && gps->GetELCTiltMagnitude() == JGPS_UnsetInt &&
+               gps->GetELCTiltFlags() == JGPS_UnsetInt;
+      },
+      gnsstest::kPatience));
+  EXPECT_TRUE(testsupport::WaitFor([&] { return HasPosition(); }, gnsstest::kPatience));
+  // Epochs later it stays unset.
+  const int epochs = sim->Epochs();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->Epochs() >= epochs + 3; }, gnsstest::kPatience));
+  gps->GetELCMode();
+  EXPECT_EQ(gps->GetELCTiltRotX(), JGPS_UnsetDouble);
+
+  // Static again: the epochs bring the reading back.
+  ASSERT_TRUE(gps->SetMotionStatic());
+  EXPECT_TRUE(Holds(leaning));
+}
+
 } // namespace level_compass_message_set_test

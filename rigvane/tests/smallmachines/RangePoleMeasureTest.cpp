@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace rangepolemeasuretest {
 
@@ -33,6 +34,8 @@ public:
   double GetELCTiltRotY() const override { return y; }
   double GetELCTiltRotZ() const override { return z; }
   int GetELCTiltMagnitude() const override { return magnitude; }
+  // The reading the observation ended with: the current one unless the test sets its own.
+  TiltReading ObservationTilt() const override { return measured.value_or(TiltReading{x, y, z, magnitude}); }
   bool GetPosition(CGeoPoint& out) override
   {
     out = antenna;
@@ -70,6 +73,7 @@ public:
 
   double x = kNoValue, y = kNoValue, z = kNoValue;
   int magnitude = kNoMagnitude;
+  std::optional<TiltReading> measured;
   CGeoPoint antenna{5000.0, 3000.0, 120.0};
 };
 
@@ -160,6 +164,40 @@ TEST(RangePoleMeasure, ObservationsFollowTheTiltWithinItsLimits)
     ASSERT_EQ(pole->MakeObservation(observation), c.accepted);
     if (!c.accepted)
       continue;
+    EXPECT_NEAR(Horizontal(observation.point, receiver->antenna), c.horizontal * h, 1e-9);
+    EXPECT_NEAR(receiver->antenna.Elevation() - observation.point.Elevation(), c.drop * h, 1e-9);
+  }
+}
+
+// The receiver resumes positioning on the move before the pole reduces the observed point, and
+// its current reading then belongs to the moving epochs: the point goes by the tilt of the
+// observation's own epochs.
+TEST(RangePoleMeasure, AnObservationGoesByTheTiltItWasMeasuredWith)
+{
+  constexpr double kDegree = rangepoletest::kDegree;
+  const double a = 14.9 * kDegree;
+  const struct {
+    const char* what;
+    double currentX;                // the receiver's reading once the observation is over
+    CGPS::TiltReading measured;     // the reading of the observation's epochs
+    double horizontal, drop;        // of the tip, over h
+  } cases[] = {
+      {"leant while observing, none reported since", kNoValue, {a, 0.0, 0.0, kNoMagnitude}, std::sin(a),
+       std::cos(a)},
+      {"upright while observing, leant since", a, {}, 0.0, 1.0},
+  };
+  auto file = PoleFile(Receiver(L"GPS"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pole = MakeOpenPole(*file);
+    TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+    receiver->x = c.currentX;
+    receiver->y = receiver->z = c.currentX == kNoValue ? kNoValue : 0.0;
+    receiver->measured = c.measured;
+    const double h = pole->Implement()->SensorOffsetAbove();
+    SensorObservation observation;
+    observation.reduceBySensorHeight = true;
+    ASSERT_TRUE(pole->MakeObservation(observation));
     EXPECT_NEAR(Horizontal(observation.point, receiver->antenna), c.horizontal * h, 1e-9);
     EXPECT_NEAR(receiver->antenna.Elevation() - observation.point.Elevation(), c.drop * h, 1e-9);
   }

@@ -4,6 +4,8 @@
 // observation (the receiver's static observation dialog, which closes by itself once it has its
 // measurements), the topo point, the event thread's cut/fill and its navigation are checked
 // against the closed form of the tilted pole's tip; 14.9 degrees is taken and 15 degrees refused.
+// Once the observation is over the receiver positions on the move again, with a message set that
+// carries no tilt: the pole then counts as upright again, not as leaning the observation's way.
 // The plan view then draws the pole upright at the pixels of its tip. In prism mode the pole's
 // robotic total station tracks the prism on the instrument peer, and the same points stand
 // straight below the prism.
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -191,7 +194,7 @@ protected:
            receiver->GetELCTiltRotZ() == 0.0;
   }
   // The navigation shows `tip`, with the receiver's tilt status passed on with its quality.
-  bool NavigationAt(CGeoPoint tip)
+  bool NavigationAt(CGeoPoint tip, int tiltStatus = kTiltStatus)
   {
     return testsupport::WaitFor(
         [&] {
@@ -200,7 +203,7 @@ protected:
           return std::fabs(details.PositionGrid.north - tip.Northing()) < 1e-4 &&
                  std::fabs(details.PositionGrid.east - tip.Easting()) < 1e-4 &&
                  std::fabs(details.PositionGrid.elev - tip.Elevation()) < 1e-4 &&
-                 details.QualityCount == kTiltStatus;
+                 details.QualityCount == tiltStatus;
         },
         gnsstest::kPatience);
   }
@@ -211,9 +214,26 @@ protected:
     const double a = tilt;
     return CGeoPoint(kNorth + h * std::sin(a), kEast, kAntennaElevation - h * std::cos(a));
   }
+  // The receiver positions on the move again: its message set has no tilt item, and the reading
+  // of the observation's static epochs has gone with them.
+  bool MovingWithoutTilt()
+  {
+    return testsupport::WaitFor(
+        [&] {
+          return sim->MessageSet().find("LC") == std::string::npos &&
+                 receiver->GetELCTiltRotX() == JGPS_UnsetDouble &&
+                 receiver->GetELCTiltRotY() == JGPS_UnsetDouble &&
+                 receiver->GetELCTiltRotZ() == JGPS_UnsetDouble && OnSite();
+        },
+        gnsstest::kPatience);
+  }
+  // The upright pole's tip, straight below the antenna.
+  CGeoPoint Upright() const { return CGeoPoint(kNorth, kEast, kAntennaElevation - h); }
   // A point measured as the survey menu does, with the receiver's static observation dialog.
-  // `cancelOnTiltOver`: the user cancels once the dialog says the pole leans too far.
-  bool Observe(SensorObservation& observation, bool cancelOnTiltOver)
+  // `cancelOnTiltOver`: the user cancels once the dialog says the pole leans too far, after
+  // `whileTiltOver` has run (the static set still streams the tilt then).
+  bool Observe(SensorObservation& observation, bool cancelOnTiltOver,
+               const std::function<void()>& whileTiltOver = {})
   {
     observation.reduceBySensorHeight = true;
     observation.requiredCount = 2;
@@ -230,6 +250,8 @@ protected:
               return std::wstring(text) == L"Tilt over!";
             },
             gnsstest::kPatience);
+        if (tiltOverShown && whileTiltOver)
+          whileTiltOver();
         ClickWindow(::GetDlgItem(dialog, CStaticGPSObservationDlg::kCancel));
       }});
     } else {
@@ -270,7 +292,6 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
   Lean(14.9);
   SensorObservation observation;
   ASSERT_TRUE(Observe(observation, false));
-  ASSERT_TRUE(HoldsTilt());
   CGeoPoint tip = Tip();
   CGeoPoint observed = observation.point;
   EXPECT_NEAR(observed.Northing(), tip.Northing(), 1e-4);
@@ -278,39 +299,89 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
   EXPECT_NEAR(observed.Elevation(), tip.Elevation(), 1e-4);
   EXPECT_NEAR(observed.Northing() - kNorth, h * std::sin(14.9 * kDegree), 1e-4);
 
-  // The topo point of the latest position, at the same tip.
+  // On the move again the receiver reports no tilt: the topo point, the event thread's cut/fill
+  // and the navigation stand straight below the antenna, not where the observation leant.
+  ASSERT_TRUE(MovingWithoutTilt()) << sim->MessageSet();
+  CGeoPoint upright = Upright();
   std::vector<CGeoPoint> points;
   ASSERT_TRUE(pole->GetTopoPoints(points));
   ASSERT_EQ(points.size(), 1u);
-  EXPECT_NEAR(points[0].Northing(), tip.Northing(), 1e-4);
-  EXPECT_NEAR(points[0].Easting(), tip.Easting(), 1e-4);
-  EXPECT_NEAR(points[0].Elevation(), tip.Elevation(), 1e-4);
+  EXPECT_NEAR(points[0].Northing(), upright.Northing(), 1e-4);
+  EXPECT_NEAR(points[0].Easting(), upright.Easting(), 1e-4);
+  EXPECT_NEAR(points[0].Elevation(), upright.Elevation(), 1e-4);
+  EXPECT_TRUE(CutFillBecomes(*pole, Design(kNorth, kEast) - upright.Elevation())) << pole->LeftCutFill();
+  EXPECT_TRUE(NavigationAt(upright, JGPS_UnsetInt));
 
-  // The event thread's cut/fill: the design under that tip, less the tip's elevation.
-  CGeoPoint at = Tip();
-  EXPECT_TRUE(CutFillBecomes(*pole, Design(at.Northing(), at.Easting()) - at.Elevation()))
-      << pole->LeftCutFill() << " for " << Design(at.Northing(), at.Easting()) - at.Elevation();
-  EXPECT_TRUE(NavigationAt(at));
-
-  // 15 degrees: the dialog says the pole leans too far and takes no measurement; the user
-  // cancels and nothing is observed. The pole refuses the topo point at that tilt, while the
-  // cut/fill still follows the tip.
+  // 15 degrees: the dialog says the pole leans too far and takes no measurement. While it is open
+  // the static set streams the tilt and the pole follows it: it refuses the topo point at that
+  // tilt, and the cut/fill and the navigation follow the tilted tip. The user cancels and nothing
+  // is observed.
   Lean(15.0);
   SensorObservation refused;
-  EXPECT_FALSE(Observe(refused, true));
+  bool topoRefused = false, cutFillAtTip = false, navigationAtTip = false;
+  std::vector<CGeoPoint> steepPoints;
+  EXPECT_FALSE(Observe(refused, true, [&] {
+    CGeoPoint steep = Tip();
+    if (!testsupport::WaitFor([&] { return HoldsTilt(); }, gnsstest::kPatience))
+      return;
+    topoRefused = !pole->GetTopoPoints(steepPoints) && steepPoints.empty();
+    cutFillAtTip = CutFillBecomes(*pole, Design(steep.Northing(), steep.Easting()) - steep.Elevation());
+    navigationAtTip = NavigationAt(steep);
+  }));
   EXPECT_TRUE(tiltOverShown);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return HoldsTilt(); }, gnsstest::kPatience));
+  EXPECT_TRUE(topoRefused);
+  EXPECT_TRUE(cutFillAtTip) << pole->LeftCutFill();
+  EXPECT_TRUE(navigationAtTip);
+
+  // Cancelled, on the move again: upright once more.
+  ASSERT_TRUE(MovingWithoutTilt()) << sim->MessageSet();
   points.clear();
-  EXPECT_FALSE(pole->GetTopoPoints(points));
-  EXPECT_TRUE(points.empty());
-  CGeoPoint steep = Tip();
-  EXPECT_TRUE(CutFillBecomes(*pole, Design(steep.Northing(), steep.Easting()) - steep.Elevation()))
-      << pole->LeftCutFill();
-  EXPECT_TRUE(NavigationAt(steep));
+  EXPECT_TRUE(pole->GetTopoPoints(points));
+  EXPECT_TRUE(CutFillBecomes(*pole, Design(kNorth, kEast) - upright.Elevation())) << pole->LeftCutFill();
+  EXPECT_TRUE(NavigationAt(upright, JGPS_UnsetInt));
 
   // The plan view.
   pole->ShutDownEventThread(false);
   ExpectUprightInThePlan(*pole, kNorth, kEast);
+}
+
+// The navigation's surface values are its own: every navigation update computes them afresh at
+// the point it navigates, the surface cut/fill being that point's elevation less the surface's
+// (above the design counts positive there). The pole's cut/fill of the same pass, the design less
+// the tip, is what its sides carry. Navigating along a road with no road given there is neither.
+TEST_F(RangePoleOnATiltingReceiver, TheNavigationKeepsItsOwnSurfaceValuesAndTheSidesThePoles)
+{
+  ASSERT_TRUE(pole->OpenComms() || pole->EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return OnSite(); }, gnsstest::kPatience));
+  const double tip = kAntennaElevation - h, design = Design(kNorth, kEast);
+  const auto surfaceValues = [&](double elevation, double cutFill) {
+    return testsupport::WaitFor(
+        [&] {
+          CNavigationDetails details;
+          pole->GetNavigationDataFront()->GetNavigationDetails(details);
+          constexpr double kUnset = CNavigationData::kUnset;
+          const auto near = [](double a, double b) {
+            return a == b || (a != kUnset && b != kUnset && std::fabs(a - b) < 1e-4);
+          };
+          return near(details.SurfaceElevation, elevation) && near(details.SurfaceCutFill, cutFill);
+        },
+        gnsstest::kPatience);
+  };
+  const struct {
+    const char* what;
+    NAVIGATION_METHOD method;
+    double elevation, cutFill;
+  } cases[] = {
+      {"on the surface", NAVIGATION_METHOD_SURFACE, design, tip - design},
+      {"along a road that is not there", NAVIGATION_METHOD_ROAD, CNavigationData::kUnset,
+       CNavigationData::kUnset},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pole->GetNavigationDataFront()->SetNavigationMethod(c.method);
+    EXPECT_TRUE(surfaceValues(c.elevation, c.cutFill));
+    EXPECT_TRUE(CutFillBecomes(*pole, design - tip)) << pole->LeftCutFill();
+  }
 }
 
 // The pole in prism mode: its robotic total station on the instrument peer, which sees the prism
