@@ -28,6 +28,7 @@
 #include "rigvane/machine/CustomMachine.h"
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/pavers/AsphaltPaver.h"
+#include "rigvane/pavers/MillingMachine.h"
 #include "rigvane/pavers/RotaryMixer.h"
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/smallmachines/SkidSteer.h"
@@ -88,7 +89,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CCurber>,
       nullptr, // CTrimmer
       &CreatePlain<CSkidSteer>,
-      nullptr, // CMillingMachine
+      &CreatePlain<CMillingMachine>,
       &CreatePlain<CBridgeDeck>,
       &CreatePlain<CSnowGroomer>,
       &CExcavator::CreateExcavatorFamily, // the excavator chooser

@@ -568,6 +568,9 @@ protected:
 
   // The paver options page filled for this sensor and mount point (the caller owns it).
   CPaverOptionsDlg* GetPaverOptionsPage(const CString& sensorId, SensorMountPoint mount);
+  // The pictures of the two GNSS implement pages: a sensor on the right of the implement shows
+  // `second` on the first page; otherwise the first page shows `first` and the second `second`.
+  void SetPrimarySecondaryBitmaps(UINT first, UINT second, SensorMountPoint mount);
   // False suppresses the slope page (the 2D control page may still come).
   virtual bool ShowSlopeControlDlg(const CString& sensorId, SensorMountPoint mount, CMachineOptionsDlg* options);
   CString PSMountedOn() { return GetImplementName(); }

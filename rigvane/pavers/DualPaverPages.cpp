@@ -364,3 +364,16 @@ void CDualPaver::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&
   drop(m_firstLPSCommsPage);
   drop(m_secondLPSCommsPage);
 }
+
+void CDualPaver::SetPrimarySecondaryBitmaps(UINT first, UINT second, SensorMountPoint mount)
+{
+  if (mount == SMP_IMPLEMENT_RIGHT) {
+    if (m_firstSensorPage)
+      m_firstSensorPage->m_bitmapID = second;
+    return;
+  }
+  if (m_firstSensorPage)
+    m_firstSensorPage->m_bitmapID = first;
+  if (m_secondSensorPage)
+    m_secondSensorPage->m_bitmapID = second;
+}
