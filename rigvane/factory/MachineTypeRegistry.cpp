@@ -30,6 +30,7 @@
 #include "rigvane/pavers/AsphaltPaver.h"
 #include "rigvane/pavers/MillingMachine.h"
 #include "rigvane/pavers/RotaryMixer.h"
+#include "rigvane/pavers/Trimmer.h"
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/smallmachines/SkidSteer.h"
 #include "rigvane/smallmachines/SnowGroomer.h"
@@ -87,7 +88,7 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CAsphaltPaver>,
       nullptr, // CConcretePaver
       &CreatePlain<CCurber>,
-      nullptr, // CTrimmer
+      &CreatePlain<CTrimmer>,
       &CreatePlain<CSkidSteer>,
       &CreatePlain<CMillingMachine>,
       &CreatePlain<CBridgeDeck>,

@@ -225,12 +225,12 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
       {L"Mining Grader", L"Mine Grader"},     {L"Motor Grader", L"Motor grader"},
       {L"Rotary Mixer", L"Rotary Mixer"},     {L"SkidSteer", L"Skid Steer"},
       {L"SnowGroomer", L"Snow Groomer"},      {L"SurfaceMiner", L"Surface Miner"},
-      {L"Trencher", L"Trencher"},
+      {L"Trencher", L"Trencher"},             {L"Trimmer", L"Trimmer"},
       // The second maker's dozer is listed as a second "Bulldozer".
       {L"VodozoriDozer", L"Bulldozer"},       {L"Wheel Loader", L"Wheel Loader"},
   };
   const Case cases[] = {
-      {false, L"Wheel Loader", plain, 19},
+      {false, L"Wheel Loader", plain, 20},
       {false, L"Asphalt Paver", plain, 0},
       {false, L"SnowGroomer", plain, 15},
       {false, L"BullDozer", plain, 2},
@@ -240,7 +240,7 @@ TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndS
       {false, L"Curber", plain, 5},
       {false, L"Elevating Scraper", plain, 7},
       {false, L"Light Truck", plain, 8},
-      {false, L"VodozoriDozer", plain, 18},
+      {false, L"VodozoriDozer", plain, 19},
       {false, L"Trencher", plain, 17},
       {false, L"SkidSteer", plain, 14},
       // Unavailable, unregistered and default types are never listed; the bulldozer stands in.
