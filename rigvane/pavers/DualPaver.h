@@ -571,6 +571,17 @@ protected:
   // The pictures of the two GNSS implement pages: a sensor on the right of the implement shows
   // `second` on the first page; otherwise the first page shows `first` and the second `second`.
   void SetPrimarySecondaryBitmaps(UINT first, UINT second, SensorMountPoint mount);
+  // The left-mount and right-mount pictures of each sensor kind's antenna pages.
+  struct AntennaPictures {
+    UINT station[2];
+    UINT pz[2];
+    UINT gnss[2];
+  };
+  // The two GNSS implement pages' pictures for the sensor system: a total station, a pzGPS or
+  // another system by SetPrimarySecondaryBitmaps; a total station or a pzGPS with a receiver
+  // beside it shows its own picture for the mount on the first page and the receiver's (left on
+  // a right mount) on the second.
+  void SetAntennaPictures(const CString& sensorId, SensorMountPoint mount, const AntennaPictures& pictures);
   // False suppresses the slope page (the 2D control page may still come).
   virtual bool ShowSlopeControlDlg(const CString& sensorId, SensorMountPoint mount, CMachineOptionsDlg* options);
   CString PSMountedOn() { return GetImplementName(); }

@@ -6,10 +6,8 @@
 
 #include "dovrel/can/SNet.h"
 #include "dovrel/gnss/GPS.h"
-#include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/CuttingHead.h"
 #include "dovrel/sensor/PositionSensor.h"
-#include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "rigvane/pavers/PaverOptionsDlg.h"
@@ -152,23 +150,7 @@ void CMillingMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CSt
   if (!options)
     return;
 
-  const CString gps = CGPS::StaticIdentifier();
-  const CString pz = CpzGPS::StaticIdentifier();
-  const CString station = CTotalStation::StaticIdentifier();
-  if (sensorId == pz) {
-    SetPrimarySecondaryBitmaps(kPzLeft, kPzRight, mount);
-  } else if (sensorId == station) {
-    SetPrimarySecondaryBitmaps(kStationLeft, kStationRight, mount);
-  } else if (sensorId == station + L"+" + gps || sensorId == pz + L"+" + gps) {
-    const bool isStation = sensorId.Find(station) == 0;
-    if (m_firstSensorPage)
-      m_firstSensorPage->m_bitmapID = isStation ? (onRight ? kStationRight : kStationLeft)
-                                                : (onRight ? kPzRight : kPzLeft);
-    if (m_secondSensorPage)
-      m_secondSensorPage->m_bitmapID = onRight ? kGnssLeft : kGnssRight;
-  } else {
-    SetPrimarySecondaryBitmaps(kGnssLeft, kGnssRight, mount);
-  }
+  SetAntennaPictures(sensorId, mount, {{kStationLeft, kStationRight}, {kPzLeft, kPzRight}, {kGnssLeft, kGnssRight}});
 }
 
 void CMillingMachine::PopulateSensorButtonList()

@@ -32,6 +32,14 @@ public:
   void DrawProfileToDC(CDC*, COLORREF, CGeo7PTrans&) override {}
   void DrawSectionToDC(CDC*, COLORREF, CGeo7PTrans&) override {}
 
+  // ---- Setup pages (TrimmerPages.cpp) ----
+  // The dual paver's pages with the trimmer's title, two-leg track layout and pictures; the
+  // antenna pages take the fore-aft offset as a distance behind.
+  void GetSetupPages(std::vector<CRigvanePage*>& pages, const CString& sensorId, SensorMountPoint mount,
+                     CMachineOptionsDlg* options) override;
+  // The paver options page with the trimmer's controllers, each on its two-leg layout.
+  CMachineOptionsDlg* GetOptionsPage(const CString& sensorId, SensorMountPoint mount) override;
+
   // The body from the head and the legs (the control box: from the head alone).
   void UpdateBodyDimension() override;
   // The machine's steering, then each leg's correction about the road's centre at that leg;
