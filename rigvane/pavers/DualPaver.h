@@ -38,6 +38,7 @@
 
 class C2DElevationControlInterface;
 class CCalibrateDualMachineDlg;
+class CCuttingHead;
 class CImplementCalibrateWizard;
 class CGNSSRadioDlg;
 class CGPSCommsDlg;
@@ -512,6 +513,20 @@ public:
 protected:
   // The empty model a derived paver's factory prototype is made from: no parts, no file read.
   CDualPaver() = default;
+
+  // ---- A paver on a cutting head in the plan view (CuttingHeadPlan.cpp) ----
+  // The body outline and the two track strips behind a cutting head, in the machine frame
+  // (northing ahead, easting right): the strips run 2 x `leftAhead` and 2 x `rightAhead` from
+  // their start lines, the body `bodyLength` back and `bodyWidth` wide between them.
+  struct CuttingHeadOutlines {
+    std::vector<CGeoPoint> body, leftTrack, rightTrack;
+  };
+  static CuttingHeadOutlines MakeCuttingHeadOutlines(CCuttingHead& head, double bodyWidth, double bodyLength,
+                                                     double leftAhead, double rightAhead);
+  // The error text, the tracks and body, the head's outline, the steering points along a road,
+  // the two sensors' crosses (both installed, not in 2D) and the cross-hairs (render bit 2).
+  void DrawCuttingHeadPlan(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view, CCuttingHead& head,
+                           CuttingHeadOutlines outlines);
   // The "Range Pole" (both position sensors) and "Totalstation" (both active stations) entries.
   int GetDualCalibrateSubMenus(int firstId, MenuTree& menu) override;
   // ---- Dual calibration (DualPaverCalibration.cpp) ----

@@ -8,6 +8,9 @@
 #pragma once
 
 #include "rigvane/pavers/DualPaver.h"
+#include "tessam/GeoPoint.h"
+
+#include <vector>
 
 class CCuttingHead;
 
@@ -28,6 +31,15 @@ public:
   bool CanDoSteeringSetpoints() override { return true; }
   CString GetImplementName() override;
   UINT SlopeControlBitmapID() override { return kLayoutPicture; }
+  // ---- Drawing (TrimmerDrawing.cpp) ----
+  // The body and the two leg strips behind the head (the control box: half the body length
+  // each), in the machine frame.
+  void CreateDrawingPolys() override;
+  void DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view) override;
+  // Copies of the plan outlines (northing ahead, easting right).
+  std::vector<CGeoPoint> BodyPolygon();
+  std::vector<CGeoPoint> LeftTrackPolygon();
+  std::vector<CGeoPoint> RightTrackPolygon();
   // A trimmer is not drawn in the profile and section views.
   void DrawProfileToDC(CDC*, COLORREF, CGeo7PTrans&) override {}
   void DrawSectionToDC(CDC*, COLORREF, CGeo7PTrans&) override {}
@@ -70,6 +82,7 @@ protected:
   // the start of every pass: the controller is to get the previous pass's front station.
   double m_keptStation = 2e-308;  // event thread
   double m_frontCrossTrack = 0.0; // event thread
+  CuttingHeadOutlines m_outlines; // under m_drawLock
 
 private:
   struct PrototypeTag {};

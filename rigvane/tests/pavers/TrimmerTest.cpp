@@ -9,6 +9,7 @@
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/tests/pavers/AsphaltPaverViewsSupport.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -309,3 +310,79 @@ TEST(Trimmer, WithoutASteeringRoadACurvedAnswerStopsThePassAfterTheCrossTrack)
 }
 
 } // namespace trimmer_test
+
+namespace trimmer_drawing_test {
+
+using namespace pavertest;
+
+constexpr COLORREF kBackground = RGB(0, 0, 0);
+constexpr COLORREF kBody = RGB(0, 176, 240);
+
+// The machine-frame centre of an outline's corners.
+CGeoPoint Centre(std::vector<CGeoPoint> points)
+{
+  double north = 0.0, east = 0.0;
+  for (CGeoPoint& p : points) {
+    north += p.Northing();
+    east += p.Easting();
+  }
+  const double n = static_cast<double>(points.size());
+  return CGeoPoint(north / n, east / n, 0.0);
+}
+
+TEST(TrimmerDrawing, ThePlanShowsTheBodyBetweenTheLegsAtItsSizeAndTheOtherViewsNothing)
+{
+  PaverFileSpec setup = trimmer_test::TrimmerFile(L"Gomaco G+");
+  auto file = trimmer_test::FileWithLegs(setup, asphaltviewtest::TwoTrackLegs(-2.0, -1.5, 1.5));
+  CTrimmer trimmer(L"Paver 3", *file);
+  trimmer.UpdateParametersFromXML(*file);
+  trimmer.SetBodyFillColour(kBody);
+  trimmer.CreateDrawingPolys();
+  auto body = trimmer.BodyPolygon(), left = trimmer.LeftTrackPolygon(), right = trimmer.RightTrackPolygon();
+  ASSERT_EQ(body.size(), 4u);
+  ASSERT_EQ(left.size(), 4u);
+  ASSERT_EQ(right.size(), 4u);
+  // The body runs its length back from its start line; each strip twice its leg's distance.
+  EXPECT_NEAR(body[1].Northing() - body[0].Northing(), -4.0, 1e-12);
+  EXPECT_NEAR(body[2].Easting() - body[1].Easting(), 5.1, 1e-12);
+  EXPECT_NEAR(left[2].Northing() - left[0].Northing(), -4.0, 1e-12);
+  EXPECT_NEAR(right[2].Northing() - right[0].Northing(), -4.0, 1e-12);
+
+  drawtest::Canvas canvas(400, 400, kBackground);
+  drawtest::PlanView view = drawtest::PlanViewAt(-2.3, 1.2, 30.0, 200, 200);
+  CPen* pen = canvas.Dc()->GetCurrentPen();
+  CBrush* brush = canvas.Dc()->GetCurrentBrush();
+  trimmer.DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  EXPECT_EQ(canvas.Dc()->GetCurrentPen(), pen);
+  EXPECT_EQ(canvas.Dc()->GetCurrentBrush(), brush);
+
+  // Nothing moved the machine: its frame is the grid's.
+  CGeo7PTrans none;
+  POINT centre{}, leftAt{}, rightAt{};
+  drawtest::PlanView::Map(&view, Centre(body), &none, centre);
+  drawtest::PlanView::Map(&view, Centre(left), &none, leftAt);
+  drawtest::PlanView::Map(&view, Centre(right), &none, rightAt);
+  EXPECT_TRUE(canvas.Is(centre.x, centre.y, kBody)) << centre.x << "," << centre.y;
+  const COLORREF track = RGB(0x50, 0x50, 0x50);
+  EXPECT_TRUE(canvas.Is(leftAt.x, leftAt.y, track)) << leftAt.x << "," << leftAt.y;
+  EXPECT_TRUE(canvas.Is(rightAt.x, rightAt.y, track)) << rightAt.x << "," << rightAt.y;
+  // 5.1 m across at 30 pixels a metre; 4.0 m along, the head's 0.3 m strip (in the body's
+  // fill) ahead of it.
+  int across = 0;
+  for (int x = 0; x < canvas.Width(); ++x)
+    across += canvas.Is(x, centre.y, kBody);
+  EXPECT_NEAR(across, 5.1 * 30.0, 3.0);
+  int along = 0;
+  for (int y = 0; y < canvas.Height(); ++y)
+    along += canvas.Is(centre.x, y, kBody);
+  EXPECT_NEAR(along, (4.0 + 0.3) * 30.0, 4.0);
+
+  // Not drawn in profile and section.
+  drawtest::Canvas other(400, 400, kBackground);
+  CGeo7PTrans viewTrans;
+  trimmer.DrawProfileToDC(other.Dc(), kBackground, viewTrans);
+  trimmer.DrawSectionToDC(other.Dc(), kBackground, viewTrans);
+  EXPECT_EQ(other.Count(kBackground), 400 * 400);
+}
+
+} // namespace trimmer_drawing_test
