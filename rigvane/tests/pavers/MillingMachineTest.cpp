@@ -7,6 +7,9 @@
 #include "dovrel/can/SNet.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/implement/CuttingHead.h"
+#include "dovrel/machine_controllers/Roadtec.h"
+#include "dovrel/propulsion/4Track.h"
+#include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/pavers/PaverOptionsDlg.h"
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -402,6 +406,85 @@ TEST(MillingMachine, TheNetworkControllerIsToldTheSensorKindsMountingAndFourTrac
   MadeMill other = MakeMill(MillFile(L"Roadtec"));
   other.mill->SteerWith(nullptr);
   other.mill->SetupMachineConfiguration();
+}
+
+// A connected road-machine controller that keeps the cross-track errors and leg angles it is
+// given, by steering position.
+class RecordingRoadtec : public CRoadtec {
+public:
+  explicit RecordingRoadtec(CXMLMachineFile& file) : CRoadtec(file) { SetControlCommsState(COMMS_CONNECTED); }
+  void SetCrossTrackError(SteeringControlPosition position, double error) override { errors[position] = error; }
+  void SetLegAngle(SteeringControlPosition position, double angle) override { angles[position] = angle; }
+  std::map<int, double> errors, angles;
+};
+
+// A cutting head whose steering point (grid) the test sets; its frame is the grid's.
+class SteeringHead : public CCuttingHead {
+public:
+  explicit SteeringHead(CXMLMachineFile& file) : CCuttingHead(L"Cutting Head", file) {}
+  bool GetPOI(CString, CGeoPoint& point, bool) override
+  {
+    point = steering;
+    return true;
+  }
+  CGeoPoint steering{0.0, 0.0, 0.0};
+};
+
+class SteeringMill : public TestMillingMachine {
+public:
+  using TestMillingMachine::TestMillingMachine;
+  SteeringHead* UseSteeringHead(CXMLMachineFile& file)
+  {
+    auto* head = new SteeringHead(file);
+    delete m_screed;
+    m_screed = m_cuttingHead = head;
+    m_implement = head;
+    SetupScreed();
+    return head;
+  }
+  double bearing = 0.0;
+  double Bearing() override { return bearing; }
+};
+
+TEST(MillingMachine, OnTheRoadtecItsFourTracksSendTheCrossTrackErrorsOfAStraightRoad)
+{
+  auto file = PaverFile(MillFile(L"Roadtec"));
+  SteeringMill mill(L"Paver 3", *file);
+  mill.UpdateParametersFromXML(*file);
+  ASSERT_NE(mill.FourTrack(), nullptr) << "the file's propulsion is the four-track";
+  ASSERT_FALSE(mill.FourTrack()->RadiusSteering());
+  ASSERT_NE(dynamic_cast<CRoadtec*>(mill.SteeringControl()), nullptr);
+  SteeringHead* head = mill.UseSteeringHead(*file);
+  auto road = steeringtest::StraightRoad();
+  ASSERT_NE(road, nullptr);
+  mill.SetSteeringSurface(road.get(), false);
+  // The four-track sends to a controller of the test's (the machine keeps its own).
+  RecordingRoadtec roadtec(*file);
+  mill.FourTrack()->SetControlInterface(&roadtec);
+
+  // Heading along the road, the steering point 0.12 m right of the centre line: the same error
+  // ahead and behind, no leg angle on a straight.
+  std::vector<double> fronts;
+  for (double offset : {0.12, -0.05}) {
+    SCOPED_TRACE(offset);
+    roadtec.errors.clear();
+    roadtec.angles.clear();
+    head->steering = steeringtest::OnLead(60.0, offset);
+    CGeoPoint point = head->steering;
+    mill.CalcSteering(point);
+    ASSERT_EQ(roadtec.errors.size(), 2u);
+    for (const auto& [position, error] : roadtec.errors)
+      EXPECT_NEAR(std::fabs(error), std::fabs(offset), 1e-6) << "position " << position;
+    EXPECT_NEAR(roadtec.errors.begin()->second, std::prev(roadtec.errors.end())->second, 1e-9);
+    fronts.push_back(roadtec.errors.begin()->second);
+    for (const auto& [position, angle] : roadtec.angles)
+      EXPECT_NEAR(angle, 0.0, 1e-9) << "position " << position;
+  }
+  // The errors of the two sides of the line differ in sign.
+  ASSERT_EQ(fronts.size(), 2u);
+  EXPECT_LT(fronts[0] * fronts[1], 0.0);
+  mill.FourTrack()->SetControlInterface(mill.SteeringControl());
+  mill.SetSteeringSurface(nullptr, false);
 }
 
 } // namespace milling_machine_test
