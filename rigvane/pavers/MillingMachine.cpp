@@ -11,6 +11,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
 #include "rigvane/pavers/PaverOptionsDlg.h"
+#include "rigvane/pavers/PaverQuolvernDlgs.h"
 #include "rigvane/pavers/PaverSlopeOptionsDlg.h"
 #include "rigvane/pavers/PaverTrackDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
@@ -139,6 +140,11 @@ void CMillingMachine::GetSetupPages(std::vector<CRigvanePage*>& pages, const CSt
     m_firstSensorPage->m_titleID = kStringId;
     m_firstSensorPage->m_behindNegated = true;
     m_firstSensorPage->m_insideSign = onRight ? 0 : 1;
+  }
+  if (m_quolvernSonicPage) {
+    m_quolvernSonicPage->m_titleId = kStringId;
+    m_quolvernSonicPage->m_pictureId = kQuolvernSonicPicture;
+    m_quolvernSonicPage->m_distancesBehind = true;
   }
   if (m_slopeOptionsPage)
     m_slopeOptionsPage->m_titleId = kStringId;

@@ -13,6 +13,7 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/pavers/PaverOptionsDlg.h"
+#include "rigvane/pavers/PaverQuolvernDlgs.h"
 #include "rigvane/pavers/PaverTrackDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/RigvanePage.h"
@@ -36,6 +37,7 @@ class TestMillingMachine : public CMillingMachine {
 public:
   using CMillingMachine::CMillingMachine;
   using CDualPaver::m_firstSensorPage;
+  using CDualPaver::m_quolvernSonicPage;
   using CDualPaver::m_secondSensorPage;
   using CDualPaver::m_trackPage;
   unsigned DefaultMode() const { return m_defaultCombination; }
@@ -300,6 +302,16 @@ TEST_F(MillingSetupPages, TheTrackPageHasFourTracksThreeMetresAheadAndBehindHalf
   EXPECT_EQ(track->m_bitmapId, 13244u);
   EXPECT_EQ(track->TrackLayout(), (std::array<int, 4>{4, 3, 8, 7}));
   EXPECT_EQ(track->DefaultDimensions(), (std::array<double, 8>{3.0, 0.5, 3.0, -0.5, -3.0, 0.5, -3.0, -0.5}));
+}
+
+TEST_F(MillingSetupPages, TheSonicPageCarriesTheMillsTitleAndPictureAndTakesDistancesBehind)
+{
+  Build(L"Quolvern", SMP_IMPLEMENT_LEFT_AND_RIGHT, true);
+  CQuolvernSonicDlg* sonic = made.mill->m_quolvernSonicPage;
+  ASSERT_NE(sonic, nullptr);
+  EXPECT_EQ(sonic->m_titleId, 13669u);
+  EXPECT_EQ(sonic->m_pictureId, 13344u);
+  EXPECT_TRUE(sonic->m_distancesBehind);
 }
 
 TEST_F(MillingSetupPages, TheAntennaPagesTakeDistancesBehindOnTheirSidesWithTheInputsPictures)
