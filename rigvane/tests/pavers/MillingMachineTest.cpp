@@ -70,16 +70,16 @@ public:
 
 PaverFileSpec MillFile(const CString& controlType, SensorMountPoint mount = SMP_DUAL_SENSORS)
 {
-  PaverFileSpec spec;
-  spec.controlType = controlType;
-  spec.propulsion = L"4Track";
-  spec.mount = mount;
-  spec.screedWidth = 2.0;
+  PaverFileSpec setup;
+  setup.controlType = controlType;
+  setup.propulsion = L"4Track";
+  setup.mount = mount;
+  setup.screedWidth = 2.0;
   if (mount == SMP_DUAL_SENSORS)
-    spec.receivers = {{L"Left GPS"}, {L"Right GPS"}};
+    setup.receivers = {{L"Left GPS"}, {L"Right GPS"}};
   else
-    spec.receivers = {{IdentifierFromSensorMountPoint(mount)}};
-  return spec;
+    setup.receivers = {{IdentifierFromSensorMountPoint(mount)}};
+  return setup;
 }
 
 struct MadeMill {
@@ -87,10 +87,10 @@ struct MadeMill {
   std::unique_ptr<TestMillingMachine> mill;
 };
 
-MadeMill MakeMill(const PaverFileSpec& spec)
+MadeMill MakeMill(const PaverFileSpec& setup)
 {
   MadeMill made;
-  made.file = PaverFile(spec);
+  made.file = PaverFile(setup);
   made.mill = std::make_unique<TestMillingMachine>(L"Paver 3", *made.file);
   made.mill->UpdateParametersFromXML(*made.file);
   return made;
@@ -139,9 +139,9 @@ TEST(MillingMachine, TheHeadsCheckBoxStartsClearedAndOnlyTheWirtgenLevelsOnItsMe
 TEST(MillingMachine, ThePlanTextsGoToTheTopUnlessTheSonicSensorsAreUsed)
 {
   for (const auto& [family, top] : {std::pair{L"GPS", true}, std::pair{L"Quolvern", false}}) {
-    PaverFileSpec spec = MillFile(L"Kordel", SMP_IMPLEMENT_LEFT);
-    spec.sensorFamily = family;
-    MadeMill made = MakeMill(spec);
+    PaverFileSpec setup = MillFile(L"Kordel", SMP_IMPLEMENT_LEFT);
+    setup.sensorFamily = family;
+    MadeMill made = MakeMill(setup);
     EXPECT_EQ(made.mill->PlanLeftTextAtTop(), top) << CStringA(family).GetString();
   }
 }
@@ -356,9 +356,9 @@ TEST_F(MillingSetupPages, TheAntennaPagesTakeDistancesBehindOnTheirSidesWithTheI
 
 TEST(MillingMachine, TheSonicInputOffersNoElevationAgainstThicknessAndStartsOnThicknessBothSides)
 {
-  PaverFileSpec spec = MillFile(L"Kordel", SMP_IMPLEMENT_LEFT);
-  spec.sensorFamily = L"Quolvern";
-  MadeMill made = MakeMill(spec);
+  PaverFileSpec setup = MillFile(L"Kordel", SMP_IMPLEMENT_LEFT);
+  setup.sensorFamily = L"Quolvern";
+  MadeMill made = MakeMill(setup);
   std::vector<unsigned> ids{501, 502};
   CSensorButtonList list(nullptr, ids);
   made.mill->ButtonList() = &list;

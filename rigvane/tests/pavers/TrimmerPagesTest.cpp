@@ -39,11 +39,11 @@ protected:
   {
     owned.clear();
     trimmer.reset();
-    PaverFileSpec spec;
-    spec.controlType = L"Gomaco G+";
-    spec.mount = mount;
-    spec.receivers = {{L"Left GPS"}, {L"Right GPS"}};
-    file = PaverFile(spec);
+    PaverFileSpec setup;
+    setup.controlType = L"Gomaco G+";
+    setup.mount = mount;
+    setup.receivers = {{L"Left GPS"}, {L"Right GPS"}};
+    file = PaverFile(setup);
     trimmer = std::make_unique<PagesTrimmer>(L"Paver 3", *file);
     CRigvanePage::m_positionInput = L"Generic";
     CRigvanePage::m_controlType = L"Gomaco G+";

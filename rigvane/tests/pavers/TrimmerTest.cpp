@@ -104,16 +104,16 @@ public:
 
 PaverFileSpec TrimmerFile(const CString& controlType, double headWidth = 2.4)
 {
-  PaverFileSpec spec;
-  spec.controlType = controlType;
-  spec.screedWidth = headWidth;
-  spec.receivers = {{L"Left GPS"}, {L"Right GPS"}};
-  return spec;
+  PaverFileSpec setup;
+  setup.controlType = controlType;
+  setup.screedWidth = headWidth;
+  setup.receivers = {{L"Left GPS"}, {L"Right GPS"}};
+  return setup;
 }
 
-std::unique_ptr<CXMLMachineFile> FileWithLegs(const PaverFileSpec& spec, const std::vector<XMLOffset2D>& legs)
+std::unique_ptr<CXMLMachineFile> FileWithLegs(const PaverFileSpec& setup, const std::vector<XMLOffset2D>& legs)
 {
-  auto file = PaverFile(spec);
+  auto file = PaverFile(setup);
   XMLPropulsion propulsion;
   file->ExtractRecord(propulsion, 0);
   propulsion.Offsets = legs;
