@@ -162,6 +162,7 @@ public:
   bool PaverControlTitle() const { return m_paverControlTitle; }
   void SetPaverControlTitle(bool on) { m_paverControlTitle = on; }
   void SetMainSlopeFromSensor(bool on) { m_mainSlopeFromSensor = on; }
+  bool MainSlopeFromSensor() const { return m_mainSlopeFromSensor; }
   void SetCrossSlopeFromImplement(bool on) { m_crossSlopeFromImplement = on; }
   double LeftFrontRearElevation() const { return m_leftFrontRearElevation; }
   double RightFrontRearElevation() const { return m_rightFrontRearElevation; }

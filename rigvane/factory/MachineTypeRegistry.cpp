@@ -30,7 +30,9 @@
 #include "rigvane/pavers/AsphaltPaver.h"
 #include "rigvane/pavers/ConcreteScreedMachine.h"
 #include "rigvane/pavers/ConcretePaver.h"
+#include "rigvane/pavers/MillingMachine.h"
 #include "rigvane/pavers/RotaryMixer.h"
+#include "rigvane/pavers/Trimmer.h"
 #include "rigvane/smallmachines/RangePole.h"
 #include "rigvane/smallmachines/SkidSteer.h"
 #include "rigvane/smallmachines/SnowGroomer.h"
@@ -88,9 +90,9 @@ void CMachineFactory::RegisterBuiltTypes()
       &CreatePlain<CAsphaltPaver>,
       &CreatePlain<CConcretePaver>,
       &CreatePlain<CCurber>,
-      nullptr, // CTrimmer
+      &CreatePlain<CTrimmer>,
       &CreatePlain<CSkidSteer>,
-      nullptr, // CMillingMachine
+      &CreatePlain<CMillingMachine>,
       &CreatePlain<CBridgeDeck>,
       &CreatePlain<CSnowGroomer>,
       &CExcavator::CreateExcavatorFamily, // the excavator chooser

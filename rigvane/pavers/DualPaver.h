@@ -38,6 +38,7 @@
 
 class C2DElevationControlInterface;
 class CCalibrateDualMachineDlg;
+class CCuttingHead;
 class CImplementCalibrateWizard;
 class CGNSSRadioDlg;
 class CGPSCommsDlg;
@@ -513,6 +514,20 @@ protected:
   // A bare paver, for the factory's prototypes of the derived machines: no sensors, screed or
   // file access.
   CDualPaver();
+
+  // ---- A paver on a cutting head in the plan view (CuttingHeadPlan.cpp) ----
+  // The body outline and the two track strips behind a cutting head, in the machine frame
+  // (northing ahead, easting right): the strips run 2 x `leftAhead` and 2 x `rightAhead` from
+  // their start lines, the body `bodyLength` back and `bodyWidth` wide between them.
+  struct CuttingHeadOutlines {
+    std::vector<CGeoPoint> body, leftTrack, rightTrack;
+  };
+  static CuttingHeadOutlines MakeCuttingHeadOutlines(CCuttingHead& head, double bodyWidth, double bodyLength,
+                                                     double leftAhead, double rightAhead);
+  // The error text, the tracks and body, the head's outline, the steering points along a road,
+  // the two sensors' crosses (both installed, not in 2D) and the cross-hairs (render bit 2).
+  void DrawCuttingHeadPlan(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view, CCuttingHead& head,
+                           CuttingHeadOutlines outlines);
   // The "Range Pole" (both position sensors) and "Totalstation" (both active stations) entries.
   int GetDualCalibrateSubMenus(int firstId, MenuTree& menu) override;
   // ---- Dual calibration (DualPaverCalibration.cpp) ----
@@ -569,6 +584,20 @@ protected:
 
   // The paver options page filled for this sensor and mount point (the caller owns it).
   CPaverOptionsDlg* GetPaverOptionsPage(const CString& sensorId, SensorMountPoint mount);
+  // The pictures of the two GNSS implement pages: a sensor on the right of the implement shows
+  // `second` on the first page; otherwise the first page shows `first` and the second `second`.
+  void SetPrimarySecondaryBitmaps(UINT first, UINT second, SensorMountPoint mount);
+  // The left-mount and right-mount pictures of each sensor kind's antenna pages.
+  struct AntennaPictures {
+    UINT station[2];
+    UINT pz[2];
+    UINT gnss[2];
+  };
+  // The two GNSS implement pages' pictures for the sensor system: a total station, a pzGPS or
+  // another system by SetPrimarySecondaryBitmaps; a total station or a pzGPS with a receiver
+  // beside it shows its own picture for the mount on the first page and the receiver's (left on
+  // a right mount) on the second.
+  void SetAntennaPictures(const CString& sensorId, SensorMountPoint mount, const AntennaPictures& pictures);
   // False suppresses the slope page (the 2D control page may still come).
   virtual bool ShowSlopeControlDlg(const CString& sensorId, SensorMountPoint mount, CMachineOptionsDlg* options);
   CString PSMountedOn() { return GetImplementName(); }

@@ -364,3 +364,32 @@ void CDualPaver::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&
   drop(m_firstLPSCommsPage);
   drop(m_secondLPSCommsPage);
 }
+
+void CDualPaver::SetPrimarySecondaryBitmaps(UINT first, UINT second, SensorMountPoint mount)
+{
+  if (mount == SMP_IMPLEMENT_RIGHT) {
+    if (m_firstSensorPage)
+      m_firstSensorPage->m_bitmapID = second;
+    return;
+  }
+  if (m_firstSensorPage)
+    m_firstSensorPage->m_bitmapID = first;
+  if (m_secondSensorPage)
+    m_secondSensorPage->m_bitmapID = second;
+}
+
+void CDualPaver::SetAntennaPictures(const CString& sensorId, SensorMountPoint mount, const AntennaPictures& pictures)
+{
+  const dual_paver_pages::Sensors s;
+  const int right = mount == SMP_IMPLEMENT_RIGHT ? 1 : 0;
+  if (sensorId == s.stationPlusGps || sensorId == s.pzPlusGps) {
+    const UINT* own = sensorId == s.stationPlusGps ? pictures.station : pictures.pz;
+    if (m_firstSensorPage)
+      m_firstSensorPage->m_bitmapID = own[right];
+    if (m_secondSensorPage)
+      m_secondSensorPage->m_bitmapID = pictures.gnss[1 - right];
+    return;
+  }
+  const UINT* pair = sensorId == s.pz ? pictures.pz : sensorId == s.station ? pictures.station : pictures.gnss;
+  SetPrimarySecondaryBitmaps(pair[0], pair[1], mount);
+}

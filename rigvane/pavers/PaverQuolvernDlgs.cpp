@@ -17,6 +17,7 @@
 namespace paver_quolvern {
 
 constexpr const wchar_t* kLabelTexts[4] = {L"1: Ahead", L"2: Left", L"3: Ahead", L"4: Right"};
+constexpr const wchar_t* kBehindTexts[2] = {L"1: Behind", L"3: Behind"};
 
 double Reversed(double value)
 {
@@ -55,12 +56,18 @@ BOOL CQuolvernSonicDlg::OnInitDialog()
 {
   CRigvanePage::OnInitDialog();
   for (size_t i = 0; i < kLabels.size(); ++i)
-    SetDlgItemText(static_cast<int>(kLabels[i]), paver_quolvern::kLabelTexts[i]);
+    SetDlgItemText(static_cast<int>(kLabels[i]), m_distancesBehind && i % 2 == 0 ? paver_quolvern::kBehindTexts[i / 2]
+                                                                                 : paver_quolvern::kLabelTexts[i]);
   ReleasePicture();
-  SetupPagePicture(*this, static_cast<int>(kPictureFrame), static_cast<int>(kPicture), m_memDC, m_bitmap,
+  SetupPagePicture(*this, static_cast<int>(kPictureFrame), static_cast<int>(m_pictureId), m_memDC, m_bitmap,
                    m_oldBitmap, m_pictureRect);
-  gnss_page::SetSheetTitle(*this, kTitle);
+  gnss_page::SetSheetTitle(*this, m_titleId);
   return TRUE;
+}
+
+double CQuolvernSonicDlg::AlongShown(double value) const
+{
+  return m_distancesBehind ? paver_quolvern::Reversed(value) : value;
 }
 
 void CQuolvernSonicDlg::ReleasePicture()
@@ -86,9 +93,9 @@ BOOL CQuolvernSonicDlg::OnSetActive()
   XMLPaver paver;
   if (m_xml)
     m_xml->ExtractRecord(paver, 0);
-  m_edits[0].m_value = paver.LeftSonicOffset.Ahead;
+  m_edits[0].m_value = AlongShown(paver.LeftSonicOffset.Ahead);
   m_edits[1].m_value = paver.LeftSonicOffset.Right;
-  m_edits[2].m_value = paver.RightSonicOffset.Ahead;
+  m_edits[2].m_value = AlongShown(paver.RightSonicOffset.Ahead);
   m_edits[3].m_value = paver_quolvern::Reversed(paver.RightSonicOffset.Right);
   if (m_hWnd)
     UpdateData(FALSE);
@@ -119,9 +126,9 @@ BOOL CQuolvernSonicDlg::OnKillActive()
   if (m_xml) {
     XMLPaver paver;
     m_xml->ExtractRecord(paver, 0);
-    paver.LeftSonicOffset.Ahead = m_edits[0].m_value;
+    paver.LeftSonicOffset.Ahead = AlongShown(m_edits[0].m_value);
     paver.LeftSonicOffset.Right = m_edits[1].m_value;
-    paver.RightSonicOffset.Ahead = m_edits[2].m_value;
+    paver.RightSonicOffset.Ahead = AlongShown(m_edits[2].m_value);
     paver.RightSonicOffset.Right = paver_quolvern::Reversed(m_edits[3].m_value);
     m_xml->ModifyRecord(paver, true);
 

@@ -45,6 +45,13 @@ public:
   CQuolvernSonicDlg();
   ~CQuolvernSonicDlg() override;
 
+  // ---- Set by the creating machine ----
+  UINT m_titleId = kTitle;
+  UINT m_pictureId = kPicture;
+  // The two along-track distances are entered as distances behind ("Behind", the stored ahead
+  // value negated).
+  bool m_distancesBehind = false;
+
   // The grade indicator a new machine starts with for length unit `unit` (CQuantityUnits code),
   // over `record` as the file holds it.
   static void SonicGradeIndicator(XMLGradeIndicator& record, int unit);
@@ -67,6 +74,8 @@ protected:
 
 private:
   void ReleasePicture();
+  // An along-track distance as shown from as stored, or back (the same negation both ways).
+  double AlongShown(double value) const;
 
   std::array<CLengthEdit, 4> m_edits;
   CDC m_memDC;

@@ -88,6 +88,28 @@ TEST_F(QuolvernSonicPage, TheRightSensorsSideIsShownAndStoredReversed)
   EXPECT_FALSE(file->ExtractRecord(indicator, 0)) << "an existing machine keeps its grade indicator";
 }
 
+TEST_F(QuolvernSonicPage, AlongTrackDistancesEnteredBehindAreShownAndStoredNegated)
+{
+  StoreSonics(1.0, 0.25, -1.5, -0.4);
+  Sonic& page = Make<Sonic>();
+  page.m_distancesBehind = true;
+  Open();
+  EXPECT_DOUBLE_EQ(Shown(Sonic::kLeftAhead), -1.0);
+  EXPECT_DOUBLE_EQ(Shown(Sonic::kLeftRight), 0.25);
+  EXPECT_DOUBLE_EQ(Shown(Sonic::kRightAhead), 1.5);
+  EXPECT_DOUBLE_EQ(Shown(Sonic::kRightRight), 0.4);
+  const std::array<std::wstring, 4> labels = {L"1: Behind", L"2: Left", L"3: Behind", L"4: Right"};
+  for (size_t i = 0; i < labels.size(); ++i)
+    EXPECT_EQ(ItemText(Sonic::kLabels[i]), labels[i]);
+  Enter(Sonic::kLeftAhead, L"2");
+  Next();
+  ASSERT_EQ(Active(), 2);
+  const XMLPaver paver = Paver();
+  EXPECT_DOUBLE_EQ(paver.LeftSonicOffset.Ahead, -2.0);
+  EXPECT_DOUBLE_EQ(paver.RightSonicOffset.Ahead, -1.5);
+  EXPECT_DOUBLE_EQ(paver.RightSonicOffset.Right, -0.4);
+}
+
 TEST_F(QuolvernSonicPage, AnEmptyFieldKeepsTheUserOnThePage)
 {
   for (UINT emptied : {Sonic::kLeftAhead, Sonic::kLeftRight, Sonic::kRightAhead, Sonic::kRightRight}) {
