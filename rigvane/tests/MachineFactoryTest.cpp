@@ -90,6 +90,148 @@ TEST_F(MachineFactoryTest, ARegisteredTypeIsCreatedOnlyWhereItIsAvailableAndAVir
     const wchar_t* wrapped;
   };
   const Case cases[] = {
+      {L"Custom Machine", false, L"Custom Machine", L"Custom Machine"},
+      {L"Wheel Loader", false, L"Wheel Loader", L"Wheel Loader"},
+      {L"Rotary Mixer", false, L"Rotary Mixer", L"Rotary Mixer"},
+      {L"Asphalt Paver", false, L"Asphalt Paver", L"Asphalt Paver"},
+      {L"SnowGroomer", false, L"SnowGroomer", L"SnowGroomer"},
+      {L"SurfaceMiner", false, L"SurfaceMiner", L"SurfaceMiner"},
+      {L"Mining Dozer", false, L"Mining Dozer", L"Mining Dozer"},
+      {L"Mining Grader", false, L"Mining Grader", L"Mining Grader"},
+      // Not available on this platform.
+      {L"TowScraper", false, L"Default", L"TowScraper"},
+      {L"Range Pole", false, L"Default", L"Range Pole"},
+      // An ag machine only in ag mode, a plain machine only outside it.
+      {L"AgFormMachine", false, L"Default", L"AgFormMachine"},
+      {L"AgFormMachine", true, L"AgFormMachine", L"AgFormMachine"},
+      {L"Wheel Loader", true, L"Default", L"Wheel Loader"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << CStringA(c.type).GetString() << (c.agMode ? " ag" : ""));
+    Factory().UseAgMachines(c.agMode);
+    auto file = TypedMachineFile(c.type);
+    std::unique_ptr<CMachine> machine(Factory().CreateMachine(L"Unit 4", file.get()));
+    EXPECT_EQ(machine->Identifier(), CString(c.created));
+    EXPECT_EQ(machine->Name(), CString(L"Unit 4"));
+
+    XMLMachine header;
+    header.Type = c.type;
+    header.Name = L"Unit 5";
+    std::unique_ptr<CMachine> fromHeader(Factory().CreateMachine(header));
+    EXPECT_EQ(fromHeader->Identifier(), CString(c.created));
+
+    std::unique_ptr<CVirtualMachine> virtualMachine(Factory().CreateVirtualMachine(L"Unit 4", file.get()));
+    EXPECT_EQ(virtualMachine->Identifier(), CString(c.wrapped));
+    EXPECT_EQ(virtualMachine->Machine()->Name(), CString(L"Unit 4"));
+    std::unique_ptr<CVirtualMachine> virtualFromHeader(Factory().CreateVirtualMachine(header));
+    EXPECT_EQ(virtualFromHeader->Identifier(), CString(c.wrapped));
+
+    // The filter is back on after each virtual creation.
+    std::unique_ptr<CMachine> again(Factory().CreateMachine(L"Unit 4", file.get()));
+    EXPECT_EQ(again->Identifier(), CString(c.created));
+  }
+}
+
+// A worker thread (the dozer production's) makes virtual machines while the window thread
+// creates machines: the window thread's creations keep to the available types throughout, and
+// every virtual machine holds its registered type.
+TEST_F(MachineFactoryTest, VirtualMachinesMadeOnAnotherThreadLeaveTheWindowThreadsFilterAlone)
+{
+  constexpr int kRounds = 200;
+  // Made before the worker starts, as the production makes it on the window thread.
+  CMachineFactory& factory = Factory();
+  std::atomic<bool> go{false};
+  std::atomic<int> wrongVirtual{0};
+  std::thread worker([&] {
+    while (!go.load())
+      std::this_thread::yield();
+    for (int i = 0; i < kRounds; ++i) {
+      XMLMachine header;
+      header.Type = L"TowScraper";
+      header.Name = L"Pusher";
+      std::unique_ptr<CVirtualMachine> machine(factory.CreateVirtualMachine(header));
+      if (!machine || machine->Identifier() != CString(L"TowScraper"))
+        ++wrongVirtual;
+    }
+  });
+  XMLMachine unavailable;
+  unavailable.Type = L"TowScraper";
+  unavailable.Name = L"Scraper";
+  int wrongPlain = 0;
+  go = true;
+  for (int i = 0; i < kRounds; ++i) {
+    std::unique_ptr<CMachine> machine(factory.CreateMachine(unavailable));
+    if (machine->Identifier() != CString(L"Default"))
+      ++wrongPlain;
+  }
+  worker.join();
+  EXPECT_EQ(wrongPlain, 0) << "a window-thread creation took a type not available here";
+  EXPECT_EQ(wrongVirtual.load(), 0);
+}
+
+TEST_F(MachineFactoryTest, AMachineMadeFromAHeaderKnowsWhetherItIsVirtual)
+{
+  XMLMachine header;
+  header.Type = L"Custom Machine";
+  header.Name = L"Remote 9";
+  std::unique_ptr<CMachine> machine(Factory().CreateMachine(header));
+  EXPECT_FALSE(machine->IsVirtualMachine());
+
+  std::unique_ptr<CVirtualMachine> virtualMachine(Factory().CreateVirtualMachine(header));
+  EXPECT_TRUE(header.IsVirtual) << "the header is changed in place";
+  EXPECT_TRUE(virtualMachine->Machine()->IsVirtualMachine());
+  EXPECT_EQ(virtualMachine->Machine()->Name(), CString(L"Remote 9"));
+}
+
+TEST_F(MachineFactoryTest, TheDirectCreatorsBypassTheRegistryAndItsFilters)
+{
+  // Neither type would be created here: the range pole wants the handheld, the ag machine ag
+  // mode.
+  std::unique_ptr<CRangePole> pole(Factory().CreateRangePole(L"Pole 1", nullptr));
+  EXPECT_EQ(pole->Identifier(), CString(L"Range Pole"));
+  auto file = TypedMachineFile(L"AgFormMachine", L"Field 3");
+  std::unique_ptr<CAgFormMachine> ag(Factory().CreateAgFormMachine(L"Field 3", file.get()));
+  EXPECT_EQ(ag->Name(), CString(L"Field 3"));
+  EXPECT_EQ(ag->RawHeight(), CAgFormMachine::kDefaultPoleHeight) << "the file's settings were read";
+}
+
+TEST_F(MachineFactoryTest, DestroyMachineSavesBeforeDeletingAndIgnoresNull)
+{
+  Factory().DestroyMachine(nullptr);
+  int saves = 0;
+  std::vector<int> order;
+  Factory().DestroyMachine(new SavedMachine(saves, order));
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// ---- Lists and lookups ----
+
+TEST_F(MachineFactoryTest, TheTypeListOffersTheAvailableListedTypesOfTheModeAndSelectsTheFilesType)
+{
+  struct Case {
+    bool agMode;
+    const wchar_t* fileType;
+    std::vector<MachineTypePair> listed;
+    int index;
+  };
+  const std::vector<MachineTypePair> plain = {
+      {L"Asphalt Paver", L"Asphalt Paver"},   {L"BridgeDeck", L"Bridge Deck"},
+      {L"BullDozer", L"Bulldozer"},           {L"Compacting Roller", L"Compacting Roller"},
+      {L"Compactor", L"Compactor"},           {L"Concrete Paver", L"Concrete Paver"},
+      {L"Concrete Screed", L"Concrete Screed Machine"},
+      {L"Curber", L"Curber"},
+      {L"Custom Machine", L"Custom Machine"}, {L"Elevating Scraper", L"Elevating Scraper"},
+      {L"Light Truck", L"Light Truck"},       {L"MillingMachine", L"Milling Machine"},
+      {L"Mining Dozer", L"Mine Dozer"},
+      {L"Mining Grader", L"Mine Grader"},     {L"Motor Grader", L"Motor grader"},
+      {L"Rotary Mixer", L"Rotary Mixer"},     {L"SkidSteer", L"Skid Steer"},
+      {L"SnowGroomer", L"Snow Groomer"},      {L"SurfaceMiner", L"Surface Miner"},
+      {L"Trencher", L"Trencher"},             {L"Trimmer", L"Trimmer"},
+      // The second maker's dozer is listed as a second "Bulldozer".
+      {L"VodozoriDozer", L"Bulldozer"},       {L"Wheel Loader", L"Wheel Loader"},
+  };
+  const Case cases[] = {
       {false, L"Wheel Loader", plain, 22},
       {false, L"Asphalt Paver", plain, 0},
       {false, L"SnowGroomer", plain, 17},
