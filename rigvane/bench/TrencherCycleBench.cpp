@@ -5,7 +5,6 @@
 // reference along it; the ratios of these interleaved pairs are reported as min and median.
 #include "dovrel/implement/TrencherAttachment.h"
 #include "dovrel/propulsion/2Track.h"
-#include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "dovrel/tests/support/implement/FixedPositionSensor.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLBodyRecords.h"
@@ -14,10 +13,8 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "platform/base/Sync.h"
+#include "rigvane/bench/BenchRoad.h"
 #include "rigvane/trenchers/Trencher.h"
-#include "tessam/GeoArc.h"
-#include "tessam/GeoLine.h"
-#include "tessam/road/GeoRoad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,34 +27,6 @@
 namespace {
 
 using BenchClock = std::chrono::steady_clock;
-
-constexpr int kElements = 1000;
-constexpr double kElementLength = 10.0;
-constexpr double kArcRadius = 250.0;
-
-// Lines and arcs by turns, the arcs bending right and left by turns, from (5000, 3000) north;
-// `starts` and `azimuths` get where each element begins.
-std::unique_ptr<CGeoRoad> ThousandElementRoad(std::vector<CGeoPoint>& starts, std::vector<double>& azimuths)
-{
-  auto road = std::make_unique<CGeoRoad>();
-  road->SetPOBInfo(0.0, 5000.0, 3000.0, 20.0, false);
-  for (int i = 0; i < kElements; ++i) {
-    // An empty road has no azimuth yet: it starts north.
-    const double azimuth = i == 0 ? 0.0 : road->EndAzimuthHorizontal();
-    starts.push_back(road->EndPtHorizontal());
-    azimuths.push_back(azimuth);
-    if (i % 2 == 0) {
-      CGeoLine line(road->EndPtHorizontal(), azimuth, kElementLength, 0.0);
-      road->AddHorizontal(georoad_HorzLine, &line);
-    } else {
-      CGeoArc arc(road->EndPtHorizontal(), azimuth, kArcRadius, kElementLength,
-                  i % 4 == 1 ? geodef_TurnRight : geodef_TurnLeft, 0.0);
-      road->AddHorizontal(georoad_HorzArc, &arc);
-    }
-  }
-  // Read back from its RD3 image, as a design file gives it.
-  return steeringtest::ThroughRD3(*road);
-}
 
 std::unique_ptr<CXMLMachineFile> TrencherFile()
 {
@@ -99,17 +68,11 @@ public:
   }
 };
 
-double Median(std::vector<double> values)
-{
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void BM_TrencherCycleVsCrossTrack(benchmark::State& state)
 {
   std::vector<CGeoPoint> starts;
   std::vector<double> headings;
-  const auto road = ThousandElementRoad(starts, headings);
+  const auto road = rigvanebench::ThousandElementRoad(starts, headings);
   const auto file = TrencherFile();
   implementtest::FixedPositionSensor sensor;
   BenchTrencher trencher(L"Bench", *file);
@@ -119,13 +82,7 @@ void BM_TrencherCycleVsCrossTrack(benchmark::State& state)
   tracks.SetSteeringSurface(road.get(), false);
 
   // The start of every element, 0.3 m right of the road, heading along it.
-  std::vector<CGeoPoint> track;
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    CGeoLine across(starts[i], headings[i] + M_PI / 2.0, 0.3, 0.0);
-    CGeoPoint at = across.EndPt();
-    at.SetGridElevation(110.0);
-    track.push_back(at);
-  }
+  const std::vector<CGeoPoint> track = rigvanebench::RightOfStarts(starts, headings, 0.3, 110.0);
   // The reference asks the tracks of the same file at the steering points the cycles pose.
   C2Track reference(*file);
   reference.SetAllowAlignmentSteering(false);
@@ -164,7 +121,7 @@ void BM_TrencherCycleVsCrossTrack(benchmark::State& state)
   }
   benchmark::DoNotOptimize(sink);
   state.counters["cycle/crosstrack min"] = *std::min_element(ratios.begin(), ratios.end());
-  state.counters["cycle/crosstrack median"] = Median(ratios);
+  state.counters["cycle/crosstrack median"] = rigvanebench::Median(ratios);
   state.counters["positions"] = static_cast<double>(track.size());
   state.counters["steered"] = static_cast<double>(steered);
   state.counters["answered"] = static_cast<double>(answered);
