@@ -9,11 +9,16 @@
 #include "pemrin/machinefile/XMLMachine.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
+#include "platform/base/CodePage.h"
 #include "rigvane/curbers/Curber.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "testsupport/FuzzSeeds.h"
 
+#include <cctype>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace curbertest {
@@ -32,6 +37,21 @@ struct CurberFileSpec {
   std::optional<XMLTervascLPS> tervasc;
   std::optional<XMLCurber> curber;
 };
+
+// Every sensor layout the tests build seeds the host-object fuzz target with its file, one seed
+// per layout (sensor type, position input, mount point and tracks), as a host object stores it.
+inline void LeaveHostObjectSeed(const CurberFileSpec& layout, CXMLMachineFile& file)
+{
+  std::string name = "curber-" + platform::ToUtf8(layout.sensorType) + "-" +
+                     platform::ToUtf8(layout.positionInput.IsEmpty() ? CString(L"none") : layout.positionInput) + "-" +
+                     platform::ToUtf8(IdentifierFromSensorMountPoint(layout.mount)) + "-" +
+                     platform::ToUtf8(layout.propulsion ? *layout.propulsion : CString(L"notracks"));
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '+')
+      c = '_';
+  const CStringA text = file.WriteToStringUtf8(false);
+  testsupport::LeaveFuzzSeed("hostobject", name + ".mx3", std::string(text.GetString(), static_cast<std::size_t>(text.GetLength())));
+}
 
 inline std::unique_ptr<CXMLMachineFile> MakeCurberFile(const CurberFileSpec& spec)
 {
@@ -76,6 +96,7 @@ inline std::unique_ptr<CXMLMachineFile> MakeCurberFile(const CurberFileSpec& spe
     file->CreateRecord(*spec.tervasc);
   if (spec.curber)
     file->ModifyRecord(*spec.curber, true, 0);
+  LeaveHostObjectSeed(spec, *file);
   return file;
 }
 
