@@ -1,10 +1,11 @@
 // The concrete paver's setup from the running program on a private X server (Xvfb), driven with
 // keys: Equipment > "New machine...", "Concrete Paver" from the type list on pzGPS receivers, its
-// options page offering its controllers (the first, "VAra", taken), the dual paver's pages behind
-// it, Finish; the file names the paver and its controller, and the machine factory makes a
+// options page offering its controllers ("Generic" position input kept, "Gomaco G+" chosen as control
+// output), the dual paver's pages behind it, Finish; the file names the paver and its controller, and the machine factory makes a
 // CConcretePaver of it with its screed in paver mode. The run's control box and sensor hub are on
 // loopback, so nothing off this machine is contacted.
 #include "dovrel/implement/Screed.h"
+#include "dovrel/machine_controllers/GomacoGPlus.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLMachine.h"
 #include "rigvane/machine/MachineFactory.h"
@@ -89,12 +90,18 @@ TEST_F(ConcretePaverSetupOnX, ANewConcretePaverChosenOnItsOptionsPageIsMadeByThe
   page = Next(page);
   ASSERT_GT(page.width, 0) << "Next on the name and type page showed nothing new";
   Shot("options");
+  // The control output list (after the position input list) on its second entry, "Gomaco G+".
+  Keys("Tab Home Down");
+  page = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
+  ASSERT_GT(page.width, 0) << "the control output list did not move";
+  Shot("controller-chosen");
 
   // The pages behind the options page (slope, track, the left antenna and its receiver's radio,
-  // precisions, comms and receiver pages), then the closing page, where Finish stands in Next's
-  // place. The page count is known: a Next that changes nothing fails.
-  for (const char* leaving :
-       {"options", "slope", "track", "left antenna", "radio", "precisions", "comms", "receiver"}) {
+  // precisions, comms and receiver pages, the right antenna), then the closing page, where Finish
+  // stands in Next's place. The page count is known: a Next that changes nothing fails, and a
+  // Return pressed before the closing page is a Next, which leaves the wizard open.
+  for (const char* leaving : {"options", "slope", "track", "left antenna", "radio", "precisions", "comms",
+                              "receiver", "right antenna"}) {
     page = Next(page);
     ASSERT_GT(page.width, 0) << "Next on the " << leaving << " page showed nothing new";
     Shot(std::string("after-") + leaving);
@@ -117,15 +124,17 @@ TEST_F(ConcretePaverSetupOnX, ANewConcretePaverChosenOnItsOptionsPageIsMadeByThe
   ASSERT_TRUE(file.ExtractHeader(header, true));
   EXPECT_EQ(header.Type, CConcretePaver::StaticIdentifier());
   EXPECT_EQ(header.CurrentSensorType, CString(kSensor));
-  // The options page starts on its first position input and its first controller.
-  EXPECT_EQ(header.CurrentControlType, CString(L"VAra"));
+  // A new machine's options page starts on "Generic"; the control output is the one chosen.
+  EXPECT_EQ(header.CurrentPositionInput, CString(L"Generic"));
+  EXPECT_EQ(header.CurrentControlType, CString(L"Gomaco G+"));
 
   std::unique_ptr<CMachine> machine(CMachineFactory::Instance()->CreateMachine(kName, &file));
   auto* paver = dynamic_cast<CConcretePaver*>(machine.get());
   ASSERT_NE(paver, nullptr) << "the factory made no concrete paver of the file";
   ASSERT_NE(paver->Screed(), nullptr);
   EXPECT_TRUE(paver->Screed()->PaverControlTitle());
-  EXPECT_NE(paver->PaverController(), nullptr) << "the file's paver has no controller";
+  EXPECT_NE(dynamic_cast<CGomacoGPlus*>(paver->PaverController()), nullptr)
+      << "the file's paver has no Gomaco G+";
   machine.reset();
   CMachineFactory::DestroyInstance();
 }
