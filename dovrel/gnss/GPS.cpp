@@ -64,6 +64,7 @@ CGPS::CGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, Butto
   m_hPauseEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_hResumeEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_hCancelEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  m_hClosedEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ::SetEvent(m_hReadThreadExitEvent);
   m_pParams = std::make_unique<JCommandParameters>();
   m_dwCommandTimeout.store(m_waits.CommandTimeout);
@@ -135,6 +136,9 @@ CGPS::~CGPS()
   // A read thread that outlived the bounded join of CloseComms is waited for here, before
   // anything it uses goes.
   JoinReadThread(INFINITE);
+  // A connect thread pausing between open attempts holds no lock; the close ended its pause, and
+  // it is waited for before anything it uses goes.
+  WaitForConnectThread();
   // No other thread holds these any more.
   { std::lock_guard lock(m_csRead); }
   { std::lock_guard lock(m_csSend); }
@@ -142,7 +146,7 @@ CGPS::~CGPS()
   { std::lock_guard lock(m_csReadThread); }
 
   for (HANDLE* event : {&m_hResponseEvent, &m_hReadThreadExitEvent, &m_hMountPointEvent, &m_hPort8002Event,
-                        &m_hPauseEvent, &m_hResumeEvent, &m_hCancelEvent}) {
+                        &m_hPauseEvent, &m_hResumeEvent, &m_hCancelEvent, &m_hClosedEvent}) {
     if (*event)
       ::CloseHandle(*event);
     *event = nullptr;

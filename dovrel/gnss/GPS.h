@@ -1407,6 +1407,9 @@ private:
   // Manual-reset, set by Cancel while the cancel flag is up: an exchange's wait for its answer
   // ends on it.
   HANDLE m_hCancelEvent = nullptr;
+  // Manual-reset, set by every close and cleared when an open begins: the pause between open
+  // attempts, which waits outside the open lock, ends on it and the attempts stop.
+  HANDLE m_hClosedEvent = nullptr;
 
   // Position data (under m_csPosition).
   mutable std::recursive_mutex m_csPosition;

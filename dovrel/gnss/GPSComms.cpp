@@ -48,10 +48,11 @@ bool CGPS::OpenSensorComms(bool configure)
     return true;
   }
 
-  std::lock_guard open(m_csOpenGPS);
+  std::unique_lock open(m_csOpenGPS);
   m_nCommsInterrupted.store(0);
   m_reassembly.Clear();
   ClearCancel();
+  ::ResetEvent(m_hClosedEvent);
   ReportProgress(0);
 
   CCommsAbstractionLayer* comms = Comms();
@@ -78,7 +79,13 @@ bool CGPS::OpenSensorComms(bool configure)
     }
     if (Cancelled())
       return false;
-    Clock().Wait(m_hPauseEvent, m_waits.OpenRetryPause);
+    // The pause lets go of the open lock, so a close or a delete on another thread does not wait
+    // it out, and ends when the receiver closes.
+    open.unlock();
+    const bool closed = Clock().Wait(m_hClosedEvent, m_waits.OpenRetryPause) == WAIT_OBJECT_0;
+    if (closed)
+      return false;
+    open.lock();
     if (Cancelled())
       return false;
   }
@@ -516,6 +523,7 @@ bool CGPS::CloseComms()
   // The close under way first: an exchange waiting for its answer on another thread ends now and
   // lets go of the command lock the closing commands below take.
   ::SetEvent(m_hPauseEvent);
+  ::SetEvent(m_hClosedEvent);
   if (GetCommsState() != COMMS_DISCONNECTED) {
     CGNSSRadio* radio = Radio();
     if (radio && UsesDifferentialCorrections() && !UsesSatelliteBasedDifferentialCorrections())

@@ -181,9 +181,15 @@ BOOL CExcavatorStickDlg::OnKillActive()
     XMLExcavator excavator;
     m_xml->ExtractRecord(excavator);
     excavator.StickLength = m_length.m_value;
-    if (m_sensor.GetSafeHwnd() && m_sensor.GetCurSel() >= 0)
-      excavator_sensors::FillFromHub(Factory(), m_sensorInput, excavator_sensors::SelectedNode(m_sensor),
-                                     excavator.StickSensor);
+    if (m_sensor.GetSafeHwnd() && m_sensor.GetCurSel() >= 0) {
+      // Only a hub input with a node chosen asks the hub: the process's factory is not made for
+      // any other input.
+      const DWORD node = excavator_sensors::SelectedNode(m_sensor);
+      if (node == 0)
+        excavator.StickSensor.NodeID = 0;
+      else if (m_sensorInput == L"Vendrak")
+        excavator_sensors::FillFromHub(Factory(), m_sensorInput, node, excavator.StickSensor);
+    }
     if (!m_xml->ModifyRecord(excavator, true))
       Log().error("The stick page could not write the excavator record");
   }

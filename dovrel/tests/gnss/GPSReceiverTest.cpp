@@ -562,4 +562,51 @@ TEST(GPSAnswerTimeout, LogListWaitsLongerOnASlowLine)
   gps.SetComms(own);
 }
 
+
+// A clock whose waits end only when their event is signalled or the test lets them go: a pause
+// that a close does not end would hold its thread until the release.
+class HeldPauseClock : public TestClock {
+public:
+  HeldPauseClock() : release_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~HeldPauseClock() override { ::CloseHandle(release_); }
+  DWORD Wait(HANDLE event, DWORD ms) const override
+  {
+    TestClock::Wait(event, ms);
+    entered_.fetch_add(1);
+    const HANDLE wake[] = {event, release_};
+    return ::WaitForMultipleObjects(2, wake, FALSE, INFINITE) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+  }
+  int Entered() const { return entered_.load(); }
+  void Release() const { ::SetEvent(release_); }
+
+private:
+  HANDLE release_;
+  mutable std::atomic<int> entered_{0};
+};
+
+TEST(ReceiverOpening, DeletingAReceiverThatRetriesItsOpenEndsItsPauseAtOnce)
+{
+  // The user replaces a receiver whose port does not open while it pauses between attempts
+  // (for example by starting the simulator): the delete on the caller's thread does not wait
+  // for the pause.
+  HeldPauseClock clock;
+  auto file = MachineFileWith(TcpRecord(RefusingPort(), "x"));
+  auto* gps = new TestGPS(L"Body", *file, nullptr);
+  gps->SetWaits(FastWaits());
+  gps->SetClock(&clock);
+  gps->OpenComms(true);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return clock.Entered() >= 1; }, std::chrono::seconds(10)));
+
+  std::atomic<bool> deleted{false};
+  std::thread deleter([&] {
+    delete gps;
+    deleted.store(true);
+  });
+  const bool prompt = testsupport::WaitFor([&] { return deleted.load(); }, std::chrono::seconds(5));
+  // Lets a held pause go so that the thread ends even when the delete waited for it.
+  clock.Release();
+  deleter.join();
+  EXPECT_TRUE(prompt) << "the delete waited for the pause between open attempts";
+}
+
 } // namespace gps_receiver_test

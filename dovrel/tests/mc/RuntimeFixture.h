@@ -77,9 +77,14 @@ inline void TellWaiters(mc::DeploymentManager& manager)
 
 // A deployment manager connected to `runtime` with short passes, a refused request asked again
 // after `retryMs` (also for fixtures of another kind, such as the dialogs').
-inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRuntime& runtime, int retryMs = 20)
+// `restTimeoutMs` bounds each REST request (the manager's own limit when not given): a test of a
+// request the runtime leaves unanswered sets it to milliseconds.
+inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRuntime& runtime, int retryMs = 20,
+                                                               int restTimeoutMs = 0)
 {
   mc::DeploymentManager::Settings settings;
+  if (restTimeoutMs > 0)
+    settings.restTimeoutMs = restTimeoutMs;
   settings.address = "127.0.0.1";
   settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
   settings.receiverPort = 0;

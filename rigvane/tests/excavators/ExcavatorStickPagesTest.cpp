@@ -166,6 +166,22 @@ TEST_F(ExcavatorStickPagesTest, WithoutTheHubTheListHoldsOnlyTheStoredNode)
   }
 }
 
+TEST_F(ExcavatorStickPagesTest, LeavingThePageOfAnotherInputMakesNoHubFactory)
+{
+  vendrak::CSensorFactory::DestroyInstance();
+  XMLExcavator stored;
+  stored.StickSensor.NodeID = 7;
+  WriteExcavator(stored);
+  Stick* page = OpenStick(L"DO1"); // no factory of the test's: the page would take the process's
+  ASSERT_NE(page, nullptr);
+  Retype(*page, Stick::kLength, L"2.5");
+  PressNext();
+  ASSERT_EQ(ActivePage(), after);
+  EXPECT_EQ(ReadExcavator().StickSensor.NodeID, 7u) << "the stored node is kept";
+  EXPECT_FALSE(vendrak::CSensorFactory::HasInstance()) << "a factory was made for a non-hub input";
+  vendrak::CSensorFactory::DestroyInstance();
+}
+
 TEST_F(ExcavatorStickPagesTest, AnEmptyStickLengthKeepsThePage)
 {
   WriteExcavator(XMLExcavator{});

@@ -245,10 +245,18 @@ protected:
   void SetUp() override
   {
     QueryDialogFixture::SetUp();
-    // A request the runtime leaves unanswered gives up after the manager's REST limit (2 s).
-    manager = mctest::ConnectedManager(runtime);
-    ASSERT_EQ(manager->GetState(), mc::DeploymentManager::Connected);
     runtime.AddComponent("jd_options", "jd_options", "", {});
+    // A request the runtime leaves unanswered gives up after the manager's REST limit (2 s).
+    ConnectWithRestLimit(0);
+  }
+  // (Re)makes the manager and the options on it, with each REST request bounded by `ms` (the
+  // manager's own limit when 0).
+  void ConnectWithRestLimit(int ms)
+  {
+    options.reset();
+    manager.reset();
+    manager = mctest::ConnectedManager(runtime, 20, ms);
+    ASSERT_EQ(manager->GetState(), mc::DeploymentManager::Connected);
     ASSERT_TRUE(testsupport::WaitFor([&] { return manager->GetComponent("jd_options")->Type() == "jd_options"; },
                                      kPatience));
     options = std::make_unique<mc::CJdOptions>(manager.get());
@@ -353,6 +361,8 @@ TEST_F(PindlowQueryTest, CancelDuringThePauseAfterNoAnswerEndsAtOnce)
 
 TEST_F(PindlowQueryTest, AWorkerInACallPastTheJoinLimitIsLoggedAndStillWaitedFor)
 {
+  // The unanswered call gives up well after the join limit: the worker is late, then joined.
+  ASSERT_NO_FATAL_FAILURE(ConnectWithRestLimit(250));
   runtime.Script("POST", kOptionsCall, {0, "", rctest::HttpReply::Kind::Silence});
   CPindlowQueryJDOptionsDlg dlg(options.get());
   JDOptionsQueryTiming timing = TestTiming(&clock);
