@@ -9,11 +9,12 @@
 // over a link of its own, or the wrapped receiver, whose messages arrive inside this receiver's
 // stream.
 //
-// Threads: the connect thread of the base runs OpenSensorComms (which holds m_csOpenGPS) and the
-// configuration; the read thread reads, frames and decodes the stream and calls the position
-// notification; command senders on any thread run one exchange at a time under m_csCommand and
-// write the link under m_csSend; the UI thread asks for buttons, dialogs and menus. Decoded values
-// sit under m_csPosition, the status button under m_csButton, the observer under m_csObserver.
+// Threads: the connect thread of the base runs OpenSensorComms (which holds m_csOpenGPS, but for
+// the pause between open attempts, which a close ends) and the configuration; the read thread
+// reads, frames and decodes the stream and calls the position notification; command senders on any
+// thread run one exchange at a time under m_csCommand and write the link under m_csSend; the UI
+// thread asks for buttons, dialogs and menus. Decoded values sit under m_csPosition, the status
+// button under m_csButton, the observer under m_csObserver.
 // Lock order: m_csCommand before the answer lock and m_csSend; the base's data lock before
 // m_csPosition (never the other way round: the comms state is read from its atomic while
 // m_csPosition is held).
