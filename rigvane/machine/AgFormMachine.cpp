@@ -59,16 +59,6 @@ void StoreRadio(CXMLMachineFile& file, const XMLGNSSRadio& record)
   file.CreateRecord(record);
 }
 
-// The implement's elevation value is what its GetElevation answers; the machine sets it without
-// telling a controller (SetElevation would send it). The setter is the implement family's own,
-// reached through a member pointer of a class derived from it.
-struct ImplementElevationValue : CImplement {
-  static void Store(CImplement& implement, double value)
-  {
-    (implement.*(&ImplementElevationValue::StoreElevationError))(value);
-  }
-};
-
 } // namespace
 
 CAgFormMachine::CAgFormMachine(const CString& name, CXMLMachineFile& file)
@@ -261,10 +251,12 @@ bool CAgFormMachine::CalcControlData()
   const bool placed = PrimaryPointOfInterest(point, true);
   const double design = placed ? m_primarySensor->ElevationIterator().FastElevation(point) : GEO_UNSET;
   if (design == GEO_UNSET || point.Elevation() == GEO_UNSET) {
-    ImplementElevationValue::Store(*m_implement, GEO_UNSET);
+    // The implement's elevation value is what its GetElevation answers; set without telling a
+    // controller (SetElevation would send it).
+    m_implement->SetLastCalcDz(GEO_UNSET);
     return false;
   }
-  ImplementElevationValue::Store(*m_implement, design - point.Elevation());
+  m_implement->SetLastCalcDz(design - point.Elevation());
   return true;
 }
 
