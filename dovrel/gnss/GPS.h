@@ -498,9 +498,11 @@ public:
   // False until a hydraulics message arrived; then bytes 0, 7, 1, 2, 3, byte 4 as a flag, 5, 6,
   // 8 and 9.
   bool GetVAVOData(int& b0, int& b7, int& b1, int& b2, int& b3, bool& b4, int& b5, int& b6, int& b8, int& b9) const;
-  // 1 calibration needed, 2 tilted by 15 degrees or more, 4 status value at least 91, 3 above 60,
-  // else 0.
-  int GetELCTiltStatus() const;
+  // The level and compass's state in one number, derived from its latest item: 1 a calibration
+  // is needed, else 2 tilted by 15 degrees or more about x or y, else 4 a magnitude of at least
+  // 91, 3 one above 60, else 0 (also while no item came). It is not the item's raw status byte
+  // (GetELCTiltFlags), whose top three bits are the calibrations needed.
+  virtual int GetELCTiltStatus() const;
   virtual bool ELCIsTiltCalibrationNeeded() const;
   virtual void JGPS_TiltStatusHandler(std::uint8_t status, double a, double b, double c, std::uint16_t value);
 

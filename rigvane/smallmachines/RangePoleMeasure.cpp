@@ -126,7 +126,7 @@ void CRangePole::UpdateReceiverQuality(bool connectionTest)
   if (connectionTest && !receiver->CommsConnected())
     navigation->SetGPSQuality(rangepole_measure::kNoFix, receiver->LinkCorrectionAge(), 0);
   else
-    navigation->SetGPSQuality(receiver->PosFix(), receiver->LinkCorrectionAge(), receiver->GetELCTiltFlags());
+    navigation->SetGPSQuality(receiver->PosFix(), receiver->LinkCorrectionAge(), receiver->GetELCTiltStatus());
 }
 
 // ---- Points ----

@@ -1,7 +1,7 @@
 // The level and compass item ("LC") of the receiver's message set: the simulator sends the tilt it
 // was last told (status, three rotations, magnitude), and a receiver whose antenna has the tilt
-// unit holds each reading as it streams. A position gone stale takes the tilt with it, and both
-// come back with the next epochs.
+// unit holds each reading as it streams and derives its tilt status from it. A position gone
+// stale takes the tilt with it, and both come back with the next epochs.
 #include "GPSTestSupport.h"
 
 #include "testsupport/WaitFor.h"
@@ -71,6 +71,52 @@ TEST_F(LevelCompassMessageSet, TheEpochsCarryTheTiltTheSimulatorWasToldAndFollow
   }
   // The status byte's top bits are the calibrations needed.
   EXPECT_TRUE(gps->ELCIsTiltCalibrationNeeded());
+}
+
+// The tilt status the receiver derives from each reading: a calibration wanted first, then a
+// lean of 15 degrees or more about x or y, then the magnitude (4 from 91, 3 above 60). The raw
+// status byte's low bits count for nothing.
+TEST_F(LevelCompassMessageSet, TheTiltStatusIsDerivedFromEachReadingInItsOrderOfTests)
+{
+  ConnectStatic();
+  constexpr float kBelow15 = 0.26005406f; // 14.9 degrees
+  constexpr float kAt15 = 0.2618f;        // just over 15 degrees as the item's float carries it
+  const struct {
+    const char* what;
+    gnsstest::SimLevelCompass reading;
+    int status;
+  } cases[] = {
+      {"upright, quiet", {0x00, 0.01f, 0.02f, 0.03f, 12}, 0},
+      {"low status bits only", {0x1F, 0.01f, 0.02f, 0.03f, 12}, 0},
+      {"level calibration wanted", {0x80, 0.01f, 0.02f, 0.03f, 12}, 1},
+      {"compass calibration wanted", {0x40, 0.01f, 0.02f, 0.03f, 12}, 1},
+      {"second compass calibration wanted", {0x20, 0.01f, 0.02f, 0.03f, 12}, 1},
+      {"calibration before a tilt over and interference", {0x80, kAt15, 0.0f, 0.0f, 95}, 1},
+      {"14.9 degrees about x", {0x00, kBelow15, 0.0f, 0.0f, 15}, 0},
+      {"15 degrees about x", {0x00, kAt15, 0.0f, 0.0f, 15}, 2},
+      {"15 degrees about y, the other way", {0x00, 0.0f, -kAt15, 0.0f, 15}, 2},
+      {"15 degrees about z only", {0x00, 0.0f, 0.0f, kAt15, 15}, 0},
+      {"tilt over before interference", {0x00, kAt15, 0.0f, 0.0f, 91}, 2},
+      {"magnitude 60", {0x00, 0.01f, 0.02f, 0.03f, 60}, 0},
+      {"magnitude 61", {0x00, 0.01f, 0.02f, 0.03f, 61}, 3},
+      {"magnitude 90", {0x00, 0.01f, 0.02f, 0.03f, 90}, 3},
+      {"magnitude 91", {0x00, 0.01f, 0.02f, 0.03f, 91}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim->SetLevelCompass(c.reading);
+    ASSERT_TRUE(Holds(c.reading));
+    EXPECT_EQ(gps->GetELCTiltStatus(), c.status);
+  }
+
+  // On the move the epochs carry no reading: nothing leans, so 0, whatever the last static
+  // reading was.
+  sim->SetLevelCompass({0x00, kAt15, 0.0f, 0.0f, 91});
+  ASSERT_TRUE(Holds({0x00, kAt15, 0.0f, 0.0f, 91}));
+  ASSERT_EQ(gps->GetELCTiltStatus(), 2);
+  ASSERT_TRUE(gps->StartFastPositioning());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return gps->GetELCTiltFlags() == JGPS_UnsetInt; }, gnsstest::kPatience));
+  EXPECT_EQ(gps->GetELCTiltStatus(), 0);
 }
 
 TEST_F(LevelCompassMessageSet, AStalePositionClearsTheTiltAndTheNextEpochsBringBothBack)

@@ -65,7 +65,10 @@ public:
   bool CheckAcceptablePositionQuality() override { return true; }
   WORD PosFix() override { return 4; }
   int LinkCorrectionAge() override { return 2; }
-  int GetELCTiltFlags() const override { return 6; }
+  // The item's raw status byte and the status derived from it differ: the navigation takes the
+  // derived one.
+  int GetELCTiltFlags() const override { return 0x86; }
+  int GetELCTiltStatus() const override { return 3; }
 
   bool precise = true;
   bool connected = true;
@@ -462,7 +465,7 @@ TEST(RangePoleMeasure, ReceiverQualityGoesToTheNavigationWithTheConnectionTest)
     EXPECT_TRUE(details.AcceptablePositionQuality);
     EXPECT_EQ(details.HorizontalRMS, 0.012);
     EXPECT_EQ(details.VerticalRMS, 0.021);
-    EXPECT_EQ(details.QualityCount, c.quality ? 6 : 0);
+    EXPECT_EQ(details.QualityCount, c.quality ? 3 : 0) << "the tilt status, not the raw status byte";
     EXPECT_EQ(details.QualityText.IsEmpty(), !c.quality);
   }
 }

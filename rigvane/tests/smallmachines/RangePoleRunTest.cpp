@@ -49,8 +49,10 @@ constexpr double kNorth = 1010.0, kEast = 2020.0, kAntennaElevation = 32.0;
 constexpr double kPlaneNorth = 1000.0, kPlaneEast = 2010.0, kPlaneElevation = 29.5;
 constexpr double kRiseNorth = 0.06, kRiseEast = 0.03;
 constexpr int kCom = 37;
-// The level and compass's status byte (no calibration wanted), passed on unread.
+// The level and compass's raw status byte (no calibration wanted, low bits set); the navigation
+// gets the receiver's tilt status instead: 0 upright or under 15 degrees, 2 from 15 degrees.
 constexpr std::uint8_t kTiltStatus = 0x03;
+constexpr int kUpright = 0, kTiltOver = 2;
 
 double Design(double north, double east)
 {
@@ -194,7 +196,7 @@ protected:
            receiver->GetELCTiltRotZ() == 0.0;
   }
   // The navigation shows `tip`, with the receiver's tilt status passed on with its quality.
-  bool NavigationAt(CGeoPoint tip, int tiltStatus = kTiltStatus)
+  bool NavigationAt(CGeoPoint tip, int tiltStatus)
   {
     return testsupport::WaitFor(
         [&] {
@@ -310,7 +312,7 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
   EXPECT_NEAR(points[0].Easting(), upright.Easting(), 1e-4);
   EXPECT_NEAR(points[0].Elevation(), upright.Elevation(), 1e-4);
   EXPECT_TRUE(CutFillBecomes(*pole, Design(kNorth, kEast) - upright.Elevation())) << pole->LeftCutFill();
-  EXPECT_TRUE(NavigationAt(upright, JGPS_UnsetInt));
+  EXPECT_TRUE(NavigationAt(upright, kUpright));
 
   // 15 degrees: the dialog says the pole leans too far and takes no measurement. While it is open
   // the static set streams the tilt and the pole follows it: it refuses the topo point at that
@@ -326,7 +328,7 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
       return;
     topoRefused = !pole->GetTopoPoints(steepPoints) && steepPoints.empty();
     cutFillAtTip = CutFillBecomes(*pole, Design(steep.Northing(), steep.Easting()) - steep.Elevation());
-    navigationAtTip = NavigationAt(steep);
+    navigationAtTip = NavigationAt(steep, kTiltOver);
   }));
   EXPECT_TRUE(tiltOverShown);
   EXPECT_TRUE(topoRefused);
@@ -338,7 +340,7 @@ TEST_F(RangePoleOnATiltingReceiver, ObservationTopoPointAndCutFillAtTheTiltedTip
   points.clear();
   EXPECT_TRUE(pole->GetTopoPoints(points));
   EXPECT_TRUE(CutFillBecomes(*pole, Design(kNorth, kEast) - upright.Elevation())) << pole->LeftCutFill();
-  EXPECT_TRUE(NavigationAt(upright, JGPS_UnsetInt));
+  EXPECT_TRUE(NavigationAt(upright, kUpright));
 
   // The plan view.
   pole->ShutDownEventThread(false);
