@@ -1,6 +1,7 @@
 // The curber's options page lists (controllers, configurations, position inputs, GPS mount
 // points) and the setup pages it lists after it: which pages each sensor type and mount point
-// bring, in which order, and the track layout, dimensions and pictures each configuration gives.
+// bring, in which order, and the track layout, dimensions and pictures each configuration gives
+// (each one of the library's bitmaps).
 #include "rigvane/curbers/Curber.h"
 #include "rigvane/curbers/CurberMoldDlg.h"
 #include "rigvane/curbers/CurberOptionsDlg.h"
@@ -14,11 +15,13 @@
 #include "rigvane/setup/LPSCommsDlg.h"
 #include "rigvane/setup/LPSCommsLRBtDlg.h"
 #include "rigvane/setup/SorvikReceiverDlg.h"
+#include "rigvane/tests/support/LibraryPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -362,7 +365,62 @@ TEST_F(CurberPages, TheConfigurationChoosesLayoutDimensionsAndPictures)
     EXPECT_EQ(moldPage->m_bitmapId, c.moldPagePicture);
     EXPECT_EQ(mold->m_insideSign, c.moldSide);
     EXPECT_EQ(body->m_insideSign, c.bodySide);
+    // Every picture the pages show is drawn. The Power Curber 7700's receiver pages show the
+    // pavers' grey receiver pictures, which the pavers' pages check.
+    const bool paverPictures = CString(c.control) == L"Power Curber 7700";
+    EXPECT_TRUE(rigvanetest::LibraryPictureShown(track->m_bitmapId));
+    EXPECT_TRUE(rigvanetest::LibraryPictureShown(moldPage->m_bitmapId));
+    if (!paverPictures) {
+      EXPECT_TRUE(rigvanetest::LibraryPictureShown(mold->m_bitmapID));
+      EXPECT_TRUE(rigvanetest::LibraryPictureShown(body->m_bitmapID));
+    }
   }
+}
+
+// Every picture a receiver page of any configuration can show, with a total station or a receiver
+// on the mold and with a receiver or a local sensor on the body, is one of the library's bitmaps:
+// four of their own for each configuration, but for the VAra family's four-track configurations,
+// which share theirs with the formless machine's.
+TEST_F(CurberPages, EveryConfigurationsReceiverPicturesAreDrawn)
+{
+  const struct {
+    const wchar_t* control;
+    CurberConfiguration configuration;
+  } configurations[] = {
+      {L"VAra", {0, 13082, false}},         {L"VAra", {2, 13083, false}},
+      {L"VAra", {0, 13108, true}},          {L"VAra", {1, 13107, true}},
+      {L"VAra", {2, 13109, true}},          {L"Wirtgen", {0, 13093, true}},
+      {L"Wirtgen", {1, 13114, true}},       {L"Wirtgen SP", {2, 13094, true}},
+      {L"Power Curber", {0, 13276, false}}, {L"Power Curber", {2, 13277, false}},
+      {L"Miller Formless", {0, 13372, true}}, {L"Miller Formless", {2, 13373, true}},
+  };
+  std::set<UINT> all;
+  for (const auto& c : configurations) {
+    SCOPED_TRACE(testing::Message() << Narrow(c.control) << " " << c.configuration.picture);
+    std::set<UINT> own;
+    // A total station on both sides, then a receiver on both.
+    for (const wchar_t* sensor : {L"TotalStation", L"GPS"}) {
+      SCOPED_TRACE(Narrow(sensor));
+      CRigvanePage::ResetSharedState();
+      CRigvanePage::m_controlType = c.control;
+      std::unique_ptr<CMachineOptionsDlg> options(curber.GetOptionsPage(sensor, SMP_MOLD));
+      auto* page = static_cast<CCurberOptionsDlg*>(options.get());
+      page->ClearConfigurations();
+      page->AddConfiguration(c.control, c.configuration.picture, c.configuration.side, c.configuration.fourTrack);
+      ListedPages listed;
+      curber.GetSetupPages(listed.pages, sensor, SMP_MOLD, options.get());
+      auto* mold = Find<CGPSImplementDlg>(listed.pages);
+      auto* body = Find<CGPSImplementDlg>(listed.pages, L"Body");
+      ASSERT_TRUE(mold && body);
+      for (const UINT picture : {mold->m_bitmapID, body->m_bitmapID}) {
+        EXPECT_TRUE(rigvanetest::LibraryPictureShown(picture));
+        own.insert(picture);
+      }
+    }
+    EXPECT_EQ(own.size(), 4u) << "a station and a receiver on the mold, a receiver and a local sensor on the body";
+    all.insert(own.begin(), own.end());
+  }
+  EXPECT_EQ(all.size(), 40u);
 }
 
 } // namespace curber_pages_test

@@ -1,6 +1,7 @@
 // The asphalt paver's calibration sheets: the range-pole sheet's six pages (heading point, edges,
 // results; no tracks) with the asphalt paver's pictures, the station sheet's pages with them and
-// no heading point, and OK reaching the asphalt table.
+// no heading point, every picture of either sheet one of the library's bitmaps, and OK reaching the
+// asphalt table.
 #include "rigvane/tests/pavers/DualPaverCalibrationTestSupport.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
@@ -8,11 +9,13 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "rigvane/pavers/AsphaltPaver.h"
 #include "rigvane/pavers/DualPaverCalibration.h"
+#include "rigvane/tests/support/LibraryPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +191,57 @@ TEST(AsphaltPaverCalibration, StationSheetHasNoHeadingPage)
     EXPECT_EQ(sheet->m_mode, implcal_RearPerpendicular);
     EXPECT_EQ(Pages(*sheet), c.pages);
     EXPECT_TRUE(paver.End(true, IDCANCEL));
+  }
+}
+
+// The pictures both sheets show follow the sensors, their mount and the controller (the Navitronic
+// family's show the paver with its steering sensors' arms), and every one is drawn.
+TEST(AsphaltPaverCalibration, EverySheetPictureIsOneOfTheLibrarysBitmaps)
+{
+  struct Case {
+    const char* label;
+    PaverFileSpec layout;
+    bool stationSheet; // else the range-pole sheet
+    std::set<UINT> pictures;
+  };
+  const auto withControl = [](PaverFileSpec layout, const wchar_t* control) {
+    layout.controlType = control;
+    return layout;
+  };
+  // One receiver on `mount` beside the other sensor of `family`.
+  const auto mixed = [&](const wchar_t* family, SensorMountPoint mount, const wchar_t* control) {
+    PaverFileSpec layout;
+    layout.sensorFamily = family;
+    layout.mount = mount;
+    layout.receivers = {{mount == SMP_IMPLEMENT_LEFT ? L"Implement Left" : L"Implement Right"}};
+    return withControl(layout, control);
+  };
+  const Case cases[] = {
+      {"receivers", Receivers(L"2Track"), false, {13007, 13008}},
+      {"receivers, NavitronicCAN", withControl(Receivers(L"2Track"), L"NavitronicCAN"), false, {13317, 13318}},
+      {"station left, receiver right, Navitronic", mixed(L"TotalStation+GPS", SMP_IMPLEMENT_LEFT, L"Navitronic"),
+       false, {13315, 13314}},
+      {"receiver left, station right, Niveltronic3D",
+       mixed(L"TotalStation+GPS", SMP_IMPLEMENT_RIGHT, L"Niveltronic3D"), false, {13313, 13316}},
+      {"laser receiver left, receiver right, NavitronicCAN",
+       mixed(L"pzGPS+GPS", SMP_IMPLEMENT_LEFT, L"NavitronicCAN"), false, {13317, 13314}},
+      {"receiver left, laser receiver right, NavitronicCAN",
+       mixed(L"pzGPS+GPS", SMP_IMPLEMENT_RIGHT, L"NavitronicCAN"), false, {13313, 13318}},
+      {"station sheet", Stations(L"4Track"), true, {13001, 13005, 13006}},
+      {"station sheet, NavitronicCAN", withControl(Stations(L"4Track"), L"NavitronicCAN"), true,
+       {13009, 13315, 13316}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto made = MakeAsphaltPaver(c.layout);
+    TestAsphaltPaver& paver = *made.paver;
+    CImplementCalibrateWizard* sheet = paver.Open(c.stationSheet);
+    ASSERT_NE(sheet, nullptr);
+    const std::set<UINT> pictures = dualcaltest::SheetPictures(*sheet);
+    EXPECT_EQ(pictures, c.pictures);
+    for (const UINT picture : pictures)
+      EXPECT_TRUE(rigvanetest::LibraryPictureShown(picture));
+    EXPECT_TRUE(paver.End(c.stationSheet, IDCANCEL));
   }
 }
 

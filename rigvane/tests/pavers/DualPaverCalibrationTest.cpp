@@ -1,7 +1,8 @@
 // The dual paver's calibration commands: which entries the control menu offers, the pages each
 // sheet is given (kind, point slot, picture, place and flags), what the sheet is preset with, what
 // OK writes back to the screed and the tracks, what Cancel leaves, that the sheet's pages go with
-// the command, the stations the station sheet offers, and the dual-machine dialog's results.
+// the command, the stations the station sheet offers, the dual-machine dialog's results, and that
+// the sheets' track pictures are the library's bitmaps.
 #include "rigvane/tests/pavers/DualPaverCalibrationTestSupport.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
@@ -11,9 +12,11 @@
 #include "rigvane/calibration/CalibrateDualMachineDlg.h"
 #include "rigvane/pavers/DualPaverCalibration.h"
 #include "rigvane/tests/handover/TestStation.h"
+#include "rigvane/tests/support/LibraryPicture.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -277,6 +280,41 @@ TEST(DualPaverCalibration, PicturesFollowControllerSensorsAndMount)
     EXPECT_EQ(pictures.left, c.left);
     EXPECT_EQ(pictures.right, c.right);
     EXPECT_EQ(pictures.heading, c.heading);
+  }
+}
+
+// The track pictures of both sheets, in colour and grey, for two and four tracks, are drawn. The
+// side pictures are the pavers' receiver-page pictures (13057-13073), checked with those pages.
+TEST(DualPaverCalibration, TrackPicturesOfBothSheetsAreTheLibrarysBitmaps)
+{
+  struct Case {
+    const char* label;
+    PaverFileSpec layout;
+    bool station;
+    UINT tracks;
+  };
+  PaverFileSpec greyStations = TervascLayout(L"4Track");
+  greyStations.controlType = L"Wirtgen";
+  const Case cases[] = {
+      {"range pole, two tracks", ReceiversLayout(), false, 13051},
+      {"range pole, two tracks, grey", ReceiversLayout(L"2Track", L"Power Paver"), false, 13052},
+      {"range pole, four tracks", ReceiversLayout(L"4Track"), false, 13055},
+      {"station, four tracks, grey", greyStations, true, 13056},
+  };
+  const auto sidePicture = [](UINT id) { return id >= 13057 && id <= 13073; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto made = MakeCalibrationPaver(c.layout);
+    CalibrationPaver& paver = *made.paver;
+    CImplementCalibrateWizard* sheet = paver.Open(c.station);
+    ASSERT_NE(sheet, nullptr);
+    std::set<UINT> tracks;
+    for (const UINT picture : dualcaltest::SheetPictures(*sheet))
+      if (!sidePicture(picture))
+        tracks.insert(picture);
+    EXPECT_EQ(tracks, std::set<UINT>{c.tracks});
+    EXPECT_TRUE(rigvanetest::LibraryPictureShown(c.tracks));
+    EXPECT_TRUE(paver.End(c.station, IDCANCEL));
   }
 }
 

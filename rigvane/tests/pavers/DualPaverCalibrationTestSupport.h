@@ -1,6 +1,6 @@
 // What the dual-calibration tests share: the pages of a calibration sheet described one by one
 // ("<what> <its settings>"), each page's own place in the sheet, its sheet and its help flag
-// checked on the way.
+// checked on the way, and the pictures the pages show.
 #pragma once
 
 #include "platform/gui/PropSheet.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,29 @@ inline CPropertySheet* PageSheet(CPropertyPage* page)
   if (auto* p = dynamic_cast<CImplementCalibrateResultDlg*>(page))
     return p->m_sheet;
   return nullptr;
+}
+
+// The picture a page shows (0 for the pages without one).
+inline UINT PagePicture(CPropertyPage* page)
+{
+  int id = 0;
+  if (auto* point = dynamic_cast<CImplementCalibrateEdgeDlg*>(page))
+    id = point->m_bitmapId;
+  else if (auto* read = dynamic_cast<CImplementCalibrateReadSensorDlg*>(page))
+    id = read->m_bitmapId;
+  else if (auto* tracks = dynamic_cast<CImplementCalibrateTrackResultsDlg*>(page))
+    id = tracks->m_bitmapId;
+  return static_cast<UINT>(id);
+}
+
+// The pictures the sheet's pages show.
+inline std::set<UINT> SheetPictures(CImplementCalibrateWizard& sheet)
+{
+  std::set<UINT> pictures;
+  for (int i = 0; i < sheet.GetPageCount(); ++i)
+    if (const UINT id = PagePicture(sheet.GetPage(i)))
+      pictures.insert(id);
+  return pictures;
 }
 
 // The sheet's pages described in order; each page's place, sheet and help flag checked.
