@@ -1,0 +1,274 @@
+// The concrete paver's run: a "Gomaco G+" paver on the CAN emulator, its receiver simulators
+// driven along a straight road read back from its RD3 image, the site's current alignment. The
+// inserter is set from station 0 to 10 by 5 through the cab's inserter dialog (typed and chosen
+// on its points page, OK clicked); the paver then runs past the inserts and back again. The
+// insert-bar frames decoded at the controller's end of the emulator come once per insert, in
+// both directions, and none on the first pass. The test runs the passes on its own thread, as
+// the event thread runs them on the sensors' position events, one per simulator tick (the
+// simulators' own ticks are held), so that every tick is a pass of its own.
+#include "rigvane/tests/pavers/ConcretePaverTestSupport.h"
+
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "project/QJ3File.h"
+#include "project/SiteParameters.h"
+#include "rigvane/tests/dialogs/CabDialogsTestSupport.h"
+#include "rigvane/views/InserterDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace concrete_paver_run {
+
+using namespace concretetest;
+
+// The simulators' threads wait on this clock for their ticks, which never come: the test ticks.
+class HeldClock : public CSensorClock {
+public:
+  static constexpr DWORD kTickMs = 777;
+  DWORD Wait(HANDLE event, DWORD wait) const override
+  {
+    return ::WaitForSingleObject(event, wait == kTickMs ? INFINITE : 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0
+                                                                                         : WAIT_TIMEOUT;
+  }
+};
+
+// A concrete paver whose Gomaco G+ the test puts on the emulator's port pair.
+class RunPaver : public TestConcretePaver {
+public:
+  using TestConcretePaver::TestConcretePaver;
+  using CMachine::PositionChangeEventOccurred;
+  const std::vector<CPositionSensor*>& SensorList() const { return m_positionSensors; }
+  CPositionSensor* Primary() const { return m_primarySensor; }
+  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file)
+  {
+    auto* controller = new RecordingGPlus(file);
+    CControlInterface* old = m_paverController;
+    for (CControlInterface*& listed : m_controlInterfaces)
+      if (listed == old)
+        listed = controller;
+    m_paverController = controller;
+    m_steeringControl = controller;
+    m_slopeControl = controller;
+    m_controllerSlopeChannels.clear();
+    delete old;
+    m_propulsion->SetControlInterface(controller);
+    SetupScreed();
+    return controller;
+  }
+};
+
+constexpr const wchar_t* kRoadName = L"Main";
+constexpr std::uint32_t kInsertBarsExtended = 0x18FF4308, kInsertBarsStandard = 0x512;
+
+class ConcretePaverRun : public cabdlgtest::CabDialogsFixture {
+protected:
+  void SetUp() override
+  {
+    CabDialogsFixture::SetUp();
+    std::unique_ptr<CGeoRoad> built = steeringtest::StraightRoad();
+    ASSERT_NE(built, nullptr);
+    built->SetName(kRoadName);
+    road = built.get();
+    ASSERT_GE(project->AddAlignment(built.release(), 0, 0, 0, 0), 0);
+    project->SetCurrentAlignmentIndex(0);
+    site->m_pProject = project.get();
+
+    PaverFileSpec choices;
+    choices.receivers = {{L"Implement Left", L"", 0}, {L"Implement Right", L"", 0}};
+    file = PaverFile(choices);
+    XMLMachine header;
+    ASSERT_TRUE(file->ExtractHeader(header, 0));
+    header.Type = CConcretePaver::StaticIdentifier();
+    file->ModifyHeader(header, 0);
+    paver = std::make_unique<RunPaver>(L"Paver 3", *file);
+    paver->UpdateParametersFromXML(*file);
+    gplus = paver->UseRecordingGPlus(*file);
+    ASSERT_TRUE(bus.Bound());
+    gplus->UsePortBase(bus.PortBase());
+    gplus->SetClock(controllerClock);
+    GuidanceWorkerTiming workers;
+    workers.WaitTimeout = 5;
+    paver->SetGuidanceWorkerTiming(workers);
+
+    GPSSimulatorSeams seams;
+    seams.Clock = &simulatorClock;
+    seams.TickMs = HeldClock::kTickMs;
+    seams.Random = [] { return 0; };
+    paver->SetSimulatorSeams(seams);
+    paver->SimulatorRequested();
+    primary = dynamic_cast<CGPSSimulator*>(paver->Primary());
+    ASSERT_NE(primary, nullptr);
+    paver->SetSteeringSurface(road, false);
+    ASSERT_TRUE(gplus->OpenComms());
+    for (CPositionSensor* sensor : paver->SensorList())
+      sensor->OpenComms(true);
+  }
+  void TearDown() override
+  {
+    if (paver) {
+      paver->StopSimulator();
+      paver->CloseComms();
+      paver->SetSteeringSurface(nullptr, false);
+      paver.reset();
+    }
+    site->m_pProject = previous;
+    CabDialogsFixture::TearDown();
+  }
+
+  // The inserter entry of the cab menu: its dialog, given start, end and interval by typing on
+  // its points page, then OK; the paver takes the dialog's settings.
+  void SetInserterThroughTheDialog(const wchar_t* start, const wchar_t* end, const wchar_t* interval, int kind)
+  {
+    std::vector<MenuTree> menu;
+    paver->GetControlMenuIDs(700, menu);
+    std::optional<unsigned> id;
+    for (const MenuTree& entry : menu)
+      for (const MenuTree& child : entry.children)
+        if (child.text == L"Inserter")
+          id = child.commandId;
+    ASSERT_TRUE(id.has_value()) << "a Gomaco G+ machine lists the inserter";
+    CWnd* opened = nullptr;
+    unsigned result = 0;
+    ASSERT_TRUE(paver->MenuRequest(*id, &opened, nullptr, 0, result));
+    CInserterDlg* dialog = paver->InserterDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(opened, dialog);
+    std::wstring alignment;
+    const INT_PTR answer = RunModal(*dialog, [&] {
+      // The points page in front.
+      ASSERT_TRUE(dialog->Tabs().SetActiveTab(1));
+      dlgtest::Pump();
+      CInserterPointsDlg& points = *dialog->PointsPage();
+      alignment = Text(Item(points, CInserterPointsDlg::kAlignment));
+      TypeInto(points, CInserterPointsDlg::kStart, start);
+      TypeInto(points, CInserterPointsDlg::kEnd, end);
+      TypeInto(points, CInserterPointsDlg::kInterval, interval);
+      // The kind list opens on the stored kind (the first): down to `kind`.
+      ::SetFocus(Item(points, CInserterPointsDlg::kType));
+      for (int i = 0; i < kind; ++i)
+        dlgtest::Key(VK_DOWN);
+      dlgtest::Pump();
+      ClickWindow(Item(*dialog, CInserterDlg::kOk));
+    });
+    EXPECT_EQ(answer, IDOK);
+    // The dialog offers the site's design: its current alignment is the one shown.
+    EXPECT_EQ(alignment, std::wstring(kRoadName));
+    bool save = false;
+    ASSERT_TRUE(paver->EndMenuRequest(*id, static_cast<int>(answer), save));
+  }
+
+  // One simulator tick along `heading` (the simulator leads the right receiver with it), then
+  // the right side's pass and the machine's position pass; the insert-bar codes that reached the
+  // emulator in the pass.
+  std::vector<int> Tick(double heading)
+  {
+    {
+      CSingleLock hold(&primary->ThreadSync(), TRUE);
+      primary->SetSimHeading(heading);
+      primary->UpdatePosition();
+    }
+    controllerClock.tick += 200; // past every rate limit of the controller
+    paver->EventOccurred(paver->RightPositionEvent());
+    paver->PositionChangeEventOccurred();
+    std::vector<int> codes;
+    while (std::optional<tagCAN_PACKET> frame = bus.NextFrame(0))
+      if (frame->id == kInsertBarsExtended || frame->id == kInsertBarsStandard)
+        codes.push_back(frame->data[0]);
+    return codes;
+  }
+  // Places the simulation's antenna on the road's line at `station`, standing still.
+  void PlaceAt(double station)
+  {
+    CGeoPoint at(steeringtest::kN0 + station, steeringtest::kE0, 40.0);
+    CSingleLock hold(&primary->ThreadSync(), TRUE);
+    primary->ChangeSimulatorPos(at);
+    primary->SetSimHeading(0.0);
+    // One metre a tick.
+    primary->SetSimulatorVelocity(5.0);
+  }
+
+  // Receivers give valid positions only on a calibrated site.
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  CSiteParameters* site = CSiteParameters::Instance();
+  CQJ3File* previous = site->m_pProject;
+  std::unique_ptr<CQJ3File> project = std::make_unique<CQJ3File>();
+  CGeoRoad* road = nullptr; // the project's
+  dovreltest::ControllerBusPeer bus;
+  HeldClock simulatorClock;
+  PaverClock controllerClock;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<RunPaver> paver;
+  RecordingGPlus* gplus = nullptr;
+  CGPSSimulator* primary = nullptr;
+};
+
+constexpr double kNorth = 0.0, kSouth = 3.14159265358979323846;
+
+// Each run starts on a pass of its own, with an insert behind the paver where there is one, then
+// paves on and turns round between two inserts or before the first. An insert's frame goes out
+// on the first pass past it (the stations lie half-way between whole metres: no pass stands on
+// an insert), once in each direction.
+TEST_F(ConcretePaverRun, InsertBarFramesComeOncePerStationBothWaysAndNoneOnTheFirstPass)
+{
+  struct Leg {
+    double heading;
+    int ticks;
+  };
+  struct Crossing {
+    double station; // the pass's station
+    int code;
+  };
+  const struct {
+    const char* label;
+    double start;
+    std::vector<Leg> legs;
+    std::vector<double> crossings; // the stations of the passes that send
+  } cases[] = {
+      // With the stationing from 2.5 (first pass 3.5, past 0) to 8.5, then against it to -2.5.
+      {"with the stationing first", 2.5, {{kNorth, 6}, {kSouth, 11}}, {5.5, 4.5, -0.5}},
+      // Against it from 7.5 (first pass 6.5, past 10) to -1.5, then with it to 10.5.
+      {"against the stationing first", 7.5, {{kSouth, 9}, {kNorth, 12}}, {4.5, -0.5, 0.5, 5.5, 10.5}},
+      // Against it from beyond the last insert: 10 is ahead.
+      {"against from beyond the end", 12.5, {{kSouth, 5}}, {9.5}},
+  };
+  // The dowel bar, chosen on the dialog's points page.
+  SetInserterThroughTheDialog(L"0", L"10", L"5", 1);
+  ASSERT_EQ(paver->InsertPoints().size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(paver->InsertPoints()[i].station, 5.0 * static_cast<double>(i)) << i;
+    EXPECT_EQ(paver->InsertPoints()[i].code, inserter_DowelBar) << i;
+  }
+  const std::vector<InserterPoint> points = paver->InsertPoints();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    // A new list starts its walk over, as the dialog's OK does.
+    paver->SetInsertPoints(points);
+    PlaceAt(c.start);
+    std::vector<Crossing> sent;
+    double station = c.start;
+    for (const Leg& leg : c.legs)
+      for (int i = 0; i < leg.ticks; ++i) {
+        const std::vector<int> codes = Tick(leg.heading);
+        station += leg.heading == kNorth ? 1.0 : -1.0;
+        // The pass's station is the simulation's, a metre on.
+        ASSERT_NEAR(paver->Stationing(), station, 1e-3);
+        for (const int code : codes)
+          sent.push_back({station, code});
+      }
+    ASSERT_EQ(sent.size(), c.crossings.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_DOUBLE_EQ(sent[i].station, c.crossings[i]);
+      EXPECT_EQ(sent[i].code, inserter_DowelBar);
+    }
+  }
+}
+
+} // namespace concrete_paver_run
