@@ -9,9 +9,12 @@
 #include "rigvane/tests/pavers/ConcretePaverTestSupport.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/gnss/LaserAugmentedSimulator.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/TotalStationSimulator.h"
 #include "project/QJ3File.h"
 #include "project/SiteParameters.h"
 #include "rigvane/tests/dialogs/CabDialogsTestSupport.h"
@@ -21,6 +24,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -46,6 +50,8 @@ public:
   using CMachine::PositionChangeEventOccurred;
   const std::vector<CPositionSensor*>& SensorList() const { return m_positionSensors; }
   CPositionSensor* Primary() const { return m_primarySensor; }
+  CpzGPS* LeftReceiver() const { return m_primarypzGPS; }
+  CpzGPS* RightReceiver() const { return m_rightpzGPS; }
   RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file)
   {
     auto* controller = new RecordingGPlus(file);
@@ -269,6 +275,135 @@ TEST_F(ConcretePaverRun, InsertBarFramesComeOncePerStationBothWaysAndNoneOnTheFi
       EXPECT_EQ(sent[i].code, inserter_DowelBar);
     }
   }
+}
+
+// The pzLPS assist on its simulators: the two laser-augmented receivers of a "Dual Sensors"
+// paver simulated (standing still, level), and a total-station simulator as the right station
+// (tracking its prism over the screed's left edge, a little higher on each pass). The station's
+// moves signal the assist event; the test runs the assist pass and the machine's position pass
+// after each move, as the event thread would. Once the user drops the prism (the simulator's
+// lock key), each receiver gets as its elevation bias the mean of the last 20 samples of its
+// side: the side's dual-calibration height plus the height of the station's assist point above
+// the receiver.
+class ConcretePaverAssistRun : public testing::Test {
+protected:
+  static constexpr double kLA = 0.1, kRA = 0.2; // the sides' dual-calibration heights
+  static constexpr double kWidth = 3.0;
+  static constexpr double kMidAbove = 0.04;
+  void SetUp() override
+  {
+    file = PaverFile(ConcreteChoices());
+    paver = std::make_unique<RunPaver>(L"Paver 3", *file);
+    paver->UpdateParametersFromXML(*file);
+    paver->Screed()->DualCalibrationComplete(kLA, 0.0, 0.0, kRA, 0.0, 0.0);
+    GPSSimulatorSeams seams;
+    seams.Clock = &simulatorClock;
+    seams.TickMs = HeldClock::kTickMs;
+    seams.Random = [] { return 0; };
+    paver->SetSimulatorSeams(seams);
+    paver->SimulatorRequested();
+    left = dynamic_cast<CpzGPSSimulator*>(paver->LeftReceiver());
+    right = dynamic_cast<CpzGPSSimulator*>(paver->RightReceiver());
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    for (CPositionSensor* sensor : paver->SensorList())
+      sensor->OpenComms(true);
+    {
+      CSingleLock hold(&left->ThreadSync(), TRUE);
+      CGeoPoint start(kNorth0, kEast0, kGround);
+      left->SetSteadyElevation(true);
+      right->SetSteadyElevation(true);
+      left->ChangeSimulatorPos(start);
+      left->SetSimHeading(0.0);
+      left->SetSimulatorVelocity(0.0);
+    }
+    // The right station of the set, waking the assist event with each position; it moves only
+    // when the test moves it.
+    CGeoPoint at(kNorth0, kEast0, kGround);
+    station = std::make_unique<CTotalStationSimulator>(L"Implement Middle", *file, paver->AssistEvent(), at,
+                                                       std::vector<CPositionSensorSimulator*>{},
+                                                       CHalvexRoboticTS::StaticIdentifier());
+    station->SetSteadyElevation(true);
+    station->StartFastPositioning();
+    paver->UseStation(station.get());
+    ASSERT_TRUE(paver->HasCompletepzLPSSet());
+    // The station's prism stands kMidAbove above the screed's middle edge.
+    std::vector<XMLOffset3D> offsets{{CImplement::kMiddle, 0, kMidAbove, 0.0, kWidth / 2}};
+    paver->Screed()->SetAntennaOffsets(offsets);
+    // Both sides on their own receiver's 3D elevation, as the cab's mode choice sets it: the
+    // screed on two sensors, with its assist points.
+    paver->ComboIDChange(13007);
+  }
+  void TearDown() override
+  {
+    if (paver) {
+      paver->UseStation(nullptr);
+      paver->StopSimulator();
+      paver->CloseComms();
+      paver.reset();
+    }
+    station.reset();
+  }
+  // The receivers' tick, the station's prism `above` the left receiver, then the passes. The
+  // left and right samples the pass should have taken.
+  std::pair<double, double> Pass(double above)
+  {
+    {
+      CSingleLock hold(&left->ThreadSync(), TRUE);
+      left->UpdatePosition();
+    }
+    CGeoPoint l, r;
+    EXPECT_TRUE(left->GetPosition(l));
+    EXPECT_TRUE(right->GetPosition(r));
+    CGeoPoint prism(l.Northing(), l.Easting(), l.Elevation() + above);
+    station->ChangeSimulatorPos(prism);
+    paver->EventOccurred(paver->AssistEvent());
+    paver->EventOccurred(paver->RightPositionEvent());
+    paver->PositionChangeEventOccurred();
+    // The assist points are the screed's edges on the station's frame, kMidAbove below the prism.
+    const double edge = prism.Elevation() - kMidAbove;
+    return {kLA + edge - l.Elevation(), kRA + edge - r.Elevation()};
+  }
+
+  static constexpr double kNorth0 = 5000.0, kEast0 = 3000.0, kGround = 40.0;
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  HeldClock simulatorClock;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<RunPaver> paver;
+  std::unique_ptr<CTotalStationSimulator> station;
+  CpzGPSSimulator* left = nullptr;
+  CpzGPSSimulator* right = nullptr;
+};
+
+TEST_F(ConcretePaverAssistRun, ADroppedPrismGivesBothReceiversTheMeanOfTheirLastTwentySamples)
+{
+  // 25 tracking passes, the prism 1 mm higher on each: the first five fall out of the mean.
+  std::vector<double> lefts, rights;
+  for (int k = 0; k < 25; ++k) {
+    const auto [l, r] = Pass(0.05 + 0.001 * k);
+    lefts.push_back(l);
+    rights.push_back(r);
+    ASSERT_EQ(paver->LeftAssistHistory().size(), std::min<std::size_t>(k + 1, 20)) << k;
+    // Every tracking pass clears the biases.
+    EXPECT_DOUBLE_EQ(left->ElevationBias(), 0.0);
+    EXPECT_DOUBLE_EQ(right->ElevationBias(), 0.0);
+  }
+  const auto lastTwenty = [](const std::vector<double>& samples) {
+    return std::accumulate(samples.end() - 20, samples.end(), 0.0) / 20.0;
+  };
+  EXPECT_NEAR(paver->LeftAssistHistory().back(), lefts.back(), 1e-6);
+  EXPECT_NEAR(paver->RightAssistHistory().back(), rights.back(), 1e-6);
+
+  // The user drops the prism: the station stays connected but tracks nothing.
+  ASSERT_TRUE(station->KeyPressed('L'));
+  Pass(0.5);
+  EXPECT_NEAR(left->ElevationBias(), lastTwenty(lefts), 1e-6);
+  EXPECT_NEAR(right->ElevationBias(), lastTwenty(rights), 1e-6);
+  // The mean is the newest twenty's: all 25 would give 2 mm less.
+  EXPECT_NEAR(lastTwenty(lefts), kLA + 0.05 + 0.001 * 14.5 - kMidAbove, 1e-6);
+  // A lost pass learns nothing.
+  EXPECT_EQ(paver->LeftAssistHistory().size(), 20u);
+  EXPECT_NEAR(paver->LeftAssistHistory().back(), lefts.back(), 1e-6);
 }
 
 } // namespace concrete_paver_run
