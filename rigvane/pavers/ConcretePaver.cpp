@@ -6,6 +6,7 @@
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Screed.h"
 #include "dovrel/propulsion/Propulsion.h"
+#include "dovrel/totalstation/TotalStation.h"
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemrin/machinefile/XMLImplementRecords.h"
@@ -47,6 +48,18 @@ double UntransformedElevation(CGeoPoint point, CGeo7PTrans* trans)
   if (trans)
     trans->Untransform(grid);
   return grid.elev;
+}
+
+// The station's current position: one it measures now. A station that has lost its prism stays
+// connected and keeps answering with the last position it measured, which is no longer the
+// screed's: it says so by its position's validity or, a robotic station, by searching.
+bool TrackedPosition(CPositionSensor& station, CGeoPoint& position)
+{
+  CString reason;
+  if (!station.GetPosition(position) || !station.PositionDataValid(reason, true))
+    return false;
+  auto* totalStation = dynamic_cast<CTotalStation*>(&station);
+  return !totalStation || !totalStation->IsSearching();
 }
 
 } // namespace
@@ -118,7 +131,7 @@ void CConcretePaver::RunpzLPSAssist()
   if (!HasCompletepzLPSSet() || !m_screed)
     return;
   CGeoPoint lps, left, right, leftAssist, rightAssist;
-  const bool tracking = m_secondaryLPS->GetPosition(lps);
+  const bool tracking = TrackedPosition(*m_secondaryLPS, lps);
   const bool receivers = m_primarypzGPS->GetPosition(left) && m_rightpzGPS->GetPosition(right);
   const bool assist = m_screed->GetPOI(CScreed::kLeftAssist, leftAssist, true) &&
                       m_screed->GetPOI(CScreed::kRightAssist, rightAssist, true);
@@ -151,7 +164,11 @@ void CConcretePaver::EventOccurred(HANDLE event)
   if ((In2DMode() && !DisplaySurfaceIn2D()) || CalcControlConditionNotMet() || !m_screed)
     return;
   CGeoPoint position;
-  if (m_secondaryLPS && m_secondaryLPS->GetPosition(position)) {
+  if (m_secondaryLPS && TrackedPosition(*m_secondaryLPS, position)) {
+    // The screed's assist points stand on its middle frame, which only the sensor named as its
+    // middle one places: the right station is that sensor (else its position would move the
+    // screed's main frame and the assist points would never follow the station).
+    m_screed->SetMiddlePositionSensorName(m_secondaryLPS->Name());
     m_screed->UpdateTrans(position, m_secondaryLPS->Name(), 0.0, 0.0, false, 0.0, 0.0);
     m_screed->UseAssistForLeftAndRightEdge(true);
   } else {

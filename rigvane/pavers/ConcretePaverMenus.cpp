@@ -272,6 +272,10 @@ bool CConcretePaver::MenuRequest(unsigned id, CWnd** dialogOut, CWnd* parent, un
     for (std::size_t kind = 0; kind < dialog.m_offsets.size() && kind < m_insertOffsets.size(); ++kind)
       dialog.m_offsets[kind] = m_insertOffsets[kind];
     dialog.m_alignment = m_insertAlignment;
+    // The alignments offered are the site design's: OK takes the chosen one's name, and an
+    // empty list would leave the inserter without an alignment (and so without points).
+    if (CSiteParameters* site = CSiteParameters::Instance())
+      dialog.m_designFile = site->m_pProject;
     dialog.m_kind = static_cast<unsigned>(m_insertType);
     dialog.m_start = m_insertStart;
     dialog.m_end = m_insertEnd;

@@ -274,6 +274,36 @@ TEST_F(ConcretePaverAssist, ImplementPointsReadTheAssistPointsOnlyWithAnImplemen
   }
 }
 
+// A station that has lost its prism stays connected and still answers with its last position,
+// but not as a valid one: the assist counts the prism as lost.
+class ConnectedStationWithoutValidPosition : public FixedReceiver {
+public:
+  using FixedReceiver::FixedReceiver;
+  bool PositionDataValid(CString&, bool) override { return false; }
+  bool PositionDataValid(bool) override { return false; }
+};
+
+TEST_F(ConcretePaverAssist, AStationAnsweringWithoutAValidPositionHasLostThePrism)
+{
+  for (int i = 0; i < 20; ++i)
+    Track(101.0, 102.0);
+  ConnectedStationWithoutValidPosition stale(L"Implement Middle", *rig.file, nullptr);
+  stale.valid = true;
+  stale.position = CGeoPoint(5000.0, 2000.0, 100.0);
+  rig.paver->UseStation(&stale);
+  rig.paver->RunpzLPSAssist();
+  EXPECT_NEAR(rig.paver->left->ElevationBias(), 100.6, 1e-9);
+  EXPECT_NEAR(rig.paver->right->ElevationBias(), 102.45, 1e-9);
+  EXPECT_FALSE(rig.screed->assist);
+  EXPECT_EQ(rig.paver->LeftAssistHistory().size(), 20u);
+  // Nor does the assist event place the screed from its last position.
+  rig.screed->placements.clear();
+  rig.paver->EventOccurred(rig.paver->AssistEvent());
+  EXPECT_TRUE(rig.screed->placements.empty());
+  EXPECT_FALSE(rig.screed->assist);
+  rig.paver->UseStation(rig.station.get());
+}
+
 TEST_F(ConcretePaverAssist, TheAssistEventPlacesTheScreedFromTheStationOrLeavesTheAssist)
 {
   HANDLE event = rig.paver->AssistEvent();
