@@ -12,9 +12,8 @@
 #include "platform/base/CodePage.h"
 #include "rigvane/curbers/Curber.h"
 #include "rigvane/machine/MachineFactory.h"
-#include "testsupport/FuzzSeeds.h"
+#include "rigvane/tests/support/HostObjectSeed.h"
 
-#include <cctype>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -42,15 +41,12 @@ struct CurberFileSpec {
 // per layout (sensor type, position input, mount point and tracks), as a host object stores it.
 inline void LeaveHostObjectSeed(const CurberFileSpec& layout, CXMLMachineFile& file)
 {
-  std::string name = "curber-" + platform::ToUtf8(layout.sensorType) + "-" +
-                     platform::ToUtf8(layout.positionInput.IsEmpty() ? CString(L"none") : layout.positionInput) + "-" +
-                     platform::ToUtf8(IdentifierFromSensorMountPoint(layout.mount)) + "-" +
-                     platform::ToUtf8(layout.propulsion ? *layout.propulsion : CString(L"notracks"));
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '+')
-      c = '_';
-  const CStringA text = file.WriteToStringUtf8(false);
-  testsupport::LeaveFuzzSeed("hostobject", name + ".mx3", std::string(text.GetString(), static_cast<std::size_t>(text.GetLength())));
+  rigvanetest::LeaveHostObjectSeed(
+      "curber-" + platform::ToUtf8(layout.sensorType) + "-" +
+          platform::ToUtf8(layout.positionInput.IsEmpty() ? CString(L"none") : layout.positionInput) + "-" +
+          platform::ToUtf8(IdentifierFromSensorMountPoint(layout.mount)) + "-" +
+          platform::ToUtf8(layout.propulsion ? *layout.propulsion : CString(L"notracks")),
+      file);
 }
 
 inline std::unique_ptr<CXMLMachineFile> MakeCurberFile(const CurberFileSpec& spec)

@@ -15,7 +15,9 @@
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "dovrel/sensor/SensorClock.h"
+#include "platform/base/CodePage.h"
 #include "rigvane/pavers/DualPaver.h"
+#include "rigvane/tests/support/HostObjectSeed.h"
 #include "morvath/Geo7PTrans.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/road/GeoRoadIterator.h"
@@ -50,6 +52,8 @@ struct StationRecord {
 };
 
 struct PaverFileSpec {
+  // The header's machine type; a machine of the factory's list seeds the host-object fuzz target.
+  CString machineType = L"Test Paver";
   // The header's sensor type: the paver's sensor family.
   CString sensorFamily = L"GPS";
   // The header's sensor input: the slope system chosen on the options page.
@@ -72,7 +76,7 @@ inline std::unique_ptr<CXMLMachineFile> PaverFile(const PaverFileSpec& spec)
   auto file = std::make_unique<CXMLMachineFile>();
   file->NewDocument();
   XMLMachine header;
-  header.Type = L"Test Paver";
+  header.Type = spec.machineType;
   header.Name = L"Paver 3";
   header.CurrentSensorType = spec.sensorFamily;
   header.CurrentSensorInput = spec.slopeSystem;
@@ -117,6 +121,11 @@ inline std::unique_ptr<CXMLMachineFile> PaverFile(const PaverFileSpec& spec)
     file->CreateRecord(spec.paver);
   if (spec.hasTervasc)
     file->CreateRecord(spec.tervasc);
+  if (spec.machineType != L"Test Paver")
+    rigvanetest::LeaveHostObjectSeed(platform::ToUtf8(spec.machineType) + "-" + platform::ToUtf8(spec.sensorFamily) +
+                                         "-" + platform::ToUtf8(spec.positionInput) + "-" +
+                                         platform::ToUtf8(spec.controlType) + "-" + platform::ToUtf8(spec.propulsion),
+                                     *file);
   return file;
 }
 

@@ -8,7 +8,9 @@
 #include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "platform/base/CodePage.h"
 #include "rigvane/smallmachines/RangePole.h"
+#include "rigvane/tests/support/HostObjectSeed.h"
 
 #include <memory>
 #include <optional>
@@ -61,6 +63,11 @@ inline std::unique_ptr<CXMLMachineFile> PoleFile(const PoleFileSpec& spec)
   }
   if (spec.dimensions)
     file->CreateRecord(*spec.dimensions);
+  rigvanetest::LeaveHostObjectSeed("rangepole-" + platform::ToUtf8(spec.receiverType) + "-" +
+                                       platform::ToUtf8(spec.stationType) + "-" +
+                                       platform::ToUtf8(spec.tiltType ? *spec.tiltType : CString(L"notilt")) +
+                                       (spec.dimensions ? "-dimensions" : ""),
+                                   *file);
   return file;
 }
 

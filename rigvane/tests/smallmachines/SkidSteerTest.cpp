@@ -102,6 +102,7 @@ public:
 PaverFileSpec SkidFile(const CString& controlType, const CString& propulsion = L"2Track")
 {
   PaverFileSpec setup;
+  setup.machineType = L"SkidSteer";
   setup.controlType = controlType;
   setup.propulsion = propulsion;
   setup.screedWidth = 2.5;

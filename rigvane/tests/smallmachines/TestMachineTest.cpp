@@ -184,6 +184,7 @@ protected:
     ASSERT_TRUE(folder.Made());
     CTestMachine::SetLogFolder(CString(folder.Path().wstring().c_str()));
     PaverFileSpec setup;
+    setup.machineType = L"CTestMachine";
     setup.sensorFamily = L"pzGPS";
     setup.controlType = L"VAra";
     file = PaverFile(setup);
