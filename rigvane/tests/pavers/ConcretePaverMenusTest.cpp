@@ -2,6 +2,7 @@
 // setup pages' adjustments, the "Working Window" and "Inserter" cab-menu entries and the
 // "Slope offsets" shortcut.
 #include "rigvane/tests/pavers/ConcretePaverTestSupport.h"
+#include "rigvane/tests/pavers/PavingPicturesTestSupport.h"
 
 #include "dovrel/dialogs/SlopeControlDlg.h"
 #include "dovrel/implement/ImplementControlInterface.h"
@@ -28,6 +29,7 @@
 namespace concrete_paver_menus_test {
 
 using namespace concretetest;
+using namespace pavingpictures;
 
 struct Made {
   std::unique_ptr<CXMLMachineFile> file;
@@ -156,9 +158,11 @@ TEST(ConcretePaverPages, TheTrackAndSensorPagesTakeThePaversTitleSidesAndPicture
   EXPECT_TRUE(made.paver->m_firstSensorPage->m_behindNegated);
   EXPECT_EQ(made.paver->m_firstSensorPage->m_insideSign, 1);
   EXPECT_EQ(made.paver->m_secondSensorPage->m_insideSign, 0);
-  // Receivers, not grey, control not at the front.
+  // Receivers, not grey, control not at the front: each page shows the antenna on its side.
   EXPECT_EQ(made.paver->m_firstSensorPage->m_bitmapID, 13066u);
   EXPECT_EQ(made.paver->m_secondSensorPage->m_bitmapID, 13070u);
+  ExpectSensorOnSide(made.paver->m_firstSensorPage->m_bitmapID, Sensor::Antenna, true, 28, 132, 112);
+  ExpectSensorOnSide(made.paver->m_secondSensorPage->m_bitmapID, Sensor::Antenna, false, 28, 132, 112);
   EXPECT_EQ(made.paver->MiddleImplementPage(), nullptr);
   EXPECT_EQ(made.paver->pzLPSStationPage(), nullptr);
 }
@@ -178,12 +182,47 @@ TEST(ConcretePaverPages, AFileWithReceiversAndTheStationGetsTheMiddlePageAndASta
   EXPECT_EQ(middle->m_gpsType, CTotalStation::StaticIdentifier());
   EXPECT_EQ(middle->m_titleID, 13265u);
   EXPECT_EQ(middle->m_insideSign, 2);
+  // The station's prism on the mold's end.
+  EXPECT_EQ(middle->m_bitmapID, 13058u);
+  ExpectSensorOnSide(middle->m_bitmapID, Sensor::Prism, true, 28, 132, 112);
   auto* station = dynamic_cast<CLPSCommsDlg*>(made.paver->pzLPSStationPage());
   ASSERT_NE(station, nullptr);
   EXPECT_EQ(list.pages.back(), station);
   EXPECT_EQ(station->m_primaryName, CString(L"Implement Middle"));
   EXPECT_EQ(station->m_primaryType, CTotalStation::StaticIdentifier());
   EXPECT_EQ(station->m_titleId, 14168u);
+}
+
+// Each sensor page picture the paver hands its pages shows the page's sensor (the station's
+// prism or an antenna, a pzGPS's too) on the mold's end of its side, the mold behind the body or
+// ahead of it for a machine controlled at the front, and the body in the machine's colour or grey.
+TEST(ConcretePaverPages, EachSensorPagePictureShowsItsSensorSideMoldAndColour)
+{
+  const struct {
+    UINT id;
+    Sensor sensor;
+    bool left, front, grey;
+  } cases[] = {
+      {13058, Sensor::Prism, true, false, false},    {13059, Sensor::Prism, true, true, false},
+      {13060, Sensor::Prism, true, true, true},      {13061, Sensor::Prism, true, false, true},
+      {13062, Sensor::Prism, false, false, false},   {13063, Sensor::Prism, false, true, false},
+      {13064, Sensor::Prism, false, true, true},     {13065, Sensor::Prism, false, false, true},
+      {13066, Sensor::Antenna, true, false, false},  {13067, Sensor::Antenna, true, true, false},
+      {13068, Sensor::Antenna, true, true, true},    {13069, Sensor::Antenna, true, false, true},
+      {13070, Sensor::Antenna, false, false, false}, {13071, Sensor::Antenna, false, true, false},
+      {13072, Sensor::Antenna, false, true, true},   {13073, Sensor::Antenna, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.front ? " front" : "") << (c.grey ? " grey" : ""));
+    const int moldY = c.front ? 10 : 112, otherY = c.front ? 112 : 10;
+    ExpectSensorOnSide(c.id, c.sensor, c.left, 28, 132, moldY);
+    LoadedPicture picture(c.id);
+    if (!picture.Loaded())
+      continue;
+    EXPECT_EQ(picture.At(80, moldY), kMold) << "the mold";
+    EXPECT_NE(picture.At(80, otherY), kMold) << "one mold only";
+    EXPECT_EQ(picture.At(80, 60), c.grey ? kGreyBody : kColourBody) << "the body";
+  }
 }
 
 // ---- Cab menus ----
@@ -206,6 +245,8 @@ TEST(ConcretePaverMenus, OnlyAWirtgenMachineGetsTheWorkingWindowEntry)
     EXPECT_EQ(menu.children.back().commandId, static_cast<UINT>(n));
     EXPECT_EQ(menu.children.back().text, CString(L"Working Window"));
     EXPECT_EQ(menu.children.back().bitmapId, 13320u);
+    LoadedPicture icon(menu.children.back().bitmapId);
+    ExpectKeyedPicture(icon, 32);
   }
 }
 
@@ -311,6 +352,8 @@ TEST(ConcretePaverMenus, TheInserterEntryHangsUnderTheBladeControlEntryOfAGomaco
     if (inserter != blade->children.end()) {
       EXPECT_EQ(inserter->commandId, static_cast<UINT>(n + 1));
       EXPECT_EQ(inserter->bitmapId, 13431u);
+      LoadedPicture icon(inserter->bitmapId);
+      ExpectKeyedPicture(icon, 32);
     }
   }
 }
@@ -423,6 +466,10 @@ TEST(ConcretePaverShortcut, AMachineWithAControlTypeTakesTheNextButtonForTheSlop
     EXPECT_EQ(manager.back().m_pButton, button);
     EXPECT_EQ(manager.back().m_strKey, CString(L"Slope offsets"));
     EXPECT_EQ(manager.back().m_strDescription, CString(L"Offset"));
+    // The button shows its face from the library, drawn on the key colour buttons leave out.
+    ASSERT_NE(button->Bitmap()->m_hObject, nullptr) << "the button's face is loaded";
+    LoadedPicture face(CConcretePaver::kSlopeOffsetsImage);
+    ExpectKeyedPicture(face, 48);
 
     unsigned dialogId = 0;
     bool flag = false;

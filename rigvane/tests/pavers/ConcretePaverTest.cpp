@@ -1,6 +1,7 @@
 // The concrete paver's model: construction by control type, the factory's class, the slope
 // bitmap, the pzLPS assist's tracking and lost cycles, its event and its points of interest.
 #include "rigvane/tests/pavers/ConcretePaverTestSupport.h"
+#include "rigvane/tests/pavers/PavingPicturesTestSupport.h"
 
 #include "dovrel/propulsion/Propulsion.h"
 #include "rigvane/machine/MachineFactory.h"
@@ -40,6 +41,8 @@ TEST(ConcretePaver, ControlTypeDecidesTheRearSoftwandAndTheScreedRunsInPaverMode
     EXPECT_EQ(paver.Identifier(), CString(L"Concrete Paver"));
     EXPECT_EQ(paver.StringID(), 13265u);
     EXPECT_EQ(paver.MenuIconID(), 13057u);
+    pavingpictures::LoadedPicture icon(paver.MenuIconID());
+    pavingpictures::ExpectKeyedPicture(icon, 32);
     // The assist event waits with the machine's events.
     std::vector<HANDLE> events;
     paver.GetEvents(events);

@@ -18,6 +18,7 @@
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/RigvanePage.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/tests/pavers/PavingPicturesTestSupport.h"
 #include "rigvane/tests/setup/SetupTestSupport.h"
 #include "rigvane/tests/support/MachineFactoryTestSupport.h"
 #include "rigvane/views/SensorButtonList.h"
@@ -312,23 +313,32 @@ TEST_F(MillingSetupPages, TheSonicPageCarriesTheMillsTitleAndPictureAndTakesDist
   EXPECT_EQ(sonic->m_titleId, 13669u);
   EXPECT_EQ(sonic->m_pictureId, 13344u);
   EXPECT_TRUE(sonic->m_distancesBehind);
+  // The mill with a sonic sensor beside the drum on each side.
+  pavingpictures::LoadedPicture picture(sonic->m_pictureId);
+  pavingpictures::ExpectPagePicture(picture);
+  if (picture.Loaded()) {
+    for (const int x : {28, 132})
+      EXPECT_EQ(pavingpictures::SensorAt(picture, x, 80), pavingpictures::Sensor::Sonic) << x;
+  }
 }
 
 TEST_F(MillingSetupPages, TheAntennaPagesTakeDistancesBehindOnTheirSidesWithTheInputsPictures)
 {
+  using pavingpictures::Sensor;
   struct Case {
     const wchar_t* sensor;
     SensorMountPoint mount;
     UINT first;
     UINT second; // 0: no second page expected to be checked
+    Sensor shown; // the sensor the pages' pictures show beside the drum
   };
   const Case cases[] = {
-      {L"GPS", SMP_DUAL_SENSORS, 13245, 13246},
-      {L"pzGPS", SMP_DUAL_SENSORS, 13249, 13250},
-      {L"TotalStation", SMP_DUAL_SENSORS, 13247, 13248},
+      {L"GPS", SMP_DUAL_SENSORS, 13245, 13246, Sensor::Antenna},
+      {L"pzGPS", SMP_DUAL_SENSORS, 13249, 13250, Sensor::PzAntenna},
+      {L"TotalStation", SMP_DUAL_SENSORS, 13247, 13248, Sensor::Prism},
       // One sensor on the right shows the second picture on the first page.
-      {L"GPS", SMP_IMPLEMENT_RIGHT, 13246, 0},
-      {L"GPS", SMP_IMPLEMENT_LEFT, 13245, 0},
+      {L"GPS", SMP_IMPLEMENT_RIGHT, 13246, 0, Sensor::Antenna},
+      {L"GPS", SMP_IMPLEMENT_LEFT, 13245, 0, Sensor::Antenna},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << CStringA(c.sensor).GetString() << " " << c.mount);
@@ -337,6 +347,7 @@ TEST_F(MillingSetupPages, TheAntennaPagesTakeDistancesBehindOnTheirSidesWithTheI
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_titleID, 13669u);
     EXPECT_EQ(first->m_bitmapID, c.first);
+    pavingpictures::ExpectSensorOnSide(first->m_bitmapID, c.shown, c.mount != SMP_IMPLEMENT_RIGHT, 28, 132, 80);
     EXPECT_TRUE(first->m_behindNegated);
     // "Left (2)" for a left or two-sided sensor, "Right (2)" for one on the right.
     EXPECT_EQ(first->m_insideSign, c.mount == SMP_IMPLEMENT_RIGHT ? 0 : 1);
@@ -344,8 +355,10 @@ TEST_F(MillingSetupPages, TheAntennaPagesTakeDistancesBehindOnTheirSidesWithTheI
       EXPECT_EQ(second->m_titleID, 13669u);
       EXPECT_TRUE(second->m_behindNegated);
       EXPECT_EQ(second->m_insideSign, 0);
-      if (c.second)
+      if (c.second) {
         EXPECT_EQ(second->m_bitmapID, c.second);
+        pavingpictures::ExpectSensorOnSide(second->m_bitmapID, c.shown, false, 28, 132, 80);
+      }
     }
   }
   // Without an options page the pictures stay the paver's.

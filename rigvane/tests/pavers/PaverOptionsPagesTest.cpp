@@ -4,6 +4,7 @@
 // advanced options dialog it opens (answered by a modal script).
 #include "rigvane/pavers/PaverOptionsAdvancedDlg.h"
 #include "rigvane/pavers/PaverOptionsDlg.h"
+#include "rigvane/pavers/Trimmer.h"
 
 #include "dovrel/gnss/GPS.h"
 #include "pemrin/BitmapButton.h"
@@ -26,6 +27,7 @@ using setuptest::TestPages;
 
 constexpr UINT kPictureA = 13055; // a bitmap of the library (any picture serves the picker)
 constexpr UINT kRoller = CPaverOptionsDlg::kRollerBitmap;
+constexpr UINT kTrimmer = CTrimmer::kLayoutPicture;
 
 // The lists a paver's GetOptionsPage fills: two position inputs, three control outputs ("Kordel"
 // is also the sensor input), three sensor inputs, and the combinations that let each through.
@@ -246,7 +248,7 @@ TEST_F(PaverOptionsPage, ThePickerShowsOnlyForTwoOrMoreConfigurationsAndWrapsBot
 // drawn on the pure blue the page leaves unpainted, and the page loads each in turn.
 TEST_F(PaverOptionsPage, EveryLayoutPictureOfThePavingMachinesIsShownFromTheLibrary)
 {
-  const UINT pictures[] = {13001, 13009, 13051, 13052, 13054, 13055, 13056, 13244, kRoller};
+  const UINT pictures[] = {13001, 13009, 13051, 13052, 13054, 13055, 13056, 13244, kRoller, kTrimmer};
   NewFile({});
   configure = [&](CPaverOptionsDlg& p) {
     for (const UINT id : pictures)

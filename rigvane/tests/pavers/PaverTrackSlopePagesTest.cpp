@@ -4,6 +4,7 @@
 // with real keys; message boxes are answered by the fixture.
 #include "rigvane/pavers/PaverSlopeOptionsDlg.h"
 #include "rigvane/pavers/PaverTrackDlg.h"
+#include "rigvane/pavers/Trimmer.h"
 
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/machinefile/XMLBodyRecords.h"
@@ -109,6 +110,23 @@ protected:
     return values;
   }
 };
+
+// The trimmer's track page shows its layout picture from the library on activation: the yellow
+// body on the screen at the frame's corner, the blue ground left out.
+TEST_F(PaverTrackPage, TheTrimmersLayoutPictureIsShownOnActivation)
+{
+  Track& track = MakeTrack({6, 5, 0, 0}, {-2, 0, -2, 0, 0, 0, 0, 0});
+  track.m_bitmapId = CTrimmer::kLayoutPicture;
+  Open();
+  ASSERT_TRUE(track.PictureLoaded());
+  CRect frame;
+  ::GetWindowRect(::GetDlgItem(Page(), static_cast<int>(Track::kPictureFrame)), &frame);
+  ::InvalidateRect(Page(), nullptr, TRUE);
+  ::UpdateWindow(Page());
+  dlgtest::Pump();
+  EXPECT_EQ(dlgtest::ScreenPixel(frame.left + 80, frame.top + 60), RGB(240, 175, 0)) << "the body";
+  EXPECT_NE(dlgtest::ScreenPixel(frame.left + 2, frame.top + 2), RGB(0, 0, 255)) << "the ground left out";
+}
 
 TEST_F(PaverTrackPage, TheLayoutCodesGiveTheLabelsAndTheSignsOfTheShownValues)
 {

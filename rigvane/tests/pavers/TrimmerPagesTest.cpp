@@ -7,6 +7,7 @@
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/RigvanePage.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/tests/pavers/PavingPicturesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 namespace trimmer_pages_test {
 
 using namespace pavertest;
+using namespace pavingpictures;
 
 class PagesTrimmer : public CTrimmer {
 public:
@@ -102,6 +104,20 @@ TEST_F(TrimmerPages, TheTrackPageHasTwoLegsTwoMetresBehind)
   EXPECT_EQ(track->m_bitmapId, 13305u);
   EXPECT_EQ(track->TrackLayout(), (std::array<int, 4>{6, 5, 0, 0}));
   EXPECT_EQ(track->DefaultDimensions(), (std::array<double, 8>{-2, 0, -2, 0, 0, 0, 0, 0}));
+  // The trimmer in plan: the cutting head across its front, its yellow body, two tracks at the
+  // rear, and no sensor (the options page and the slope control show it too).
+  EXPECT_EQ(trimmer->SlopeControlBitmapID(), track->m_bitmapId);
+  LoadedPicture picture(track->m_bitmapId);
+  ExpectPagePicture(picture);
+  if (!picture.Loaded())
+    return;
+  EXPECT_EQ(picture.At(80, 22), kMold) << "the cutting head";
+  EXPECT_EQ(picture.At(80, 60), kColourBody) << "the body";
+  for (const auto& [x, y] : {std::pair{44, 110}, std::pair{116, 110}})
+    EXPECT_EQ(picture.At(x, y), RGB(40, 40, 40)) << "a track at " << x << ", " << y;
+  EXPECT_EQ(picture.At(44, 50), kPictureTransparent) << "no track ahead";
+  for (const int x : {28, 132})
+    EXPECT_EQ(SensorAt(picture, x, 22), Sensor::None) << x;
 }
 
 TEST_F(TrimmerPages, TheAntennaPagesTakeDistancesBehindAndShowTheSystemsPictureForTheMount)
@@ -137,14 +153,24 @@ TEST_F(TrimmerPages, TheAntennaPagesTakeDistancesBehindAndShowTheSystemsPictureF
     EXPECT_TRUE(first->m_behindNegated);
     EXPECT_EQ(first->m_bitmapID, c.first);
     EXPECT_EQ(first->m_insideSign, c.insideSign);
+    // The pictures show the page's sensor on the cutting head's end of its side; a receiver's
+    // page beside a station or a pzGPS shows an antenna on the other side.
+    const CString sensor(c.sensor);
+    const Sensor shown = sensor.Find(L"pzGPS") == 0          ? Sensor::PzAntenna
+                         : sensor.Find(L"TotalStation") == 0 ? Sensor::Prism
+                                                             : Sensor::Antenna;
+    const bool right = c.mount == SMP_IMPLEMENT_RIGHT;
+    ExpectSensorOnSide(first->m_bitmapID, shown, !right, 28, 132, 22);
     CGPSImplementDlg* second = trimmer->m_secondSensorPage;
     if (CString(c.sensor).Find(L"+") >= 0)
       EXPECT_NE(second, nullptr) << "a receiver beside the first sensor has its page";
     if (second) {
       EXPECT_EQ(second->m_titleID, 14251u);
       EXPECT_TRUE(second->m_behindNegated);
-      if (c.second)
+      if (c.second) {
         EXPECT_EQ(second->m_bitmapID, c.second);
+        ExpectSensorOnSide(second->m_bitmapID, sensor.Find(L"+") >= 0 ? Sensor::Antenna : shown, right, 28, 132, 22);
+      }
     }
   }
   // Without an options page the pictures and sides stay the paver's.
