@@ -365,15 +365,10 @@ TEST_F(CurberPages, TheConfigurationChoosesLayoutDimensionsAndPictures)
     EXPECT_EQ(moldPage->m_bitmapId, c.moldPagePicture);
     EXPECT_EQ(mold->m_insideSign, c.moldSide);
     EXPECT_EQ(body->m_insideSign, c.bodySide);
-    // Every picture the pages show is drawn. The Power Curber 7700's receiver pages show the
-    // pavers' grey receiver pictures, which the pavers' pages check.
-    const bool paverPictures = CString(c.control) == L"Power Curber 7700";
-    EXPECT_TRUE(rigvanetest::LibraryPictureShown(track->m_bitmapId));
-    EXPECT_TRUE(rigvanetest::LibraryPictureShown(moldPage->m_bitmapId));
-    if (!paverPictures) {
-      EXPECT_TRUE(rigvanetest::LibraryPictureShown(mold->m_bitmapID));
-      EXPECT_TRUE(rigvanetest::LibraryPictureShown(body->m_bitmapID));
-    }
+    // Every picture the pages show is drawn (the Power Curber 7700's receiver pages show the
+    // pavers' grey receiver pictures).
+    for (UINT picture : {track->m_bitmapId, moldPage->m_bitmapId, mold->m_bitmapID, body->m_bitmapID})
+      EXPECT_TRUE(rigvanetest::LibraryPictureShown(picture)) << picture;
   }
 }
 

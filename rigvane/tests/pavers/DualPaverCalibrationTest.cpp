@@ -283,8 +283,8 @@ TEST(DualPaverCalibration, PicturesFollowControllerSensorsAndMount)
   }
 }
 
-// The track pictures of both sheets, in colour and grey, for two and four tracks, are drawn. The
-// side pictures are the pavers' receiver-page pictures (13057-13073), checked with those pages.
+// Every picture of both sheets, in colour and grey, for two and four tracks, is drawn; beside the
+// side pictures (the pavers' receiver-page pictures, 13057-13073) each sheet shows its tracks'.
 TEST(DualPaverCalibration, TrackPicturesOfBothSheetsAreTheLibrarysBitmaps)
 {
   struct Case {
@@ -309,11 +309,12 @@ TEST(DualPaverCalibration, TrackPicturesOfBothSheetsAreTheLibrarysBitmaps)
     CImplementCalibrateWizard* sheet = paver.Open(c.station);
     ASSERT_NE(sheet, nullptr);
     std::set<UINT> tracks;
-    for (const UINT picture : dualcaltest::SheetPictures(*sheet))
+    for (const UINT picture : dualcaltest::SheetPictures(*sheet)) {
+      EXPECT_TRUE(rigvanetest::LibraryPictureShown(picture)) << picture;
       if (!sidePicture(picture))
         tracks.insert(picture);
+    }
     EXPECT_EQ(tracks, std::set<UINT>{c.tracks});
-    EXPECT_TRUE(rigvanetest::LibraryPictureShown(c.tracks));
     EXPECT_TRUE(paver.End(c.station, IDCANCEL));
   }
 }
