@@ -4,7 +4,9 @@
 // frames on the CAN emulator's link, read at the controller's end, carry the ram-to-prism
 // distances of a left-mounted sensor, the front cross-track of the table's reference point, the
 // straight road's radius and the reference point's station, each the closed form of where the
-// simulator put the antenna.
+// simulator put the antenna. While it runs, the plan window and the profile and section views
+// show its outlines where its screed stands, the parts that stand for the controller's link to
+// this system red while the controller is silent and back in their colours once it is heard.
 #include "rigvane/tests/pavers/AsphaltPaverTestSupport.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
@@ -12,13 +14,17 @@
 #include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
+#include "rigvane/tests/support/PlanWndTestSupport.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +61,7 @@ class RunPaver : public TestAsphaltPaver {
 public:
   using TestAsphaltPaver::TestAsphaltPaver;
   using CMachine::SetSimulatorActive;
+  CGeo7PTrans& BodyFrame() { return m_bodyTrans; }
 };
 
 class AsphaltPaverRun : public ::testing::Test {
@@ -175,6 +182,221 @@ TEST_F(AsphaltPaverRun, TheControllersFramesCarryTheDistancesAndTheSteeringOfThe
   // A straight road: radius 0 in the elevation frame's last field.
   ASSERT_FALSE(elevation.empty());
   EXPECT_EQ(Int16At(elevation.back(), 6), 0);
+}
+
+} // namespace asphalt_paver_run
+
+namespace platform::gui {
+void UseHeadlessDisplay(int width, int height);
+}
+
+namespace asphalt_paver_run {
+
+constexpr COLORREF kBackground = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kBody = RGB(10, 200, 30);
+constexpr COLORREF kPropulsion = RGB(90, 60, 220);
+
+CGeoPoint Mean(std::vector<CGeoPoint> points)
+{
+  double n = 0.0, e = 0.0, z = 0.0;
+  for (CGeoPoint& p : points)
+    n += p.Northing(), e += p.Easting(), z += p.Elevation();
+  const double k = 1.0 / static_cast<double>(points.size());
+  return CGeoPoint(n * k, e * k, z * k);
+}
+
+// A profile (rotX 0) or section (rotX pi/2) view about the antenna's start, 20 units a metre
+// about (200, 200).
+CGeo7PTrans ViewAbout(double rotX, double north, double east, double up)
+{
+  const geo_nee origin{north, east, up};
+  CGeo7PTrans view;
+  view.Set(origin, rotX, 0.0, 0.0, 200.0, 200.0, 200.0, 20.0, 0.0, 0.0);
+  // The shift moves the origin's image: shifted once more by what it lacks, the origin lands on
+  // (200, 200, 200).
+  geo_nee at = origin;
+  view.Transform(at);
+  view.Set(origin, rotX, 0.0, 0.0, 400.0 - at.east, 400.0 - at.north, 400.0 - at.elev, 20.0, 0.0, 0.0);
+  return view;
+}
+
+POINT Through(CGeoPoint point, std::initializer_list<CGeo7PTrans*> frames, bool profile)
+{
+  geo_nee p{};
+  point.GetGrid(p);
+  for (CGeo7PTrans* frame : frames)
+    frame->Transform(p);
+  return profile ? POINT{static_cast<LONG>(p.elev), static_cast<LONG>(p.north)}
+                 : POINT{static_cast<LONG>(p.east), static_cast<LONG>(p.north)};
+}
+
+class AsphaltPaverRunViews : public AsphaltPaverRun {
+protected:
+  void SetUp() override
+  {
+    platform::gui::UseHeadlessDisplay(800, 600);
+    AsphaltPaverRun::SetUp();
+    paver->SetBodyColor(kBody);
+    paver->SetPropulsionColor(kPropulsion);
+    ASSERT_TRUE(window.ShowAt(400, 400, kEast0, kNorth0, 20.0, kBackground));
+    // The passes run until the test stops them; the simulator moves only when the clock ticks.
+    paver->OpenComms();
+    ASSERT_TRUE(clock.AwaitWaits(1));
+  }
+  void TearDown() override
+  {
+    window.SetMachine(nullptr);
+    AsphaltPaverRun::TearDown();
+  }
+  // One position: a status frame from the controller first when it `talks` (taken before the
+  // clock moves), then the tick, until the pass of the new position has steered (its steering
+  // frame comes after the link's state is taken). False when a wait ran out.
+  bool Tick(bool talks)
+  {
+    const auto counts = [&] {
+      int c[7] = {};
+      can->GetPacketCounts(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
+      return std::array<int, 2>{c[1], c[6]};
+    };
+    const std::array<int, 2> before = counts();
+    if (talks) {
+      tagCAN_PACKET status{};
+      status.id = 0x3C3;
+      status.dlc = 8;
+      status.data[0] = 0x85;
+      if (!bus.Send(status) || !testsupport::WaitFor([&] { return counts()[1] > before[1]; }, rigvanetest::kPatience))
+        return false;
+      heardAt = clock.TickCount();
+    }
+    if (!clock.Cycle())
+      return false;
+    CGeoPoint driven;
+    return simulator->GetPosition(driven) && testsupport::WaitFor(
+                                                 [&] {
+                                                   CGeoPoint p;
+                                                   double b = 0.0;
+                                                   paver->GetPositionAndBearing(p, b);
+                                                   return p.Northing() == driven.Northing() &&
+                                                          counts()[0] > before[0];
+                                                 },
+                                                 rigvanetest::kPatience);
+  }
+  // The plan window, the profile and the section as they show the paver now, each part where its
+  // outline puts it: the screed in the propulsion's colour, the body's middle in `middleColour`,
+  // the cab, hood, hopper and the section's body in `bodyColour`.
+  void ExpectViews(COLORREF middleColour, COLORREF bodyColour)
+  {
+    window.Fill(kBackground);
+    window.SetMachine(paver.get());
+    window.DrawMachines();
+    window.SetMachine(nullptr);
+    CGeo7PTrans own = paver->AsphaltTable()->Trans();
+    const AsphaltPaverOutlines o = paver->Outlines();
+    drawtest::PlanView view = drawtest::PlanViewAt(kNorth0, kEast0, 20.0, 200, 200);
+    CGeoPoint left, right;
+    paver->AsphaltTable()->LeftEdge(left, false, false);
+    paver->AsphaltTable()->RightEdge(right, false, false);
+    // The screed, the tracks and the rear share the propulsion's colour.
+    std::vector<CGeoPoint> running{left, right, CGeoPoint(left.Northing() - 0.5, left.Easting(), 0.0),
+                                   CGeoPoint(right.Northing() - 0.5, right.Easting(), 0.0)};
+    for (const std::vector<CGeoPoint>* part : {&o.planLeftTrack, &o.planRightTrack, &o.planRear})
+      running.insert(running.end(), part->begin(), part->end());
+    const struct {
+      const char* what;
+      COLORREF colour;
+      std::vector<CGeoPoint> points;
+    } plan[] = {
+        {"screed, tracks and rear", kPropulsion, running},
+        {"middle", middleColour, o.planMiddle},
+        {"front", kBody, o.planFront},
+    };
+    for (const auto& part : plan) {
+      SCOPED_TRACE(part.what);
+      const CRect shown = window.BoxOf(part.colour);
+      ASSERT_LE(shown.left, shown.right) << "nothing in that colour";
+      drawtest::Box expected = drawtest::MappedBox(view, part.points, &own);
+      if (part.colour == kRed) {
+        // The receiver's cross (10-pixel arms at its position) is red too.
+        CGeoPoint at;
+        ASSERT_TRUE(simulator->GetPosition(at));
+        POINT c{};
+        drawtest::PlanView::Map(&view, at, nullptr, c);
+        expected.left = std::min<int>(expected.left, c.x - 10);
+        expected.right = std::max<int>(expected.right, c.x + 10);
+        expected.top = std::min<int>(expected.top, c.y - 10);
+        expected.bottom = std::max<int>(expected.bottom, c.y + 10);
+      }
+      EXPECT_NEAR(shown.left, expected.left, 2);
+      EXPECT_NEAR(shown.right, expected.right, 2);
+      EXPECT_NEAR(shown.top, expected.top, 2);
+      EXPECT_NEAR(shown.bottom, expected.bottom, 2);
+    }
+
+    CGeoPoint antenna;
+    ASSERT_TRUE(simulator->GetPosition(antenna));
+    drawtest::Canvas profile(400, 400, kBackground), section(400, 400, kBackground);
+    CGeo7PTrans side = ViewAbout(0.0, antenna.Northing(), antenna.Easting(), antenna.Elevation());
+    CGeo7PTrans across = ViewAbout(std::numbers::pi / 2, antenna.Northing(), antenna.Easting(), antenna.Elevation());
+    paver->DrawProfileToDC(profile.Dc(), kBackground, side);
+    paver->DrawSectionToDC(section.Dc(), kBackground, across);
+    CGeo7PTrans body = paver->BodyFrame();
+    for (const auto& [what, points] : {std::pair{"cab", o.profileCab}, std::pair{"hood", o.profileHood},
+                                       std::pair{"hopper", o.profileHopper}}) {
+      const POINT p = Through(Mean(points), {&body, &side}, true);
+      EXPECT_TRUE(profile.Is(p.x, p.y, bodyColour)) << "profile " << what << " at " << p.x << "," << p.y;
+    }
+    // The section's body between the screed's edges, a third of the body's width high.
+    CGeoPoint l, r;
+    paver->AsphaltTable()->LeftEdge(l, true, false);
+    paver->AsphaltTable()->RightEdge(r, true, false);
+    const double third = paver->BodyWidth() / 3.0;
+    const CGeoPoint inside = Mean({l, r, CGeoPoint(l.Northing(), l.Easting(), l.Elevation() + third),
+                                   CGeoPoint(r.Northing(), r.Easting(), r.Elevation() + third)});
+    const POINT s = Through(inside, {&across}, false);
+    EXPECT_TRUE(section.Is(s.x, s.y, bodyColour)) << "section body at " << s.x << "," << s.y;
+  }
+
+  static constexpr double kNorth0 = steeringtest::kN0 + kStartStation, kEast0 = steeringtest::kE0 + kOffset;
+  planwndtest::TestPlanWnd window;
+  // The test clock's tick when the controller was last heard.
+  DWORD heardAt = 0;
+};
+
+TEST_F(AsphaltPaverRunViews, TheWindowsShowTheOutlinesRedWhileTheControllerIsSilent)
+{
+  // The controller talks: the outlines in their colours where the screed stands.
+  for (int tick = 0; tick < 3; ++tick) {
+    ASSERT_TRUE(Tick(true)) << tick;
+    EXPECT_FALSE(paver->PCCommsLost()) << tick;
+  }
+  {
+    SCOPED_TRACE("talking");
+    ExpectViews(kYellow, kBody);
+  }
+  // It falls silent: a second of the clock is within its rate, the first position past it finds
+  // the link down.
+  int silent = 0;
+  for (; clock.TickCount() - heardAt <= 1000; ++silent) {
+    ASSERT_LT(silent, 50) << "the clock does not move";
+    ASSERT_TRUE(Tick(false)) << silent;
+    EXPECT_EQ(paver->PCCommsLost(), clock.TickCount() - heardAt > 1000) << silent;
+  }
+  EXPECT_GE(silent, 2) << "the positions come more than once a second";
+  ASSERT_TRUE(paver->PCCommsLost());
+  {
+    SCOPED_TRACE("silent");
+    ExpectViews(kRed, kRed);
+  }
+  // Heard again: the next position brings the colours back.
+  ASSERT_TRUE(Tick(true));
+  EXPECT_FALSE(paver->PCCommsLost());
+  {
+    SCOPED_TRACE("heard again");
+    ExpectViews(kYellow, kBody);
+  }
+  paver->ShutDownEventThread(false);
 }
 
 } // namespace asphalt_paver_run
