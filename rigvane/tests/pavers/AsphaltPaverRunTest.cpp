@@ -7,6 +7,8 @@
 // simulator put the antenna. While it runs, the plan window and the profile and section views
 // show its outlines where its screed stands, the parts that stand for the controller's link to
 // this system red while the controller is silent and back in their colours once it is heard.
+// Published through the site server, the office's virtual machine of its file is an asphalt
+// paver where it stands, drawn alike.
 #include "rigvane/tests/pavers/AsphaltPaverTestSupport.h"
 
 #include "dovrel/gnss/GPSSimulator.h"
@@ -14,10 +16,18 @@
 #include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "dovrel/tests/support/SteppedClock.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "rigvane/machine/MachineFactory.h"
+#include "rigvane/machine/VirtualMachine.h"
+#include "rigvane/tests/dozers/DozerRunSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/tests/support/PlanWndTestSupport.h"
 #include "testsupport/WaitFor.h"
+#include "vesk/client/Vesk.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +35,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,6 +73,8 @@ public:
   using TestAsphaltPaver::TestAsphaltPaver;
   using CMachine::SetSimulatorActive;
   CGeo7PTrans& BodyFrame() { return m_bodyTrans; }
+  // The distance a pass must move before the machine sends its site record.
+  void SetSiteLogDistance(double distance) { m_veskLogDistance = distance; }
 };
 
 class AsphaltPaverRun : public ::testing::Test {
@@ -70,6 +83,11 @@ protected:
   {
     pavertest::PaverFileSpec spec = Spec(L"NavitronicCAN", SMP_IMPLEMENT_LEFT);
     file = pavertest::PaverFile(spec);
+    // The file names its machine's kind, as the office reads it back.
+    XMLMachine header;
+    ASSERT_TRUE(file->ExtractHeader(header, 0));
+    header.Type = CAsphaltPaver::StaticIdentifier();
+    ASSERT_TRUE(file->ModifyHeader(header, 0));
     paver = std::make_unique<RunPaver>(L"Paver 3", *file);
     paver->UpdateParametersFromXML(*file);
     can = paver->UseController<BusNavitronicCAN>(*file);
@@ -397,6 +415,102 @@ TEST_F(AsphaltPaverRunViews, TheWindowsShowTheOutlinesRedWhileTheControllerIsSil
     ExpectViews(kYellow, kBody);
   }
   paver->ShutDownEventThread(false);
+}
+
+// The run published: every pass's site record goes from the machine's site client through the
+// site server to an office client, whose virtual machine of the paver's file is an asphalt paver
+// standing where the paver stands and drawing its outlines alike.
+class AsphaltPaverSiteRun : public AsphaltPaverRun {
+protected:
+  void TearDown() override
+  {
+    AsphaltPaverRun::TearDown();
+    CMachineFactory::DestroyInstance();
+    if (siteClient)
+      siteClient->DisconnectFromServer();
+    if (office)
+      office->DisconnectFromServer();
+  }
+
+  vesk_test::NotificationLog machineLog, officeLog;
+  vesk_test::SiteServer server;
+  std::unique_ptr<qelv_vesk::CVesk> siteClient, office;
+};
+
+TEST_F(AsphaltPaverSiteRun, TheOfficesVirtualMachineIsAnAsphaltPaverWhereTheSiteOneIsAndDrawsItAlike)
+{
+  server.SetProtocolVersion(12); // positions go straight to the server
+  siteClient = vesk_test::ConnectedClient(server.Port(), L"Paver 3", L"asphalt paver", machineLog);
+  office = vesk_test::ConnectedClient(server.Port(), L"Office", L"velmora office", officeLog);
+  ASSERT_TRUE(siteClient);
+  ASSERT_TRUE(office);
+  const std::uint32_t machineId = siteClient->ClientId();
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(office.get());
+        return office->GetVeskMachineFromClientId(machineId) != nullptr;
+      },
+      rigvanetest::kPatience));
+  // Every pass that moves sends a record, so that the last record is the last pass's.
+  paver->SetSiteLogDistance(0.0);
+  dozerrun::RecordForwarder forwarder(*siteClient);
+  paver->AddVeskMachinePositionSubscriber(&forwarder);
+  CWnd* window = windows.Make();
+  const bool ran = rigvanetest::DriveSimulatorOnEventThread(*paver, *simulator, clock, windows, window, kTicks);
+  paver->Detach(window);
+  paver->RemoveVeskMachinePositionSubscriber(&forwarder);
+  ASSERT_TRUE(ran);
+  CGeoPoint antenna;
+  double bearing = 0.0;
+  paver->GetPositionAndBearing(antenna, bearing);
+
+  const std::vector<qelv_vesk::VeskMachinePosition> sent = forwarder.Sent();
+  ASSERT_FALSE(sent.empty());
+  const qelv_vesk::VeskMachinePosition last = sent.back();
+  qelv_vesk::VeskMachinePosition held{};
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(office.get());
+        qelv_vesk::CVeskClient* client = office->GetVeskMachineFromClientId(machineId);
+        if (!client)
+          return false;
+        client->GetPosition(&held);
+        return held.timeStamp == last.timeStamp && held.northing == last.northing;
+      },
+      rigvanetest::kPatience));
+  EXPECT_EQ(held.northing, antenna.Northing());
+  EXPECT_EQ(held.easting, antenna.Easting());
+
+  // The office's virtual machine of the paver's file, moved by the record it holds.
+  auto officeFile = std::make_unique<CXMLMachineFile>();
+  ASSERT_TRUE(officeFile->ReadFromString(file->WriteToStringW(false)));
+  std::unique_ptr<CVirtualMachine> mirror(
+      CMachineFactory::Instance()->CreateVirtualMachine(L"Paver 3", officeFile.get()));
+  ASSERT_NE(mirror, nullptr);
+  auto* officePaver = dynamic_cast<CAsphaltPaver*>(mirror->Machine());
+  ASSERT_NE(officePaver, nullptr) << "the office's virtual machine is an asphalt paver";
+  mirror->UpdateFromVeskMachineData(held);
+  CGeoPoint there;
+  double heading = 1.0;
+  officePaver->GetPositionAndBearing(there, heading);
+  EXPECT_NEAR(there.Northing(), antenna.Northing(), 1e-6);
+  EXPECT_NEAR(there.Easting(), antenna.Easting(), 1e-6);
+  EXPECT_NEAR(there.Elevation(), antenna.Elevation(), 1e-3);
+  EXPECT_NEAR(heading, bearing, 1e-6);
+
+  // Both draw the body at the same pixels of one plan.
+  drawtest::PlanView plan = drawtest::PlanViewAt(antenna.Northing(), antenna.Easting(), 20.0, 300, 300);
+  drawtest::Canvas onSite(600, 600, RGB(0, 0, 0)), inOffice(600, 600, RGB(0, 0, 0));
+  paver->DrawPlanToDC(onSite.Dc(), RGB(0, 0, 0), &drawtest::PlanView::Map, &plan);
+  mirror->DrawPlanToDC(inOffice.Dc(), RGB(0, 0, 0), &drawtest::PlanView::Map, &plan);
+  for (const auto& [what, site, office] : {std::tuple{"body", paver->GetBodyColor(), officePaver->GetBodyColor()},
+                                          std::tuple{"running gear", paver->GetPropulsionColor(),
+                                                     officePaver->GetPropulsionColor()}}) {
+    SCOPED_TRACE(what);
+    const drawtest::Box expected = onSite.BoxOf(site);
+    ASSERT_FALSE(expected.Empty());
+    dozerrun::ExpectBoxNear(inOffice.BoxOf(office), expected, 1);
+  }
 }
 
 } // namespace asphalt_paver_run
