@@ -15,6 +15,7 @@
 #include "tessam/road/GeoTemplate.h"
 #include "zentha/Geodesy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -301,10 +302,18 @@ void CAsphaltTable::SetAntennaOffsets(std::vector<XMLOffset3D>& offsets)
     }
   }
   CScreed::SetAntennaOffsets(offsets);
-  if (m_legacyOffsets) {
+  if (!m_legacyOffsets)
+    return;
+  // Only an offset the list gives is in the old form: a side it leaves out keeps the value it
+  // has, which an earlier read has converted already (converting it again would move that side
+  // by half the width on every read of the file).
+  const auto given = [&](const wchar_t* name) {
+    return std::any_of(offsets.begin(), offsets.end(), [&](const XMLOffset3D& o) { return o.Name == name; });
+  };
+  if (given(kLeft))
     m_leftRight -= half;
+  if (given(kRight))
     m_rightRight += half;
-  }
 }
 
 void CAsphaltTable::SetRoadFeatures(std::vector<XMLRoadFeature>& features)

@@ -27,6 +27,7 @@ bool CNavitronicCANBase::OpenComms()
 {
   if (!CHalvexCAN::OpenComms())
     return false;
+  m_core.LinkOpened();
   SetControlCommsState(COMMS_CONNECTED);
   return true;
 }
@@ -34,6 +35,7 @@ bool CNavitronicCANBase::OpenComms()
 bool CNavitronicCANBase::CloseComms()
 {
   SetControlCommsState(COMMS_DISCONNECTED);
+  m_core.LinkClosed();
   return CHalvexCAN::CloseComms();
 }
 

@@ -357,6 +357,19 @@ void ControllerCore::SetSteeringOffset(int millivolts)
 
 // ---- received frames ----
 
+void ControllerCore::LinkOpened()
+{
+  m_lastHeardTick = Now();
+  m_listening = true;
+}
+
+bool ControllerCore::PCCommsOK() const
+{
+  if (!m_pcLinkOK.load())
+    return false;
+  return !m_listening.load() || Now() - m_lastHeardTick.load() <= kControllerSilenceMs;
+}
+
 void ControllerCore::NewSlope(Slope slope, double value)
 {
   CSlopeSensor* sensor = m_slopeSensors[slope];
@@ -381,6 +394,7 @@ void ControllerCore::HandlePacket(const tagCAN_PACKET& packet)
     m_extensionsSeen = true;
     NewSlope(CROSS, cross + m_slopeOffset[CROSS].load());
     m_kept.Keep(BLOCK_EXTENSIONS, d);
+    m_lastHeardTick = Now();
     ++m_received[0];
     break;
   }
@@ -396,6 +410,7 @@ void ControllerCore::HandlePacket(const tagCAN_PACKET& packet)
     m_elevationSensors[LEFT]->SetPositionValid(true);
     m_elevationSensors[RIGHT]->NewElevation(right);
     m_elevationSensors[RIGHT]->SetPositionValid(true);
+    m_lastHeardTick = Now();
     ++m_received[1];
     break;
   }
@@ -410,6 +425,7 @@ void ControllerCore::HandlePacket(const tagCAN_PACKET& packet)
     m_widthRightOK = code != STATUS_WIDTH_SENSOR_RIGHT;
     m_statusBits = d[2];
     m_kept.Keep(BLOCK_CONTROLLER_STATUS, d);
+    m_lastHeardTick = Now();
     ++m_received[2];
     break;
   }

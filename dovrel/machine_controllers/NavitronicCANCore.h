@@ -50,6 +50,9 @@ constexpr BYTE kToggleOff = 0x05;
 
 // How long a 3D sensor may be reported bad before the error code says so.
 constexpr DWORD k3DSensorGraceMs = 1000;
+// While the link is open the controller is heard from (its status, slopes and extensions) at
+// least this often; a longer silence says its link to this system is down.
+constexpr DWORD kControllerSilenceMs = 1000;
 
 // The prepared outgoing frames.
 enum Frame : int { FRAME_ELEVATION = 0, FRAME_STEERING, FRAME_STATIONING, FRAME_STATUS, FRAME_COUNT };
@@ -119,7 +122,9 @@ public:
   void SetUseElevationControl(bool use);
   void SendElevationData();
   void SetRamPrismDistances(double left, double right);
-  bool PCCommsOK() const { return m_pcLinkOK.load(); }
+  // The controller's own report (status frame), and while the link is open, a frame from it
+  // within kControllerSilenceMs.
+  bool PCCommsOK() const;
   bool NiveltronicCommsOK() const { return m_niveltronicLinkOK.load(); }
   // The error code frame 0x263 carries now.
   BYTE LastErrorCode();
@@ -137,6 +142,9 @@ public:
 
   // ---- received frames (the link's receive thread) ----
   void HandlePacket(const tagCAN_PACKET& packet);
+  // The link opened (the controller's silence counts from now) or closed (it counts no more).
+  void LinkOpened();
+  void LinkClosed() { m_listening = false; }
 
   // ---- sensors ----
   CSlopeSensor* GetSlopeSensor(SlopeSensorAxis axis, SlopeSensorMountPoint mount,
@@ -204,6 +212,8 @@ private:
   std::atomic<bool> m_extensionsSeen{false};
   std::atomic<double> m_extension[2] = {3.0, 3.0};
   std::atomic<bool> m_dualpzGPS{false};
+  std::atomic<bool> m_listening{false};
+  std::atomic<DWORD> m_lastHeardTick{0};
 
   std::array<std::atomic<double>, 3> m_slopeOffset{};
   std::array<CSlopeSensor*, 3> m_slopeSensors{};

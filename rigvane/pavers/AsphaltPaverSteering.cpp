@@ -25,6 +25,8 @@ namespace {
 constexpr double kMinimumSpacing = 0.01;
 // The radius of a straight.
 constexpr double kStraight = 2e100;
+// The CAN controllers keep one station, whatever the position named.
+constexpr auto kStationingPosition = static_cast<SteeringControlPosition>(0);
 
 bool IsSet(double value) { return value != GEO_UNSET; }
 
@@ -122,6 +124,9 @@ void CAsphaltPaver::CalcSteering(CGeoPoint& position)
       return;
     }
     RamPrismDistances(first, second, fixed);
+    // The station goes out in the stationing frame, which takes turns with the distances' status
+    // frame: the machine's station of the pass before, as the serial message carries it.
+    navitronic->SetStationing(kStationingPosition, m_station);
     navitronic->SetRamPrismDistances(first, second);
     m_niveltronicCommsLost.store(!navitronic->NiveltronicCommsOK());
     m_pcCommsLost.store(!navitronic->PCCommsOK());
@@ -132,6 +137,7 @@ void CAsphaltPaver::CalcSteering(CGeoPoint& position)
       return;
     }
     RamPrismDistances(first, second, fixed);
+    niveltronic->SetStationing(kStationingPosition, m_station);
     niveltronic->SetRamPrismDistances(first, second);
     // This controller reports one link only: it stands for both.
     const bool lost = !niveltronic->NiveltronicCommsOK();

@@ -411,8 +411,10 @@ protected:
   void TearDown() override { _setHalvexApplicationVersion(m_version.c_str()); }
 
   // A machine file holding one machine whose header says it was written by `createdBy` and, when
-  // offsets are given, the table's record with its width and those antenna offsets.
-  static CString FileWrittenBy(const wchar_t* createdBy, const std::vector<XMLOffset3D>& offsets)
+  // offsets are given (or `record` is set), the table's record with its width and those antenna
+  // offsets.
+  static CString FileWrittenBy(const wchar_t* createdBy, const std::vector<XMLOffset3D>& offsets,
+                               bool record = false)
   {
     CXMLMachineFile file;
     EXPECT_TRUE(file.NewDocument());
@@ -421,13 +423,13 @@ protected:
     header.Name = L"Paver";
     header.Type = L"AsphaltPaver";
     EXPECT_TRUE(file.CreateHeader(header));
-    if (!offsets.empty()) {
-      XMLImplement record;
-      record.Name = L"Table";
-      record.Type = CAsphaltTable::StaticIdentifier();
-      record.Width = 2.5;
-      record.PointsOfInterest = offsets;
-      EXPECT_TRUE(file.CreateRecord(record));
+    if (record || !offsets.empty()) {
+      XMLImplement table;
+      table.Name = L"Table";
+      table.Type = CAsphaltTable::StaticIdentifier();
+      table.Width = 2.5;
+      table.PointsOfInterest = offsets;
+      EXPECT_TRUE(file.CreateRecord(table));
     }
     return file.WriteToStringW(false);
   }
@@ -524,6 +526,37 @@ TEST_F(AsphaltTableFiles, SavedReadAndSavedAgainKeepsTheOffsets)
       EXPECT_DOUBLE_EQ(again->AuxSensorOffsetRight(), table->AuxSensorOffsetRight());
     }
     EXPECT_EQ(Save(second, *again), saved);
+  }
+}
+
+// An old file whose table record gives no antenna offsets (or only one side's) has nothing of
+// the other side to convert: reading it again, as the paver does after its construction, leaves
+// every offset where the first read put it.
+TEST_F(AsphaltTableFiles, ReadingAnOldFileAgainLeavesTheOffsetsItDoesNotGive)
+{
+  const struct {
+    const char* label;
+    const wchar_t* createdBy;
+    std::vector<XMLOffset3D> offsets;
+    bool singleSensor;
+  } cases[] = {
+      {"version 10, no offsets", L"10.2.1", {}, false},
+      {"no version, no offsets", L"", {}, false},
+      {"no version, no offsets, one sensor", L"", {}, true},
+      {"version 10, the left offset only", L"10.2.1", {AntennaOffset(L"Implement Left", 0.1, 0.2, 0.0)}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CXMLMachineFile file;
+    auto table = Read(file, FileWrittenBy(c.createdBy, c.offsets, true), c.singleSensor);
+    ASSERT_TRUE(table->LegacyOffsets());
+    const auto first = RightOffsets(*table);
+    const double sensorRight = table->SensorOffsetRight();
+    for (int read = 0; read < 3; ++read) {
+      table->UpdateParametersFromXML(file);
+      EXPECT_EQ(RightOffsets(*table), first) << "read " << read + 2;
+      EXPECT_DOUBLE_EQ(table->SensorOffsetRight(), sensorRight) << "read " << read + 2;
+    }
   }
 }
 

@@ -447,6 +447,39 @@ TEST_F(NavitronicCANTest, StatusFrameSetsTheLinksAndIsTakenOnlyWithItsToggle)
   EXPECT_TRUE(nav_.PCCommsOK());
 }
 
+// While the link is open a silent controller is a lost link to this system, on the test clock:
+// more than a second without a frame from it, counted from the opening or its last frame. Any of
+// its frames brings the link back; closed, the silence counts no more.
+TEST_F(NavitronicCANTest, ASilentControllerIsALostLinkUntilItIsHeardAgain)
+{
+  Open();
+  EXPECT_TRUE(nav_.PCCommsOK());
+  clock_.Advance(1000);
+  EXPECT_TRUE(nav_.PCCommsOK()) << "a second is within the controller's rate";
+  clock_.Advance(1);
+  EXPECT_FALSE(nav_.PCCommsOK());
+  EXPECT_TRUE(nav_.NiveltronicCommsOK()) << "the silence says nothing of the levelling unit";
+  const tagCAN_PACKET frames[] = {Status(0x85, 0, 0), CanFrame(0x2C3, 0, 8, {0, 0, 0, 0, 0, 0, 0, 0}),
+                                  CanFrame(0x1C3, 0, 8, {0xB8, 0x0B, 0xB8, 0x0B, 0, 0, 0, 0})};
+  for (const tagCAN_PACKET& frame : frames) {
+    SCOPED_TRACE(frame.id);
+    nav_.Receive(frame);
+    EXPECT_TRUE(nav_.PCCommsOK());
+    clock_.Advance(1001);
+    EXPECT_FALSE(nav_.PCCommsOK());
+  }
+  // A status frame that is not the controller's (no toggle) does not count as hearing from it.
+  nav_.Receive(Status(0x00, 0, 0));
+  EXPECT_FALSE(nav_.PCCommsOK());
+  // The controller's own report still decides when it is heard.
+  nav_.Receive(Status(0x05, 6, 0));
+  EXPECT_FALSE(nav_.PCCommsOK());
+  ASSERT_TRUE(nav_.CloseComms());
+  nav_.Receive(Status(0x85, 0, 0));
+  clock_.Advance(5000);
+  EXPECT_TRUE(nav_.PCCommsOK()) << "closed, the silence counts no more";
+}
+
 TEST_F(NavitronicCANTest, ReceivedSlopesAndElevationsFeedTheSensors)
 {
   Open(); // a slope sensor reads nothing from a controller that is not connected

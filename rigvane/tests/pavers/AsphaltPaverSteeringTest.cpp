@@ -292,9 +292,15 @@ public:
     distances.emplace_back(first, second);
     Base::SetRamPrismDistances(first, second);
   }
+  void SetStationing(SteeringControlPosition position, double station) override
+  {
+    stations.push_back(station);
+    Base::SetStationing(position, station);
+  }
   bool PCCommsOK() override { return pcOK.load(); }
   bool NiveltronicCommsOK() override { return niveltronicOK.load(); }
   std::vector<std::pair<double, double>> distances; // the steering's thread only
+  std::vector<double> stations;                     // likewise
   std::atomic<bool> pcOK{true};
   std::atomic<bool> niveltronicOK{true};
 };
@@ -346,6 +352,29 @@ TEST(AsphaltPaverCANSteering, TheLevelingControllersOneLinkStandsForBoth)
   EXPECT_FALSE(paver.NiveltronicCommsLost());
 }
 
+// Both CAN controllers send a stationing frame by turns with the distances: it carries the
+// machine's station, not the 0 it was made with.
+TEST(AsphaltPaverCANSteering, EachPositionGivesTheControllerTheMachinesStation)
+{
+  const auto stationsOf = [](auto* controller) { return controller->stations; };
+  for (const wchar_t* control : {L"NavitronicCAN", L"Niveltronic3D"}) {
+    SCOPED_TRACE(CStringA(control).GetString());
+    MadeAsphaltPaver made = MakeAsphaltPaver(Spec(control, SMP_IMPLEMENT_LEFT));
+    TestAsphaltPaver& paver = *made.paver;
+    std::vector<double> stations;
+    CGeoPoint position(1000.0, 2000.0, 100.0);
+    const bool can = CString(control) == L"NavitronicCAN";
+    RecordingNavitronicCAN* navitronic = can ? paver.UseController<RecordingNavitronicCAN>(*made.file) : nullptr;
+    RecordingNiveltronic3D* niveltronic = can ? nullptr : paver.UseController<RecordingNiveltronic3D>(*made.file);
+    for (double station : {12.3, 45.6}) {
+      paver.SetStationing(station);
+      paver.CalcSteering(position);
+    }
+    stations = can ? stationsOf(navitronic) : stationsOf(niveltronic);
+    EXPECT_EQ(stations, (std::vector<double>{12.3, 45.6}));
+  }
+}
+
 TEST(AsphaltPaverCANSteering, TheDrawingReadsTheLinkFlagsWhileTheEventThreadWritesThem)
 {
   MadeAsphaltPaver made = MakeAsphaltPaver(Spec(L"NavitronicCAN", SMP_IMPLEMENT_LEFT));
@@ -383,17 +412,6 @@ TEST(AsphaltPaverCANSteering, TheDrawingReadsTheLinkFlagsWhileTheEventThreadWrit
   EXPECT_FALSE(paver.PCCommsLost());
   EXPECT_TRUE(paver.NiveltronicCommsLost());
 }
-
-// The left-mounted controller on the CAN emulator's link, a bus peer at its other end.
-class BusNavitronicCAN : public CNavitronicCAN {
-public:
-  explicit BusNavitronicCAN(CXMLMachineFile& file) : CNavitronicCAN(file, NAVITRONIC_CAN_SENSOR_LEFT) {}
-  void UsePortBase(WORD base)
-  {
-    m_emulatorPortBase = base;
-    m_emulatorReadWaitMs = 10;
-  }
-};
 
 TEST(AsphaltPaverCANSteering, TheDistancesGoOutInTheStatusFrameOnTheBus)
 {

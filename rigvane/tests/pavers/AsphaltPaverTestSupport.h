@@ -4,6 +4,7 @@
 
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/AsphaltTable.h"
+#include "dovrel/machine_controllers/NavitronicCAN.h"
 #include "rigvane/pavers/AsphaltPaver.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
@@ -200,6 +201,17 @@ public:
     m_screed = table;
     SetupScreed();
     return table;
+  }
+};
+
+// The left-mounted controller on the CAN emulator's link, a bus peer at its other end.
+class BusNavitronicCAN : public CNavitronicCAN {
+public:
+  explicit BusNavitronicCAN(CXMLMachineFile& file) : CNavitronicCAN(file, NAVITRONIC_CAN_SENSOR_LEFT) {}
+  void UsePortBase(WORD base)
+  {
+    m_emulatorPortBase = base;
+    m_emulatorReadWaitMs = 10;
   }
 };
 

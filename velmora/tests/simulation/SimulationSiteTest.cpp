@@ -3,12 +3,15 @@
 // shows a model per machine where it stands, the camera on the lowest client id; a position
 // message moves its model; the server going away takes the models and keeps the mode, and "Stop
 // monitoring" brings back the local bulldozer. A soil compactor client is shown as the scene's
-// compactor, and the compactor command turns the local machine into one.
+// compactor, and the compactor command turns the local machine into one; likewise an asphalt
+// paver client and the asphalt paver command.
 #include "SimulationViewFixture.h"
 
 #include "velmora/tests/SiteClientTestSupport.h"
 
 #include "rigvane/compactors/Compactor.h"
+#include "rigvane/pavers/AsphaltPaver.h"
+#include "rigvane/tests/pavers/DualPaverTestSupport.h"
 #include "rigvane/dozers/BullDozer.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
@@ -245,6 +248,60 @@ TEST_F(SimulationSiteTest, ASiteCompactorIsShownAsACompactorAndTheCompactorComma
   EXPECT_NE(dynamic_cast<CCompactor*>(view->LocalMachine()->Machine()), nullptr);
   ASSERT_NE(view->Scene()->LocalMachine(), nullptr);
   EXPECT_EQ(view->Scene()->LocalMachine()->GetObjectType(), kCompactorType);
+}
+
+// An asphalt paver on site: its client publishes its machine file (one receiver on the table's
+// left, the NavitronicCAN controller) and its position; the office's virtual machine is an
+// asphalt paver where it stands, monitoring shows it as the scene's asphalt paver and moves it
+// with its positions, and back on the local machine the asphalt paver command makes that one an
+// asphalt paver too.
+TEST_F(SimulationSiteTest, ASiteAsphaltPaverIsShownAsOneAndTheAsphaltPaverCommandMakesTheLocalMachineOne)
+{
+  CSimulationView* view = OpenOnTin();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(ConnectOffice());
+  pavertest::PaverFileSpec spec;
+  spec.controlType = L"NavitronicCAN";
+  spec.mount = SMP_IMPLEMENT_LEFT;
+  spec.receivers = {{L"Implement Left"}};
+  std::unique_ptr<CXMLMachineFile> file = pavertest::PaverFile(spec);
+  XMLMachine header;
+  ASSERT_TRUE(file->ExtractHeader(header, 0));
+  header.Type = CAsphaltPaver::StaticIdentifier();
+  ASSERT_TRUE(file->ModifyHeader(header, 0));
+  const CStringA utf8 = file->WriteToStringUtf8(false);
+  const std::vector<std::uint8_t> bytes(utf8.GetString(), utf8.GetString() + utf8.GetLength());
+  ASSERT_TRUE(PublishAs<CAsphaltPaver>(first, L"Paver 3", L"asphalt paver", bytes, 5003, 2001));
+  ASSERT_TRUE(velmora::test::ServeUntil([&] { return frame->FindClient(first.id) != nullptr; }));
+
+  view->SendMessage(WM_COMMAND, ID_SIM_MONITOR_SITE, 0);
+  ASSERT_TRUE(view->SiteMode());
+  IrrMachineObject* model = ModelOf(view, first.id);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->GetObjectType(), kAsphaltPaverType);
+  EXPECT_EQ(model->MachineName(), CString(L"Paver 3"));
+  EXPECT_EQ(view->Scene()->Camera()->GetSubject(), model);
+
+  // A position message moves the model by as much as the machine moved.
+  view->RenderFrame();
+  const irr::core::vector3df before = Placed(model);
+  ASSERT_TRUE(MoveTo<CAsphaltPaver>(first, 5007, 1998));
+  view->RenderFrame();
+  const irr::core::vector3df after = Placed(ModelOf(view, first.id));
+  EXPECT_NEAR((after - before).getLength(),
+              (Scene(view, 5007, 1998, 10) - Scene(view, 5003, 2001, 10)).getLength(), 0.5);
+
+  view->SendMessage(WM_COMMAND, ID_SIM_STOP_MONITORING, 0);
+  ASSERT_FALSE(view->SiteMode());
+  ASSERT_NE(view->LocalMachine(), nullptr);
+  ASSERT_TRUE(Enabled(view, ID_SIM_MACHINE_ASPHALT_PAVER));
+  view->SendMessage(WM_COMMAND, ID_SIM_MACHINE_ASPHALT_PAVER, 0);
+  ASSERT_FALSE(FrameClosed());
+  ASSERT_NE(view->LocalMachine(), nullptr);
+  EXPECT_EQ(view->LocalMachine()->Identifier(), CString(L"Asphalt Paver"));
+  EXPECT_NE(dynamic_cast<CAsphaltPaver*>(view->LocalMachine()->Machine()), nullptr);
+  ASSERT_NE(view->Scene()->LocalMachine(), nullptr);
+  EXPECT_EQ(view->Scene()->LocalMachine()->GetObjectType(), kAsphaltPaverType);
 }
 
 } // namespace simulation_test
