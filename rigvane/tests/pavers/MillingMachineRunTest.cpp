@@ -15,6 +15,7 @@
 #include "dovrel/tests/support/can/ManualClock.h"
 #include "rigvane/tests/pavers/CuttingHeadRunSupport.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/PlanWndTestSupport.h"
 #include "testsupport/WaitFor.h"
 
@@ -297,6 +298,44 @@ TEST_F(MillingMachineRun, ThePlanWindowShowsTheReceiversWhereTheSimulatorLeftThe
     }
   }
   window.SetMachine(nullptr);
+}
+
+// The section window's view after a run on the straight: across the machine at 20 pixels a
+// metre about the head's middle, a red triangle over each edge of the head where the run left it.
+TEST_F(MillingMachineRun, TheSectionShowsTheBodyAndTheHeadsEdgesWhereTheRunLeftThem)
+{
+  constexpr COLORREF kBackground = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+  const SteeringPass first = DriveTo({"first", false, 30.0, 0.0}, 0.0);
+  DriveTo({"straight", false, 70.0, 0.15}, first.fromLeftEdge);
+  mill->ShutDownEventThread(false);
+  CGeoPoint mid, l, r;
+  ASSERT_TRUE(mill->CuttingHead()->MidEdge(mid, true));
+  ASSERT_TRUE(mill->CuttingHead()->LeftEdge(l, true, false));
+  ASSERT_TRUE(mill->CuttingHead()->RightEdge(r, true, false));
+  // The head's edges are its width apart, across the road.
+  EXPECT_NEAR(r.Easting() - l.Easting(), kHeadWidth, 1e-6);
+  EXPECT_NEAR(r.Northing() - l.Northing(), 0.0, 1e-6);
+
+  geo_nee origin{mid.Northing(), mid.Easting(), mid.Elevation()};
+  CGeo7PTrans across(origin, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+  // Turned and scaled about the head's middle, which the shifts bring to the canvas centre.
+  across.Set(origin, std::acos(-1.0) / 2, 0.0, 0.0, 200.0 - origin.east, 200.0 - origin.north,
+             200.0 - origin.elev, 20.0, 0.0, 0.0);
+  drawtest::Canvas section(400, 400, kBackground);
+  mill->DrawSectionToDC(section.Dc(), kBackground, across);
+  const auto at = [&](CGeoPoint point) {
+    geo_nee p{};
+    point.GetGrid(p);
+    across.Transform(p);
+    return POINT{static_cast<LONG>(p.east), static_cast<LONG>(p.north)};
+  };
+  const POINT left = at(l), right = at(r);
+  // 20 pixels a metre: the two edges the head's width apart on the screen.
+  EXPECT_NEAR(std::abs(right.x - left.x), kHeadWidth * 20.0, 1.0);
+  for (const POINT& p : {left, right}) {
+    EXPECT_TRUE(section.Is(p.x, p.y - 4, kRed)) << p.x << "," << p.y;
+    EXPECT_TRUE(section.Is(p.x - 5, p.y - 6, kRed)) << p.x << "," << p.y;
+  }
 }
 
 } // namespace milling_machine_run_test
