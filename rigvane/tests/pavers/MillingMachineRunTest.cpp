@@ -24,7 +24,10 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace platform::gui {
 void UseHeadlessDisplay(int width, int height);
@@ -58,7 +61,29 @@ public:
   }
 };
 
-using RunMill = RunMachine<CMillingMachine>;
+// The milling machine keeping, pass by pass, the lean its four tracks gave their front and rear
+// legs (the event thread writes them; the test reads the copies).
+class RunMill : public RunMachine<CMillingMachine> {
+public:
+  using RunMachine::RunMachine;
+  void CalcSteering(CGeoPoint& point) override
+  {
+    RunMachine::CalcSteering(point);
+    if (C4Track* tracks = FourTrack()) {
+      std::lock_guard hold(leanLock);
+      lean = {tracks->FrontLegAngle(), tracks->RearLegAngle()};
+    }
+  }
+  std::pair<double, double> Lean()
+  {
+    std::lock_guard hold(leanLock);
+    return lean;
+  }
+
+private:
+  std::mutex leanLock;
+  std::pair<double, double> lean{0.0, 0.0};
+};
 
 std::unique_ptr<CXMLMachineFile> MillFile()
 {
@@ -253,8 +278,8 @@ TEST_F(MillingMachineRun, AlongAStraightThenAnArcTheSideShiftFramesCarryTheRoads
     // road both ends see the point's own error, and a leg leans toward a curve only as a sign
     // (a micro-radian: the front forwards, the rear backwards), on the straight not at all.
     const double lean = place.onArc ? 1e-6 : 0.0;
-    EXPECT_DOUBLE_EQ(mill->FourTrack()->FrontLegAngle(), lean);
-    EXPECT_DOUBLE_EQ(mill->FourTrack()->RearLegAngle(), -lean);
+    EXPECT_DOUBLE_EQ(mill->Lean().first, lean);
+    EXPECT_DOUBLE_EQ(mill->Lean().second, -lean);
     const Flow front = ExpectedFlow(error, lean);
     const Flow rear = ExpectedFlow(error, -lean);
     EXPECT_GT(front.rate + rear.rate, 0);

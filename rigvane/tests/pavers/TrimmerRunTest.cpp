@@ -229,7 +229,11 @@ TEST_F(TrimmerRun, AlongAStraightThenAnArcEachLegIsCorrectedByTheRoadsRadiusAndT
     const auto [station, error] = StationOffset(place, pass.point);
     EXPECT_NEAR(error, place.error, 1e-6);
     EXPECT_NEAR(station, place.station, 1e-6);
-    EXPECT_NEAR(trimmer->KeptStation(), station, 1e-6);
+    {
+      std::lock_guard hold(trimmer->keptLock);
+      ASSERT_FALSE(trimmer->kept.empty());
+      EXPECT_NEAR(trimmer->kept.back(), station, 1e-6);
+    }
 
     // Off a curve no leg is corrected. On the arc of radius R to the right each leg's correction
     // is R less the leg's own offset: the left leg 0.4 m left of the head's left side, the right
