@@ -326,6 +326,10 @@ double CDualPaver::InserterStationing(int index) { return InserterStationingFor(
 
 void CDualPaver::InserterStep(double station, bool againstStationing, const std::function<void(std::uint8_t)>& send)
 {
+  // The walk's index is the insert last passed in the paving direction: against the stationing
+  // the lowest insert above the station (n: none passed yet, every insert ahead), with it the
+  // highest insert below the station (-1: none passed yet). The sent index is the last insert
+  // whose bar went out (or that needs none); a bar goes out when the index moves past it.
   const int n = static_cast<int>(m_insertPoints.size());
   if (n == 0)
     return;
@@ -337,7 +341,14 @@ void CDualPaver::InserterStep(double station, bool againstStationing, const std:
       w.index = n;
       w.sent = n;
     }
-    while (w.index < n - 1 && p(w.index) < station) {
+    // Turned from paving with the stationing before the first insert: the first is behind.
+    if (w.index < 0) {
+      w.index = 0;
+      w.sent = 0;
+    }
+    // After a turn the place climbs to the lowest insert above the station (n beyond the last):
+    // the inserts climbed over lie ahead again, and the one it stops on is behind (no bar).
+    while (w.index < n && p(w.index) < station) {
       ++w.index;
       w.sent = w.index;
     }
@@ -353,18 +364,19 @@ void CDualPaver::InserterStep(double station, bool againstStationing, const std:
       w.sent = w.index;
     }
   } else {
-    if (w.index >= 0) {
-      while (w.index >= 0 && p(w.index) > station) {
-        --w.index;
-        w.sent = w.index;
-      }
+    // Turned from paving against the stationing beyond the last insert: every insert is behind.
+    if (w.index >= n) {
+      w.index = n - 1;
+      w.sent = w.index;
+    }
+    // After a turn the place drops to the highest insert below the station: the inserts dropped
+    // over lie ahead again, and their bars go out as the paver passes them.
+    while (w.index >= 0 && p(w.index) > station) {
+      --w.index;
+      w.sent = w.index;
     }
     while (w.index < n - 1 && p(w.index + 1) < station)
       ++w.index;
-    if (w.index >= n) {
-      w.index = -1;
-      w.sent = -1;
-    }
     w.distance = w.index >= -1 && w.index < n - 1 ? p(w.index + 1) - station : GEO_UNSET;
     if (w.index > w.sent) {
       if (!w.firstPass)

@@ -218,7 +218,7 @@ protected:
 constexpr double kNorth = 0.0, kSouth = 3.14159265358979323846;
 
 // Each run starts on a pass of its own, with an insert behind the paver where there is one, then
-// paves on and turns round between two inserts or before the first. An insert's frame goes out
+// paves on and turns round between two inserts, before the first or beyond the last. An insert's frame goes out
 // on the first pass past it (the stations lie half-way between whole metres: no pass stands on
 // an insert), once in each direction.
 TEST_F(ConcretePaverRun, InsertBarFramesComeOncePerStationBothWaysAndNoneOnTheFirstPass)
@@ -243,6 +243,12 @@ TEST_F(ConcretePaverRun, InsertBarFramesComeOncePerStationBothWaysAndNoneOnTheFi
       {"against the stationing first", 7.5, {{kSouth, 9}, {kNorth, 12}}, {4.5, -0.5, 0.5, 5.5, 10.5}},
       // Against it from beyond the last insert: 10 is ahead.
       {"against from beyond the end", 12.5, {{kSouth, 5}}, {9.5}},
+      // With it from 7.5 past the last insert to 14.5, then back against it to -0.5: the last
+      // insert is passed again on the way back, as the others are.
+      {"turning back beyond the end", 7.5, {{kNorth, 7}, {kSouth, 15}}, {10.5, 9.5, 4.5, -0.5}},
+      // Against it from beyond the end to 11.5, with it to 13.5: 10 stays behind and sends
+      // nothing; turned again to 8.5, the paver passes it once.
+      {"turning twice beyond the end", 12.5, {{kSouth, 1}, {kNorth, 2}, {kSouth, 5}}, {9.5}},
   };
   // The dowel bar, chosen on the dialog's points page.
   SetInserterThroughTheDialog(L"0", L"10", L"5", 1);
@@ -268,12 +274,13 @@ TEST_F(ConcretePaverRun, InsertBarFramesComeOncePerStationBothWaysAndNoneOnTheFi
         for (const int code : codes)
           sent.push_back({station, code});
       }
-    ASSERT_EQ(sent.size(), c.crossings.size());
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_DOUBLE_EQ(sent[i].station, c.crossings[i]);
-      EXPECT_EQ(sent[i].code, inserter_DowelBar);
+    // The whole sequence compared, so that every case shows what it sent.
+    std::vector<double> stations;
+    for (const Crossing& crossing : sent) {
+      stations.push_back(crossing.station);
+      EXPECT_EQ(crossing.code, inserter_DowelBar) << crossing.station;
     }
+    EXPECT_EQ(stations, c.crossings);
   }
 }
 

@@ -84,6 +84,53 @@ TEST(DualPaverSteering, InserterSendsEachBarOnceInEitherDirection)
   }
 }
 
+// A turn between steps: each insert's bar goes out on every step that passes it in the paving
+// direction, and none for an insert the turn leaves behind. Insert 2 carries an offset, so that
+// its station moves with the paving direction (19.5 with the stationing, 20.5 against it).
+TEST(DualPaverSteering, InserterAfterATurnSendsOnlyForInsertsPassedInThePavingDirection)
+{
+  const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
+  struct Step {
+    double station;
+    bool against;
+  };
+  const struct {
+    const char* label;
+    std::vector<Step> steps;
+    Sent expected;
+  } cases[] = {
+      {"with, beyond the last, then back",
+       {{38.0, false}, {41.0, false}, {45.0, false}, {44.0, true}, {39.0, true}, {29.0, true}},
+       {{41.0, 4}, {39.0, 4}, {29.0, 3}}},
+      {"against from beyond the last, turned with and back",
+       {{45.0, true}, {44.0, true}, {45.0, false}, {47.0, false}, {46.0, true}, {39.0, true}},
+       {{39.0, 4}}},
+      {"against before the first, turned with",
+       {{15.0, true}, {9.0, true}, {5.0, true}, {6.0, false}, {11.0, false}},
+       {{9.0, 1}, {11.0, 1}}},
+      {"with before the first, turned against and back",
+       {{5.0, false}, {4.0, true}, {3.0, true}, {6.0, false}, {11.0, false}},
+       {{11.0, 1}}},
+      {"turned between two inserts",
+       {{12.0, false}, {21.0, false}, {22.0, true}, {19.0, true}, {18.0, false}, {21.0, false}},
+       {{21.0, 2}, {19.0, 2}, {21.0, 2}}},
+      {"turned beside an offset insert",
+       {{18.0, false}, {19.8, false}, {20.2, true}, {19.9, true}},
+       {{19.8, 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto made = MakePaverFromFile(PaverFileSpec{});
+    made.paver->SetInsertPoints(points);
+    made.paver->SetInsertOffset(2, 0.5);
+    Sent sent;
+    for (const Step& step : c.steps)
+      made.paver->InserterStep(step.station, step.against,
+                               [&](std::uint8_t code) { sent.emplace_back(step.station, code); });
+    EXPECT_EQ(sent, c.expected);
+  }
+}
+
 TEST(DualPaverSteering, DistanceToTheNextInsert)
 {
   auto made = MakePaverFromFile(PaverFileSpec{});
