@@ -691,7 +691,7 @@ public:
   // "RemoveRecord(AsBuiltUpdateParameters): ". A failed extract leaves the set unchanged.
   bool CreateRecord(const AsBuiltUpdateParameters& record);
   bool ExtractRecord(AsBuiltUpdateParameters& record);
-  // Removes every stored set and writes this one.
+  // Writes this set in the place of the first stored one (removing any others), or appends it.
   bool ModifyRecord(const AsBuiltUpdateParameters& record);
   // Removes every "AsBuiltUpdateParameters" element of the machine; true also when there is none.
   bool RemoveRecord(const AsBuiltUpdateParameters& record);

@@ -212,20 +212,29 @@ template <class F> bool CXMLMachineFile::AsBuiltMember(const wchar_t* prefix, F&
   }
 }
 
+namespace {
+
+// The whole element of a set, built apart so that a failure leaves no half-written element behind.
+IXMLDOMElementPtr BuildAsBuiltElement(const IXMLDOMDocumentPtr& document, const AsBuiltUpdateParameters& r)
+{
+  Builder build(document);
+  IXMLDOMElementPtr element = build.Element(nullptr, kElement);
+  element->setAttribute(L"selectedConfigurationName", _variant_t(r.GetSelectedConfigurationName().GetString()));
+  for (const wchar_t* line : kExplanation)
+    build.Comment(element, line);
+  BuildExample(build, element);
+  build.Comment(element, L"Live configurations");
+  for (const auto& configuration : r.GetConfigurations())
+    BuildConfiguration(build, element, configuration);
+  return element;
+}
+
+} // namespace
+
 bool CXMLMachineFile::CreateRecord(const AsBuiltUpdateParameters& r)
 {
   return AsBuiltMember(L"CreateRecord(AsBuiltUpdateParameters): ", [&] {
-    // Built apart and appended whole, so that a failure leaves no half-written element behind.
-    Builder build(m_pXMLDoc);
-    IXMLDOMElementPtr element = build.Element(nullptr, kElement);
-    element->setAttribute(L"selectedConfigurationName",
-                          _variant_t(r.GetSelectedConfigurationName().GetString()));
-    for (const wchar_t* line : kExplanation)
-      build.Comment(element, line);
-    BuildExample(build, element);
-    build.Comment(element, L"Live configurations");
-    for (const auto& configuration : r.GetConfigurations())
-      BuildConfiguration(build, element, configuration);
+    IXMLDOMElementPtr element = BuildAsBuiltElement(m_pXMLDoc, r);
     m_pMachineElement->appendChild(element);
     m_bChanged = true;
   });
@@ -255,8 +264,20 @@ bool CXMLMachineFile::ExtractRecord(AsBuiltUpdateParameters& r)
 
 bool CXMLMachineFile::ModifyRecord(const AsBuiltUpdateParameters& r)
 {
-  RemoveRecord(r);
-  return CreateRecord(r);
+  // The new set takes the place of the first stored one, so that a file written again keeps its
+  // order; any further stored sets go. Without one it is appended.
+  return AsBuiltMember(L"ModifyRecord(AsBuiltUpdateParameters): ", [&] {
+    IXMLDOMElementPtr element = BuildAsBuiltElement(m_pXMLDoc, r);
+    const std::vector<IXMLDOMNodePtr> stored = ChildrenNamed(m_pMachineElement, kElement);
+    if (stored.empty()) {
+      m_pMachineElement->appendChild(element);
+    } else {
+      m_pMachineElement->replaceChild(element, stored.front());
+      for (std::size_t i = 1; i < stored.size(); ++i)
+        m_pMachineElement->removeChild(stored[i]);
+    }
+    m_bChanged = true;
+  });
 }
 
 bool CXMLMachineFile::RemoveRecord(const AsBuiltUpdateParameters&)

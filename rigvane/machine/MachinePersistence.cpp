@@ -226,23 +226,35 @@ void CMachine::BuildXML(CXMLMachineFile& file)
   for (CControlInterface* controller : m_controlInterfaces)
     controller->BuildXML(file);
 
-  RemoveAll(file, XMLGradeSetPoint());
+  // The three set-point presets are rewritten where they stand when the file holds exactly
+  // three; otherwise they are written anew at the end. Written anew on every save, they moved
+  // behind the records a derived machine creates after them on a first save, so a file read and
+  // written again changed its order.
+  XMLGradeSetPoint presets[3];
   for (int i = 0; i < 3; ++i) {
     const PresetSetPoint& preset = m_presetSetPoints[i];
-    XMLGradeSetPoint record;
-    record.Index = i;
-    record.ComboID = preset.combination;
-    record.ElevationOffset2DLeft = preset.leftElevationOffset;
-    record.ElevationOffset2DRight = preset.rightElevationOffset;
-    record.ElevationOffset3D = preset.additionalElevationOffset;
-    record.Slope = preset.lockedCrossSlope;
-    file.CreateRecord(record);
+    presets[i].Index = i;
+    presets[i].ComboID = preset.combination;
+    presets[i].ElevationOffset2DLeft = preset.leftElevationOffset;
+    presets[i].ElevationOffset2DRight = preset.rightElevationOffset;
+    presets[i].ElevationOffset3D = preset.additionalElevationOffset;
+    presets[i].Slope = preset.lockedCrossSlope;
+  }
+  XMLGradeSetPoint extra;
+  bool inPlace = !file.ExtractRecord(extra, 3);
+  for (int i = 0; i < 3 && inPlace; ++i)
+    inPlace = file.ModifyRecord(presets[i], i);
+  if (!inPlace) {
+    RemoveAll(file, XMLGradeSetPoint());
+    for (const XMLGradeSetPoint& record : presets)
+      file.CreateRecord(record);
   }
 
-  // The switch's record follows the set-point presets, which are written anew each time: an
-  // old record is removed first so that a file written twice keeps its order.
+  // The switch's record follows the set-point presets: when those were written anew, an old
+  // record is removed first so that a file written twice keeps its order.
   if (m_reverseSwitch) {
-    RemoveAll(file, XMLReverseSwitch());
+    if (!inPlace)
+      RemoveAll(file, XMLReverseSwitch());
     m_reverseSwitch->BuildXML(file);
   }
 

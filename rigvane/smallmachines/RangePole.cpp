@@ -65,6 +65,11 @@ CRangePole::CRangePole(const CString& name, CXMLMachineFile& file)
   m_implement = m_poleImplement;
   m_crossTilt = new CHavrettSlopeSensor(SLOPE_AXIS_CROSS);
   m_mainTilt = new CHavrettSlopeSensor(SLOPE_AXIS_MAIN);
+  // Named as the record that plugs them in: the implement writes its slope sensors' records on
+  // each save, and a nameless one took over the "Pole Tilt" record's name, so the pole read from
+  // its own saved file had lost its tilt sensors.
+  m_crossTilt->SetName(kTiltRecordName);
+  m_mainTilt->SetName(kTiltRecordName);
   m_tiltCompass = new CHavrettCompassSensor();
   m_implement->ChangeSensorOffset(kDefaultPoleHeight, 0.0, 0.0);
 

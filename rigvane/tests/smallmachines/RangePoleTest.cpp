@@ -249,6 +249,44 @@ TEST(RangePole, DimensionsRoundTripThroughTheFile)
   EXPECT_FALSE(written.ExtractRecord(second, 1));
 }
 
+// A pole's file written, read by another pole and written again holds the same bytes, in either
+// mode; the tilt record keeps its name, so the pole read from the written file still has its tilt
+// sensors.
+TEST(RangePole, ItsFileWrittenReadAndWrittenAgainKeepsItsBytes)
+{
+  PoleFileSpec receiver = Receiver(L"GPS");
+  receiver.tiltType = L"Havrett";
+  XMLRangePoleDimensions dimensions;
+  dimensions.MeasureToBase = 0;
+  dimensions.Height = 2.345;
+  receiver.dimensions = dimensions;
+  PoleFileSpec station = Station(kStation);
+  station.dimensions = dimensions;
+  for (const PoleFileSpec& spec : {receiver, station}) {
+    SCOPED_TRACE(spec.stationType.IsEmpty() ? "receiver" : "station");
+    auto file = PoleFile(spec);
+    auto pole = MakePole(*file);
+    ASSERT_TRUE(pole);
+    pole->BuildXML(*file);
+    const CString first = file->WriteToStringW(true);
+    CXMLMachineFile copy;
+    ASSERT_TRUE(copy.ReadFromString(first));
+    auto again = MakePole(copy);
+    ASSERT_TRUE(again);
+    again->BuildXML(copy);
+    EXPECT_EQ(copy.WriteToStringW(true), first);
+    XMLRangePoleDimensions back;
+    ASSERT_TRUE(copy.ExtractRecord(back, 0));
+    EXPECT_EQ(back.Height, 2.345);
+    if (spec.tiltType) {
+      EXPECT_EQ(again->Implement()->CrossSlopeSensor(), static_cast<CSlopeSensor*>(again->CrossTiltSensor()));
+      auto third = MakePole(copy);
+      ASSERT_TRUE(third);
+      EXPECT_EQ(third->Implement()->CrossSlopeSensor(), static_cast<CSlopeSensor*>(third->CrossTiltSensor()));
+    }
+  }
+}
+
 TEST(RangePole, NoSurfaceGivesNoCutFill)
 {
   auto file = PoleFile(Receiver(L"GPS"));
