@@ -236,6 +236,10 @@ void CDualPaver::UpdateParametersFromXML(CXMLMachineFile& file)
   CGeoPoint simulated;
   GetSimulatedSensorOffsetPoint(simulated);
   CMachine::UpdateParametersFromXML(file);
+  // Between two passes of the event thread, as the machine's own reading: its passes read the
+  // sensor baseline, the screed's slope and override settings, the propulsion and the
+  // controller's track layout set here.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   ReadPaverRecords(file);
 
   const double width = m_screed ? m_screed->Width() : 0.0;

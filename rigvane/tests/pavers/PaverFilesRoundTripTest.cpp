@@ -4,12 +4,17 @@
 
 #include "pemrin/XMLMachineFile.h"
 #include "platform/base/CodePage.h"
+#include "rigvane/machine/GuidanceWorker.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/WaitFor.h"
 #include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -191,6 +196,57 @@ TEST_F(PaverFiles, AFileInTheEarlierOrderReadsAndHoldsStill)
   EXPECT_EQ(record.RightSonicOffset.Name, CString(L"Right Sonic"));
   ReadAndSave(DualPaverFromFile, m_pathText);
   EXPECT_EQ(Bytes(m_path), earlier);
+}
+
+// ---- Reading a file while the event thread runs ----
+
+// A paver whose event passes read what a reading of its file sets: the sensor baseline its
+// heading is measured by.
+class ReloadPaver : public TestPaver {
+public:
+  using TestPaver::TestPaver;
+  std::atomic<int> passes{0};
+  std::atomic<bool> baselineSeen{true};
+  void EventOccurred(HANDLE event) override
+  {
+    TestPaver::EventOccurred(event);
+    const double baseline = SensorBaseline();
+    if (!(std::fabs(baseline - kHalfPi) < 1e-12))
+      baselineSeen.store(false);
+    ++passes;
+  }
+  static constexpr double kHalfPi = 1.5707963267948966;
+};
+
+// The setup pages' Finish and a file change read the file again while the event thread runs:
+// what the reading sets, the passes read in between (clean under TSan).
+TEST(PaverFileReload, AReadingOfTheFileRunsBetweenTwoEventPasses)
+{
+  PaverFileSpec spec;
+  const std::unique_ptr<CXMLMachineFile> file = PaverFile(spec);
+  ReloadPaver paver(L"Paver 3", *file);
+  paver.UpdateParametersFromXML(*file);
+  PaverClock clock;
+  paver.SetEventClock(&clock);
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  paver.SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(paver.OpenComms() || paver.EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return paver.EventThreadRunning(); }, std::chrono::seconds(30)));
+  int reloads = 0;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((reloads < 50 || paver.passes.load() < 50) && std::chrono::steady_clock::now() < giveUp) {
+    clock.tick += 10;
+    ::SetEvent(paver.RightPositionEvent());
+    paver.UpdateParametersFromXML(*file);
+    ++reloads;
+  }
+  paver.ShutDownEventThread(false);
+  paver.CloseComms();
+  paver.SetEventClock(nullptr);
+  EXPECT_GE(paver.passes.load(), 50);
+  EXPECT_TRUE(paver.baselineSeen.load());
+  EXPECT_DOUBLE_EQ(paver.SensorBaseline(), ReloadPaver::kHalfPi);
 }
 
 } // namespace
