@@ -113,10 +113,22 @@ bool CXMLMachineFile::ModifyRecord(const XMLPaver& r, bool create, int index, IX
   ReplaceField(n, L"Source2D", r.Source2D);
   ModifyXMLStringElement(n, L"CurrentScreed", r.CurrentScreed);
 
-  while (RemoveRecord(XMLOffset2D(), 0, n)) {
+  // The two sonic offsets are rewritten where they stand, so that the record keeps the order it
+  // was created in (they come before the inserter's fields) and a second save moves nothing. A
+  // record that holds other offsets, or not these two in this order, gets the two anew.
+  XMLOffset2D first;
+  XMLOffset2D second;
+  XMLOffset2D third;
+  const bool inPlace = ExtractRecord(first, 0, n) && ExtractRecord(second, 1, n) &&
+                       !ExtractRecord(third, 2, n) && first.Name == r.LeftSonicOffset.Name &&
+                       second.Name == r.RightSonicOffset.Name && first.Name != second.Name &&
+                       ModifyRecord(r.LeftSonicOffset, 0, n) && ModifyRecord(r.RightSonicOffset, 0, n);
+  if (!inPlace) {
+    while (RemoveRecord(XMLOffset2D(), 0, n)) {
+    }
+    CreateRecord(r.LeftSonicOffset, n);
+    CreateRecord(r.RightSonicOffset, n);
   }
-  CreateRecord(r.LeftSonicOffset, n);
-  CreateRecord(r.RightSonicOffset, n);
 
   ModifyXMLDoubleElement(n, L"InsertOffset0", r.InsertOffset0);
   ModifyXMLDoubleElement(n, L"InsertOffset1", r.InsertOffset1);

@@ -134,6 +134,37 @@ TEST_F(MachineFileBody, PaverModifyReplacesUnreadableChildrenAndRewritesOffsetsA
   EXPECT_TRUE(names.ends_with(L"UseInsertCSV,RightElevationOffset,Screed")) << names;
 }
 
+TEST_F(MachineFileBody, PaverModifyRewritesBothSonicOffsetsWhereTheyStand)
+{
+  XMLPaver paver;
+  paver.Screeds[L"A"] = {L"A", 3.0};
+  ASSERT_TRUE(file_.CreateRecord(paver));
+  const std::wstring created = machinefile_test::ChildNames(file_, L"Machine/Paver");
+  paver.LeftSonicOffset.Ahead = 0.5;
+  paver.RightSonicOffset.Right = -0.75;
+  paver.InsertInterval = 10.0;
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    ASSERT_TRUE(file_.ModifyRecord(paver, true));
+    EXPECT_EQ(machinefile_test::ChildNames(file_, L"Machine/Paver"), created);
+    XMLPaver back;
+    ASSERT_TRUE(file_.ExtractRecord(back));
+    EXPECT_EQ(back.LeftSonicOffset, paver.LeftSonicOffset);
+    EXPECT_EQ(back.RightSonicOffset, paver.RightSonicOffset);
+    EXPECT_EQ(back.InsertInterval, 10.0);
+  }
+  // Offsets in the other order, or a third one, are written anew as the two.
+  Machine(L"<Paver><Offset2D><Name>Right Sonic</Name><Ahead>1</Ahead><Right>1</Right></Offset2D>"
+          L"<Offset2D><Name>Left Sonic</Name><Ahead>2</Ahead><Right>2</Right></Offset2D>"
+          L"<Offset2D><Name>Other</Name><Ahead>3</Ahead><Right>3</Right></Offset2D></Paver>");
+  ASSERT_TRUE(file_.ModifyRecord(paver, false));
+  EXPECT_EQ(file_.Count(L"Machine/Paver/Offset2D"), 2);
+  XMLPaver back;
+  ASSERT_TRUE(file_.ExtractRecord(back));
+  EXPECT_EQ(back.LeftSonicOffset, paver.LeftSonicOffset);
+  EXPECT_EQ(back.RightSonicOffset, paver.RightSonicOffset);
+}
+
 TEST_F(MachineFileBody, OneUnwritableListMemberIsReplacedAloneAndItsSiblingsStay)
 {
   Machine(

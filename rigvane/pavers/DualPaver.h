@@ -629,6 +629,9 @@ protected:
   void ReportControllerHolds(bool valid1, bool valid2);
   // The two-prism separation check; false (controllers stopped, error raised) when it fails.
   bool CheckPrismSeparation(CGeoPoint& point, bool valid1, bool valid2);
+  // Writes the paver's own records (the other stations, the standby stations, the paver and
+  // Tervasc records); BuildXML writes them after the machine's own.
+  void BuildPaverRecords(CXMLMachineFile& file);
   // Reads back what BuildXML writes of the paver and Tervasc records.
   void ReadPaverRecords(CXMLMachineFile& file);
   // Gives the propulsion these legs (the user's file is not changed).

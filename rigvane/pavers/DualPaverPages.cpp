@@ -9,6 +9,7 @@
 #include "rigvane/pavers/PaverQuolvernDlgs.h"
 #include "rigvane/pavers/PaverSlopeOptionsDlg.h"
 #include "rigvane/pavers/PaverTrackDlg.h"
+#include "rigvane/pavers/WirtgenSPOptionsDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
@@ -25,6 +26,8 @@ namespace dual_paver_pages {
 constexpr const wchar_t* kGeneric = L"Generic";
 constexpr const wchar_t* kKordel = L"Kordel";
 constexpr const wchar_t* kDualSensors = L"Dual Sensors";
+// The slipform paver controller, whose chassis-to-mould offset has a page of its own.
+constexpr const wchar_t* kWirtgenSP = L"Wirtgen SP";
 // The text of the Tervasc control box's position input (its string id names another text).
 constexpr const wchar_t* kTervascBoxText = L"Farnook (Tervasc)";
 
@@ -290,6 +293,10 @@ void CDualPaver::GetSetupPages(std::vector<CRigvanePage*>& pages, const CString&
     pages.push_back(m_slopeOptionsPage);
   if ((options && CRigvanePage::m_controlType != kKordel) || quolvern)
     pages.push_back(m_trackPage);
+  // The slipform controller steers by the mould: its offset from the chassis follows the
+  // machine's layout. The page is held by the list alone.
+  if (CRigvanePage::m_controlType == kWirtgenSP)
+    pages.push_back(new CWirtgenSPOptionsDlg());
   if (quolvern)
     pages.push_back(m_quolvernSonicPage);
   if (tervasc && (isStation || isStationPlusGps))

@@ -82,8 +82,23 @@ double CDualPaver::SensorBaselineAngle(double r1, double a1, double r2, double a
 
 void CDualPaver::BuildXML(CXMLMachineFile& file)
 {
+  // The machine's records end in ones it writes anew on every save (the set-point
+  // presets, the reverse switch, the as-built settings), so that they always stand last. The
+  // paver's records are rewritten where they stand; on the save that creates them they would
+  // follow those last records, and the next save would put them back in front: the file would
+  // change between its first and second save. A save that creates them writes the machine's own
+  // records once more after them, which leaves the file as every later save leaves it.
+  XMLPaver storedPaver;
+  XMLTervascLPS storedTervasc;
+  const bool creates = !file.ExtractRecord(storedPaver, 0) || !file.ExtractRecord(storedTervasc, 0);
   CMachine::BuildXML(file);
+  BuildPaverRecords(file);
+  if (creates)
+    CMachine::BuildXML(file);
+}
 
+void CDualPaver::BuildPaverRecords(CXMLMachineFile& file)
+{
   for (const XMLTotalStation& record : m_otherTotalStations)
     file.ModifyRecord(record, true, 0);
   // A standby station in the machine's sensor list (its record exists and it is in use) is
@@ -221,6 +236,10 @@ void CDualPaver::UpdateParametersFromXML(CXMLMachineFile& file)
   CGeoPoint simulated;
   GetSimulatedSensorOffsetPoint(simulated);
   CMachine::UpdateParametersFromXML(file);
+  // Between two passes of the event thread, as the machine's own reading: its passes read the
+  // sensor baseline, the screed's slope and override settings, the propulsion and the
+  // controller's track layout set here.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   ReadPaverRecords(file);
 
   const double width = m_screed ? m_screed->Width() : 0.0;

@@ -1,7 +1,8 @@
 // CWirtgenSPOptionsDlg: the setup page of a paver steered and levelled through the slipform
 // paver controller. It edits the X offset between the paver's chassis and its mould in the
 // controller's machine-file record; the record's other settings are the controller's and are
-// kept as stored. No page list includes it: it is made through its run-time class.
+// kept as stored. A paver whose control type is "Wirtgen SP" lists it after its track page
+// (CDualPaver::GetSetupPages); it is also creatable through its run-time class.
 //
 // The page reads the record on every activation and writes it on every deactivation; a file
 // without the record shows 0 and gets the record (its other settings the record's defaults) on

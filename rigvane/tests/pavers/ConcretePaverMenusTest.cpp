@@ -15,6 +15,7 @@
 #include "rigvane/machine/MachineMenuTypes.h"
 #include "rigvane/pavers/PaverOptionsDlg.h"
 #include "rigvane/pavers/PaverTrackDlg.h"
+#include "rigvane/pavers/WirtgenSPOptionsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/LPSCommsDlg.h"
 #include "rigvane/setup/RigvanePage.h"
@@ -165,6 +166,39 @@ TEST(ConcretePaverPages, TheTrackAndSensorPagesTakeThePaversTitleSidesAndPicture
   ExpectSensorOnSide(made.paver->m_secondSensorPage->m_bitmapID, Sensor::Antenna, false, 28, 132, 112);
   EXPECT_EQ(made.paver->MiddleImplementPage(), nullptr);
   EXPECT_EQ(made.paver->pzLPSStationPage(), nullptr);
+}
+
+// Of the controllers the options page offers, the slipform controller alone brings its
+// chassis-to-mould page, right after the track page.
+TEST(ConcretePaverPages, TheSlipformControllerListsItsOffsetPageAfterTheTrackPage)
+{
+  struct SharedStateReset {
+    ~SharedStateReset() { CRigvanePage::ResetSharedState(); }
+  } reset;
+  Made made = Make(L"Wirtgen SP");
+  std::unique_ptr<CMachineOptionsDlg> options(
+      made.paver->GetOptionsPage(CpzGPS::StaticIdentifier(), SMP_DUAL_SENSORS));
+  bool slipformOffered = false;
+  for (const ControlInterfaceOption& control : options->ControlInterfaces()) {
+    SCOPED_TRACE(CStringA(control.identifier).GetString());
+    CRigvanePage::m_controlType = control.identifier;
+    PageList list;
+    made.paver->GetSetupPages(list.pages, CpzGPS::StaticIdentifier(), SMP_DUAL_SENSORS, options.get());
+    const auto slipform = std::find_if(list.pages.begin(), list.pages.end(), [](CRigvanePage* page) {
+      return dynamic_cast<CWirtgenSPOptionsDlg*>(page) != nullptr;
+    });
+    const bool slipformController = control.identifier == L"Wirtgen SP";
+    slipformOffered = slipformOffered || slipformController;
+    ASSERT_EQ(slipform != list.pages.end(), slipformController);
+    if (slipformController) {
+      ASSERT_NE(slipform, list.pages.begin());
+      EXPECT_EQ(*(slipform - 1), made.paver->m_trackPage);
+      EXPECT_EQ(std::count_if(list.pages.begin(), list.pages.end(),
+                              [](CRigvanePage* page) { return dynamic_cast<CWirtgenSPOptionsDlg*>(page); }),
+                1);
+    }
+  }
+  EXPECT_TRUE(slipformOffered);
 }
 
 TEST(ConcretePaverPages, AFileWithReceiversAndTheStationGetsTheMiddlePageAndAStationCommsPage)

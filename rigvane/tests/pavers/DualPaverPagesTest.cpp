@@ -6,6 +6,7 @@
 #include "rigvane/pavers/PaverQuolvernDlgs.h"
 #include "rigvane/pavers/PaverSlopeOptionsDlg.h"
 #include "rigvane/pavers/PaverTrackDlg.h"
+#include "rigvane/pavers/WirtgenSPOptionsDlg.h"
 #include "rigvane/setup/GNSSRadioDlg.h"
 #include "rigvane/setup/GPSCommsDlg.h"
 #include "rigvane/setup/GPSImplementDlg.h"
@@ -60,6 +61,8 @@ std::string Describe(CRigvanePage* page)
     return "track";
   if (dynamic_cast<CQuolvernSonicDlg*>(page))
     return "sonic";
+  if (dynamic_cast<CWirtgenSPOptionsDlg*>(page))
+    return "slipform controller";
   if (dynamic_cast<CLPSCommsLRBtDlg*>(page))
     return "long-range bluetooth";
   if (auto* p = dynamic_cast<CGPSImplementDlg*>(page))
@@ -152,6 +155,25 @@ TEST_F(DualPaverPages, EachSensorAndMountBringsItsPagesInOrder)
        {"slope 14190", "track", "sensor Implement Left GPS 13002 side 2", "radio Implement Left 13484",
         "precisions Implement Left 14158", "comms Implement Left 13477",
         "sensor Implement Right GPS 13003 side 3 secondary"}},
+      {"GPS on one receiver with two antennas, the slipform controller: its page after the track page",
+       L"GPS",
+       SMP_IMPLEMENT_LEFT_AND_RIGHT,
+       true,
+       L"Generic",
+       L"Wirtgen SP",
+       {"slope 14190", "track", "slipform controller", "sensor Implement Left GPS 13002 side 2",
+        "radio Implement Left 13484", "precisions Implement Left 14158", "comms Implement Left 13477",
+        "sensor Implement Right GPS 13003 side 3 secondary"}},
+      {"total stations on dual sensors, the slipform controller without an options page: its page first",
+       L"TotalStation",
+       SMP_DUAL_SENSORS,
+       false,
+       L"Generic",
+       L"Wirtgen SP",
+       {"slope 14190", "slipform controller", "sensor Implement Left TotalStation 13005 side 2 station",
+        "lps Implement Left Implement Left Secondary 14168",
+        "sensor Implement Right TotalStation 13006 side 3 station secondary",
+        "lps Implement Right Implement Right Secondary 14201"}},
       {"pzGPS on dual sensors",
        L"pzGPS",
        SMP_DUAL_SENSORS,
