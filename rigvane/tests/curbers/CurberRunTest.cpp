@@ -1,0 +1,438 @@
+// The curber end to end on its own simulators: a "pzGPS+GPS" curber (a laser-augmented receiver
+// on the mold, a receiver on the body) started as the user starts its simulator, on a localized
+// site, steering by the arc road (a straight lead, then a right arc) read back from its RD3 image
+// over a plane TIN, its controller on the CAN emulator's link. The test sets both receivers down
+// by hand; the machine's event thread runs the passes. The leg angles, radius, stationing and
+// curvature frames, the mold's cut/fill, the body leg's elevation and 3D status frames, and the
+// plan raster's turned tracks and mold are checked against the closed form of the geometry.
+#include "rigvane/curbers/Curber.h"
+
+#include "dovrel/can/ControllerValues.h"
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/gnss/LaserAugmentedSimulator.h"
+#include "dovrel/implement/HydraulicLeg.h"
+#include "dovrel/implement/Mold.h"
+#include "dovrel/machine_controllers/GomacoGPlus.h"
+#include "dovrel/machine_controllers/WirtgenSP.h"
+#include "dovrel/propulsion/3Track.h"
+#include "dovrel/propulsion/Propulsion.h"
+#include "dovrel/sensor/SensorClock.h"
+#include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
+#include "dovrel/tests/propulsion/SteeringRoads.h"
+#include "dovrel/tests/support/SteppedClock.h"
+#include "dovrel/tests/support/can/ControllerBusPeer.h"
+#include "pemrin/machinefile/XMLControllerRecords.h"
+#include "rigvane/tests/curbers/CurberTestSupport.h"
+#include "rigvane/tests/curbers/FixedSensorCurber.h"
+#include "rigvane/tests/support/GuidanceRemaindersTestSupport.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/MachineFactoryTestSupport.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
+#include "testsupport/WaitFor.h"
+#include "zentha/Geodesy.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Named, not anonymous: other curber test files hold helpers of the same names.
+namespace curber_run_test {
+
+using namespace curbertest;
+using simtest::ScopedLocalization;
+
+// The design: z = kZ0 + kGradeNorth * north + kGradeEast * east.
+constexpr double kZ0 = 40.0, kGradeNorth = 0.01, kGradeEast = -0.02;
+double DesignAt(double north, double east) { return kZ0 + kGradeNorth * north + kGradeEast * east; }
+
+// The body's receiver stands this far from the mold's.
+constexpr double kBodyApart = 3.0;
+
+class FrameClock : public CSensorClock {
+public:
+  DWORD TickCount() const override { return tick.load(); }
+  std::atomic<DWORD> tick{1000000};
+};
+
+// The receiver simulators' clock: each simulator's thread ticks only when the test lets every
+// one of them tick once.
+class TickClock : public CSensorClock {
+public:
+  static constexpr DWORD kTickMs = 777;
+  ~TickClock() override
+  {
+    for (auto& [thread, waiter] : m_waiters)
+      ::CloseHandle(waiter->permit);
+  }
+  DWORD Wait(HANDLE event, DWORD wait) const override
+  {
+    if (wait != kTickMs)
+      return ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    Waiter* waiter = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      std::unique_ptr<Waiter>& slot = m_waiters[std::this_thread::get_id()];
+      if (!slot) {
+        slot = std::make_unique<Waiter>();
+        slot->permit = ::CreateSemaphoreW(nullptr, 0, 1 << 20, nullptr);
+      }
+      waiter = slot.get();
+    }
+    ++waiter->begun;
+    testsupport::NotifyWaiters();
+    const HANDLE handles[] = {event, waiter->permit};
+    const DWORD result = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    if (result == WAIT_OBJECT_0 + 1)
+      return WAIT_TIMEOUT;
+    // Its stop: the thread ends, and no later tick waits for it.
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto mine = m_waiters.find(std::this_thread::get_id());
+    ::CloseHandle(mine->second->permit);
+    m_waiters.erase(mine);
+    return result;
+  }
+  // Once `threads` simulators wait on the clock, lets each tick once and waits until each is back
+  // in its wait.
+  bool Tick(std::size_t threads)
+  {
+    const auto waiters = [&] {
+      std::lock_guard<std::mutex> hold(m_lock);
+      std::vector<Waiter*> all;
+      for (auto& [thread, waiter] : m_waiters)
+        all.push_back(waiter.get());
+      return all;
+    };
+    if (!testsupport::WaitFor([&] { return waiters().size() >= threads; }, gnsstest::kPatience))
+      return false;
+    std::vector<std::pair<Waiter*, int>> before;
+    for (Waiter* waiter : waiters()) {
+      before.emplace_back(waiter, waiter->begun.load());
+      ::ReleaseSemaphore(waiter->permit, 1, nullptr);
+    }
+    return testsupport::WaitFor(
+        [&] {
+          for (const auto& [waiter, begun] : before)
+            if (waiter->begun.load() < begun + 1)
+              return false;
+          return true;
+        },
+        gnsstest::kPatience);
+  }
+
+private:
+  struct Waiter {
+    HANDLE permit = nullptr;
+    std::atomic<int> begun{0};
+  };
+  mutable std::mutex m_lock;
+  mutable std::map<std::thread::id, std::unique_ptr<Waiter>> m_waiters;
+};
+
+class RunCurber : public CCurber {
+public:
+  explicit RunCurber(CXMLMachineFile& file) : CCurber(L"Curber 2", file) { UpdateParametersFromXML(file); }
+};
+
+class CurberRun : public rigvanetest::MachineFactoryFixture {
+protected:
+  // The curber of the control type and tracks on its simulators, the controller on the bus.
+  bool Build(const CString& controlType, const CString& tracks)
+  {
+    CurberFileSpec spec = TwoMoldSpec();
+    spec.sensorType = L"pzGPS+GPS";
+    spec.controlType = controlType;
+    spec.propulsion = tracks;
+    file = MakeCurberFile(spec);
+    if (controlType == L"Gomaco G+") {
+      XMLGomacoGPlus gplus;
+      gplus.SteeringMainX = 0.1;
+      gplus.SteeringMainY = -0.5;
+      gplus.SteeringSecondaryX = 0.2;
+      gplus.SteeringSecondaryY = 1.5;
+      file->CreateRecord(gplus);
+    }
+    curber = std::make_unique<RunCurber>(*file);
+    GPSSimulatorSeams seams;
+    seams.Clock = &simulatorClock;
+    seams.TickMs = TickClock::kTickMs;
+    seams.Random = [] { return 5; }; // no elevation noise: (5 mod 10) - 5
+    curber->SetSimulatorSeams(seams);
+    if (!curber->StartSimulator())
+      return false;
+    mold = dynamic_cast<CpzGPSSimulator*>(curber->MoldpzGPS());
+    body = dynamic_cast<CGPSSimulator*>(curber->BodyGPS());
+    if (!mold || !body)
+      return false;
+    auto* can = dynamic_cast<CHalvexCAN*>(curber->Controller());
+    if (!can || !bus.Bound())
+      return false;
+    EmulatorLink::Use(*can, bus.PortBase());
+    if (auto* gplus = dynamic_cast<CGomacoGPlus*>(can))
+      gplus->SetClock(controllerClock);
+    if (auto* sp = dynamic_cast<CWirtgenSP*>(can))
+      sp->SetClock(controllerClock);
+    curber->SetSteeringSurface(road.get(), false);
+    curber->SetElevationSurface(design.get(), false);
+    // The stand-still options would hold the controller: the receivers report no speed.
+    curber->SetElevation0WhenVelocity0(false);
+    curber->SetSteering0WhenVelocity0(false);
+    MachineEventTiming timing = curber->EventTiming();
+    // No pass of the idle wait's own: each pass is one of a position the test set.
+    timing.IdleTimeout = 600000;
+    curber->SetEventTiming(timing);
+    window = windows.Make();
+    curber->Attach(window);
+    return true;
+  }
+  void TearDown() override
+  {
+    if (!curber)
+      return;
+    curber->ShutDownEventThread(false);
+    curber->Detach(window);
+    curber->CloseComms();
+    curber->SetSteeringSurface(nullptr, false);
+    curber->SetElevationSurface(nullptr, false);
+    curber.reset();
+  }
+
+  // The mold's antenna at `p` on the design, the body's kBodyApart from it across the heading h
+  // (the receivers' baseline); each receiver holds its position, and one tick of both, standing
+  // still, has run a pass of the machine on them, when this returns. The receivers stand where
+  // their simulators put them: `mold` and `body` are read back.
+  bool Place(CGeoPoint p, double h)
+  {
+    p.SetGrid(p.Northing(), p.Easting(), DesignAt(p.Northing(), p.Easting()));
+    const double across = h + curber->SensorBaselineAngle();
+    CGeoPoint s(p.Northing() + kBodyApart * std::cos(across), p.Easting() + kBodyApart * std::sin(across), 0.0);
+    s.SetGrid(s.Northing(), s.Easting(), DesignAt(s.Northing(), s.Easting()));
+    // Each receiver takes a position on its own thread: a move is waited for until the receiver
+    // holds it. The mold moves the body with it; the body is then set where it stands.
+    const auto holds = [](CPositionSensor& sensor, CGeoPoint at) {
+      return testsupport::WaitFor(
+          [&] {
+            CGeoPoint held;
+            return sensor.GetPosition(held) && std::fabs(held.Northing() - at.Northing()) < 1e-9 &&
+                   std::fabs(held.Easting() - at.Easting()) < 1e-9 && std::fabs(held.Elevation() - at.Elevation()) < 1e-9;
+          },
+          gnsstest::kPatience);
+    };
+    const auto passAfter = [&](size_t before) {
+      return windows.PumpUntil([&] { return windows.Count(window, MM_GUIDANCE_UPDATED) >= before + 1; });
+    };
+    // Both stand still, heading h: a tick sets the mold's slope sensors to the design's slopes
+    // along and across h.
+    for (CGPSSimulator* receiver : {static_cast<CGPSSimulator*>(mold), body}) {
+      receiver->SetSimulatorVelocity(0.0);
+      receiver->SetSimHeading(h);
+    }
+    controllerClock.tick += 5000;
+    const size_t first = windows.Count(window, MM_GUIDANCE_UPDATED);
+    mold->ChangeSimulatorPos(p);
+    if (!holds(*mold, p) || !passAfter(first))
+      return false;
+    body->ChangeSimulatorPos(s);
+    if (!holds(*body, s))
+      return false;
+    // The mold's path (whose last point the heading is taken from) follows its ticks only: the
+    // receivers tick, standing, until it has caught up.
+    const auto pathCaughtUp = [&] {
+      CGeoPoint held, last;
+      return mold->GetPosition(held) && mold->ExtrapolatePosition(0, 0.0, last) &&
+             std::fabs(held.Northing() - last.Northing()) < 1e-9 && std::fabs(held.Easting() - last.Easting()) < 1e-9;
+    };
+    if (!simulatorClock.Tick(2))
+      return false;
+    if (!pathCaughtUp()) {
+      ADD_FAILURE() << "the mold's path did not catch up";
+      return false;
+    }
+    // Between two passes: the next one starts after the move and reads what the ticks left.
+    // Three such passes: a frame the controller sends at most once a period goes out at the first
+    // send of a pass, carrying what an earlier pass left; the last one's frames carry a pass at
+    // rest.
+    for (int pass = 0; pass < 3; ++pass) {
+      size_t before = 0;
+      {
+        CSingleLock between(&curber->EventProcessingLock(), TRUE);
+        windows.Pump();
+        before = windows.Count(window, MM_GUIDANCE_UPDATED);
+        controllerClock.tick += 5000;
+        CGeoPoint at;
+        mold->GetPosition(at);
+        mold->ChangeSimulatorPos(at);
+      }
+      if (!passAfter(before)) {
+        ADD_FAILURE() << "no pass after " << pass;
+        return false;
+      }
+    }
+    return mold->GetPosition(moldAt) && body->GetPosition(bodyAt);
+  }
+
+  ScopedLocalization localization{ScopedLocalization::Calibrated};
+  rigvanetest::ScopedSiteControlFlag control{true};
+  TickClock simulatorClock;
+  FrameClock controllerClock;
+  std::unique_ptr<CGeoRoad> road = steeringtest::ArcRoad();
+  std::unique_ptr<CGeoSurface> design =
+      simtest::PlaneTIN(kZ0, kGradeNorth, kGradeEast, 2.0 * (steeringtest::kN0 + steeringtest::kE0));
+  dovreltest::ControllerBusPeer bus;
+  rigvanetest::MachineWindows windows;
+  CWnd* window = nullptr;
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<RunCurber> curber;
+  CpzGPSSimulator* mold = nullptr;
+  CGPSSimulator* body = nullptr;
+  // Where the receivers stood for the last pass.
+  CGeoPoint moldAt, bodyAt;
+};
+
+// The grid point of a point `ahead`, `right` and `up` of the mold's antenna in the mold's frame:
+// pitched by the design's grade along the heading h, then turned to h.
+CGeoPoint InMold(CGeoPoint antenna, double h, double ahead, double right, double up)
+{
+  const double pitch = std::atan(kGradeNorth * std::cos(h) + kGradeEast * std::sin(h));
+  const double along = ahead * std::cos(pitch) - up * std::sin(pitch);
+  const double rise = ahead * std::sin(pitch) + up * std::cos(pitch);
+  return CGeoPoint(antenna.Northing() + along * std::cos(h) - right * std::sin(h),
+                   antenna.Easting() + along * std::sin(h) + right * std::cos(h), antenna.Elevation() + rise);
+}
+
+// The station and the offset (right positive) of a grid point on the arc road's lead or arc.
+struct OnRoad {
+  double station, offset;
+};
+OnRoad RoadAt(CGeoPoint p, bool onArc)
+{
+  if (!onArc)
+    return {p.Northing() - steeringtest::kN0, p.Easting() - steeringtest::kE0};
+  const double dNorth = p.Northing() - (steeringtest::kN0 + steeringtest::kLead);
+  const double dEast = steeringtest::kE0 + steeringtest::kRadius - p.Easting();
+  return {steeringtest::kLead + steeringtest::kRadius * std::atan2(dNorth, dEast),
+          steeringtest::kRadius - std::hypot(dNorth, dEast)};
+}
+
+// The last frame of an identifier.
+std::optional<tagCAN_PACKET> LastFrame(const std::vector<tagCAN_PACKET>& frames, DWORD id)
+{
+  std::optional<tagCAN_PACKET> last;
+  for (const tagCAN_PACKET& frame : frames)
+    if ((frame.id & 0x1FFFFFFF) == id)
+      last = frame;
+  return last;
+}
+
+int Int16LE(const BYTE* at) { return static_cast<int16_t>(at[0] | at[1] << 8); }
+
+constexpr COLORREF kBackground = RGB(0, 0, 0);
+constexpr COLORREF kMoldGrey = RGB(160, 160, 160);
+constexpr COLORREF kBody = RGB(240, 175, 0);
+
+struct RoadCase {
+  const char* label;
+  bool onArc;
+  double station;
+};
+const RoadCase kRoadCases[] = {{"on the straight lead", false, 50.0}, {"in the arc", true, 130.0}};
+
+TEST_F(CurberRun, OnTheRoadTheLegsRadiusStationingCurvatureAndCutFillAreTheClosedForm)
+{
+  for (const RoadCase& c : kRoadCases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(Build(L"Gomaco G+", L"3Track"));
+    ASSERT_TRUE(curber->OpenComms() || curber->EventThreadRunning());
+    const double h = c.onArc ? steeringtest::ArcAzimuth(c.station) : 0.0;
+    ASSERT_TRUE(Place(c.onArc ? steeringtest::OnArc(c.station, 0.4) : steeringtest::OnLead(c.station, 0.4), h));
+    curber->ShutDownEventThread(false);
+    const std::vector<tagCAN_PACKET> frames = bus.Drain();
+
+    // The heading from the receivers' line less the baseline.
+    const double baseline = std::atan2(bodyAt.Easting() - moldAt.Easting(), bodyAt.Northing() - moldAt.Northing());
+    ASSERT_NEAR(geo_normalised_bearing(baseline - curber->SensorBaselineAngle()), geo_normalised_bearing(h), 1e-9);
+    EXPECT_NEAR(curber->Bearing(), geo_normalised_bearing(h), 1e-9);
+
+    // The mold's point in its own frame: the "Gutter" mold's 0.5 behind and 0.2 left of the
+    // antenna; then in the grid.
+    CGeoPoint local;
+    ASSERT_TRUE(curber->Mold()->GetPrimaryPOI(local, false));
+    ASSERT_DOUBLE_EQ(local.Northing(), -0.5);
+    ASSERT_DOUBLE_EQ(local.Easting(), -0.2);
+    const double ahead = -local.Northing(), right = -local.Easting(), above = -local.Elevation();
+    CGeoPoint poi = InMold(moldAt, h, -ahead, -right, -above);
+    // Its cut/fill: the design under it less its elevation, on both sides.
+    const double cut = DesignAt(poi.Northing(), poi.Easting()) - poi.Elevation();
+    EXPECT_GT(std::fabs(cut), 0.1) << "the mold stands off the design: a wrong sign shows";
+    EXPECT_NEAR(curber->LeftCutFill(), cut, 1e-6);
+    EXPECT_NEAR(curber->RightCutFill(), cut, 1e-6);
+
+    // Station, offset and radius at the mold's point.
+    const OnRoad at = RoadAt(poi, c.onArc);
+    EXPECT_NEAR(curber->Stationing(), at.station, 1e-6);
+    const double radius = c.onArc ? steeringtest::kRadius : steeringtest::kStraight;
+    EXPECT_DOUBLE_EQ(curber->GetCurrentRadius(), radius);
+
+    // The legs turn about the arc's centre: each at atan(ahead / (R - right)) of its mount
+    // point, moved by the current mold's offsets (the "Gutter" mold's 0.5 ahead, 0.2 right); on
+    // the straight none turns. The Gomaco G+ steers one side: the front left leg leads.
+    ASSERT_TRUE(curber->SingleSideSteering());
+    const auto legAngle = [&](double legAhead, double legRight) {
+      return c.onArc ? std::atan((legAhead + 0.5) / (steeringtest::kRadius - (legRight + 0.2))) : 0.0;
+    };
+    const double rearAngle = legAngle(-2.5, -1.0), leadAngle = legAngle(2.0, -1.0);
+    EXPECT_NEAR(curber->ThreeTrack()->RearLeftAngle(), rearAngle, 1e-9);
+    EXPECT_NEAR(curber->ThreeTrack()->FrontLeftAngle(), leadAngle, 1e-9);
+    EXPECT_EQ(curber->ThreeTrack()->RightAngle(), 0.0);
+    double station = 0.0, crossTrack = 0.0, angle = 0.0;
+    bool flag = false;
+    ASSERT_TRUE(curber->GetNavigationDataRear(station, crossTrack, angle, flag));
+    EXPECT_NEAR(station, at.station, 1e-6);
+    EXPECT_NEAR(crossTrack, at.offset, 1e-6);
+    EXPECT_NEAR(angle, rearAngle, 1e-9);
+    // The front record: the station of the point the soft wand reaches ahead of the mold's along
+    // the heading, and the mold's offset carried that far along the heading against the road's
+    // direction at the mold (the look-ahead error takes no curve).
+    const double wand = c.onArc ? curber->GetPropulsion()->SoftWandInRadius() : curber->GetPropulsion()->SoftWand();
+    ASSERT_GT(wand, 0.5);
+    const CGeoPoint reach(poi.Northing() + wand * std::cos(h), poi.Easting() + wand * std::sin(h), poi.Elevation());
+    const double roadAzimuth = c.onArc ? steeringtest::ArcAzimuth(at.station) : 0.0;
+    ASSERT_TRUE(curber->GetNavigationDataFront(station, crossTrack, angle, flag));
+    EXPECT_NEAR(station, RoadAt(reach, c.onArc).station, 1e-6);
+    EXPECT_NEAR(crossTrack, at.offset + wand * std::sin(h - roadAzimuth), 1e-6);
+    EXPECT_NEAR(angle, leadAngle, 1e-9);
+
+    // On the link: the stationing at the mold's point in millimetres; the main (rear, 0x518) and
+    // secondary (front, 0x519) points' curvature: their offsets in millimetres, the radius in
+    // centimetres (a straight's as the field's limit) and the distance to the element's end.
+    const std::optional<tagCAN_PACKET> stationing = LastFrame(frames, 0x18FF4408);
+    ASSERT_TRUE(stationing);
+    EXPECT_NEAR(controller_values::GetInt32(stationing->data), at.station * 1000.0, 1.0);
+    struct Point {
+      DWORD id;
+      double x, y;
+    };
+    for (const Point& q : {Point{0x518, 0.1, -0.5}, Point{0x519, 0.2, 1.5}}) {
+      SCOPED_TRACE(q.id);
+      const std::optional<tagCAN_PACKET> curvature = LastFrame(frames, q.id);
+      ASSERT_TRUE(curvature);
+      const OnRoad point = RoadAt(InMold(moldAt, h, -ahead + q.y, -right + q.x, -above), c.onArc);
+      const double end = c.onArc ? steeringtest::kLead + steeringtest::kArcLength : steeringtest::kLead;
+      EXPECT_NEAR(Int16LE(curvature->data), q.x * 1000.0, 1.0);
+      EXPECT_NEAR(Int16LE(curvature->data + 2), q.y * 1000.0, 1.0);
+      EXPECT_EQ(Int16LE(curvature->data + 4), c.onArc ? 5000 : -32767);
+      EXPECT_NEAR(Int16LE(curvature->data + 6), (end - point.station) * 100.0, 1.0);
+    }
+    TearDown();
+  }
+}
+
+} // namespace curber_run_test
