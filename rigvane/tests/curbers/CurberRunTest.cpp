@@ -435,4 +435,79 @@ TEST_F(CurberRun, OnTheRoadTheLegsRadiusStationingCurvatureAndCutFillAreTheClose
   }
 }
 
+// The plan raster after the run in the arc: the rear left track drawn turned by its leg angle about
+// its mount point (moved by the mold's offsets), the mold's outline where its point stands.
+TEST_F(CurberRun, ThePlanShowsTheTurnedTracksAndTheMoldAtTheirPixels)
+{
+  ASSERT_TRUE(Build(L"Gomaco G+", L"3Track"));
+  ASSERT_TRUE(curber->OpenComms() || curber->EventThreadRunning());
+  const double station = 130.0, h = steeringtest::ArcAzimuth(station);
+  ASSERT_TRUE(Place(steeringtest::OnArc(station, 0.4), h));
+  curber->ShutDownEventThread(false);
+  CGeoPoint local;
+  ASSERT_TRUE(curber->Mold()->GetPrimaryPOI(local, false));
+
+  // The rear left leg's mount (-2.5 ahead, -1.0 right) moved by the "Gutter" mold's 0.5 and 0.2,
+  // from the mold's point; its angle about the arc's centre.
+  const double legAhead = local.Northing() - 2.5 + 0.5, legRight = local.Easting() - 1.0 + 0.2;
+  const double a = std::atan((-2.5 + 0.5) / (steeringtest::kRadius - (-1.0 + 0.2)));
+  ASSERT_LT(a, -0.03) << "the leg is turned enough to tell apart";
+  const auto grid = [&](double u, double v) {
+    return InMold(moldAt, h, legAhead + u * std::cos(a) - v * std::sin(a), legRight + u * std::sin(a) + v * std::cos(a),
+                  0.0);
+  };
+  // A millimetre a pixel about the track's middle.
+  CGeoPoint middle = grid(0.0, 0.0);
+  drawtest::PlanView view = drawtest::PlanViewAt(middle.Northing(), middle.Easting(), 1000.0, 700, 700);
+  drawtest::Canvas canvas(1400, 1400, kBackground);
+  curber->DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  const auto pixelOf = [&](CGeoPoint p) {
+    POINT at{};
+    drawtest::PlanView::Map(&view, p, nullptr, at);
+    return at;
+  };
+  // The track is 1.0 m long and 0.3 m wide. Points 4 mm or more inside it are filled; points 4 mm
+  // or more outside are not, where an unturned track would have filled them, and the other way.
+  constexpr double kMargin = 0.004;
+  const auto inside = [&](double u, double v) { return std::fabs(u) <= 0.5 - kMargin && std::fabs(v) <= 0.15 - kMargin; };
+  const auto outside = [&](double u, double v) { return std::fabs(u) >= 0.5 + kMargin || std::fabs(v) >= 0.15 + kMargin; };
+  int turnedOnly = 0, unturnedOnly = 0;
+  for (double u = -0.6; u <= 0.6; u += 0.01) {
+    for (double v = -0.25; v <= 0.25; v += 0.01) {
+      // The same point in an unturned track's frame.
+      const double uu = u * std::cos(a) - v * std::sin(a), vu = u * std::sin(a) + v * std::cos(a);
+      const POINT at = pixelOf(grid(u, v));
+      if (inside(u, v)) {
+        EXPECT_TRUE(canvas.Is(at.x, at.y, kBody)) << u << ", " << v;
+        turnedOnly += outside(uu, vu);
+      } else if (outside(u, v) && inside(uu, vu)) {
+        EXPECT_FALSE(canvas.Is(at.x, at.y, kBody)) << u << ", " << v;
+        ++unturnedOnly;
+      }
+    }
+  }
+  EXPECT_GT(turnedOnly, 20);
+  EXPECT_GT(unturnedOnly, 20);
+
+  // The mold: its length ahead and its width right of its point, a 3-pixel pen about it.
+  const double length = curber->Mold()->Length(), width = curber->Mold()->Width();
+  ASSERT_DOUBLE_EQ(length, 1.2);
+  ASSERT_DOUBLE_EQ(width, 0.45);
+  const auto corner = [&](double ahead, double right) {
+    return InMold(moldAt, h, local.Northing() + ahead, local.Easting() + right, local.Elevation());
+  };
+  CGeoPoint poi = corner(0.0, 0.0);
+  drawtest::PlanView moldView = drawtest::PlanViewAt(poi.Northing(), poi.Easting(), 100.0, 400, 400);
+  drawtest::Canvas moldCanvas(800, 800, kBackground);
+  curber->DrawPlanToDC(moldCanvas.Dc(), kBackground, &drawtest::PlanView::Map, &moldView);
+  const drawtest::Box expected = drawtest::MappedBox(
+      moldView, {corner(0.0, 0.0), corner(0.0, width), corner(length, width), corner(length, 0.0)}, nullptr);
+  const drawtest::Box grey = moldCanvas.BoxOf(kMoldGrey);
+  ASSERT_FALSE(grey.Empty());
+  EXPECT_NEAR(grey.left, expected.left - 1, 1);
+  EXPECT_NEAR(grey.right, expected.right + 1, 1);
+  EXPECT_NEAR(grey.top, expected.top - 1, 1);
+  EXPECT_NEAR(grey.bottom, expected.bottom + 1, 1);
+}
+
 } // namespace curber_run_test
