@@ -17,6 +17,7 @@
 #include "dovrel/propulsion/3Track.h"
 #include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/sensor/SensorClock.h"
+#include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
@@ -209,12 +210,12 @@ protected:
   // (the receivers' baseline); each receiver holds its position, and one tick of both, standing
   // still, has run a pass of the machine on them, when this returns. The receivers stand where
   // their simulators put them: `mold` and `body` are read back.
-  bool Place(CGeoPoint p, double h)
+  bool Place(CGeoPoint p, double h, int passes = 3)
   {
-    p.SetGrid(p.Northing(), p.Easting(), DesignAt(p.Northing(), p.Easting()));
+    p.SetGrid(p.Northing(), p.Easting(), DesignAt(p.Northing(), p.Easting()) + height);
     const double across = h + curber->SensorBaselineAngle();
     CGeoPoint s(p.Northing() + kBodyApart * std::cos(across), p.Easting() + kBodyApart * std::sin(across), 0.0);
-    s.SetGrid(s.Northing(), s.Easting(), DesignAt(s.Northing(), s.Easting()));
+    s.SetGrid(s.Northing(), s.Easting(), DesignAt(s.Northing(), s.Easting()) + height);
     // Each receiver takes a position on its own thread: a move is waited for until the receiver
     // holds it. The mold moves the body with it; the body is then set where it stands.
     const auto holds = [](CPositionSensor& sensor, CGeoPoint at) {
@@ -232,6 +233,7 @@ protected:
     // Both stand still, heading h: a tick sets the mold's slope sensors to the design's slopes
     // along and across h.
     for (CGPSSimulator* receiver : {static_cast<CGPSSimulator*>(mold), body}) {
+      receiver->SetSimulatorHeightOffset(height);
       receiver->SetSimulatorVelocity(0.0);
       receiver->SetSimHeading(h);
     }
@@ -260,7 +262,7 @@ protected:
     // Three such passes: a frame the controller sends at most once a period goes out at the first
     // send of a pass, carrying what an earlier pass left; the last one's frames carry a pass at
     // rest.
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
       size_t before = 0;
       {
         CSingleLock between(&curber->EventProcessingLock(), TRUE);
@@ -293,6 +295,8 @@ protected:
   std::unique_ptr<RunCurber> curber;
   CpzGPSSimulator* mold = nullptr;
   CGPSSimulator* body = nullptr;
+  // The receivers' antennas stand this high above the design.
+  double height = 0.0;
   // Where the receivers stood for the last pass.
   CGeoPoint moldAt, bodyAt;
 };
@@ -508,6 +512,45 @@ TEST_F(CurberRun, ThePlanShowsTheTurnedTracksAndTheMoldAtTheirPixels)
   EXPECT_NEAR(grey.right, expected.right + 1, 1);
   EXPECT_NEAR(grey.top, expected.top - 1, 1);
   EXPECT_NEAR(grey.bottom, expected.bottom + 1, 1);
+}
+
+// The body's receiver on the localized site, with a fixed solution or without: each pass gives the
+// body leg its elevation from the mold's slope and tells the Gomaco G+ whether the body's 3D
+// sensor is good. Only with both sides good does the controller's stationing frame carry the
+// design's slopes under the mold (across and along the heading, in ten-thousandths); else it holds
+// the slopes it last sent with both good, none here.
+TEST_F(CurberRun, TheBodyReceiversFixDecidesWhetherTheGomacoGPlusTakesTheDesignSlopes)
+{
+  struct Case {
+    const char* label;
+    WORD fix;
+    bool valid;
+  };
+  for (const Case& c : {Case{"fixed", 0x1F, true}, Case{"float", 0x02, false}}) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(Build(L"Gomaco G+", L"3Track"));
+    // The antennas 0.52 m above the design: the mold's point, 0.5 m below its antenna, just
+    // above it, within the controller's working window.
+    height = 0.52;
+    body->SetPosFix(c.fix);
+    const double station = 130.0, h = steeringtest::ArcAzimuth(station);
+    ASSERT_TRUE(curber->OpenComms() || curber->EventThreadRunning());
+    ASSERT_TRUE(Place(steeringtest::OnArc(station, 0.4), h));
+    curber->ShutDownEventThread(false);
+    const std::vector<tagCAN_PACKET> frames = bus.Drain();
+
+    CString reason;
+    ASSERT_EQ(curber->BodyGPS()->PositionDataValid(reason, true), c.valid);
+    // The leg's elevation difference is set either way.
+    EXPECT_LT(std::fabs(curber->Leg()->GetLastCalcDz()), 0.05);
+    const std::optional<tagCAN_PACKET> stationing = LastFrame(frames, 0x18FF4408);
+    ASSERT_TRUE(stationing);
+    const double across = -std::sin(h) * kGradeNorth + std::cos(h) * kGradeEast;
+    const double along = std::cos(h) * kGradeNorth + std::sin(h) * kGradeEast;
+    EXPECT_NEAR(Int16LE(stationing->data + 4), c.valid ? across * 10000.0 : 0.0, 1.0);
+    EXPECT_NEAR(Int16LE(stationing->data + 6), c.valid ? along * 10000.0 : 0.0, 1.0);
+    TearDown();
+  }
 }
 
 } // namespace curber_run_test
