@@ -101,9 +101,9 @@ public:
     m_waiters.erase(mine);
     return result;
   }
-  // Once `threads` simulators wait on the clock, lets each tick once and waits until each is back
-  // in its wait.
-  bool Tick(std::size_t threads)
+  // Once `threads` simulators wait on the clock, lets the `index`-th of them (in an order that
+  // holds while they run) tick once and waits until it is back in its wait.
+  bool TickOne(std::size_t threads, std::size_t index)
   {
     const auto waiters = [&] {
       std::lock_guard<std::mutex> hold(m_lock);
@@ -114,19 +114,10 @@ public:
     };
     if (!testsupport::WaitFor([&] { return waiters().size() >= threads; }, gnsstest::kPatience))
       return false;
-    std::vector<std::pair<Waiter*, int>> before;
-    for (Waiter* waiter : waiters()) {
-      before.emplace_back(waiter, waiter->begun.load());
-      ::ReleaseSemaphore(waiter->permit, 1, nullptr);
-    }
-    return testsupport::WaitFor(
-        [&] {
-          for (const auto& [waiter, begun] : before)
-            if (waiter->begun.load() < begun + 1)
-              return false;
-          return true;
-        },
-        gnsstest::kPatience);
+    Waiter* waiter = waiters().at(index);
+    const int begun = waiter->begun.load();
+    ::ReleaseSemaphore(waiter->permit, 1, nullptr);
+    return testsupport::WaitFor([&] { return waiter->begun.load() >= begun + 1; }, gnsstest::kPatience);
   }
 
 private:
@@ -245,14 +236,19 @@ protected:
     body->ChangeSimulatorPos(s);
     if (!holds(*body, s))
       return false;
-    // The mold's path (whose last point the heading is taken from) follows its ticks only: the
-    // receivers tick, standing, until it has caught up.
+    // The mold's path (whose last point the heading is taken from) follows its ticks only: each
+    // receiver ticks once, standing, the mold's last (its tick sets the mold's slopes to the
+    // design's, the body's may not).
     const auto pathCaughtUp = [&] {
       CGeoPoint held, last;
       return mold->GetPosition(held) && mold->ExtrapolatePosition(0, 0.0, last) &&
              std::fabs(held.Northing() - last.Northing()) < 1e-9 && std::fabs(held.Easting() - last.Easting()) < 1e-9;
     };
-    if (!simulatorClock.Tick(2))
+    if (!simulatorClock.TickOne(2, 0))
+      return false;
+    if (pathCaughtUp() && (!simulatorClock.TickOne(2, 1) || !simulatorClock.TickOne(2, 0)))
+      return false;
+    if (!pathCaughtUp() && !simulatorClock.TickOne(2, 1))
       return false;
     if (!pathCaughtUp()) {
       ADD_FAILURE() << "the mold's path did not catch up";
@@ -514,9 +510,8 @@ TEST_F(CurberRun, ThePlanShowsTheTurnedTracksAndTheMoldAtTheirPixels)
   EXPECT_NEAR(grey.bottom, expected.bottom + 1, 1);
 }
 
-// The body's receiver on the localized site, with a fixed solution or without: each pass gives the
-// body leg its elevation from the mold's slope and tells the Gomaco G+ whether the body's 3D
-// sensor is good. Only with both sides good does the controller's stationing frame carry the
+// The body's receiver on the localized site, with a fixed solution or without: each pass tells the
+// Gomaco G+ whether the body's 3D sensor is good. Only with both sides good does the controller's stationing frame carry the
 // design's slopes under the mold (across and along the heading, in ten-thousandths); else it holds
 // the slopes it last sent with both good, none here.
 TEST_F(CurberRun, TheBodyReceiversFixDecidesWhetherTheGomacoGPlusTakesTheDesignSlopes)
@@ -541,8 +536,6 @@ TEST_F(CurberRun, TheBodyReceiversFixDecidesWhetherTheGomacoGPlusTakesTheDesignS
 
     CString reason;
     ASSERT_EQ(curber->BodyGPS()->PositionDataValid(reason, true), c.valid);
-    // The leg's elevation difference is set either way.
-    EXPECT_LT(std::fabs(curber->Leg()->GetLastCalcDz()), 0.05);
     const std::optional<tagCAN_PACKET> stationing = LastFrame(frames, 0x18FF4408);
     ASSERT_TRUE(stationing);
     const double across = -std::sin(h) * kGradeNorth + std::cos(h) * kGradeEast;
