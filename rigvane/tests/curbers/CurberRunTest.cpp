@@ -55,6 +55,26 @@ using simtest::ScopedLocalization;
 constexpr double kZ0 = 40.0, kGradeNorth = 0.01, kGradeEast = -0.02;
 double DesignAt(double north, double east) { return kZ0 + kGradeNorth * north + kGradeEast * east; }
 
+// The body leg's elevation difference from the mold's slope carried the mold's length ahead
+// against the plane, from the mold's point `a` on the heading h. The mold's main-slope sensor is
+// the leg's as well; in simulation each of them sets it to the slope its own pass found, and which
+// did so last before the pass is not the test's to choose: the mold's (the design's along h: the
+// line meets the plane as far from `a` as the design under it) or none, as the leg's pass may
+// leave it (a level line). Either is a closed form.
+std::vector<double> LegDzClosedForms(double offset, CGeoPoint a, double h, double length)
+{
+  const double under = DesignAt(a.Northing(), a.Easting()) - a.Elevation();
+  const double along = length * (kGradeNorth * std::cos(h) + kGradeEast * std::sin(h));
+  return {offset + under, offset + under + along};
+}
+bool IsOneOf(double value, const std::vector<double>& forms, double tolerance)
+{
+  for (double form : forms)
+    if (std::fabs(value - form) <= tolerance)
+      return true;
+  return false;
+}
+
 // The body's receiver stands this far from the mold's.
 constexpr double kBodyApart = 3.0;
 
@@ -298,9 +318,16 @@ protected:
 };
 
 // The grid point of a point `ahead`, `right` and `up` of the mold's antenna in the mold's frame:
-// pitched by the design's grade along the heading h, then turned to h.
-CGeoPoint InMold(CGeoPoint antenna, double h, double ahead, double right, double up)
+// rolled by the design's slope across the heading h when the mold has a cross-slope sensor (the
+// simulated one reads the design's), pitched by the design's grade along h, then turned to h.
+CGeoPoint InMold(CGeoPoint antenna, double h, double ahead, double right, double up, bool rolled = false)
 {
+  if (rolled) {
+    const double roll = std::atan(-std::sin(h) * kGradeNorth + std::cos(h) * kGradeEast);
+    const double across = right * std::cos(roll) - up * std::sin(roll);
+    up = right * std::sin(roll) + up * std::cos(roll);
+    right = across;
+  }
   const double pitch = std::atan(kGradeNorth * std::cos(h) + kGradeEast * std::sin(h));
   const double along = ahead * std::cos(pitch) - up * std::sin(pitch);
   const double rise = ahead * std::sin(pitch) + up * std::cos(pitch);
@@ -536,6 +563,17 @@ TEST_F(CurberRun, TheBodyReceiversFixDecidesWhetherTheGomacoGPlusTakesTheDesignS
 
     CString reason;
     ASSERT_EQ(curber->BodyGPS()->PositionDataValid(reason, true), c.valid);
+    if (c.valid) {
+      // The leg's elevation from the mold's slope (LegDzClosedForms).
+      CGeoPoint local;
+      ASSERT_TRUE(curber->Mold()->GetPrimaryPOI(local, false));
+      CGeoPoint poi = InMold(moldAt, h, local.Northing(), local.Easting(), local.Elevation());
+      EXPECT_TRUE(IsOneOf(curber->Leg()->GetLastCalcDz(),
+                          LegDzClosedForms(curber->BodyGPS()->AdditionalElevationOffset(), poi, h,
+                                           curber->Mold()->Length()),
+                          1e-6))
+          << curber->Leg()->GetLastCalcDz();
+    }
     const std::optional<tagCAN_PACKET> stationing = LastFrame(frames, 0x18FF4408);
     ASSERT_TRUE(stationing);
     const double across = -std::sin(h) * kGradeNorth + std::cos(h) * kGradeEast;
@@ -544,6 +582,48 @@ TEST_F(CurberRun, TheBodyReceiversFixDecidesWhetherTheGomacoGPlusTakesTheDesignS
     EXPECT_NEAR(Int16LE(stationing->data + 6), c.valid ? along * 10000.0 : 0.0, 1.0);
     TearDown();
   }
+}
+
+// The body leg's elevation on the Wirtgen slipform controller's link: with the body's receiver
+// fixed on the localized site, each pass gives the leg the mold's slope carried the mold's length
+// ahead against the plane, plus the body receiver's own offset (LegDzClosedForms); the leg sends
+// it to both rear words of the elevation frame, in millimetres here.
+TEST_F(CurberRun, TheLegsElevationFromTheMoldsSlopeIsOnTheWirtgenSPsElevationFrame)
+{
+  ASSERT_TRUE(Build(L"Wirtgen SP", L"4Track"));
+  auto* sp = dynamic_cast<CWirtgenSP*>(curber->Controller());
+  ASSERT_NE(sp, nullptr);
+  sp->SetUnitsMultiplier(1000);
+  // The antennas 0.52 m above the design: the mold's point, 0.5 m below its antenna, just above it.
+  height = 0.52;
+  const double station = 130.0, h = steeringtest::ArcAzimuth(station);
+  ASSERT_TRUE(curber->OpenComms() || curber->EventThreadRunning());
+  // Enough passes at rest for the controller to let elevations out.
+  ASSERT_TRUE(Place(steeringtest::OnArc(station, 0.4), h, CWirtgenSP::kMovingCyclesBeforeElevation + 2));
+  curber->ShutDownEventThread(false);
+  const std::vector<tagCAN_PACKET> frames = bus.Drain();
+
+  CString reason;
+  ASSERT_TRUE(curber->BodyGPS()->PositionDataValid(reason, true));
+  CGeoPoint local;
+  ASSERT_TRUE(curber->Mold()->GetPrimaryPOI(local, false));
+  // The slipform controller's cross-slope channel is the mold's cross-slope sensor.
+  ASSERT_NE(curber->Mold()->CrossSlopeSensor(), nullptr);
+  CGeoPoint poi = InMold(moldAt, h, local.Northing(), local.Easting(), local.Elevation(), true);
+  const std::vector<double> forms =
+      LegDzClosedForms(curber->BodyGPS()->AdditionalElevationOffset(), poi, h, curber->Mold()->Length());
+  const double legDz = curber->Leg()->GetLastCalcDz();
+  ASSERT_GT(std::fabs(legDz), 0.01) << "the mold stands off the design: a wrong sign shows";
+  EXPECT_TRUE(IsOneOf(legDz, forms, 1e-6)) << legDz;
+  const std::optional<tagCAN_PACKET> elevation = LastFrame(frames, 0x211);
+  ASSERT_TRUE(elevation);
+  const auto word = [&](int at) { return static_cast<int16_t>(elevation->data[at] << 8 | elevation->data[at + 1]); };
+  // Whole millimetres toward zero; the frame may carry a pass before the last.
+  std::vector<double> millimetres;
+  for (double form : forms)
+    millimetres.push_back(static_cast<int>(form * 1000.0));
+  EXPECT_TRUE(IsOneOf(word(2), millimetres, 0.0)) << word(2);
+  EXPECT_EQ(word(6), word(2));
 }
 
 } // namespace curber_run_test
