@@ -21,7 +21,6 @@
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/propulsion/SteeringRoads.h"
-#include "dovrel/tests/support/SteppedClock.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
 #include "pemrin/machinefile/XMLControllerRecords.h"
 #include "rigvane/tests/curbers/CurberTestSupport.h"
