@@ -567,11 +567,20 @@ TEST_F(CurberRun, TheBodyReceiversFixDecidesWhetherTheGomacoGPlusTakesTheDesignS
       CGeoPoint local;
       ASSERT_TRUE(curber->Mold()->GetPrimaryPOI(local, false));
       CGeoPoint poi = InMold(moldAt, h, local.Northing(), local.Easting(), local.Elevation());
-      EXPECT_TRUE(IsOneOf(curber->Leg()->GetLastCalcDz(),
-                          LegDzClosedForms(curber->BodyGPS()->AdditionalElevationOffset(), poi, h,
-                                           curber->Mold()->Length()),
-                          1e-6))
-          << curber->Leg()->GetLastCalcDz();
+      const std::vector<double> forms =
+          LegDzClosedForms(curber->BodyGPS()->AdditionalElevationOffset(), poi, h, curber->Mold()->Length());
+      EXPECT_TRUE(IsOneOf(curber->Leg()->GetLastCalcDz(), forms, 1e-6)) << curber->Leg()->GetLastCalcDz();
+      // The leg's elevation as the front left command: whole steps of the front multiplier about
+      // the neutral 465 (the frame may carry a pass before the last).
+      auto* gplus = dynamic_cast<CGomacoGPlus*>(curber->Controller());
+      ASSERT_NE(gplus, nullptr);
+      const double gain = gplus->RaiseElevationValveGain() / 100.0;
+      std::vector<double> fields;
+      for (double form : forms)
+        fields.push_back(static_cast<int>(form * gplus->ElevationMultiplierFront() * gain) + CGomacoGPlus::kNeutral);
+      const std::optional<tagCAN_PACKET> elevation = LastFrame(frames, 0x18FF4008);
+      ASSERT_TRUE(elevation);
+      EXPECT_TRUE(IsOneOf(Int16LE(elevation->data), fields, 0.0)) << Int16LE(elevation->data);
     }
     const std::optional<tagCAN_PACKET> stationing = LastFrame(frames, 0x18FF4408);
     ASSERT_TRUE(stationing);
@@ -586,7 +595,8 @@ TEST_F(CurberRun, TheBodyReceiversFixDecidesWhetherTheGomacoGPlusTakesTheDesignS
 // The body leg's elevation on the Wirtgen slipform controller's link: with the body's receiver
 // fixed on the localized site, each pass gives the leg the mold's slope carried the mold's length
 // ahead against the plane, plus the body receiver's own offset (LegDzClosedForms); the leg sends
-// it to both rear words of the elevation frame, in millimetres here.
+// it as the front elevation (both front words of the elevation frame, in millimetres here), the
+// mold its cut/fill as the rear one.
 TEST_F(CurberRun, TheLegsElevationFromTheMoldsSlopeIsOnTheWirtgenSPsElevationFrame)
 {
   ASSERT_TRUE(Build(L"Wirtgen SP", L"4Track"));
@@ -621,8 +631,12 @@ TEST_F(CurberRun, TheLegsElevationFromTheMoldsSlopeIsOnTheWirtgenSPsElevationFra
   std::vector<double> millimetres;
   for (double form : forms)
     millimetres.push_back(static_cast<int>(form * 1000.0));
-  EXPECT_TRUE(IsOneOf(word(2), millimetres, 0.0)) << word(2);
-  EXPECT_EQ(word(6), word(2));
+  EXPECT_TRUE(IsOneOf(word(0), millimetres, 0.0)) << word(0);
+  EXPECT_EQ(word(4), word(0));
+  // The mold's cut/fill: the design under its point less its elevation.
+  const int cut = static_cast<int>((DesignAt(poi.Northing(), poi.Easting()) - poi.Elevation()) * 1000.0);
+  EXPECT_EQ(word(2), cut);
+  EXPECT_EQ(word(6), cut);
 }
 
 } // namespace curber_run_test
