@@ -265,8 +265,9 @@ bool CXMLMachineFile::ExtractRecord(AsBuiltUpdateParameters& r)
 bool CXMLMachineFile::ModifyRecord(const AsBuiltUpdateParameters& r)
 {
   // The new set takes the place of the first stored one, so that a file written again keeps its
-  // order; any further stored sets go. Without one it is appended.
-  return AsBuiltMember(L"ModifyRecord(AsBuiltUpdateParameters): ", [&] {
+  // order; any further stored sets go. Without one it is appended. Its failures read as a
+  // creation's, as they did when a modify was a removal and a creation.
+  return AsBuiltMember(L"CreateRecord(AsBuiltUpdateParameters): ", [&] {
     IXMLDOMElementPtr element = BuildAsBuiltElement(m_pXMLDoc, r);
     const std::vector<IXMLDOMNodePtr> stored = ChildrenNamed(m_pMachineElement, kElement);
     if (stored.empty()) {

@@ -173,7 +173,10 @@ void CMachine::BuildXML(CXMLMachineFile& file)
   if (!file.ModifyHeader(header, true)) {
     while (file.RemoveMachine(m_name)) {
     }
+    // A created header lacks the fields only a modify writes (the virtual flag): written now, so
+    // that the next save, which modifies the header, finds them where they stay.
     file.CreateHeader(header);
+    file.ModifyHeader(header, true);
   }
 
   double heading = 0.0;
