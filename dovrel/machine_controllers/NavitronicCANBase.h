@@ -76,6 +76,8 @@ public:
   // ---- own operations ----
   virtual bool PCCommsOK() { return m_core.PCCommsOK(); }
   virtual bool NiveltronicCommsOK() { return m_core.NiveltronicCommsOK(); }
+  // Whether the controller was heard lately (see ControllerCore::ControllerHeard).
+  virtual bool ControllerHeard() { return m_core.ControllerHeard(); }
   // Sends the stationing frame and the status frame (with the two distances) in turn, one per
   // call; the first call sends the status frame.
   virtual void SetRamPrismDistances(double left, double right) { m_core.SetRamPrismDistances(left, right); }

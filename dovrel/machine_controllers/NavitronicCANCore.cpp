@@ -365,8 +365,11 @@ void ControllerCore::LinkOpened()
 
 bool ControllerCore::PCCommsOK() const
 {
-  if (!m_pcLinkOK.load())
-    return false;
+  return m_pcLinkOK.load() && ControllerHeard();
+}
+
+bool ControllerCore::ControllerHeard() const
+{
   return !m_listening.load() || Now() - m_lastHeardTick.load() <= kControllerSilenceMs;
 }
 

@@ -125,6 +125,9 @@ public:
   // The controller's own report (status frame), and while the link is open, a frame from it
   // within kControllerSilenceMs.
   bool PCCommsOK() const;
+  // While the link is open: a frame from the controller within kControllerSilenceMs (closed,
+  // true).
+  bool ControllerHeard() const;
   bool NiveltronicCommsOK() const { return m_niveltronicLinkOK.load(); }
   // The error code frame 0x263 carries now.
   BYTE LastErrorCode();

@@ -229,8 +229,8 @@ void CMachine::BuildXML(CXMLMachineFile& file)
   for (CControlInterface* controller : m_controlInterfaces)
     controller->BuildXML(file);
 
-  // The three set-point presets are rewritten where they stand when the file holds exactly
-  // three; otherwise they are written anew at the end. Written anew on every save, they moved
+  // The three set-point presets are rewritten where they stand when the file holds them;
+  // otherwise they are written anew at the end. Written anew on every save, they moved
   // behind the records a derived machine creates after them on a first save, so a file read and
   // written again changed its order.
   XMLGradeSetPoint presets[3];
@@ -243,8 +243,10 @@ void CMachine::BuildXML(CXMLMachineFile& file)
     presets[i].ElevationOffset3D = preset.additionalElevationOffset;
     presets[i].Slope = preset.lockedCrossSlope;
   }
-  XMLGradeSetPoint extra;
-  bool inPlace = !file.ExtractRecord(extra, 3);
+  // Records past the three (a damaged or hand-edited file) go first.
+  while (file.RemoveRecord(XMLGradeSetPoint(), 3)) {
+  }
+  bool inPlace = true;
   for (int i = 0; i < 3 && inPlace; ++i)
     inPlace = file.ModifyRecord(presets[i], i);
   if (!inPlace) {

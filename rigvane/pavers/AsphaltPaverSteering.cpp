@@ -139,8 +139,9 @@ void CAsphaltPaver::CalcSteering(CGeoPoint& position)
     RamPrismDistances(first, second, fixed);
     niveltronic->SetStationing(kStationingPosition, m_station);
     niveltronic->SetRamPrismDistances(first, second);
-    // This controller reports one link only: it stands for both.
-    const bool lost = !niveltronic->NiveltronicCommsOK();
+    // This controller reports one link only: it stands for both; a controller that fell silent
+    // has lost it too.
+    const bool lost = !niveltronic->NiveltronicCommsOK() || !niveltronic->ControllerHeard();
     m_niveltronicCommsLost.store(lost);
     m_pcCommsLost.store(lost);
   } else {

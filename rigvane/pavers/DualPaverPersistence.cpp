@@ -82,19 +82,10 @@ double CDualPaver::SensorBaselineAngle(double r1, double a1, double r2, double a
 
 void CDualPaver::BuildXML(CXMLMachineFile& file)
 {
-  // The machine's records end in ones it writes anew on every save (the set-point
-  // presets, the reverse switch, the as-built settings), so that they always stand last. The
-  // paver's records are rewritten where they stand; on the save that creates them they would
-  // follow those last records, and the next save would put them back in front: the file would
-  // change between its first and second save. A save that creates them writes the machine's own
-  // records once more after them, which leaves the file as every later save leaves it.
-  XMLPaver storedPaver;
-  XMLTervascLPS storedTervasc;
-  const bool creates = !file.ExtractRecord(storedPaver, 0) || !file.ExtractRecord(storedTervasc, 0);
+  // The machine's records are rewritten where they stand, so the paver's, created after them on
+  // a first save, keep their place on every later save.
   CMachine::BuildXML(file);
   BuildPaverRecords(file);
-  if (creates)
-    CMachine::BuildXML(file);
 }
 
 void CDualPaver::BuildPaverRecords(CXMLMachineFile& file)

@@ -226,6 +226,28 @@ TEST_F(MachinePersistenceTest, ThreeSetPointsLoadAndAFourthIndexIsIgnored)
   EXPECT_FALSE(file->ExtractRecord(record, 3));
 }
 
+// A record past the three presets goes on writing even when it is too damaged to read, and the
+// three stay where they stand.
+TEST_F(MachinePersistenceTest, WritingDropsADamagedFourthSetPointAndKeepsThePresetsInPlace)
+{
+  std::wstring body;
+  for (int i = 0; i < 3; ++i)
+    body += L"<GradeSetPoint><Index>" + std::to_wstring(i) +
+            L"</Index><ComboID>0</ComboID><ElevationOffset2DLeft>0</ElevationOffset2DLeft>"
+            L"<ElevationOffset2DRight>0</ElevationOffset2DRight><ElevationOffset3D>0</ElevationOffset3D>"
+            L"<Slope>0</Slope></GradeSetPoint>";
+  body += L"<GradeSetPoint><Index>3</Index></GradeSetPoint><BodyColor><Red>1</Red></BodyColor>";
+  PersistenceMachine& m = Load(body, "damagedsetpoint.xml");
+  m.BuildXML(*file);
+  const std::wstring text = file->WriteToStringW(true).GetString();
+  std::size_t count = 0;
+  for (std::size_t at = text.find(L"<GradeSetPoint>"); at != std::wstring::npos;
+       at = text.find(L"<GradeSetPoint>", at + 1))
+    ++count;
+  EXPECT_EQ(count, 3u);
+  EXPECT_LT(text.find(L"<GradeSetPoint>"), text.find(L"<BodyColor>")) << "the presets stay in front";
+}
+
 TEST_F(MachinePersistenceTest, ASetPointIndexOutsideTheThreePresetsSelectsTheFirst)
 {
   for (const wchar_t* index : {L"-1", L"3", L"2147483647"}) {

@@ -458,6 +458,7 @@ TEST_F(NavitronicCANTest, ASilentControllerIsALostLinkUntilItIsHeardAgain)
   EXPECT_TRUE(nav_.PCCommsOK()) << "a second is within the controller's rate";
   clock_.Advance(1);
   EXPECT_FALSE(nav_.PCCommsOK());
+  EXPECT_FALSE(nav_.ControllerHeard());
   EXPECT_TRUE(nav_.NiveltronicCommsOK()) << "the silence says nothing of the levelling unit";
   const tagCAN_PACKET frames[] = {Status(0x85, 0, 0), CanFrame(0x2C3, 0, 8, {0, 0, 0, 0, 0, 0, 0, 0}),
                                   CanFrame(0x1C3, 0, 8, {0xB8, 0x0B, 0xB8, 0x0B, 0, 0, 0, 0})};
@@ -465,6 +466,7 @@ TEST_F(NavitronicCANTest, ASilentControllerIsALostLinkUntilItIsHeardAgain)
     SCOPED_TRACE(frame.id);
     nav_.Receive(frame);
     EXPECT_TRUE(nav_.PCCommsOK());
+    EXPECT_TRUE(nav_.ControllerHeard());
     clock_.Advance(1001);
     EXPECT_FALSE(nav_.PCCommsOK());
   }

@@ -299,10 +299,12 @@ public:
   }
   bool PCCommsOK() override { return pcOK.load(); }
   bool NiveltronicCommsOK() override { return niveltronicOK.load(); }
+  bool ControllerHeard() override { return heard.load(); }
   std::vector<std::pair<double, double>> distances; // the steering's thread only
   std::vector<double> stations;                     // likewise
   std::atomic<bool> pcOK{true};
   std::atomic<bool> niveltronicOK{true};
+  std::atomic<bool> heard{true};
 };
 using RecordingNavitronicCAN = RecordingCANController<CNavitronicCAN, NavitronicCANSensorMounting>;
 using RecordingNiveltronic3D = RecordingCANController<CNiveltronic3D, Niveltronic3DSensorMounting>;
@@ -347,6 +349,16 @@ TEST(AsphaltPaverCANSteering, TheLevelingControllersOneLinkStandsForBoth)
   EXPECT_DOUBLE_EQ(niveltronic->distances[0].second, -0.2);
   niveltronic->pcOK = false;
   niveltronic->niveltronicOK = true;
+  paver.CalcSteering(position);
+  EXPECT_FALSE(paver.PCCommsLost());
+  EXPECT_FALSE(paver.NiveltronicCommsLost());
+  // A controller that fell silent reports nothing more: its link is lost, and found again with
+  // its next frame.
+  niveltronic->heard = false;
+  paver.CalcSteering(position);
+  EXPECT_TRUE(paver.PCCommsLost());
+  EXPECT_TRUE(paver.NiveltronicCommsLost());
+  niveltronic->heard = true;
   paver.CalcSteering(position);
   EXPECT_FALSE(paver.PCCommsLost());
   EXPECT_FALSE(paver.NiveltronicCommsLost());
