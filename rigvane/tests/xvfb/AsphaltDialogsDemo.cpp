@@ -8,6 +8,15 @@
 //   heading against the alignment (the edges show negated), centre 0.25 m, exit transition 8 m.
 // screeds: the screed list of "10" (3 m, left 1.5 m) and "20" (4 m, left 2.5 m), "10" current.
 // dimensions: the screed dimensions of "Main", 3 m wide, 1 m left.
+// running-steering, running-screeds: the steering options or the screed list come from the cab menu of an asphalt
+// paver ("NavitronicCAN", two receivers) that runs on its GNSS simulator: the simulator's ticks
+// come from a clock the watch timer steps, one event pass a tick while the dialog is up; the
+// paver's menu end takes the result, two more passes run, and what the paver holds is read under
+// its event-processing lock (its table's edges 1.5 m and -0.5 m, centre 0.25 m; its screeds as
+// above):
+//   running.passes=<passes while the dialog was up>
+//   running.stored=<left>|<right>|<centre>   running.screeds=...   running.current=
+//   running.width=<the table's width>
 //
 // One "key=value" line each on standard output, boxes as <left>,<top>,<right>,<bottom> in screen
 // pixels:
@@ -27,6 +36,12 @@
 #include "rigvane/pavers/AsphaltScreedDimensionsDlg.h"
 #include "rigvane/pavers/AsphaltScreedsEditDlg.h"
 #include "rigvane/pavers/AsphaltSteeringOptionsDlg.h"
+
+#include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/sensor/MenuTree.h"
+#include "dovrel/tests/support/SteppedClock.h"
+#include "rigvane/pavers/AsphaltPaver.h"
+#include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
 #include "pemrin/tests/xvfb/DemoSupport.h"
 #include "rigvane/tests/xvfb/PagesDemoSupport.h"
@@ -50,6 +65,9 @@ public:
 };
 
 VU21GenericDlg* g_main = nullptr;
+// The running paver's clock, stepped once a watch tick while the dialog is up; its passes.
+dovreltest::SteppedClock* g_clock = nullptr;
+int g_passes = 0;
 HWND g_reported = nullptr;
 int g_rows = -1;
 pagesdemo::TypedControls g_typed;
@@ -128,6 +146,8 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
   if (!g_main || !g_main->GetSafeHwnd())
     return;
+  if (g_clock && g_clock->Cycle())
+    ++g_passes;
   HWND active = ::GetActiveWindow();
   const std::vector<Control>* controls = nullptr;
   const char* kind = active && ::IsWindowVisible(active) ? Kind(active, controls) : nullptr;
@@ -242,6 +262,89 @@ INT_PTR RunDimensions(long giveUp, const char* shot)
   return result;
 }
 
+// The asphalt paver of the running dialogs, with the parts the demo sets and reads.
+class RunningPaver : public CAsphaltPaver {
+public:
+  using CAsphaltPaver::CAsphaltPaver;
+  using CMachine::SetSimulatorActive;
+  void SetSteerIndicationId(int id) { m_steerIndicationId = id; }
+  std::map<CString, DualPaverScreed>& ScreedList() { return m_screeds; }
+  // What the passes work with, all read under one hold of the lock they hold.
+  void ReportLocked()
+  {
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
+    std::string list;
+    for (const auto& [name, screed] : m_screeds)
+      list += (list.empty() ? "" : "|") + platform::ToUtf8(name) + ":" + Metres(screed.width) + ":" +
+              Metres(screed.leftWidth);
+    std::cout << "running.stored=" << Metres(m_asphaltTable->LeftSteeringOffset()) << "|"
+              << Metres(m_asphaltTable->RightSteeringOffset()) << "|"
+              << Metres(m_propulsion->AdditionalSteerOffset()) << "\n"
+              << "running.screeds=" << list << "\n"
+              << "running.current=" << platform::ToUtf8(m_currentScreedName) << "\n"
+              << "running.width=" << Metres(m_asphaltTable->Width()) << std::endl;
+  }
+};
+
+// Opens `which` from the running paver's cab menu and runs it; the menu end takes its result.
+INT_PTR RunOnRunningPaver(const std::string& which, long giveUp, const char* shot)
+{
+  pavertest::PaverFileSpec layout;
+  layout.receivers = {{L"L"}, {L"R"}};
+  layout.controlType = L"NavitronicCAN";
+  auto file = pavertest::PaverFile(layout);
+  RunningPaver paver(L"Paver 3", *file);
+  paver.UpdateParametersFromXML(*file);
+  paver.ScreedList() = {{L"10", DualPaverScreed{L"10", 3.0, 1.5}}, {L"20", DualPaverScreed{L"20", 4.0, 2.5}}};
+  paver.SetCurrentScreed(L"10");
+  paver.AsphaltTable()->SetLeftSteeringOffset(1.5);
+  paver.AsphaltTable()->SetRightSteeringOffset(-0.5);
+  dovreltest::SteppedClock clock;
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.Random = [] { return 0; };
+  paver.SetSimulatorSeams(seams);
+  if (!paver.StartSimulator()) {
+    std::cout << "running=no simulator" << std::endl;
+    return IDABORT;
+  }
+  paver.SetSimulatorActive(true);
+  if (auto* simulator = dynamic_cast<CGPSSimulator*>(paver.PrimarySensor())) {
+    CGeoPoint start(1000.0, 2000.0, 30.0);
+    simulator->ChangeSimulatorPos(start);
+  }
+  paver.OpenComms();
+  INT_PTR result = IDABORT;
+  if (clock.AwaitWaits(1)) {
+    std::vector<MenuTree> menus;
+    paver.GetControlMenuIDs(100, menus);
+    constexpr int kSteerIndication = 9000;
+    paver.SetSteerIndicationId(kSteerIndication);
+    // Between the paver's control menu's ids and the dialog the cab shows, as the cab does it.
+    const unsigned id = which == "steering" ? kSteerIndication : static_cast<unsigned>(paver.ScreedEditMenuID());
+    CWnd* dialog = nullptr;
+    unsigned message = 0;
+    auto* shown = paver.MenuRequest(id, &dialog, nullptr, 0, message) ? dynamic_cast<VU21GenericDlg*>(dialog)
+                                                                      : nullptr;
+    if (shown) {
+      g_clock = &clock;
+      result = RunModal(*shown, giveUp, shot);
+      g_clock = nullptr;
+      bool save = false;
+      paver.EndMenuRequest(id, static_cast<int>(result), save);
+      clock.Cycle();
+      clock.Cycle();
+      std::cout << "running.passes=" << g_passes << "\n";
+      paver.ReportLocked();
+    } else {
+      std::cout << "running=no dialog" << std::endl;
+    }
+  }
+  paver.ShutDownEventThread(false);
+  paver.CloseComms();
+  return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -254,7 +357,9 @@ int main(int argc, char** argv)
   CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
   CQuantityUnits::Instance()->SetLength(length_Meters);
   INT_PTR result = IDABORT;
-  if (which == "steering")
+  if (which == "running-steering" || which == "running-screeds")
+    result = RunOnRunningPaver(which.substr(8), giveUp, argv[1]);
+  else if (which == "steering")
     result = RunSteering(giveUp, argv[1]);
   else if (which == "screeds")
     result = RunScreeds(giveUp, argv[1]);

@@ -6,7 +6,10 @@
 // - screed list: "New..." with "30" and 6 m, its OK, a click on the new row and OK give the list
 //   three screeds and "30" current; "New..." cancelled and Escape leave it as it was;
 // - screed dimensions: 5 typed as the width moves the left width to 2.5 and OK stores both;
-//   Cancel after typing keeps the values handed in.
+//   Cancel after typing keeps the values handed in;
+// - from the cab menu of a paver running on its simulator (event passes while the dialog is up):
+//   the other screed clicked and OK make it the paver's, with its width; 2 typed over the left
+//   edge and OK reach the paver's table; either read under the lock the passes hold.
 #include "pemrin/tests/xvfb/XvfbSession.h"
 #include "rigvane/tests/xvfb/TypeInto.h"
 
@@ -188,6 +191,47 @@ TEST(AsphaltDialogsOnX, DimensionsCancelKeepsTheValuesHandedIn)
   const auto done = on.Ended("2");
   ASSERT_FALSE(done.empty()) << on.Output();
   EXPECT_EQ(done.at("values"), "Main|3.000|1.000");
+}
+
+// The passes the running paver made while its dialog was up (0 when not reported).
+int PassesWhileUp(const std::map<std::string, std::string>& done)
+{
+  return done.count("running.passes") ? std::stoi(done.at("running.passes")) : 0;
+}
+
+TEST(AsphaltDialogsOnX, RunningPaverTakesTheScreedChosenInItsList)
+{
+  SKIP_WITHOUT_X();
+  DialogOnX on("running-screeds");
+  ASSERT_TRUE(on.Up()) << on.Output();
+  ASSERT_TRUE(WaitForValue(on.demo.out, "main.rows", "2", 30s)) << on.Output();
+  on.report = WaitForReport(on.demo.out, "main.rows", 5s);
+  ASSERT_TRUE(on.Click("main.row1"));
+  ASSERT_TRUE(on.Click("main.ok"));
+  const auto done = on.Ended("1");
+  ASSERT_FALSE(done.empty()) << on.Output();
+  EXPECT_GT(PassesWhileUp(done), 0) << "the event thread ran while the list was up";
+  EXPECT_EQ(done.at("running.current"), "20");
+  EXPECT_EQ(done.at("running.width"), "4.000") << "the chosen screed's width reached the table";
+  EXPECT_EQ(done.at("running.screeds"), "10:3.000:1.500|20:4.000:2.500");
+}
+
+TEST(AsphaltDialogsOnX, RunningPaverTakesATypedSteeringOffset)
+{
+  SKIP_WITHOUT_X();
+  DialogOnX on("running-steering");
+  ASSERT_TRUE(on.Up()) << on.Output();
+  const auto shown = WaitForReport(on.demo.out, "main.left.text", 30s);
+  ASSERT_EQ(shown.count("main.left.text"), 1u) << on.Output();
+  EXPECT_EQ(shown.at("main.left.text").rfind("1.500", 0), 0u) << shown.at("main.left.text");
+  const std::string failed = on.Type("main.left", "2");
+  ASSERT_TRUE(failed.empty()) << failed;
+  ASSERT_TRUE(on.Click("main.ok"));
+  const auto done = on.Ended("1");
+  ASSERT_FALSE(done.empty()) << on.Output();
+  EXPECT_GT(PassesWhileUp(done), 0) << "the event thread ran while the options were up";
+  EXPECT_EQ(done.at("running.stored"), "2.000|-0.500|0.000");
+  EXPECT_EQ(done.at("running.current"), "10");
 }
 
 } // namespace
