@@ -330,11 +330,18 @@ void CDualPaver::InserterStep(double station, bool againstStationing, const std:
   // the lowest insert above the station (n: none passed yet, every insert ahead), with it the
   // highest insert below the station (-1: none passed yet). The sent index is the last insert
   // whose bar went out (or that needs none); a bar goes out when the index moves past it.
+  // Only a turn (the paving direction changed since the last step) puts inserts ahead again:
+  // without one the index moves back over an insert (position noise, a creep back) and forward
+  // again with the sent index left where it was, so that the insert gets no second bar.
   const int n = static_cast<int>(m_insertPoints.size());
   if (n == 0)
     return;
   InserterWalk& w = m_inserter;
+  const bool turned = againstStationing != m_insertAgainst;
   m_insertAgainst = againstStationing;
+  // A turn starts from the place the last step left: what lay behind it before stays behind.
+  if (turned)
+    w.sent = w.index;
   const auto p = [&](int i) { return InserterStationingFor(i, againstStationing); };
   if (againstStationing) {
     if (w.firstPass) {
@@ -346,11 +353,12 @@ void CDualPaver::InserterStep(double station, bool againstStationing, const std:
       w.index = 0;
       w.sent = 0;
     }
-    // After a turn the place climbs to the lowest insert above the station (n beyond the last):
+    // The place climbs to the lowest insert above the station (n beyond the last). After a turn
     // the inserts climbed over lie ahead again, and the one it stops on is behind (no bar).
     while (w.index < n && p(w.index) < station) {
       ++w.index;
-      w.sent = w.index;
+      if (turned)
+        w.sent = w.index;
     }
     while (w.index >= 1 && p(w.index - 1) > station) {
       --w.index;
@@ -369,11 +377,12 @@ void CDualPaver::InserterStep(double station, bool againstStationing, const std:
       w.index = n - 1;
       w.sent = w.index;
     }
-    // After a turn the place drops to the highest insert below the station: the inserts dropped
+    // The place drops to the highest insert below the station. After a turn the inserts dropped
     // over lie ahead again, and their bars go out as the paver passes them.
     while (w.index >= 0 && p(w.index) > station) {
       --w.index;
-      w.sent = w.index;
+      if (turned)
+        w.sent = w.index;
     }
     while (w.index < n - 1 && p(w.index + 1) < station)
       ++w.index;

@@ -284,6 +284,46 @@ TEST_F(ConcretePaverRun, InsertBarFramesComeOncePerStationBothWaysAndNoneOnTheFi
   }
 }
 
+// Position noise on the run, without a turn: each pass is placed a metre short of its station
+// and ticked on along the paving direction, so that the station steps back a few centimetres
+// across the insert just passed (and once creeps back over one by more than a metre) with the
+// heading unchanged. Each insert's frame goes out once, on the first pass beyond it.
+TEST_F(ConcretePaverRun, InsertBarFramesComeOncePerInsertThroughPositionNoise)
+{
+  const struct {
+    const char* label;
+    double heading;
+    std::vector<double> passes;
+    std::vector<double> crossings; // the stations of the passes that send
+  } cases[] = {
+      {"with the stationing", kNorth,
+       {2.5, 3.5, 4.5, 5.03, 4.97, 5.04, 4.98, 6.5, 3.9, 5.2, 9.0, 10.05, 9.98, 10.02, 11.5},
+       {5.03, 10.05}},
+      {"against the stationing", kSouth,
+       {12.5, 11.5, 9.96, 10.03, 9.97, 10.02, 7.5, 4.97, 5.04, 4.99, 6.1, 4.8, 2.5, -0.03, 0.02, -1.5},
+       {9.96, 4.97, -0.03}},
+  };
+  SetInserterThroughTheDialog(L"0", L"10", L"5", 1);
+  const std::vector<InserterPoint> points = paver->InsertPoints();
+  ASSERT_EQ(points.size(), 3u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    paver->SetInsertPoints(points);
+    const double step = c.heading == kNorth ? 1.0 : -1.0;
+    std::vector<double> stations;
+    for (const double pass : c.passes) {
+      PlaceAt(pass - step);
+      const std::vector<int> codes = Tick(c.heading);
+      ASSERT_NEAR(paver->Stationing(), pass, 1e-3);
+      for (const int code : codes) {
+        stations.push_back(pass);
+        EXPECT_EQ(code, inserter_DowelBar) << pass;
+      }
+    }
+    EXPECT_EQ(stations, c.crossings);
+  }
+}
+
 // The pzLPS assist on its simulators: the two laser-augmented receivers of a "Dual Sensors"
 // paver simulated (standing still, level), and a total-station simulator as the right station
 // (tracking its prism over the screed's left edge, a little higher on each pass). The station's

@@ -131,6 +131,68 @@ TEST(DualPaverSteering, InserterAfterATurnSendsOnlyForInsertsPassedInThePavingDi
   }
 }
 
+// Position noise without a turn: the station steps back across an insert just passed (by more
+// than a step: a slow paver's jitter, or a creep back) and forward over it again, in the same
+// paving direction. The insert's bar went out once and goes out no second time; the inserts
+// still ahead get theirs. Insert 2 carries an offset as above (19.5 with the stationing, 20.5
+// against it). The last two cases turn after the noise: the new pass sends as a turn does.
+TEST(DualPaverSteering, InserterSendsNoSecondBarForPositionNoiseAcrossAnInsert)
+{
+  const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
+  struct Step {
+    double station;
+    bool against;
+  };
+  const struct {
+    const char* label;
+    std::vector<Step> steps;
+    Sent expected;
+  } cases[] = {
+      {"against, across the last",
+       {{45.0, true}, {39.90, true}, {40.05, true}, {39.95, true}, {35.0, true}, {29.9, true}},
+       {{39.90, 4}, {29.9, 3}}},
+      {"against, across an inner insert",
+       {{45.0, true}, {35.0, true}, {29.9, true}, {30.05, true}, {29.95, true}, {25.0, true}, {19.0, true}},
+       {{35.0, 4}, {29.9, 3}, {19.0, 2}}},
+      {"against, across an offset insert",
+       {{25.0, true}, {20.4, true}, {20.6, true}, {20.45, true}, {9.0, true}},
+       {{20.4, 2}, {9.0, 1}}},
+      {"against, a creep back over two inserts",
+       {{35.0, true}, {29.0, true}, {19.0, true}, {31.0, true}, {18.0, true}, {9.0, true}},
+       {{29.0, 3}, {19.0, 2}, {9.0, 1}}},
+      {"with, across the first",
+       {{5.0, false}, {10.05, false}, {9.95, false}, {10.1, false}, {15.0, false}, {19.6, false}},
+       {{10.05, 1}, {19.6, 2}}},
+      {"with, across an inner and the last",
+       {{25.0, false}, {30.05, false}, {29.95, false}, {30.02, false}, {35.0, false}, {40.1, false},
+        {39.9, false}, {40.2, false}},
+       {{30.05, 3}, {40.1, 4}}},
+      {"with, across an offset insert",
+       {{18.0, false}, {19.6, false}, {19.4, false}, {19.7, false}},
+       {{19.6, 2}}},
+      {"with, a creep back over two inserts",
+       {{5.0, false}, {11.0, false}, {21.0, false}, {9.0, false}, {22.0, false}, {31.0, false}},
+       {{11.0, 1}, {21.0, 2}, {31.0, 3}}},
+      {"with, noise, then turned against",
+       {{25.0, false}, {30.05, false}, {29.95, false}, {29.9, true}, {19.0, true}},
+       {{30.05, 3}, {19.0, 2}}},
+      {"against, noise, then turned with",
+       {{25.0, true}, {19.9, true}, {20.6, true}, {20.55, false}, {21.0, false}, {30.5, false}},
+       {{19.9, 2}, {30.5, 3}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto made = MakePaverFromFile(PaverFileSpec{});
+    made.paver->SetInsertPoints(points);
+    made.paver->SetInsertOffset(2, 0.5);
+    Sent sent;
+    for (const Step& step : c.steps)
+      made.paver->InserterStep(step.station, step.against,
+                               [&](std::uint8_t code) { sent.emplace_back(step.station, code); });
+    EXPECT_EQ(sent, c.expected);
+  }
+}
+
 TEST(DualPaverSteering, DistanceToTheNextInsert)
 {
   auto made = MakePaverFromFile(PaverFileSpec{});
