@@ -154,9 +154,9 @@ public:
 // out again holds only the new view, and one kept past its adjustment holds none.
 TEST(ConcretePaverAdjust, ASecondDialogReplacesTheFirstViewAndNoDialogKeepsAFreedOne)
 {
+  KeepingSonic keeping(L"Sonic right", SMP_IMPLEMENT_RIGHT); // outlives the paver
   AdjustRig rig;
   rig.UseRoboticStation();
-  KeepingSonic keeping(L"Sonic right", SMP_IMPLEMENT_RIGHT);
   rig.paver->Add2DSensor(&keeping);
   AdjustButton right(L"2DSensor", SMP_IMPLEMENT_RIGHT);
   for (int round = 1; round <= 2; ++round) {
@@ -172,6 +172,29 @@ TEST(ConcretePaverAdjust, ASecondDialogReplacesTheFirstViewAndNoDialogKeepsAFree
   EXPECT_EQ(rig.paver->RightLPSStatusDialog(), nullptr);
   EXPECT_EQ(keeping.kept->StatusDlg(), nullptr) << "the kept dialog drops the view that went";
   EXPECT_EQ(keeping.kept->AuxStatusDlg(), nullptr);
+}
+
+// A dialog whose two buttons already open a status keeps both; the paver makes no view for it.
+TEST(ConcretePaverAdjust, ADialogWithBothStatusButtonsTakenKeepsThem)
+{
+  KeepingSonic keeping(L"Sonic right", SMP_IMPLEMENT_RIGHT); // outlives the paver
+  AdjustRig rig;
+  rig.UseRoboticStation();
+  rig.paver->Add2DSensor(&keeping);
+  AdjustButton right(L"2DSensor", SMP_IMPLEMENT_RIGHT);
+  CSensorAdjustDlg* dialog = nullptr;
+  ASSERT_TRUE(rig.paver->GetSensorAdjustDialog(&right, &dialog, nullptr, 0));
+  ASSERT_NE(rig.paver->RightLPSStatusDialog(), nullptr);
+  CSensorStatusDlg first, second;
+  keeping.kept->SetStatusDlg(&first);
+  keeping.kept->SetAuxStatusDlg(&second);
+  ASSERT_TRUE(rig.paver->GetSensorAdjustDialog(&right, &dialog, nullptr, 0));
+  EXPECT_EQ(dialog->StatusDlg(), &first);
+  EXPECT_EQ(dialog->AuxStatusDlg(), &second);
+  EXPECT_EQ(rig.paver->RightLPSStatusDialog(), nullptr) << "the earlier view went with no new one";
+  rig.paver->EndSensorAdjust(&right, dialog);
+  EXPECT_EQ(dialog->StatusDlg(), &first);
+  EXPECT_EQ(dialog->AuxStatusDlg(), &second);
 }
 
 // The view goes with the dialog that shows it: ending another dialog leaves it where it is, and
