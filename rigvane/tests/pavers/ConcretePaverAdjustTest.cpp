@@ -10,7 +10,9 @@
 #include "dovrel/gnss/GPSStatusDlg.h"
 #include "dovrel/totalstation/HalvexRoboticTS.h"
 #include "dovrel/totalstation/LPSStatusDlg.h"
+#include "pemrin/BitmapButton.h"
 #include "pemvis/SensorButton.h"
+#include "rigvane/tests/dialogs/CabDialogsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,35 @@ TEST(ConcretePaverAdjust, EndingAnotherDialogKeepsTheViewAndThePaverFreesTheLast
   CSensorAdjustDlg* last = nullptr;
   ASSERT_TRUE(rig.paver->GetSensorAdjustDialog(&rig.twoD, &last, nullptr, 0));
   ASSERT_NE(rig.paver->RightLPSStatusDialog(), nullptr);
+}
+
+class ConcretePaverCabDialogsTest : public cabdlgtest::CabDialogsFixture {};
+
+// The 2D adjust dialog run modally: its info button is up and names the station's status.
+TEST_F(ConcretePaverCabDialogsTest, TheAdjustDialogsInfoButtonOffersTheStationsStatus)
+{
+  AdjustRig rig;
+  rig.UseRoboticStation();
+  CSensorAdjustDlg* dialog = nullptr;
+  ASSERT_TRUE(rig.paver->GetSensorAdjustDialog(&rig.twoD, &dialog, nullptr, 0));
+  auto* adjust = dynamic_cast<C2DElevationAdjustDlg*>(dialog);
+  ASSERT_NE(adjust, nullptr);
+  ASSERT_NE(rig.paver->RightLPSStatusDialog(), nullptr);
+  const CString expected = rig.paver->RightLPSStatusDialog()->InfoButtonString();
+  ASSERT_FALSE(expected.IsEmpty());
+  bool shown = false;
+  CString text;
+  RunModal(*adjust, [&] {
+    VU21BitmapButton* info = adjust->Button(C2DSensorAdjustDlgBase::kInfo);
+    shown = info && ::IsWindowVisible(info->m_hWnd);
+    if (info)
+      info->GetWindowText(text);
+    ClickOk(*adjust);
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(text, expected);
+  rig.paver->EndSensorAdjust(&rig.twoD, dialog);
+  EXPECT_EQ(rig.paver->RightLPSStatusDialog(), nullptr);
 }
 
 } // namespace concrete_paver_adjust_test
