@@ -79,6 +79,8 @@ public:
   CString InfoButtonString() override;
 
   // --- For the station's owner and the tests ---
+  // The station shown (null for a sensor that is no robotic station).
+  CHalvexRoboticTS* Station() const { return m_station; }
   VU21TabCtrl& Tabs() { return m_tabs; }
   VU21BitmapButton* Button(UINT id) const;
   CPlanWndB& Plan() { return m_plan; }

@@ -105,6 +105,12 @@ public:
   // that tab until EndDiagnostics.
   void GetDiagnosticPages(std::vector<VU21TabDialog*>& pages, VU21GenericDlg* parent) override;
   void EndDiagnostics() override;
+  // The dual paver's adjust dialog; while the pzLPS set is complete it also shows the right
+  // station's status (on the dialog's info button when free, else on its second one). The paver
+  // keeps that view until the dialog showing it ends (EndSensorAdjust), the next adjust dialog
+  // replaces it or the paver goes.
+  bool GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** out, CWnd* parent, unsigned dialogId) override;
+  void EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog) override;
 
   // ---- Read-only views (pages, diagnostics, tests) ----
   HANDLE AssistEvent() const { return m_assistEvent; }
@@ -124,6 +130,8 @@ protected:
   int GetDualCalibrateSubMenus(int firstId, MenuTree& menu) override;
   // The assist step of one control pass (the end of CalcControlData).
   void RunpzLPSAssist();
+  // Clears the slots of `dialog` that hold the right station's status view.
+  void ForgetRightStationStatus(CSensorAdjustDlg* dialog);
 
   // The "Implement Middle" GNSS page and the station page of the receiver-and-station position
   // input (handed to the wizard, not owned).

@@ -3,6 +3,7 @@
 // cab-menu entries, the "Slope offsets" shortcut and the pzLPS diagnostics tab. UI thread.
 #include "rigvane/pavers/ConcretePaver.h"
 
+#include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/dialogs/SlopeControlDlg.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/ReceiverVariants.h"
@@ -11,6 +12,8 @@
 #include "dovrel/propulsion/2Track.h"
 #include "dovrel/propulsion/4Track.h"
 #include "dovrel/sensor/MenuTree.h"
+#include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/LPSStatusDlg.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/AppShortcutMgr.h"
 #include "pemrin/BitmapButton.h"
@@ -426,4 +429,55 @@ void CConcretePaver::EndDiagnostics()
     m_pzLPSPage->DestroyWindow();
   m_pzLPSPage.reset();
   CDualPaver::EndDiagnostics();
+}
+
+// ---- Sensor adjustment ----
+
+void CConcretePaver::ForgetRightStationStatus(CSensorAdjustDlg* dialog)
+{
+  CLPSStatusDlg* shown = m_rightLPSStatusDlg.get();
+  if (!dialog || !shown)
+    return;
+  if (dialog->StatusDlg() == shown)
+    dialog->SetStatusDlg(nullptr);
+  if (dialog->AuxStatusDlg() == shown)
+    dialog->SetAuxStatusDlg(nullptr);
+}
+
+bool CConcretePaver::GetSensorAdjustDialog(CSensorButton* button, CSensorAdjustDlg** out, CWnd* parent,
+                                           unsigned dialogId)
+{
+  // The dual paver's dialog first, with the receiver status it gives a thickness-capable paver.
+  const bool made = CDualPaver::GetSensorAdjustDialog(button, out, parent, dialogId);
+  if (!made || !out || !*out || !HasCompletepzLPSSet())
+    return made;
+  CSensorAdjustDlg* adjust = *out;
+  // A dialog handed out again must not keep the view this call replaces.
+  ForgetRightStationStatus(adjust);
+  m_rightLPSStatusDlg.reset();
+  // The station's view takes the dialog's info button when that is free, else its second one:
+  // the status the sensor or the dual paver put there stays reachable. A dialog whose two slots
+  // are both taken gets no station view.
+  const bool mainFree = adjust->StatusDlg() == nullptr;
+  if (!mainFree && adjust->AuxStatusDlg() != nullptr)
+    return made;
+  m_rightLPSStatusDlg.reset(
+      new CLPSStatusDlg(dynamic_cast<CHalvexRoboticTS*>(m_secondaryLPS), m_screed, adjust, 0));
+  if (mainFree)
+    adjust->SetStatusDlg(m_rightLPSStatusDlg.get());
+  else
+    adjust->SetAuxStatusDlg(m_rightLPSStatusDlg.get());
+  return made;
+}
+
+void CConcretePaver::EndSensorAdjust(CSensorButton* button, CSensorAdjustDlg* dialog)
+{
+  // The view goes with the dialog that shows it; another dialog still open keeps its own. A
+  // dialog kept past this call by whoever made it drops the view before the view goes.
+  const bool shownHere = dialog && m_rightLPSStatusDlg && m_rightLPSStatusDlg->m_pParentWnd == dialog;
+  if (shownHere)
+    ForgetRightStationStatus(dialog);
+  CDualPaver::EndSensorAdjust(button, dialog);
+  if (shownHere)
+    m_rightLPSStatusDlg.reset();
 }

@@ -48,6 +48,7 @@ class CQuolvernDiagnosticsDlg;
 class CGPSImplementDlg;
 class CGPSPrecisionsDlg;
 class CLPSCommsDlg;
+class CLPSStatusDlg;
 class CPaverOptionsDlg;
 class CPaverSlopeOptionsDlg;
 class CPaverTrackDlg;
@@ -336,6 +337,7 @@ public:
   CDualPaverDiagnosticsDlg* DiagnosticsPage() const;
   CQuolvernDiagnosticsDlg* AveragingPage(bool left) const;
   CGPSStatusMainDlg* AdjustStatusDialog() const;
+  CLPSStatusDlg* RightLPSStatusDialog() const { return m_rightLPSStatusDlg.get(); }
   VU21BitmapButton* ModesShortcutButton() const { return m_2D3DShortcutButton; }
 
   // ---- Read-only views of the model (pages, diagnostics, tests) ----
@@ -575,6 +577,12 @@ protected:
     void operator()(DiagnosticsDialogs* dialogs) const;
   };
   std::unique_ptr<DiagnosticsDialogs, DiagnosticsDialogsDeleter> m_diagnostics;
+  // The right station's status view inside an open sensor adjust dialog (a paver on a
+  // receiver-and-station set shows it there); the paver owns it until the dialog ends.
+  struct LPSStatusDlgDeleter {
+    void operator()(CLPSStatusDlg* dialog) const;
+  };
+  std::unique_ptr<CLPSStatusDlg, LPSStatusDlgDeleter> m_rightLPSStatusDlg;
   VU21BitmapButton* m_2D3DShortcutButton = nullptr; // the cab's button, not owned
   void OpenHandover(CWnd* parent);
   void OpenTervascHandover(CWnd* parent);

@@ -118,6 +118,13 @@ void CDualPaver::HandoverDialogsDeleter::operator()(HandoverDialogs* dialogs) co
   delete dialogs;
 }
 
+void CDualPaver::LPSStatusDlgDeleter::operator()(CLPSStatusDlg* dialog) const
+{
+  if (dialog && dialog->GetSafeHwnd())
+    dialog->DestroyWindow();
+  delete dialog;
+}
+
 CLPSHandoverDlg* CDualPaver::HandoverDialog() const
 {
   return m_handover ? m_handover->pairs.get() : nullptr;

@@ -127,6 +127,12 @@ public:
   int DualPaverCalibrateMenus(int firstId, MenuTree& menu) { return CDualPaver::GetDualCalibrateSubMenus(firstId, menu); }
   bool conditionNotMet = false;
   bool CalcControlConditionNotMet() override { return conditionNotMet; }
+  // Set: whether the paver can do thickness control (its sensor family decides otherwise).
+  std::optional<bool> thicknessControl;
+  bool CanDoThicknessControl() override
+  {
+    return thicknessControl ? *thicknessControl : CConcretePaver::CanDoThicknessControl();
+  }
   std::vector<bool> saves;
   bool SaveXML(bool reapply) override
   {
@@ -165,6 +171,8 @@ public:
     return steering;
   }
   void SetCombination(unsigned combination) { m_currentCombination = combination; }
+  // A 2D sensor of the test's (which keeps it) in the machine's list.
+  void Add2DSensor(C2DElevationSensor* sensor) { m_2DElevationSensors.push_back(sensor); }
   // The right station of the set (the test keeps it; null takes it away).
   void UseStation(CPositionSensor* station) { m_secondaryLPS = station; }
   // Drops the right receiver (the set is then incomplete).
