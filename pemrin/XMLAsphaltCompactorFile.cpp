@@ -109,8 +109,9 @@ bool CXMLAsphaltCompactorFile::ModifyRecord(const XMLAsphaltCompactorQuantity& r
   for (int unit : r.supportedUnits)
     if (!AppendXMLIntElement(n, L"SupportedUnits", unit))
       return false;
-  ok &= ModifyXMLIntElement(n, L"InputUnits", r.inputUnits);
-  ok &= ModifyXMLIntElement(n, L"DisplayUnits", r.displayUnits);
+  // The units follow the supported list, as a new record has them.
+  ok &= ModifyXMLIntElement(n, L"InputUnits", r.inputUnits) && MoveToEnd(n, L"InputUnits", L"Modify Record");
+  ok &= ModifyXMLIntElement(n, L"DisplayUnits", r.displayUnits) && MoveToEnd(n, L"DisplayUnits", L"Modify Record");
   if (!ok && replace && index == 0) {
     // A record that cannot be rewritten is written anew, once.
     while (RemoveXMLElement(scope, r.xmlName, 0)) {
@@ -132,6 +133,24 @@ bool CXMLAsphaltCompactorFile::RemoveRecord(const XMLAsphaltCompactorQuantity& r
 }
 
 // ---- the whole set ----
+
+bool CXMLAsphaltCompactorFile::MoveToEnd(const IXMLDOMNodePtr& record, const CString& name, const CString& context)
+{
+  // Every child of that name moves, in its order, so that the first one stays the one read.
+  std::vector<IXMLDOMNodePtr> children;
+  for (IXMLDOMNodePtr child; ExtractXMLElement(record, name, child, context, static_cast<int>(children.size()));)
+    children.push_back(child);
+  if (children.empty())
+    return false;
+  try {
+    for (const IXMLDOMNodePtr& child : children)
+      record->appendChild(child);
+  } catch (const _com_error&) {
+    return SetError(context + L": could not move " + name);
+  }
+  m_bChanged = true;
+  return true;
+}
 
 bool CXMLAsphaltCompactorFile::AppendEntries(const IXMLDOMNodePtr& record, const CString& listName,
                                              const std::vector<std::pair<CString, bool>>& entries,
@@ -220,9 +239,10 @@ bool CXMLAsphaltCompactorFile::ModifyRecord(const XMLAsphaltCompactor& r, bool r
   RemoveAllChildren(n, L"OverlayEntries");
   if (!AppendEntries(n, L"OverlayEntries", r.overlayEntries, L"Modify Record"))
     return false;
+  // The quantities follow the two lists, as a new record has them.
   bool ok = true;
   for (const auto& [quantity, record] : r.quantities)
-    ok &= ModifyRecord(record, true, 0, n);
+    ok &= ModifyRecord(record, true, 0, n) && MoveToEnd(n, record.xmlName, L"Modify Record");
   if (!ok && replace && index == 0) {
     // Rebuilt under the same parent as it was looked for.
     while (RemoveRecord(r, 0, parent)) {

@@ -72,6 +72,9 @@ public:
   bool RemoveRecord(const XMLAsphaltCompactor& record, int index = 0, IXMLDOMNodePtr parent = nullptr);
 
 private:
+  // Moves the children `name` of `record` behind its other children, so that a rewritten record
+  // keeps the order its first writing gave it; false when there is no such child.
+  bool MoveToEnd(const IXMLDOMNodePtr& record, const CString& name, const CString& context);
   bool AppendEntries(const IXMLDOMNodePtr& record, const CString& listName,
                      const std::vector<std::pair<CString, bool>>& entries, const CString& context);
   // false when the list element is missing (`found` false) or an entry cannot be read.

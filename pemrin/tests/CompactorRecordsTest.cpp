@@ -58,9 +58,11 @@ TEST_F(CompactorRecords, WrittenReadAndWrittenAgainIsIdentical)
   XMLAsphaltCompactor read;
   ASSERT_TRUE(AsphaltCompactorXMLHandler::Extract(&file_, read));
   EXPECT_EQ(read, written);
-  // A modify rewrites the entry lists after the quantities; from then on the text is stable.
+  // A modify keeps the layout of the first writing: the entry lists before the quantities, each
+  // quantity's units behind its supported list.
   ASSERT_TRUE(AsphaltCompactorXMLHandler::Modify(&file_, read));
   const std::wstring modified = file_.Text();
+  EXPECT_EQ(modified, first);
   ASSERT_TRUE(AsphaltCompactorXMLHandler::Extract(&file_, read));
   EXPECT_EQ(read, written);
   ASSERT_TRUE(AsphaltCompactorXMLHandler::Modify(&file_, read));
@@ -134,8 +136,10 @@ TEST_F(CompactorRecords, ModifyAppendsReplacesAndRepairs)
   EXPECT_EQ(Count(L"Machine/AsphaltCompactor/OverlayEntries/Entry"), 1);
   EXPECT_EQ(Text(L"Machine/AsphaltCompactor/Frequency/UpperBound/text()"), L"55.000000");
   EXPECT_EQ(ChildNames(file_, L"Machine/AsphaltCompactor"),
-            L"Stiffness,Temperature,Speed,Frequency,Amplitude,ButtonEntries,OverlayEntries")
-      << "quantities updated in place, the lists written anew";
+            L"ButtonEntries,OverlayEntries,Stiffness,Temperature,Speed,Frequency,Amplitude")
+      << "quantities updated, the lists written anew, in the layout of a new record";
+  EXPECT_EQ(ChildNames(file_, L"Machine/AsphaltCompactor/Frequency"),
+            L"LowerBoundEnabled,LowerBound,UpperBoundEnabled,UpperBound,InputUnits,DisplayUnits");
 
   // A unit element holding an element: the quantity is written anew in its parent, once.
   IXMLDOMNodePtr units = file_.Node(L"Machine/AsphaltCompactor/Speed/DisplayUnits");

@@ -273,6 +273,9 @@ TEST_F(MachineFileReceiver, GPSRoundTripWithTwoAntennas)
   r.Flags = 4294967295u;
   r.DualSlopeOffset = -0.25;
   r.AuxComms.Port = 9000;
+  r.AuxComms.IPAddress = 0x0702000Au; // a user's address, not the default, is read back
+  r.AuxComms.ListenIPAddress = 0x0102000Au;
+  r.AuxComms.DestinationIPAddress = 0x0802000Au;
   ASSERT_TRUE(file_.CreateRecord(r));
   EXPECT_EQ(file_.Count(L"Machine/PositionSensor/GNSSAntenna"), 2);
   EXPECT_EQ(file_.Count(L"Machine/PositionSensor/AuxGPS/Port"), 1);

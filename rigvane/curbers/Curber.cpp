@@ -109,9 +109,14 @@ CCurber::CCurber(const CString& name, CXMLMachineFile& file) : CMachine(name, fi
     m_CurberEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
 
     XMLPositionSensor first;
-    if (!file.ExtractRecord(first, 0))
+    const bool hasSensorRecord = file.ExtractRecord(first, 0);
+    if (!hasSensorRecord)
       first = XMLPositionSensor();
     MakeFrontSensors(file, first.Name, first.Type);
+    // A new machine has no receiver record yet: its mold receiver is written as the first one, so
+    // it gets the body receiver the file will give it when read back.
+    if (!hasSensorRecord && m_MoldpzGPS)
+      first.Type = CpzGPS::StaticIdentifier();
     MakeBodySensors(file, first.Type);
 
     m_Leg = new CHydraulicLeg(L"Body", file);

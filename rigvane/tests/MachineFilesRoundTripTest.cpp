@@ -44,14 +44,6 @@ protected:
   std::wstring m_version;
 };
 
-// Types whose machine made of a header alone differs from the one read from its saved file:
-// a new curber has no body receiver until it is read back, a new compacting roller writes no
-// compaction-value settings until then. Their later saves are checked from the second on.
-bool SettlesOnItsSecondSave(const CString& type)
-{
-  return type == L"Curber" || type == L"Compacting Roller";
-}
-
 } // namespace
 
 TEST_F(MachineFilesRoundTrip, EveryListedTypeWritesTheSameBytesFromItsFirstSaveOn)
@@ -76,7 +68,7 @@ TEST_F(MachineFilesRoundTrip, EveryListedTypeWritesTheSameBytesFromItsFirstSaveO
       ASSERT_NE(fresh, nullptr);
       ASSERT_TRUE(fresh->SaveXML(pathText, false));
     }
-    std::string first = FileBytes(path);
+    const std::string first = FileBytes(path);
     ASSERT_FALSE(first.empty());
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE(round);
@@ -86,8 +78,6 @@ TEST_F(MachineFilesRoundTrip, EveryListedTypeWritesTheSameBytesFromItsFirstSaveO
       ASSERT_NE(machine, nullptr);
       EXPECT_EQ(machine->Identifier(), type.first);
       ASSERT_TRUE(machine->SaveXML(pathText, false));
-      if (round == 1 && SettlesOnItsSecondSave(type.first))
-        first = FileBytes(path);
       EXPECT_EQ(FileBytes(path), first);
     }
   }

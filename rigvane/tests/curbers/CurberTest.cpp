@@ -254,6 +254,28 @@ TEST_F(CurberFixture, TheReceiverLayoutsMakeTheirSensors)
   }
 }
 
+// A new laser-augmented curber has no receiver record yet; it makes the body receiver the file it
+// writes gives it when read back (else its first reopening added a receiver to the file).
+TEST_F(CurberFixture, ANewLaserReceiverCurberHasTheBodyReceiverOfItsSavedFile)
+{
+  CurberFileSpec spec;
+  spec.sensorType = L"pzGPS";
+  const auto fresh = Build(spec);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(SensorNames(*fresh), (std::vector<CString>{L"Mold", L"Body"}));
+  ASSERT_TRUE(fresh->MoldpzGPS());
+  ASSERT_TRUE(fresh->BodypzGPS());
+  EXPECT_EQ(fresh->MoldpzGPS()->GetAuxiliaryGPS(), static_cast<CGPS*>(fresh->BodypzGPS()));
+  EXPECT_FALSE(fresh->BodyGPS());
+
+  // Its written file reads as the same layout.
+  fresh->BuildXML(*m_file);
+  const auto read = BuildCurber(*m_file);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(SensorNames(*read), SensorNames(*fresh));
+  ASSERT_TRUE(read->BodypzGPS());
+}
+
 TEST_F(CurberFixture, MoldsCurrentMoldAndLongLinkValuesSurviveWritingAndReading)
 {
   CurberFileSpec spec = LongLinkSpec();
