@@ -6,7 +6,9 @@
 
 #include "dovrel/comms/ExternalSurfaceMinerData.h"
 #include "dovrel/gnss/GPSSimulator.h"
+#include "dovrel/implement/CuttingHead.h"
 #include "dovrel/machine_controllers/WirtgenVAra.h"
+#include "dovrel/propulsion/4Track.h"
 #include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
 #include "dovrel/tests/support/CanEmulatorPeer.h"
