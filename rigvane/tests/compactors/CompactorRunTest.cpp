@@ -290,16 +290,7 @@ TEST_F(SoilCompactorSiteRun, TheOfficesVirtualMachineIsACompactorWhereTheSiteOne
   ASSERT_FALSE(sent.empty());
   const qelv_vesk::VeskMachinePosition last = sent.back();
   qelv_vesk::VeskMachinePosition held{};
-  ASSERT_TRUE(testsupport::WaitFor(
-      [&] {
-        qelv_vesk::CVeskListsLock lock(office.get());
-        qelv_vesk::CVeskClient* client = office->GetVeskMachineFromClientId(machineId);
-        if (!client)
-          return false;
-        client->GetPosition(&held);
-        return held.timeStamp == last.timeStamp && held.northing == last.northing;
-      },
-      rigvanetest::kPatience));
+  ASSERT_TRUE(dozerrun::WaitForOfficeRecord(*office, machineId, last, held, rigvanetest::kPatience));
   EXPECT_EQ(held.northing, antenna.Northing());
   EXPECT_EQ(held.easting, antenna.Easting());
 

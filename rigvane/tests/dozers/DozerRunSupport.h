@@ -1,14 +1,19 @@
 // What the dozers' end-to-end runs share: a subscriber that hands the dozer's site records to its
-// site client and keeps them, and the plan drawing's boxes of the tracks' and body's colours.
+// site client and keeps them, the wait for the office to hold the last of them, and the plan
+// drawing's boxes of the tracks' and body's colours.
 #pragma once
 
 #include "rigvane/machine/Machine.h"
 #include "rigvane/machine/VeskMachinePositionSubscriber.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "testsupport/WaitFor.h"
 #include "vesk/client/Vesk.h"
+#include "vesk/data/SiteClients.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -35,6 +40,24 @@ private:
   std::mutex m_lock;
   std::vector<qelv_vesk::VeskMachinePosition> m_sent;
 };
+
+// Waits (up to `patience`) until the office's copy of the machine `machineId` holds a record of
+// `last`'s time and northing; `held` is what it held last.
+inline bool WaitForOfficeRecord(qelv_vesk::CVesk& office, std::uint32_t machineId,
+                                const qelv_vesk::VeskMachinePosition& last, qelv_vesk::VeskMachinePosition& held,
+                                std::chrono::milliseconds patience)
+{
+  return testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(&office);
+        qelv_vesk::CVeskClient* client = office.GetVeskMachineFromClientId(machineId);
+        if (!client)
+          return false;
+        client->GetPosition(&held);
+        return held.timeStamp == last.timeStamp && held.northing == last.northing;
+      },
+      patience);
+}
 
 // The boxes of the tracks' and the body's colours in a plan drawing.
 struct Picture {

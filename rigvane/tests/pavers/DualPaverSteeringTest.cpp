@@ -60,6 +60,26 @@ Sent Drive(TestPaver& paver, const std::vector<double>& stations, bool against)
   return sent;
 }
 
+// One step of the paver, at a station, in a paving direction.
+struct Step {
+  double station;
+  bool against;
+};
+
+// Steps a new paver along `steps` over `points`, insert 2 carrying an offset of half a metre;
+// the bars it sent.
+Sent DriveOffsetInserts(const std::vector<InserterPoint>& points, const std::vector<Step>& steps)
+{
+  auto made = MakePaverFromFile(PaverFileSpec{});
+  made.paver->SetInsertPoints(points);
+  made.paver->SetInsertOffset(2, 0.5);
+  Sent sent;
+  for (const Step& step : steps)
+    made.paver->InserterStep(step.station, step.against,
+                             [&](std::uint8_t code) { sent.emplace_back(step.station, code); });
+  return sent;
+}
+
 TEST(DualPaverSteering, InserterSendsEachBarOnceInEitherDirection)
 {
   const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
@@ -90,10 +110,6 @@ TEST(DualPaverSteering, InserterSendsEachBarOnceInEitherDirection)
 TEST(DualPaverSteering, InserterAfterATurnSendsOnlyForInsertsPassedInThePavingDirection)
 {
   const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
-  struct Step {
-    double station;
-    bool against;
-  };
   const struct {
     const char* label;
     std::vector<Step> steps;
@@ -120,14 +136,7 @@ TEST(DualPaverSteering, InserterAfterATurnSendsOnlyForInsertsPassedInThePavingDi
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    auto made = MakePaverFromFile(PaverFileSpec{});
-    made.paver->SetInsertPoints(points);
-    made.paver->SetInsertOffset(2, 0.5);
-    Sent sent;
-    for (const Step& step : c.steps)
-      made.paver->InserterStep(step.station, step.against,
-                               [&](std::uint8_t code) { sent.emplace_back(step.station, code); });
-    EXPECT_EQ(sent, c.expected);
+    EXPECT_EQ(DriveOffsetInserts(points, c.steps), c.expected);
   }
 }
 
@@ -139,10 +148,6 @@ TEST(DualPaverSteering, InserterAfterATurnSendsOnlyForInsertsPassedInThePavingDi
 TEST(DualPaverSteering, InserterSendsNoSecondBarForPositionNoiseAcrossAnInsert)
 {
   const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
-  struct Step {
-    double station;
-    bool against;
-  };
   const struct {
     const char* label;
     std::vector<Step> steps;
@@ -182,14 +187,7 @@ TEST(DualPaverSteering, InserterSendsNoSecondBarForPositionNoiseAcrossAnInsert)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    auto made = MakePaverFromFile(PaverFileSpec{});
-    made.paver->SetInsertPoints(points);
-    made.paver->SetInsertOffset(2, 0.5);
-    Sent sent;
-    for (const Step& step : c.steps)
-      made.paver->InserterStep(step.station, step.against,
-                               [&](std::uint8_t code) { sent.emplace_back(step.station, code); });
-    EXPECT_EQ(sent, c.expected);
+    EXPECT_EQ(DriveOffsetInserts(points, c.steps), c.expected);
   }
 }
 
