@@ -1,6 +1,7 @@
 // What the dozers' end-to-end runs share: a subscriber that hands the dozer's site records to its
-// site client and keeps them, the wait for the office to hold the last of them, and the plan
-// drawing's boxes of the tracks' and body's colours.
+// site client and keeps them, the site server with the machine's and an office's clients, the
+// wait for the office to hold the last record, and the plan drawing's boxes of the tracks' and
+// body's colours.
 #pragma once
 
 #include "rigvane/machine/Machine.h"
@@ -9,11 +10,14 @@
 #include "testsupport/WaitFor.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteClients.h"
+#include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -39,6 +43,23 @@ private:
   qelv_vesk::CVesk& m_client;
   std::mutex m_lock;
   std::vector<qelv_vesk::VeskMachinePosition> m_sent;
+};
+
+// A site server, the machine's site client and an office client on it (the run connects them),
+// with their notification logs.
+struct SiteLink {
+  // Takes both clients off the server.
+  void DisconnectClients()
+  {
+    if (siteClient)
+      siteClient->DisconnectFromServer();
+    if (office)
+      office->DisconnectFromServer();
+  }
+
+  vesk_test::NotificationLog machineLog, officeLog;
+  vesk_test::SiteServer server;
+  std::unique_ptr<qelv_vesk::CVesk> siteClient, office;
 };
 
 // Waits (up to `patience`) until the office's copy of the machine `machineId` holds a record of

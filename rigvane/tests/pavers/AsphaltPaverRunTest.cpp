@@ -420,21 +420,14 @@ TEST_F(AsphaltPaverRunViews, TheWindowsShowTheOutlinesRedWhileTheControllerIsSil
 // The run published: every pass's site record goes from the machine's site client through the
 // site server to an office client, whose virtual machine of the paver's file is an asphalt paver
 // standing where the paver stands and drawing its outlines alike.
-class AsphaltPaverSiteRun : public AsphaltPaverRun {
+class AsphaltPaverSiteRun : public AsphaltPaverRun, protected dozerrun::SiteLink {
 protected:
   void TearDown() override
   {
     AsphaltPaverRun::TearDown();
     CMachineFactory::DestroyInstance();
-    if (siteClient)
-      siteClient->DisconnectFromServer();
-    if (office)
-      office->DisconnectFromServer();
+    DisconnectClients();
   }
-
-  vesk_test::NotificationLog machineLog, officeLog;
-  vesk_test::SiteServer server;
-  std::unique_ptr<qelv_vesk::CVesk> siteClient, office;
 };
 
 TEST_F(AsphaltPaverSiteRun, TheOfficesVirtualMachineIsAnAsphaltPaverWhereTheSiteOneIsAndDrawsItAlike)

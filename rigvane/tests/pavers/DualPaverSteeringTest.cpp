@@ -66,6 +66,13 @@ struct Step {
   bool against;
 };
 
+// A walk of the paver and the bars it should send.
+struct StepsCase {
+  const char* label;
+  std::vector<Step> steps;
+  Sent expected;
+};
+
 // Steps a new paver along `steps` over `points`, insert 2 carrying an offset of half a metre;
 // the bars it sent.
 Sent DriveOffsetInserts(const std::vector<InserterPoint>& points, const std::vector<Step>& steps)
@@ -110,11 +117,7 @@ TEST(DualPaverSteering, InserterSendsEachBarOnceInEitherDirection)
 TEST(DualPaverSteering, InserterAfterATurnSendsOnlyForInsertsPassedInThePavingDirection)
 {
   const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
-  const struct {
-    const char* label;
-    std::vector<Step> steps;
-    Sent expected;
-  } cases[] = {
+  const StepsCase cases[] = {
       {"with, beyond the last, then back",
        {{38.0, false}, {41.0, false}, {45.0, false}, {44.0, true}, {39.0, true}, {29.0, true}},
        {{41.0, 4}, {39.0, 4}, {29.0, 3}}},
@@ -148,11 +151,7 @@ TEST(DualPaverSteering, InserterAfterATurnSendsOnlyForInsertsPassedInThePavingDi
 TEST(DualPaverSteering, InserterSendsNoSecondBarForPositionNoiseAcrossAnInsert)
 {
   const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
-  const struct {
-    const char* label;
-    std::vector<Step> steps;
-    Sent expected;
-  } cases[] = {
+  const StepsCase cases[] = {
       {"against, across the last",
        {{45.0, true}, {39.90, true}, {40.05, true}, {39.95, true}, {35.0, true}, {29.9, true}},
        {{39.90, 4}, {29.9, 3}}},
