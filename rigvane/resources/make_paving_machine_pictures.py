@@ -39,13 +39,9 @@ concrete_slope_offsets.bmp    the slab in section, its sloped top and a red offs
 The tests read the pixels the comments below name. Run it again to rebuild the pictures.
 """
 import bmp24
+from picture_marks import BLACK, BLUE, GREEN, RED, YELLOW, inside_rect
 
-BLUE = (0, 0, 255)
 OLIVE = (128, 128, 0)
-BLACK = (0, 0, 0)
-RED = (220, 30, 30)
-GREEN = (20, 160, 40)
-YELLOW = (240, 200, 0)
 TRACK = (40, 40, 40)
 MOLD = (90, 70, 50)
 COLOUR_BODY = (240, 175, 0)
@@ -56,10 +52,6 @@ DRUM = (60, 60, 160)
 CONVEYOR = (70, 70, 70)
 SLAB = (160, 160, 160)
 W = H = 160
-
-
-def inside_rect(x, y, left, top, right, bottom):
-    return left <= x < right and top <= y < bottom
 
 
 def disc(x, y, cx, cy, radius):

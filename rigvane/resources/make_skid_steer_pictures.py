@@ -14,22 +14,15 @@ skid_steer_<sensor>_<end>.bmp  160 x 160: the sensor on the head's left or right
 Run it again to rebuild the pictures.
 """
 import bmp24
+from picture_marks import BLUE, GREEN, RED, YELLOW, inside_rect
 
-BLUE = (0, 0, 255)
 BODY = (152, 120, 0)  # the body colour the plan view fills the skid steer with
 TRACK = (40, 40, 40)
 ARM = (150, 150, 150)
 HEAD = (100, 100, 110)
-RED = (220, 30, 30)
-GREEN = (20, 160, 40)
-YELLOW = (240, 200, 0)
 W = H = 160
 HEAD_Y = 28  # the middle of the cutting head's bar
 ENDS = {"left": 28, "right": 132}
-
-
-def inside_rect(x, y, left, top, right, bottom):
-    return left <= x < right and top <= y < bottom
 
 
 def machine(x, y):

@@ -245,7 +245,7 @@ TEST_F(SoilCompactorRun, ThePlanAndSectionDrawTheDrumAtTheEdgesPixels)
 
 // The same run published: every pass's site record goes from the machine's site client through
 // the site server to an office client.
-class SoilCompactorSiteRun : public SoilCompactorRun {
+class SoilCompactorSiteRun : public SoilCompactorRun, protected dozerrun::SiteLink {
 protected:
   void BeforeRun() override
   {
@@ -271,15 +271,8 @@ protected:
   {
     SoilCompactorRun::TearDown();
     CMachineFactory::DestroyInstance();
-    if (siteClient)
-      siteClient->DisconnectFromServer();
-    if (office)
-      office->DisconnectFromServer();
+    DisconnectClients();
   }
-
-  vesk_test::NotificationLog machineLog, officeLog;
-  vesk_test::SiteServer server;
-  std::unique_ptr<qelv_vesk::CVesk> siteClient, office;
   std::uint32_t machineId = 0;
   std::unique_ptr<dozerrun::RecordForwarder> forwarder;
 };
@@ -290,16 +283,7 @@ TEST_F(SoilCompactorSiteRun, TheOfficesVirtualMachineIsACompactorWhereTheSiteOne
   ASSERT_FALSE(sent.empty());
   const qelv_vesk::VeskMachinePosition last = sent.back();
   qelv_vesk::VeskMachinePosition held{};
-  ASSERT_TRUE(testsupport::WaitFor(
-      [&] {
-        qelv_vesk::CVeskListsLock lock(office.get());
-        qelv_vesk::CVeskClient* client = office->GetVeskMachineFromClientId(machineId);
-        if (!client)
-          return false;
-        client->GetPosition(&held);
-        return held.timeStamp == last.timeStamp && held.northing == last.northing;
-      },
-      rigvanetest::kPatience));
+  ASSERT_TRUE(dozerrun::WaitForOfficeRecord(*office, machineId, last, held, rigvanetest::kPatience));
   EXPECT_EQ(held.northing, antenna.Northing());
   EXPECT_EQ(held.easting, antenna.Easting());
 

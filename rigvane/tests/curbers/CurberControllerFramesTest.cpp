@@ -64,14 +64,8 @@ protected:
     spec.controlType = controlType;
     spec.propulsion = tracks;
     m_file = MakeCurberFile(spec);
-    if (controlType == L"Gomaco G+") {
-      XMLGomacoGPlus gplus;
-      gplus.SteeringMainX = 0.1;
-      gplus.SteeringMainY = -0.5;
-      gplus.SteeringSecondaryX = 0.2;
-      gplus.SteeringSecondaryY = 1.5;
-      m_file->CreateRecord(gplus);
-    }
+    if (controlType == L"Gomaco G+")
+      AddGPlusSteeringPoints(*m_file);
     return std::make_unique<SteeredCurber>(*m_file, steeringtest::ArcRoad());
   }
   std::unique_ptr<CXMLMachineFile> m_file;

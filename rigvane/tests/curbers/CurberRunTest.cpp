@@ -163,14 +163,8 @@ protected:
     spec.controlType = controlType;
     spec.propulsion = tracks;
     file = MakeCurberFile(spec);
-    if (controlType == L"Gomaco G+") {
-      XMLGomacoGPlus gplus;
-      gplus.SteeringMainX = 0.1;
-      gplus.SteeringMainY = -0.5;
-      gplus.SteeringSecondaryX = 0.2;
-      gplus.SteeringSecondaryY = 1.5;
-      file->CreateRecord(gplus);
-    }
+    if (controlType == L"Gomaco G+")
+      AddGPlusSteeringPoints(*file);
     curber = std::make_unique<RunCurber>(*file);
     GPSSimulatorSeams seams;
     seams.Clock = &simulatorClock;

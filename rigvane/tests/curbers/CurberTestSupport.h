@@ -135,4 +135,16 @@ inline std::unique_ptr<CCurber> BuildCurber(CXMLMachineFile& file)
   return std::unique_ptr<CCurber>(curber);
 }
 
+// Gives a "Gomaco G+" curber's file the controller record with its steering points (main and
+// secondary, off the machine's centre).
+inline void AddGPlusSteeringPoints(CXMLMachineFile& file)
+{
+  XMLGomacoGPlus gplus;
+  gplus.SteeringMainX = 0.1;
+  gplus.SteeringMainY = -0.5;
+  gplus.SteeringSecondaryX = 0.2;
+  gplus.SteeringSecondaryY = 1.5;
+  file.CreateRecord(gplus);
+}
+
 } // namespace curbertest

@@ -420,21 +420,14 @@ TEST_F(AsphaltPaverRunViews, TheWindowsShowTheOutlinesRedWhileTheControllerIsSil
 // The run published: every pass's site record goes from the machine's site client through the
 // site server to an office client, whose virtual machine of the paver's file is an asphalt paver
 // standing where the paver stands and drawing its outlines alike.
-class AsphaltPaverSiteRun : public AsphaltPaverRun {
+class AsphaltPaverSiteRun : public AsphaltPaverRun, protected dozerrun::SiteLink {
 protected:
   void TearDown() override
   {
     AsphaltPaverRun::TearDown();
     CMachineFactory::DestroyInstance();
-    if (siteClient)
-      siteClient->DisconnectFromServer();
-    if (office)
-      office->DisconnectFromServer();
+    DisconnectClients();
   }
-
-  vesk_test::NotificationLog machineLog, officeLog;
-  vesk_test::SiteServer server;
-  std::unique_ptr<qelv_vesk::CVesk> siteClient, office;
 };
 
 TEST_F(AsphaltPaverSiteRun, TheOfficesVirtualMachineIsAnAsphaltPaverWhereTheSiteOneIsAndDrawsItAlike)
@@ -468,16 +461,7 @@ TEST_F(AsphaltPaverSiteRun, TheOfficesVirtualMachineIsAnAsphaltPaverWhereTheSite
   ASSERT_FALSE(sent.empty());
   const qelv_vesk::VeskMachinePosition last = sent.back();
   qelv_vesk::VeskMachinePosition held{};
-  ASSERT_TRUE(testsupport::WaitFor(
-      [&] {
-        qelv_vesk::CVeskListsLock lock(office.get());
-        qelv_vesk::CVeskClient* client = office->GetVeskMachineFromClientId(machineId);
-        if (!client)
-          return false;
-        client->GetPosition(&held);
-        return held.timeStamp == last.timeStamp && held.northing == last.northing;
-      },
-      rigvanetest::kPatience));
+  ASSERT_TRUE(dozerrun::WaitForOfficeRecord(*office, machineId, last, held, rigvanetest::kPatience));
   EXPECT_EQ(held.northing, antenna.Northing());
   EXPECT_EQ(held.easting, antenna.Easting());
 

@@ -44,31 +44,26 @@ public:
 };
 
 // A concrete paver whose Gomaco G+ the test puts on the emulator's port pair.
-class RunPaver : public TestConcretePaver {
+class RunPaver : public RecordingControllerSwap<TestConcretePaver> {
 public:
-  using TestConcretePaver::TestConcretePaver;
+  using RecordingControllerSwap::RecordingControllerSwap;
   using CMachine::PositionChangeEventOccurred;
   const std::vector<CPositionSensor*>& SensorList() const { return m_positionSensors; }
   CPositionSensor* Primary() const { return m_primarySensor; }
   CpzGPS* LeftReceiver() const { return m_primarypzGPS; }
   CpzGPS* RightReceiver() const { return m_rightpzGPS; }
-  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file)
-  {
-    auto* controller = new RecordingGPlus(file);
-    CControlInterface* old = m_paverController;
-    for (CControlInterface*& listed : m_controlInterfaces)
-      if (listed == old)
-        listed = controller;
-    m_paverController = controller;
-    m_steeringControl = controller;
-    m_slopeControl = controller;
-    m_controllerSlopeChannels.clear();
-    delete old;
-    m_propulsion->SetControlInterface(controller);
-    SetupScreed();
-    return controller;
-  }
 };
+
+// Starts the paver's simulated receivers on `clock`: they tick only when the test ticks them.
+void StartHeldSimulators(RunPaver& paver, const HeldClock& clock)
+{
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  seams.TickMs = HeldClock::kTickMs;
+  seams.Random = [] { return 0; };
+  paver.SetSimulatorSeams(seams);
+  paver.SimulatorRequested();
+}
 
 constexpr const wchar_t* kRoadName = L"Main";
 constexpr std::uint32_t kInsertBarsExtended = 0x18FF4308, kInsertBarsStandard = 0x512;
@@ -103,12 +98,7 @@ protected:
     workers.WaitTimeout = 5;
     paver->SetGuidanceWorkerTiming(workers);
 
-    GPSSimulatorSeams seams;
-    seams.Clock = &simulatorClock;
-    seams.TickMs = HeldClock::kTickMs;
-    seams.Random = [] { return 0; };
-    paver->SetSimulatorSeams(seams);
-    paver->SimulatorRequested();
+    StartHeldSimulators(*paver, simulatorClock);
     primary = dynamic_cast<CGPSSimulator*>(paver->Primary());
     ASSERT_NE(primary, nullptr);
     paver->SetSteeringSurface(road, false);
@@ -343,12 +333,7 @@ protected:
     paver = std::make_unique<RunPaver>(L"Paver 3", *file);
     paver->UpdateParametersFromXML(*file);
     paver->Screed()->DualCalibrationComplete(kLA, 0.0, 0.0, kRA, 0.0, 0.0);
-    GPSSimulatorSeams seams;
-    seams.Clock = &simulatorClock;
-    seams.TickMs = HeldClock::kTickMs;
-    seams.Random = [] { return 0; };
-    paver->SetSimulatorSeams(seams);
-    paver->SimulatorRequested();
+    StartHeldSimulators(*paver, simulatorClock);
     left = dynamic_cast<CpzGPSSimulator*>(paver->LeftReceiver());
     right = dynamic_cast<CpzGPSSimulator*>(paver->RightReceiver());
     ASSERT_NE(left, nullptr);

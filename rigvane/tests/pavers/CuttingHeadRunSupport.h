@@ -1,6 +1,7 @@
 // What the milling machine's and the trimmer's runs share: a clock on which the simulated
-// receivers never tick by themselves (the test moves them), and the machine with its controller
-// swapped for one on the test's CAN emulator port pair and every steering pass recorded.
+// receivers never tick by themselves (the test moves them), the machine with its controller
+// swapped for one on the test's CAN emulator port pair and every steering pass recorded, the
+// places on the straight-then-arc road, and the start, stop and drive of a run along it.
 #pragma once
 
 #include "dovrel/gnss/GPSSimulator.h"
@@ -8,11 +9,18 @@
 #include "dovrel/propulsion/Propulsion.h"
 #include "dovrel/sensor/PositionSensor.h"
 #include "dovrel/sensor/SensorClock.h"
+#include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "morvath/Geo7PTrans.h"
+#include "rigvane/machine/GuidanceWorker.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/road/GeoRoad.h"
+#include "testsupport/WaitFor.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 
@@ -120,6 +128,74 @@ inline void PlaceReceivers(CPositionSensor* primary, CPositionSensor* secondary,
   first->SetSimHeading(heading);
   first->ChangeSimulatorPos(left);
   second->ChangeSimulatorPos(right);
+}
+
+// A place on the road: on the straight lead or on the arc, at a station, with the head's steering
+// point `error` right of the centre line and the machine heading along the road.
+struct Place {
+  const char* label;
+  bool onArc;
+  double station, error;
+};
+
+inline CGeoPoint OnRoad(const Place& place, double offset)
+{
+  return place.onArc ? steeringtest::OnArc(place.station, offset) : steeringtest::OnLead(place.station, offset);
+}
+
+inline double RoadAzimuth(const Place& place)
+{
+  return place.onArc ? steeringtest::ArcAzimuth(place.station) : 0.0;
+}
+
+// Starts `machine`'s simulated receivers on `held` (they move only when the test moves them),
+// steers it along the straight-then-arc road (kept in `road`) and waits for its event thread.
+// Run it under ASSERT_NO_FATAL_FAILURE.
+template <class Machine>
+void StartOnArcRoad(Machine& machine, const HeldTickClock& held, std::unique_ptr<CGeoRoad>& road)
+{
+  GPSSimulatorSeams seams;
+  seams.Clock = &held;
+  seams.TickMs = HeldTickClock::kTickMs;
+  seams.Random = [] { return 0; };
+  machine.SetSimulatorSeams(seams);
+  ASSERT_TRUE(machine.StartSimulator());
+  ASSERT_NE(dynamic_cast<CGPSSimulator*>(machine.Primary()), nullptr);
+  machine.SetSimulatorActive(true);
+  road = steeringtest::ArcRoad();
+  ASSERT_NE(road, nullptr);
+  machine.SetSteeringSurface(road.get(), false);
+  GuidanceWorkerTiming workers;
+  workers.WaitTimeout = 5;
+  machine.SetGuidanceWorkerTiming(workers);
+  ASSERT_TRUE(machine.OpenComms() || machine.EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return machine.EventThreadRunning(); }, std::chrono::seconds(30)));
+}
+
+// Undoes StartOnArcRoad: the event thread, the comms, the road and the simulator go.
+template <class Machine> void StopRun(Machine& machine)
+{
+  machine.ShutDownEventThread(false);
+  machine.CloseComms();
+  machine.SetSteeringSurface(nullptr, false);
+  machine.StopSimulator();
+}
+
+// Places the receivers (`headWidth` apart) so that the head's steering point (`fromLeftEdge`
+// from the head's left side) stands at the place, and waits until three passes have steered
+// there; the last of them.
+template <class Machine>
+SteeringPass DriveTo(Machine& machine, const Place& place, double fromLeftEdge, double headWidth)
+{
+  const double left = place.error - fromLeftEdge;
+  const CGeoPoint l = OnRoad(place, left), r = OnRoad(place, left + headWidth);
+  const int start = machine.LastPass().count;
+  const bool steered = testsupport::WaitFor([&] {
+    PlaceReceivers(machine.Primary(), machine.Secondary(), l, r, RoadAzimuth(place));
+    return machine.LastPass().count >= start + 3;
+  }, std::chrono::seconds(20));
+  EXPECT_TRUE(steered);
+  return machine.LastPass();
 }
 
 } // namespace cuttingheadrun

@@ -60,6 +60,33 @@ Sent Drive(TestPaver& paver, const std::vector<double>& stations, bool against)
   return sent;
 }
 
+// One step of the paver, at a station, in a paving direction.
+struct Step {
+  double station;
+  bool against;
+};
+
+// A walk of the paver and the bars it should send.
+struct StepsCase {
+  const char* label;
+  std::vector<Step> steps;
+  Sent expected;
+};
+
+// Steps a new paver along `steps` over `points`, insert 2 carrying an offset of half a metre;
+// the bars it sent.
+Sent DriveOffsetInserts(const std::vector<InserterPoint>& points, const std::vector<Step>& steps)
+{
+  auto made = MakePaverFromFile(PaverFileSpec{});
+  made.paver->SetInsertPoints(points);
+  made.paver->SetInsertOffset(2, 0.5);
+  Sent sent;
+  for (const Step& step : steps)
+    made.paver->InserterStep(step.station, step.against,
+                             [&](std::uint8_t code) { sent.emplace_back(step.station, code); });
+  return sent;
+}
+
 TEST(DualPaverSteering, InserterSendsEachBarOnceInEitherDirection)
 {
   const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
@@ -90,15 +117,7 @@ TEST(DualPaverSteering, InserterSendsEachBarOnceInEitherDirection)
 TEST(DualPaverSteering, InserterAfterATurnSendsOnlyForInsertsPassedInThePavingDirection)
 {
   const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
-  struct Step {
-    double station;
-    bool against;
-  };
-  const struct {
-    const char* label;
-    std::vector<Step> steps;
-    Sent expected;
-  } cases[] = {
+  const StepsCase cases[] = {
       {"with, beyond the last, then back",
        {{38.0, false}, {41.0, false}, {45.0, false}, {44.0, true}, {39.0, true}, {29.0, true}},
        {{41.0, 4}, {39.0, 4}, {29.0, 3}}},
@@ -120,14 +139,7 @@ TEST(DualPaverSteering, InserterAfterATurnSendsOnlyForInsertsPassedInThePavingDi
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    auto made = MakePaverFromFile(PaverFileSpec{});
-    made.paver->SetInsertPoints(points);
-    made.paver->SetInsertOffset(2, 0.5);
-    Sent sent;
-    for (const Step& step : c.steps)
-      made.paver->InserterStep(step.station, step.against,
-                               [&](std::uint8_t code) { sent.emplace_back(step.station, code); });
-    EXPECT_EQ(sent, c.expected);
+    EXPECT_EQ(DriveOffsetInserts(points, c.steps), c.expected);
   }
 }
 
@@ -139,15 +151,7 @@ TEST(DualPaverSteering, InserterAfterATurnSendsOnlyForInsertsPassedInThePavingDi
 TEST(DualPaverSteering, InserterSendsNoSecondBarForPositionNoiseAcrossAnInsert)
 {
   const std::vector<InserterPoint> points = {{10.0, 1}, {20.0, 2}, {30.0, 3}, {40.0, 4}};
-  struct Step {
-    double station;
-    bool against;
-  };
-  const struct {
-    const char* label;
-    std::vector<Step> steps;
-    Sent expected;
-  } cases[] = {
+  const StepsCase cases[] = {
       {"against, across the last",
        {{45.0, true}, {39.90, true}, {40.05, true}, {39.95, true}, {35.0, true}, {29.9, true}},
        {{39.90, 4}, {29.9, 3}}},
@@ -182,14 +186,7 @@ TEST(DualPaverSteering, InserterSendsNoSecondBarForPositionNoiseAcrossAnInsert)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    auto made = MakePaverFromFile(PaverFileSpec{});
-    made.paver->SetInsertPoints(points);
-    made.paver->SetInsertOffset(2, 0.5);
-    Sent sent;
-    for (const Step& step : c.steps)
-      made.paver->InserterStep(step.station, step.against,
-                               [&](std::uint8_t code) { sent.emplace_back(step.station, code); });
-    EXPECT_EQ(sent, c.expected);
+    EXPECT_EQ(DriveOffsetInserts(points, c.steps), c.expected);
   }
 }
 

@@ -405,10 +405,35 @@ public:
   std::vector<std::pair<int, double>> elevations;
 };
 
-// A paver that makes its screed from the file and ties it to the sensors, as a paver class does.
-class TestPaver : public CDualPaver {
+// A paver of class `Paver` (a dual paver or one built on it) that can put a recording controller
+// in place of its own, used through the same interfaces (steering and slope as the controller
+// has them).
+template <class Paver> class RecordingControllerSwap : public Paver {
 public:
-  TestPaver(const CString& name, CXMLMachineFile& file) : CDualPaver(name, file)
+  using Paver::Paver;
+  template <typename Controller> Controller* UseRecordingController(CXMLMachineFile& file)
+  {
+    auto* controller = new Controller(file);
+    CControlInterface* old = this->m_paverController;
+    for (CControlInterface*& listed : this->m_controlInterfaces)
+      if (listed == old)
+        listed = controller;
+    this->m_paverController = controller;
+    this->m_steeringControl = controller;
+    this->m_slopeControl = controller;
+    this->m_controllerSlopeChannels.clear();
+    delete old;
+    this->m_propulsion->SetControlInterface(controller);
+    this->SetupScreed();
+    return controller;
+  }
+  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file) { return UseRecordingController<RecordingGPlus>(file); }
+};
+
+// A paver that makes its screed from the file and ties it to the sensors, as a paver class does.
+class TestPaver : public RecordingControllerSwap<CDualPaver> {
+public:
+  TestPaver(const CString& name, CXMLMachineFile& file) : RecordingControllerSwap(name, file)
   {
     m_screed = recording = new RecordingScreed(file);
     SetupScreed();
@@ -463,26 +488,6 @@ public:
     m_propulsion = track;
     return track;
   }
-  // Puts a recording controller in place of the paver's own, used through the same
-  // interfaces (steering and slope as the controller has them).
-  template <typename Controller>
-  Controller* UseRecordingController(CXMLMachineFile& file)
-  {
-    auto* controller = new Controller(file);
-    CControlInterface* old = m_paverController;
-    for (CControlInterface*& listed : m_controlInterfaces)
-      if (listed == old)
-        listed = controller;
-    m_paverController = controller;
-    m_steeringControl = controller;
-    m_slopeControl = controller;
-    m_controllerSlopeChannels.clear();
-    delete old;
-    m_propulsion->SetControlInterface(controller);
-    SetupScreed();
-    return controller;
-  }
-  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file) { return UseRecordingController<RecordingGPlus>(file); }
   // The machine's own answers the paver's side answers fall back on.
   double MachineCutFill(bool right) { return right ? CMachine::RightCutFill() : CMachine::LeftCutFill(); }
   double MachineRightGradeOffset() { return CMachine::RightGradeElevationOffset(); }

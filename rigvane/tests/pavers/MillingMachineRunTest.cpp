@@ -36,6 +36,9 @@ void UseHeadlessDisplay(int width, int height);
 namespace milling_machine_run_test {
 
 using namespace pavertest;
+using cuttingheadrun::OnRoad;
+using cuttingheadrun::Place;
+using cuttingheadrun::RoadAzimuth;
 using cuttingheadrun::RunMachine;
 using cuttingheadrun::SteeringPass;
 
@@ -102,24 +105,6 @@ std::unique_ptr<CXMLMachineFile> MillFile()
   return file;
 }
 
-// A place on the road: on the straight lead or on the arc, at a station, with the head's steering
-// point `error` right of the centre line and the machine heading along the road.
-struct Place {
-  const char* label;
-  bool onArc;
-  double station, error;
-};
-
-CGeoPoint OnRoad(const Place& place, double offset)
-{
-  return place.onArc ? steeringtest::OnArc(place.station, offset) : steeringtest::OnLead(place.station, offset);
-}
-
-double RoadAzimuth(const Place& place)
-{
-  return place.onArc ? steeringtest::ArcAzimuth(place.station) : 0.0;
-}
-
 // How far right of the centre line a point lies: east of the lead, or inside the arc's radius.
 double OffsetFromRoad(const Place& place, CGeoPoint point)
 {
@@ -163,22 +148,7 @@ protected:
     roadtec->SetSteeringGainFront(1.0);
     roadtec->SetSteeringGainRear(1.0);
 
-    GPSSimulatorSeams seams;
-    seams.Clock = &held;
-    seams.TickMs = cuttingheadrun::HeldTickClock::kTickMs;
-    seams.Random = [] { return 0; };
-    mill->SetSimulatorSeams(seams);
-    ASSERT_TRUE(mill->StartSimulator());
-    ASSERT_NE(dynamic_cast<CGPSSimulator*>(mill->Primary()), nullptr);
-    mill->SetSimulatorActive(true);
-    road = steeringtest::ArcRoad();
-    ASSERT_NE(road, nullptr);
-    mill->SetSteeringSurface(road.get(), false);
-    GuidanceWorkerTiming workers;
-    workers.WaitTimeout = 5;
-    mill->SetGuidanceWorkerTiming(workers);
-    ASSERT_TRUE(mill->OpenComms() || mill->EventThreadRunning());
-    ASSERT_TRUE(testsupport::WaitFor([&] { return mill->EventThreadRunning(); }, std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(cuttingheadrun::StartOnArcRoad(*mill, held, road));
     // The operator's panel turns every auto on (side shift among them).
     ASSERT_TRUE(bus.Send(CanFrame(0x0CF00D21, CAN_FLAG_EXTENDED, 8, {0, 0x10, 0x01, 0x10, 0, 0, 0, 0})));
     ASSERT_TRUE(testsupport::WaitFor([&] {
@@ -190,12 +160,8 @@ protected:
   }
   void TearDown() override
   {
-    if (mill) {
-      mill->ShutDownEventThread(false);
-      mill->CloseComms();
-      mill->SetSteeringSurface(nullptr, false);
-      mill->StopSimulator();
-    }
+    if (mill)
+      cuttingheadrun::StopRun(*mill);
     mill.reset();
     CPropulsion::ForgetLastSteeringRoad();
   }
@@ -204,15 +170,7 @@ protected:
   // side) stands at the place, and waits until three passes have steered there.
   SteeringPass DriveTo(const Place& place, double fromLeftEdge)
   {
-    const double left = place.error - fromLeftEdge;
-    const CGeoPoint l = OnRoad(place, left), r = OnRoad(place, left + kHeadWidth);
-    const int start = mill->LastPass().count;
-    const bool steered = testsupport::WaitFor([&] {
-      cuttingheadrun::PlaceReceivers(mill->Primary(), mill->Secondary(), l, r, RoadAzimuth(place));
-      return mill->LastPass().count >= start + 3;
-    }, std::chrono::seconds(20));
-    EXPECT_TRUE(steered);
-    return mill->LastPass();
+    return cuttingheadrun::DriveTo(*mill, place, fromLeftEdge, kHeadWidth);
   }
 
   // Waits for the bus to carry both ends' frames with these flows; false (with what came last)

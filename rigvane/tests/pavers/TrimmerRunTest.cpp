@@ -34,6 +34,9 @@ void UseHeadlessDisplay(int width, int height);
 namespace trimmer_run_test {
 
 using namespace pavertest;
+using cuttingheadrun::OnRoad;
+using cuttingheadrun::Place;
+using cuttingheadrun::RoadAzimuth;
 using cuttingheadrun::SteeringPass;
 
 constexpr double kHeadWidth = 2.4;
@@ -102,22 +105,6 @@ std::unique_ptr<CXMLMachineFile> TrimmerFile()
   return file;
 }
 
-struct Place {
-  const char* label;
-  bool onArc;
-  double station, error;
-};
-
-CGeoPoint OnRoad(const Place& place, double offset)
-{
-  return place.onArc ? steeringtest::OnArc(place.station, offset) : steeringtest::OnLead(place.station, offset);
-}
-
-double RoadAzimuth(const Place& place)
-{
-  return place.onArc ? steeringtest::ArcAzimuth(place.station) : 0.0;
-}
-
 // The station and the offset (right positive) of a point: along the lead, or round the arc's
 // centre (kRadius right of the lead's end).
 std::pair<double, double> StationOffset(const Place& place, CGeoPoint point)
@@ -140,46 +127,19 @@ protected:
     trimmer->UpdateParametersFromXML(*file);
     gplus = trimmer->UseController(new BusGPlus(*file, bus.PortBase()));
 
-    GPSSimulatorSeams seams;
-    seams.Clock = &held;
-    seams.TickMs = cuttingheadrun::HeldTickClock::kTickMs;
-    seams.Random = [] { return 0; };
-    trimmer->SetSimulatorSeams(seams);
-    ASSERT_TRUE(trimmer->StartSimulator());
-    ASSERT_NE(dynamic_cast<CGPSSimulator*>(trimmer->Primary()), nullptr);
-    trimmer->SetSimulatorActive(true);
-    road = steeringtest::ArcRoad();
-    ASSERT_NE(road, nullptr);
-    trimmer->SetSteeringSurface(road.get(), false);
-    GuidanceWorkerTiming workers;
-    workers.WaitTimeout = 5;
-    trimmer->SetGuidanceWorkerTiming(workers);
-    ASSERT_TRUE(trimmer->OpenComms() || trimmer->EventThreadRunning());
-    ASSERT_TRUE(testsupport::WaitFor([&] { return trimmer->EventThreadRunning(); }, std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(cuttingheadrun::StartOnArcRoad(*trimmer, held, road));
   }
   void TearDown() override
   {
-    if (trimmer) {
-      trimmer->ShutDownEventThread(false);
-      trimmer->CloseComms();
-      trimmer->SetSteeringSurface(nullptr, false);
-      trimmer->StopSimulator();
-    }
+    if (trimmer)
+      cuttingheadrun::StopRun(*trimmer);
     trimmer.reset();
     CPropulsion::ForgetLastSteeringRoad();
   }
 
   SteeringPass DriveTo(const Place& place, double fromLeftEdge)
   {
-    const double left = place.error - fromLeftEdge;
-    CGeoPoint l = OnRoad(place, left), r = OnRoad(place, left + kHeadWidth);
-    const int start = trimmer->LastPass().count;
-    const bool steered = testsupport::WaitFor([&] {
-      cuttingheadrun::PlaceReceivers(trimmer->Primary(), trimmer->Secondary(), l, r, RoadAzimuth(place));
-      return trimmer->LastPass().count >= start + 3;
-    }, std::chrono::seconds(20));
-    EXPECT_TRUE(steered);
-    return trimmer->LastPass();
+    return cuttingheadrun::DriveTo(*trimmer, place, fromLeftEdge, kHeadWidth);
   }
 
   // Waits for a stationing frame carrying `station` (in millimetres); the last one seen.

@@ -61,9 +61,9 @@ public:
   int sends = 0;
 };
 
-class TestTrimmer : public CTrimmer {
+class TestTrimmer : public RecordingControllerSwap<CTrimmer> {
 public:
-  using CTrimmer::CTrimmer;
+  using RecordingControllerSwap::RecordingControllerSwap;
   PlacedHead* UsePlacedHead(CXMLMachineFile& file)
   {
     auto* head = new PlacedHead(file);
@@ -81,22 +81,6 @@ public:
     m_twoTrack = track;
     m_propulsion = track;
     return track;
-  }
-  RecordingGPlus* UseRecordingGPlus(CXMLMachineFile& file)
-  {
-    auto* controller = new RecordingGPlus(file);
-    CControlInterface* old = m_paverController;
-    for (CControlInterface*& listed : m_controlInterfaces)
-      if (listed == old)
-        listed = controller;
-    m_paverController = controller;
-    m_steeringControl = controller;
-    m_slopeControl = controller;
-    m_controllerSlopeChannels.clear();
-    delete old;
-    m_propulsion->SetControlInterface(controller);
-    SetupScreed();
-    return controller;
   }
   double bearing = 0.0;
   double Bearing() override { return bearing; }
