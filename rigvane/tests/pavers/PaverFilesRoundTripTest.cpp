@@ -233,13 +233,16 @@ TEST(PaverFileReload, AReadingOfTheFileRunsBetweenTwoEventPasses)
   paver.SetGuidanceWorkerTiming(workers);
   ASSERT_TRUE(paver.OpenComms() || paver.EventThreadRunning());
   ASSERT_TRUE(testsupport::WaitFor([&] { return paver.EventThreadRunning(); }, std::chrono::seconds(30)));
-  int reloads = 0;
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while ((reloads < 50 || paver.passes.load() < 50) && std::chrono::steady_clock::now() < giveUp) {
+  // Each round wakes a pass and reads the file while it runs, then waits for that pass: the
+  // reading races the pass every round, and a reading taken back at once cannot starve the
+  // event thread of its lock.
+  for (int round = 0; round < 50; ++round) {
+    const int before = paver.passes.load();
     clock.tick += 10;
     ::SetEvent(paver.RightPositionEvent());
     paver.UpdateParametersFromXML(*file);
-    ++reloads;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return paver.passes.load() > before; }, std::chrono::seconds(30)))
+        << "round " << round;
   }
   paver.ShutDownEventThread(false);
   paver.CloseComms();
