@@ -5,13 +5,14 @@
 // disc).
 #pragma once
 
-#include "platform/mfc/Dc.h"
-#include "platform/mfc/GdiObject.h"
+#include "rigvane/tests/support/LibraryPicture.h"
 #include "rigvane/setup/RigvanePage.h"
 
 #include <gtest/gtest.h>
 
 namespace pavingpictures {
+
+using rigvanetest::LoadedPicture;
 
 inline constexpr COLORREF kRed = RGB(220, 30, 30);
 inline constexpr COLORREF kGreen = RGB(20, 160, 40);
@@ -21,37 +22,6 @@ inline constexpr COLORREF kColourBody = RGB(240, 175, 0);
 inline constexpr COLORREF kGreyBody = RGB(170, 170, 170);
 // The key colour menu icons and button faces leave out (olive).
 inline constexpr COLORREF kKey = RGB(128, 128, 0);
-
-class LoadedPicture {
-public:
-  explicit LoadedPicture(UINT id) { m_loaded = m_bitmap.LoadBitmap(id) != FALSE; Select(); }
-  explicit LoadedPicture(const wchar_t* name) { m_loaded = m_bitmap.LoadBitmap(name) != FALSE; Select(); }
-  ~LoadedPicture()
-  {
-    if (m_old)
-      m_dc.SelectObject(m_old);
-  }
-  LoadedPicture(const LoadedPicture&) = delete;
-  LoadedPicture& operator=(const LoadedPicture&) = delete;
-
-  bool Loaded() const { return m_loaded; }
-  int Width() const { return m_info.bmWidth; }
-  int Height() const { return m_info.bmHeight; }
-  COLORREF At(int x, int y) { return m_dc.GetPixel(x, y); }
-
-private:
-  void Select()
-  {
-    if (!m_loaded || !m_bitmap.GetBitmap(&m_info) || !m_dc.CreateCompatibleDC(nullptr))
-      return;
-    m_old = m_dc.SelectObject(&m_bitmap);
-  }
-  CBitmap m_bitmap;
-  CDC m_dc;
-  CBitmap* m_old = nullptr;
-  BITMAP m_info{};
-  bool m_loaded = false;
-};
 
 enum class Sensor { None, Antenna, Prism, PzAntenna, Sonic };
 

@@ -162,8 +162,9 @@ TEST_F(TrimmerPages, TheAntennaPagesTakeDistancesBehindAndShowTheSystemsPictureF
     const bool right = c.mount == SMP_IMPLEMENT_RIGHT;
     ExpectSensorOnSide(first->m_bitmapID, shown, !right, 28, 132, 22);
     CGPSImplementDlg* second = trimmer->m_secondSensorPage;
-    if (CString(c.sensor).Find(L"+") >= 0)
+    if (sensor.Find(L"+") >= 0) {
       EXPECT_NE(second, nullptr) << "a receiver beside the first sensor has its page";
+    }
     if (second) {
       EXPECT_EQ(second->m_titleID, 14251u);
       EXPECT_TRUE(second->m_behindNegated);
