@@ -1,7 +1,7 @@
 // The maker's conventional and robotic stations against the instrument peer: what they send to
 // connect, to set the prism, the station, the circle and the search, how they measure (with and
-// without distance, in each reply layout) and reduce to grid, how they turn, and the bound of the
-// wait for a lock.
+// without distance, in each reply layout) and reduce to grid, how they turn, the bound of the
+// wait for a lock, and that the tests' waits keep a measurement's pauses to milliseconds.
 #include "dovrel/tests/support/totalstation/StationRig.h"
 #include "dovrel/totalstation/HalvexRoboticTS.h"
 #include "dovrel/totalstation/HalvexTS.h"
@@ -406,4 +406,41 @@ TEST(HalvexRobot, TurnsAndHearsTheEndOfTheTurn)
   EXPECT_TRUE(testsupport::WaitForQuickly([&] { return !rig.station->IsHeadRotating(); }, kPatience));
   ASSERT_TRUE(rig.station->StopRotating(true));
   EXPECT_EQ(Commands(rig.peer), std::vector<std::string>{"TMP"});
+}
+
+// --- The waits of the tests ---
+
+// The programs on the X server measure with the tests' waits on the system's clock: a settling
+// pause, an acknowledgement pause or the drain of a late reply left at the instrument's own length
+// would hold each Measure for a second or more. Every pause the conventional station takes to
+// observe a point or to read its angles stays within milliseconds.
+TEST(HalvexStationTestWaits, MeasuringPausesOnlyMilliseconds)
+{
+  struct Case {
+    const char* name;
+    std::function<bool(CHalvexTS&)> measure;
+  };
+  const Case cases[] = {
+      {"observation", [](CHalvexTS& s) {
+         SensorObservation observation;
+         return s.MakeObservation(observation);
+       }},
+      {"angles", [](CHalvexTS& s) {
+         geo_hvd hvd{};
+         return s.ReadHV(hvd);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+    ASSERT_TRUE(rig.Connect());
+    rig.peer.SetTarget(Target(30 * kOneDegree, 80 * kOneDegree, 50.0));
+    const size_t before = rig.recording.Sleeps().size();
+    EXPECT_TRUE(c.measure(*rig.station));
+    const std::vector<DWORD> sleeps = rig.recording.Sleeps();
+    const std::vector<DWORD> pauses(sleeps.begin() + static_cast<long>(before), sleeps.end());
+    EXPECT_FALSE(pauses.empty()) << "the station pauses through its clock";
+    for (DWORD ms : pauses)
+      EXPECT_LE(ms, 20u);
+  }
 }

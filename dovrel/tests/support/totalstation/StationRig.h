@@ -68,12 +68,19 @@ private:
   std::vector<UINT> m_boxes;
 };
 
-// Waits that keep a test in milliseconds where a pause is real (the event thread's time-out).
+// Waits that keep a test in milliseconds where a pause is real (the event thread's time-out, a
+// station on the system's clock): the peer answers at once, so the pauses of a measurement (the
+// acknowledgement's, the angle mode's, the drain of a late reply, the settling after "Z34") need
+// only the line's round trip.
 inline StationWaits FastWaits()
 {
   StationWaits w;
   w.EventTimeout = 300;
   w.ThreadJoin = 5000;
+  w.DrainWait = 5;
+  w.AckPause = 2;
+  w.AnglesPause = 2;
+  w.SingleMeasurementSettle = 20;
   w.ReadAnglesPoll = 200;
   w.ReplyPoll = 2;
   w.AutoTrackPoll = 5;
