@@ -47,6 +47,8 @@ public:
   BareCurber() = default;
 };
 
+constexpr UINT kDoubleClickMilliseconds = 1;
+
 CCurberOptionsDlg* g_options = nullptr;
 CCurberMoldDlg* g_molds = nullptr;
 bool g_wizardReported = false;
@@ -229,6 +231,11 @@ int main(int argc, char** argv)
   if (giveUp == 0)
     return 2;
   const std::string pages = argv[4];
+  // The driver clicks a control again soon after its last click there (the controller combo
+  // picked twice in a row): at the default double-click time that second click is a double
+  // click, which the control set's combo drops, and the driver waited out its pick's retry. The
+  // driver sends no double clicks, so here only presses a millisecond apart make one.
+  ::SetDoubleClickTime(kDoubleClickMilliseconds);
   CQuantityUnits::Instance()->EnablePopUps(0);
   CQuantityUnits::Instance()->SetLength(length_Meters);
   CXMLMachineFile file;

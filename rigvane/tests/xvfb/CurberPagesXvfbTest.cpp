@@ -65,9 +65,11 @@ protected:
         PickEntry(*x, origin, window, report, demo->out, "control", EntryIndex(report.at("control.items"), entry));
     ASSERT_TRUE(failed.empty()) << failed;
   }
+  // Selects the edit's text and types `text` over it.
   void Type(const std::string& key, const std::string& text)
   {
-    const std::string failed = TypeInto(*x, origin, window, Report(), demo->out, key, ClearAndTypeKeys(text), text);
+    const std::string failed =
+        TypeInto(*x, origin, window, Report(), demo->out, key, "ctrl+a " + TextKeys(text), text);
     ASSERT_TRUE(failed.empty()) << failed;
   }
   // Cancel, and the file the program wrote.

@@ -16,6 +16,18 @@
 
 namespace xvfbtest {
 
+// The keys that type `text` (digits, letters, '.' and '-'), each but the first after a space.
+inline std::string TextKeys(const std::string& text)
+{
+  std::string keys;
+  for (char c : text) {
+    if (!keys.empty())
+      keys += ' ';
+    keys += c == '.' ? std::string("period") : c == '-' ? std::string("minus") : std::string(1, c);
+  }
+  return keys;
+}
+
 // The keys that clear an edit of up to 12 characters (End, then BackSpace) and type `text`
 // (digits, letters, '.' and '-').
 inline std::string ClearAndTypeKeys(const std::string& text)
@@ -23,9 +35,7 @@ inline std::string ClearAndTypeKeys(const std::string& text)
   std::string keys = "End";
   for (int i = 0; i < 12; ++i)
     keys += " BackSpace";
-  for (char c : text)
-    keys += c == '.' ? " period" : c == '-' ? " minus" : std::string(" ") + c;
-  return keys;
+  return text.empty() ? keys : keys + " " + TextKeys(text);
 }
 
 // Clicks the box the demo reported under `key`, waits for the focus there and presses `keys`
