@@ -237,3 +237,19 @@ TEST(WinsockPeerSeam, OnlyAWaitForInputOnASeamedConnectionAsks)
   EXPECT_EQ(link.Poll(1), 0);
   EXPECT_EQ(seam->asks.load(), 0);
 }
+
+// A client that waits through another library's loop asks where its peer stands directly.
+TEST(WinsockPeerSeam, ThePeerOfAConnectedSocketAnswersForItsPort)
+{
+  auto seam = std::make_shared<ScriptedPeerSeam>();
+  seam->busyAsks = 1;
+  SeamedConnection link(seam);
+  EXPECT_EQ(platform::net::PeerFarEnd(link.client), PeerFarEnd::Busy);
+  EXPECT_EQ(platform::net::PeerFarEnd(link.client), PeerFarEnd::Silent);
+  // The accepted end's peer is the client's own port, which has no seam.
+  EXPECT_EQ(platform::net::PeerFarEnd(link.server), PeerFarEnd::Unknown);
+  EXPECT_EQ(platform::net::PeerFarEnd(INVALID_SOCKET), PeerFarEnd::Unknown);
+  EXPECT_EQ(seam->asks.load(), 2);
+  platform::net::SetSocketPeerSeam(link.port, nullptr);
+  EXPECT_EQ(platform::net::PeerFarEnd(link.client), PeerFarEnd::Unknown);
+}
