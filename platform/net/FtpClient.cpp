@@ -18,6 +18,11 @@ namespace {
 // A server that stops answering or stops taking data ends the call after this long.
 constexpr long kStallSeconds = 60;
 
+// The longest the session waits between two looks at its exchange. libcurl leaves some steps
+// of an FTP exchange without a socket or a timer to wait on (the data connection after the
+// passive-mode reply): its own loop then slept a whole second before each such upload went on.
+constexpr int kLookAgainMs = 10;
+
 bool IsDigit(char c)
 {
   return c >= '0' && c <= '9';
@@ -107,10 +112,13 @@ FtpSession::FtpSession(FtpLogin login) : m_login(std::move(login))
 {
   curl::Initialise();
   m_handle = curl_easy_init();
+  m_multi = curl_multi_init();
 }
 
 FtpSession::~FtpSession()
 {
+  // The control connection belongs to the multi handle's cache: closed with it ("QUIT").
+  curl_multi_cleanup(static_cast<CURLM*>(m_multi));
   curl_easy_cleanup(static_cast<CURL*>(m_handle));
 }
 
@@ -122,7 +130,8 @@ std::string FtpSession::BaseUrl() const
 bool FtpSession::Perform(const std::string& url)
 {
   auto* curl = static_cast<CURL*>(m_handle);
-  if (!curl || m_abort)
+  auto* multi = static_cast<CURLM*>(m_multi);
+  if (!curl || !multi || m_abort)
     return false;
   // The options of the call before are set again below or belong to that call; a reset keeps
   // the open control connection.
@@ -146,7 +155,32 @@ bool FtpSession::Perform(const std::string& url)
   curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &FtpSessionAccess::CloseSocket);
   curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
   m_reader = FtpReplyReader();
-  const CURLcode code = curl_easy_perform(curl);
+  CURLcode code = CURLE_FAILED_INIT;
+  if (curl_multi_add_handle(multi, curl) == CURLM_OK) {
+    // An abort ends the exchange at its next look, whatever the server has said meanwhile (a
+    // server may take the shut-down data connection for the end of the file).
+    bool aborted = false;
+    for (int running = 1; running;) {
+      if (m_abort) {
+        aborted = true;
+        break;
+      }
+      if (curl_multi_perform(multi, &running) != CURLM_OK || !running)
+        break;
+      long next = -1;
+      curl_multi_timeout(multi, &next);
+      const int wait = next < 0 || next > kLookAgainMs ? kLookAgainMs : static_cast<int>(next);
+      if (curl_multi_poll(multi, nullptr, 0, wait, nullptr) != CURLM_OK)
+        break;
+    }
+    int pending = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &pending))
+      if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+        code = message->data.result;
+    curl_multi_remove_handle(multi, curl);
+    if (aborted || m_abort)
+      code = CURLE_ABORTED_BY_CALLBACK;
+  }
   curl_easy_reset(curl);
   return code == CURLE_OK;
 }
@@ -211,12 +245,23 @@ void FtpSession::Abort()
   m_abort = true;
   for (const int fd : m_sockets)
     ::shutdown(fd, SHUT_RDWR);
+  // Ends the session's wait between two looks at once; the next look sees the abort.
+  if (m_multi)
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
 void FtpSession::Close()
 {
-  // A fresh handle has no connection: the old one's control connection is closed with it
-  // (libcurl sends "QUIT").
+  // Fresh handles have no connection: the old multi handle's control connection is closed with
+  // it (libcurl sends "QUIT"). Swapped under the socket lock, which an abort on another thread
+  // takes to wake the session; cleaned up outside it, since closing a socket takes it too.
+  void* old = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(m_socketLock);
+    old = m_multi;
+    m_multi = curl_multi_init();
+  }
+  curl_multi_cleanup(static_cast<CURLM*>(old));
   curl_easy_cleanup(static_cast<CURL*>(m_handle));
   m_handle = curl_easy_init();
   m_connected = false;

@@ -84,6 +84,9 @@ private:
 
   FtpLogin m_login;
   void* m_handle = nullptr; // CURL*, kept out of this header
+  // CURLM*: the handle's transfers run in the session's own loop, and its cache keeps the
+  // control connection from one call to the next. Replaced (by Close) under m_socketLock.
+  void* m_multi = nullptr;
   bool m_connected = false;
   std::atomic<bool> m_abort{false};
   // The sockets libcurl has open for the session, which an abort shuts down.

@@ -4,7 +4,9 @@
 // Limits: each connection attempt has its connect time-out; a failed attempt is tried again
 // after the back-off pause, up to `connectAttempts` attempts. Once started, an exchange fails
 // when nothing moves in either direction for the receive time-out, so a server that accepts the
-// connection and then stays silent cannot hold the caller for good. A reply body longer than
+// connection and then stays silent cannot hold the caller for good; a loopback server with a
+// socket peer seam (Winsock.h) that says it will send nothing more ends the exchange in the same
+// way after the quiet pause, without the time-out being waited out. A reply body longer than
 // `maxBodyBytes` fails the request as soon as its announced length or the bytes received pass
 // the limit, so a server cannot make the caller hold more than that; each caller sets what its
 // replies can need.

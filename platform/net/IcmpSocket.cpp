@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform::net {
@@ -163,6 +164,12 @@ std::unique_ptr<IcmpSocket> OpenIcmpSocket(std::uint16_t identifier)
       ::close(fd);
       errno = error;
       return nullptr;
+    }
+    // A raw socket takes every ICMP message from the moment it exists: what came before its
+    // filters were set (another program's echo replies) is dropped, so that only replies with
+    // the caller's identifier ever reach it.
+    char stale[1500];
+    while (::recv(fd, stale, sizeof stale, MSG_DONTWAIT) >= 0) {
     }
     return std::make_unique<SystemIcmpSocket>(fd, false);
   }

@@ -185,6 +185,12 @@ int ToWindowsSocketError(int posixError)
   return 10022;
 }
 
+SocketPeerSeam::FarEnd PeerFarEnd(SOCKET s)
+{
+  const std::shared_ptr<Seam> seam = s == INVALID_SOCKET ? nullptr : SeamOf(s);
+  return seam ? seam->Silence() : SocketPeerSeam::FarEnd::Unknown;
+}
+
 void SetSocketPeerSeam(std::uint16_t port, std::shared_ptr<SocketPeerSeam> seam)
 {
   std::lock_guard<std::mutex> guard(g_seamLock);

@@ -116,4 +116,9 @@ constexpr int kSocketQuietPauseMs = 2;
 // Installs `seam` for sockets connected to 127.0.0.1:`port` (host order); null removes it.
 void SetSocketPeerSeam(std::uint16_t port, std::shared_ptr<SocketPeerSeam> seam);
 
+// Where the far end of the connected socket `s` stands, by the seam of the loopback port it is
+// connected to; Unknown when that port has none (or `s` is not such a socket). For a client
+// that waits for input through another library's loop rather than through WSAPoll.
+SocketPeerSeam::FarEnd PeerFarEnd(SOCKET s);
+
 } // namespace platform::net

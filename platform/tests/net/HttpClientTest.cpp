@@ -1,9 +1,13 @@
 #include "platform/net/HttpClient.h"
+#include "platform/net/Winsock.h"
 #include "testsupport/HttpTestServer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 
 using platform::net::HttpLimits;
 using platform::net::HttpRequest;
@@ -33,6 +37,32 @@ int ClosedPort()
   s.Stop();
   return port;
 }
+
+// The seam of a server that never answers: busy until it holds the request (the request is on its
+// way), silent from then on. Installed for the server's port while the object lives.
+class HeldRequestSeam : public platform::net::SocketPeerSeam {
+public:
+  explicit HeldRequestSeam(const HttpTestServer& server) : m_server(server) {}
+  FarEnd Silence() override
+  {
+    ++asks;
+    return m_server.Requests().empty() ? FarEnd::Busy : FarEnd::Silent;
+  }
+  std::atomic<int> asks{0};
+
+private:
+  const HttpTestServer& m_server;
+};
+
+struct ScopedPeerSeam {
+  ScopedPeerSeam(int port, std::shared_ptr<platform::net::SocketPeerSeam> seam)
+      : port(static_cast<std::uint16_t>(port))
+  {
+    platform::net::SetSocketPeerSeam(this->port, std::move(seam));
+  }
+  ~ScopedPeerSeam() { platform::net::SetSocketPeerSeam(port, nullptr); }
+  const std::uint16_t port;
+};
 
 } // namespace
 
@@ -80,14 +110,29 @@ TEST(HttpClient, FailsWithoutConnectionOrAnswer)
   HttpResponse response;
   EXPECT_FALSE(SendHttpRequest(closed, limits, response));
 
+  // A server that holds the request and says, through its port's seam, that it will send
+  // nothing: the exchange ends as its receive time-out would, without waiting it out.
   HttpTestServer silent([](const HttpTestRequest&) { return HttpTestReply{200, "", true}; });
-  limits.receiveTimeoutMs = 150;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(SendHttpRequest(To(silent, "POST", "/x"), limits, response));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
-      << "the receive time-out ends the wait";
+  limits.receiveTimeoutMs = 20000;
+  {
+    auto seam = std::make_shared<HeldRequestSeam>(silent);
+    const ScopedPeerSeam installed(silent.Port(), seam);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SendHttpRequest(To(silent, "POST", "/x"), limits, response));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "the silent peer ends the wait";
+    EXPECT_GT(seam->asks.load(), 0);
+  }
   silent.Stop();
   EXPECT_EQ(silent.Requests().size(), 1u);
+  EXPECT_EQ(response.status, 0) << "a failed request leaves the response as it was";
+
+  // Without a seam the receive time-out itself ends the wait (a few milliseconds here).
+  HttpTestServer unknown([](const HttpTestRequest&) { return HttpTestReply{200, "", true}; });
+  limits.receiveTimeoutMs = 5;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(SendHttpRequest(To(unknown, "POST", "/x"), limits, response));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
 }
 
 TEST(HttpClient, HttpsRefusesAServerWithoutAValidCertificate)

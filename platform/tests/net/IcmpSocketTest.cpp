@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using platform::net::OpenIcmpSocket;
@@ -34,11 +37,42 @@ std::vector<std::uint8_t> EchoRequest(std::uint16_t id, std::uint16_t sequence)
   return m;
 }
 
+// An identifier no other test uses while this one runs, in this process or another (a test
+// program may run twice at once, and identifiers made from process ids of programs started
+// together meet): the port of a UDP socket the system hands this object, held while it lives.
+class ClaimedIdentifier {
+public:
+  ClaimedIdentifier()
+  {
+    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+      m_id = ntohs(a.sin_port);
+    EXPECT_NE(m_id, 0) << "no port to claim an identifier by";
+  }
+  ~ClaimedIdentifier()
+  {
+    if (m_fd >= 0)
+      ::close(m_fd);
+  }
+  ClaimedIdentifier(const ClaimedIdentifier&) = delete;
+  ClaimedIdentifier& operator=(const ClaimedIdentifier&) = delete;
+  operator std::uint16_t() const { return m_id; }
+
+private:
+  int m_fd = -1;
+  std::uint16_t m_id = 0;
+};
+
 } // namespace
 
 TEST(IcmpSocket, LoopbackAnswersWithAnIpv4HeaderInFront)
 {
-  const std::uint16_t id = static_cast<std::uint16_t>(::getpid());
+  const ClaimedIdentifier id;
   auto socket = OpenIcmpSocket(id);
   if (!socket)
     GTEST_SKIP() << "this process may open no ICMP socket (no raw-socket right, and its group is outside "
@@ -67,8 +101,8 @@ TEST(IcmpSocket, LoopbackAnswersWithAnIpv4HeaderInFront)
 
 TEST(IcmpSocket, RepliesToOtherIdentifiersDoNotArrive)
 {
-  const std::uint16_t mine = static_cast<std::uint16_t>(::getpid() + 3);
-  auto sender = OpenIcmpSocket(static_cast<std::uint16_t>(mine + 1));
+  const ClaimedIdentifier mine, other;
+  auto sender = OpenIcmpSocket(other);
   auto listener = OpenIcmpSocket(mine);
   if (!sender || !listener)
     GTEST_SKIP() << "this process may open no ICMP socket";
@@ -77,7 +111,7 @@ TEST(IcmpSocket, RepliesToOtherIdentifiersDoNotArrive)
   // listener's look needs no real wait.
   ASSERT_TRUE(listener->SetReceiveTimeout(1));
   ASSERT_TRUE(sender->SetReceiveTimeout(5000));
-  const auto request = EchoRequest(static_cast<std::uint16_t>(mine + 1), 1);
+  const auto request = EchoRequest(other, 1);
   ASSERT_GT(sender->SendTo(request.data(), static_cast<int>(request.size()), kLoopback), 0);
   std::uint8_t buffer[256];
   std::uint32_t from;
@@ -88,7 +122,8 @@ TEST(IcmpSocket, RepliesToOtherIdentifiersDoNotArrive)
 
 TEST(IcmpSocket, CloseEndsAWaitingReceiveAtOnce)
 {
-  auto socket = OpenIcmpSocket(static_cast<std::uint16_t>(::getpid() + 1));
+  const ClaimedIdentifier id;
+  auto socket = OpenIcmpSocket(id);
   if (!socket)
     GTEST_SKIP() << "this process may open no ICMP socket";
   ASSERT_TRUE(socket->SetReceiveTimeout(0)); // wait for good
@@ -108,10 +143,11 @@ TEST(IcmpSocket, CloseEndsAWaitingReceiveAtOnce)
 
 TEST(IcmpSocket, ReceiveTimesOut)
 {
-  auto socket = OpenIcmpSocket(static_cast<std::uint16_t>(::getpid() + 2));
+  const ClaimedIdentifier id;
+  auto socket = OpenIcmpSocket(id);
   if (!socket)
     GTEST_SKIP() << "this process may open no ICMP socket";
-  ASSERT_TRUE(socket->SetReceiveTimeout(30));
+  ASSERT_TRUE(socket->SetReceiveTimeout(3));
   EXPECT_FALSE(socket->SetSendTimeout(-1));
   std::uint8_t buffer[64];
   std::uint32_t from;

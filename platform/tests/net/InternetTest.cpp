@@ -157,14 +157,16 @@ TEST(Internet, AnyStatusIsAnAnswerWithItsBody)
 
 TEST(Internet, LimitsEndARequestThatWouldHoldTheCaller)
 {
+  // Each request is ended by its cap; only the silent server's is ended by its time-out, which is
+  // set to a few milliseconds for it.
   platform::net::InternetLimits limits;
-  limits.connectTimeoutMs = 200;
-  limits.requestTimeoutMs = 200;
+  limits.connectTimeoutMs = 10000;
   limits.maxBodyBytes = 1000;
   struct Case {
     const char* what;
     KeptHttpReply reply;
     bool sent;
+    int requestTimeoutMs = 10000;
   };
   int streamed = 0;
   const Case cases[] = {
@@ -177,11 +179,12 @@ TEST(Internet, LimitsEndARequestThatWouldHoldTheCaller)
                                return ++streamed < 100000;
                              }),
        false},
-      {"a server that never answers", KeptHttpReply::Silent(), false},
+      {"a server that never answers", KeptHttpReply::Silent(), false, 5},
   };
   for (const Case& c : cases) {
     KeepAliveHttpServer server([&c](const KeptHttpRequest&) { return c.reply; });
     CInternetSession session;
+    limits.requestTimeoutMs = c.requestTimeoutMs;
     session.SetLimits(limits);
     auto connection = Connect(session, server);
     const auto start = std::chrono::steady_clock::now();

@@ -92,7 +92,7 @@ protected:
     });
     if (meanwhile)
       meanwhile();
-    const bool ended = testsupport::WaitFor([&] { return done.load(); }, kPatience);
+    const bool ended = testsupport::WaitForQuickly([&] { return done.load(); }, kPatience);
     if (!ended) {
       CloseHandle(port_);
       port_ = INVALID_HANDLE_VALUE;
@@ -288,7 +288,7 @@ TEST_F(SerialTest, PeerAnswersOnlyAtItsRate)
   DWORD written = 0;
   ASSERT_TRUE(WriteFile(port_, "?\r", 2, &written, nullptr));
   EXPECT_EQ(written, 2u);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return peer.Noise() == 2; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return peer.Noise() == 2; }, kPatience));
   EXPECT_EQ(InQueue(), 0u);
 
   DCB right = Dcb(38400, 8, NOPARITY, ONESTOPBIT);
@@ -316,25 +316,28 @@ TEST_F(SerialTest, ReadTimeoutsFollowCommTimeouts)
   SetTimeouts(MAXDWORD, 0, 0);
   EXPECT_EQ(Read(10), "");
   line_.Write("abc");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 3; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 3; }, kPatience));
   EXPECT_EQ(Read(10), "abc");
 
-  // A total time-out ends a short read with the bytes that came.
-  SetTimeouts(0, 1, 20);
+  // A total time-out ends a short read with the bytes that came (4 bytes x 1 ms + 1 ms).
+  SetTimeouts(0, 1, 1);
   line_.Write("de");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 2; }, kPatience));
-  EXPECT_EQ(ReadOnThread(10), "de");
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 2; }, kPatience));
+  std::string bytes;
+  EXPECT_GE(TimedRead(4, bytes), 5ms);
+  EXPECT_EQ(bytes, "de");
 
   // An interval time-out alone ends the read once the bytes stop.
-  SetTimeouts(20, 0, 0);
+  SetTimeouts(2, 0, 0);
   line_.Write("fg");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 2; }, kPatience));
-  EXPECT_EQ(ReadOnThread(10), "fg");
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 2; }, kPatience));
+  EXPECT_GE(TimedRead(10, bytes), 2ms);
+  EXPECT_EQ(bytes, "fg");
 
   // MAXDWORD interval and multiplier: the first bytes end the read, however long the constant.
   SetTimeouts(MAXDWORD, MAXDWORD, 600000);
   line_.Write("hi");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 2; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 2; }, kPatience));
   EXPECT_EQ(ReadOnThread(10), "hi");
 
   // No time-outs: the read waits for every byte asked for.
@@ -350,13 +353,13 @@ TEST_F(SerialTest, ReadTimeoutsFollowCommTimeouts)
 TEST_F(SerialTest, PurgeDropsQueuedInput)
 {
   line_.Write("stale");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 5; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 5; }, kPatience));
   EXPECT_TRUE(PurgeComm(port_, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR));
   EXPECT_EQ(InQueue(), 0u);
   SetTimeouts(MAXDWORD, 0, 0);
   EXPECT_EQ(Read(10), "");
   line_.Write("new");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 3; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 3; }, kPatience));
   EXPECT_EQ(Read(10), "new");
   SetLastError(0);
   EXPECT_FALSE(PurgeComm(port_, 0x10));
@@ -402,16 +405,16 @@ TEST_F(SerialTest, CloseEndsAReadInProgressOnAnotherThread)
   // The reader takes the byte queued before it starts and then waits for the rest: the queue
   // empties once it is inside the read.
   line_.Write("x");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 1; }, kPatience));
   std::thread reader([&, port = port_] {
     ok = ReadFile(port, bytes.data(), 4, &got, nullptr);
     error = GetLastError();
     done = true;
   });
-  EXPECT_TRUE(testsupport::WaitFor([&] { return InQueue() == 0; }, kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 0; }, kPatience));
   EXPECT_TRUE(CloseHandle(port_));
   port_ = INVALID_HANDLE_VALUE;
-  EXPECT_TRUE(testsupport::WaitFor([&] { return done.load(); }, kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return done.load(); }, kPatience));
   reader.join();
   EXPECT_FALSE(ok);
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_OPERATION_ABORTED));
@@ -458,7 +461,7 @@ TEST_F(SerialTest, ThePortOpensAgainRightAfterACloseThatEndsAWaitingRead)
     SCOPED_TRACE(round);
     SetTimeouts(0, 0, 60000);
     line_.Write("x");
-    ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 1; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 1; }, kPatience));
     std::atomic<bool> done{false};
     std::thread reader([&, port = port_] {
       processor.Join();
@@ -469,11 +472,11 @@ TEST_F(SerialTest, ThePortOpensAgainRightAfterACloseThatEndsAWaitingRead)
       (void)ReadFile(port, bytes.data(), 4, &got, nullptr);
       done = true;
     });
-    EXPECT_TRUE(testsupport::WaitFor([&] { return InQueue() == 0; }, kPatience));
+    EXPECT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 0; }, kPatience));
     EXPECT_TRUE(CloseHandle(port_));
     port_ = OpenCom(L"COM12");
     const DWORD error = GetLastError();
-    EXPECT_TRUE(testsupport::WaitFor([&] { return done.load(); }, kPatience));
+    EXPECT_TRUE(testsupport::WaitForQuickly([&] { return done.load(); }, kPatience));
     reader.join();
     ASSERT_NE(port_, INVALID_HANDLE_VALUE) << error;
   }
@@ -500,7 +503,7 @@ TEST_F(SerialTest, ThePortTellsItsSeamWhatItSendsTakesAndPurges)
   ASSERT_TRUE(WriteFile(port_, "hello", 5, &written, nullptr));
   EXPECT_EQ(line_.Read(5, kPatience), "hello");
   line_.Write("abc");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 3; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 3; }, kPatience));
   SetTimeouts(MAXDWORD, 0, 0);
   std::string bytes(8, '\0');
   DWORD got = 0;
@@ -521,7 +524,7 @@ TEST_F(SerialTest, AReadWithATimeOutEndsOnceTheFarEndIsSilent)
     int busyAsks;
   } cases[] = {
       {"total time-out, silent at once", 0, 0, kLongTimeout, 0},
-      {"total time-out, busy for a while", 0, 10, kLongTimeout, 20},
+      {"total time-out, busy for a while", 0, 10, kLongTimeout, 5},
       {"first-byte read", MAXDWORD, MAXDWORD, kLongTimeout, 3},
   };
   auto seam = std::make_shared<ScriptedSeam>();
@@ -551,7 +554,7 @@ TEST_F(SerialTest, AReadHoldingBytesEndsAtOnceOnASilentLine)
     auto quickest = std::chrono::steady_clock::duration::max();
     for (int round = 0; round < 20; ++round) {
       line_.Write("reply");
-      ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 5; }, kPatience, 1ms));
+      ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 5; }, kPatience, 1ms));
       char bytes[16] = {};
       DWORD got = 0;
       const auto start = std::chrono::steady_clock::now();
@@ -571,10 +574,12 @@ TEST_F(SerialTest, BytesThatComeWhileTheFarEndIsBusyAreRead)
   SetTimeouts(5, 0, kLongTimeout);
   // The interval after the bytes is waited through the seam too: busy, so the read ends by its
   // interval time-out.
-  EXPECT_EQ(ReadOnThread(16, [&] {
-              ASSERT_TRUE(testsupport::WaitFor([&] { return seam->asks.load() > 0; }, kPatience));
-              line_.Write("late");
-            }),
+  EXPECT_EQ(ReadOnThread(16,
+                         [&] {
+                           ASSERT_TRUE(
+                               testsupport::WaitForQuickly([&] { return seam->asks.load() > 0; }, kPatience));
+                           line_.Write("late");
+                         }),
             "late");
 }
 
@@ -583,9 +588,9 @@ TEST_F(SerialTest, AnUnknownFarEndWaitsTheTimeOutOutAndAnEndlessReadAllItsBytes)
   auto seam = std::make_shared<ScriptedSeam>();
   seam->then = FarEnd::Unknown;
   ReopenUnder(seam);
-  SetTimeouts(0, 0, 40);
+  SetTimeouts(0, 0, 4);
   std::string bytes;
-  EXPECT_GE(TimedRead(16, bytes), 40ms);
+  EXPECT_GE(TimedRead(16, bytes), 4ms);
   EXPECT_EQ(bytes, "");
   EXPECT_EQ(seam->asks.load(), 1);
 
@@ -626,13 +631,13 @@ TEST_F(SerialTest, APseudoTerminalLineIsSilentOnceItsDeviceHasAnswered)
 
 TEST_F(SerialTest, APseudoTerminalLineWithoutADeviceWaitsTheTimeOutOut)
 {
-  SetTimeouts(0, 0, 40);
+  SetTimeouts(0, 0, 4);
   std::string bytes;
-  EXPECT_GE(TimedRead(16, bytes), 40ms);
+  EXPECT_GE(TimedRead(16, bytes), 4ms);
   EXPECT_EQ(bytes, "");
   // After a purge of bytes the device wrote, the count still matches what is queued.
   line_.Write("stale");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return InQueue() == 5; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return InQueue() == 5; }, kPatience));
   ASSERT_TRUE(PurgeComm(port_, PURGE_RXCLEAR));
   testsupport::PtyPeer quiet(line_, testsupport::LineSettings{}, [](std::string& heard) {
     heard.clear();

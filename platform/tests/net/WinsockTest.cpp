@@ -94,7 +94,7 @@ TEST(Winsock, PollTimesOutWithZero)
   std::uint16_t port = 0;
   SOCKET s = BoundLoopbackSocket(port);
   WSAPOLLFD p{s, POLLIN, 0};
-  EXPECT_EQ(WSAPoll(&p, 1, 20), 0);
+  EXPECT_EQ(WSAPoll(&p, 1, 2), 0);
   closesocket(s);
 }
 
@@ -191,7 +191,7 @@ TEST(WinsockPeerSeam, AWaitForInputEndsOnceTheFarEndIsSilentAndTakesWhatCameWhil
     int ready;
   } cases[] = {
       {"silent at once", 0, -1, 0},
-      {"busy for a while, then silent", 20, -1, 0},
+      {"busy for a while, then silent", 5, -1, 0},
       {"bytes while busy", 1 << 30, 5, 1},
       {"bytes at the silent ask", 0, 0, 1},
   };
@@ -219,8 +219,8 @@ TEST(WinsockPeerSeam, OnlyAWaitForInputOnASeamedConnectionAsks)
   SeamedConnection link(seam);
   // Unknown: the time-out is waited out.
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(link.Poll(30), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  EXPECT_EQ(link.Poll(3), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3));
   EXPECT_EQ(seam->asks.load(), 1);
 
   // An at-once look, a wait for output and the other end's wait never ask.
@@ -229,11 +229,27 @@ TEST(WinsockPeerSeam, OnlyAWaitForInputOnASeamedConnectionAsks)
   WSAPOLLFD writable{link.client, POLLOUT, 0};
   EXPECT_EQ(WSAPoll(&writable, 1, 1000), 1);
   WSAPOLLFD other{link.server, POLLIN, 0};
-  EXPECT_EQ(WSAPoll(&other, 1, 5), 0);
+  EXPECT_EQ(WSAPoll(&other, 1, 1), 0);
   EXPECT_EQ(seam->asks.load(), 0);
 
   // Removed: no more asks.
   platform::net::SetSocketPeerSeam(link.port, nullptr);
-  EXPECT_EQ(link.Poll(5), 0);
+  EXPECT_EQ(link.Poll(1), 0);
   EXPECT_EQ(seam->asks.load(), 0);
+}
+
+// A client that waits through another library's loop asks where its peer stands directly.
+TEST(WinsockPeerSeam, ThePeerOfAConnectedSocketAnswersForItsPort)
+{
+  auto seam = std::make_shared<ScriptedPeerSeam>();
+  seam->busyAsks = 1;
+  SeamedConnection link(seam);
+  EXPECT_EQ(platform::net::PeerFarEnd(link.client), PeerFarEnd::Busy);
+  EXPECT_EQ(platform::net::PeerFarEnd(link.client), PeerFarEnd::Silent);
+  // The accepted end's peer is the client's own port, which has no seam.
+  EXPECT_EQ(platform::net::PeerFarEnd(link.server), PeerFarEnd::Unknown);
+  EXPECT_EQ(platform::net::PeerFarEnd(INVALID_SOCKET), PeerFarEnd::Unknown);
+  EXPECT_EQ(seam->asks.load(), 2);
+  platform::net::SetSocketPeerSeam(link.port, nullptr);
+  EXPECT_EQ(platform::net::PeerFarEnd(link.client), PeerFarEnd::Unknown);
 }
