@@ -532,12 +532,14 @@ constexpr std::uint32_t kEmptyStep = 0x80000000u;
 // The coded values of up to four whole blocks, a block a lane: the mantissa steps (kEmptyStep for
 // an empty cell) and, packed, the first control byte and the exponent byte of the values with
 // another first control byte than 5 (the predicted exponent) or 0 (empty). A row that has such a
-// value is "mixed"; only mixed rows have their kinds, 0 for the values the steps tell.
+// value is "mixed"; only mixed rows have their kinds, 0 for the values the steps tell. Each row's
+// empty cells are also kept as bits (bit x for column x), so that the row arithmetic tells from
+// a few bit operations where empty cells lie.
 struct LaneRecords {
   std::uint32_t step[kLanes][kCells];
   std::uint16_t kind[kLanes][kCells];
   std::uint8_t mixedRow[kLanes][kSide];
-  std::uint8_t emptyRow[kLanes][kSide];
+  std::uint64_t emptyBits[kLanes][kSide];
   std::uint32_t mean[kLanes];
 
   Coded At(std::uint32_t cell, std::uint32_t lane) const
@@ -552,6 +554,17 @@ struct LaneRecords {
   }
 };
 
+// Marks run (1 to 16) empty cells from cell on in a lane's rows of empty bits; the run may go on
+// into the next row.
+inline void MarkEmpty(std::uint64_t* rows, std::uint32_t cell, std::uint32_t run)
+{
+  const std::uint32_t row = cell / kSide, column = cell % kSide;
+  const std::uint64_t ones = (std::uint64_t(1) << run) - 1;
+  rows[row] |= ones << column;
+  if (column + run > kSide)
+    rows[row + 1] |= ones >> (kSide - column);
+}
+
 // Reads a whole block's values from the window at pos into a lane, moving pos past them. False
 // when they do not all lie before end or one is damaged. kRoomy: the window holds the most bytes
 // the block's values code in and the sixteen that the reads of four values may look at past
@@ -562,9 +575,9 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
   std::uint32_t* steps = records.step[lane];
   std::uint16_t* kinds = records.kind[lane];
   std::uint8_t* mixed = records.mixedRow[lane];
-  std::uint8_t* empty = records.emptyRow[lane];
+  std::uint64_t* empty = records.emptyBits[lane];
   std::memset(mixed, 0, kSide);
-  std::memset(empty, 0, kSide);
+  std::memset(empty, 0, kSide * sizeof(std::uint64_t));
   for (std::uint32_t cell = 0; cell < kCells; ++cell) {
     Coded coded;
     unsigned length;
@@ -582,7 +595,7 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
           const __m128i emptySteps = _mm_set1_epi32(int(kEmptyStep));
           for (std::uint32_t i = 0; i < 16; i += 4)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell + i), emptySteps);
-          empty[cell / kSide] = empty[(cell + run - 1) / kSide] = 1;
+          MarkEmpty(empty, cell, run);
           pos += run;
           cell += run - 1;
           continue;
@@ -590,10 +603,9 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
 #endif
         const std::uint32_t run =
             std::min<std::uint32_t>(word ? std::uint32_t(std::countr_zero(word)) / 8 : 8, kCells - cell);
-        for (std::uint32_t i = 0; i < run; ++i) {
+        for (std::uint32_t i = 0; i < run; ++i)
           steps[cell + i] = kEmptyStep;
-          empty[(cell + i) / kSide] = 1;
-        }
+        MarkEmpty(empty, cell, run);
         pos += run;
         cell += run - 1;
         continue;
@@ -628,7 +640,7 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
     pos += length;
     steps[cell] = coded.control ? coded.step : kEmptyStep;
     if (coded.control == 0) {
-      empty[cell / kSide] = 1;
+      MarkEmpty(empty, cell, 1);
     } else if (coded.control != 5) {
       // The row's kinds start at 0 when it turns mixed; its plain and empty values write none.
       if (!mixed[cell / kSide])
@@ -735,7 +747,7 @@ unsigned LaneRowTop(const LaneRecords& records, std::uint32_t y, std::uint32_t* 
 {
   unsigned lanes = 0;
   for (std::uint32_t lane = 0; lane < kLanes; ++lane)
-    if (records.mixedRow[lane][y] || records.emptyRow[lane][y])
+    if (records.mixedRow[lane][y] || records.emptyBits[lane][y])
       lanes |= 1u << lane;
   if (lanes == 0xF)
     return lanes;
@@ -820,6 +832,14 @@ inline void PlainCell(__m128i a, __m128i a2, __m128i step, __m128i hi, __m128i& 
   left = value;
 }
 
+// Bit 4 k is set where bits 4 k to 4 k + 3 are all zero; the others are clear.
+inline std::uint64_t ZeroNibbles(std::uint64_t bits)
+{
+  bits |= bits >> 1;
+  bits |= bits >> 2;
+  return ~bits & 0x1111111111111111u;
+}
+
 // Where mask, a; elsewhere b.
 inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 {
@@ -886,6 +906,24 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
     left2 = left;
     left = value;
   };
+  // Bit x (x a multiple of four) of plainGroups is set where the four cells from x on take the
+  // short way; of emptyGroups where they are empty in every lane, of someEmptyGroups in some lane.
+  // Empty cells are known from the coded values: a value worked out in the binade is never the
+  // no-height bits, and one worked out another way in the rows above is checked against the
+  // binade before the short way uses it (or those rows were worked out in the binade).
+  std::uint64_t plainGroups = 0, emptyGroups = 0, someEmptyGroups = 0;
+  if constexpr (kEmpties) {
+    plainGroups = emptyGroups = ~std::uint64_t(0);
+    for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+      const std::uint64_t* bits = records.emptyBits[lane];
+      const std::uint64_t here = bits[y];
+      const std::uint64_t near = here | (here << 1) | (here << 2) | bits[y - 1] | bits[y - 2];
+      const std::uint64_t allEmpty = ZeroNibbles(~here);
+      plainGroups &= ZeroNibbles(near) | allEmpty;
+      emptyGroups &= allEmpty;
+      someEmptyGroups |= allEmpty;
+    }
+  }
   const std::uint32_t row = y * kSide;
   const std::uint32_t* steps[kLanes] = {records.step[0] + row, records.step[1] + row, records.step[2] + row,
                                         records.step[3] + row};
@@ -905,28 +943,31 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
       // Four cells where each lane has either four empty cells or none empty among them, the two
       // on their left and the two rows above, take the short way of rows without empty cells;
       // the empty lanes then get the no-height bits, and what the short way made of them counts
-      // for nothing.
-      __m128i allEmpty = _mm_cmpeq_epi32(emptyStep, emptyStep);
-      __m128i anyNone = _mm_or_si128(_mm_cmpeq_epi32(left, none), _mm_cmpeq_epi32(left2, none));
-      for (std::uint32_t i = 0; i < 4; ++i) {
-        const __m128i emptyCell = _mm_cmpeq_epi32(v[i], emptyStep);
-        allEmpty = _mm_and_si128(allEmpty, emptyCell);
-        anyNone = _mm_or_si128(
-            anyNone, _mm_or_si128(emptyCell, _mm_cmpeq_epi32(load(above + (x + i) * kLanes), none)));
-        anyNone = _mm_or_si128(anyNone, _mm_cmpeq_epi32(load(above2 + (x + i) * kLanes), none));
-      }
-      if (_mm_movemask_epi8(_mm_andnot_si128(allEmpty, anyNone)) == 0) {
+      // for nothing. Four empty cells in every lane need no arithmetic at all.
+      if ((plainGroups >> x) & 1) {
+        if ((emptyGroups >> x) & 1) {
+          for (std::uint32_t i = 0; i < 4; ++i)
+            _mm_store_si128(reinterpret_cast<__m128i*>(cur + (x + i) * kLanes), none);
+          left = left2 = none;
+          continue;
+        }
+        if (((someEmptyGroups >> x) & 1) == 0) {
+          for (std::uint32_t i = 0; i < 4; ++i)
+            plain(x + i, v[i], bad);
+          continue;
+        }
+        __m128i allEmpty = _mm_cmpeq_epi32(v[0], emptyStep);
+        for (std::uint32_t i = 1; i < 4; ++i)
+          allEmpty = _mm_and_si128(allEmpty, _mm_cmpeq_epi32(v[i], emptyStep));
         __m128i laneBad = _mm_setzero_si128();
         for (std::uint32_t i = 0; i < 4; ++i)
           plain(x + i, v[i], laneBad);
         bad = _mm_or_si128(bad, _mm_andnot_si128(allEmpty, laneBad));
-        if (_mm_movemask_epi8(allEmpty)) {
-          for (std::uint32_t i = 0; i < 4; ++i)
-            _mm_store_si128(reinterpret_cast<__m128i*>(cur + (x + i) * kLanes),
-                            Select(allEmpty, none, load(cur + (x + i) * kLanes)));
-          left = Select(allEmpty, none, left);
-          left2 = Select(allEmpty, none, left2);
-        }
+        for (std::uint32_t i = 0; i < 4; ++i)
+          _mm_store_si128(reinterpret_cast<__m128i*>(cur + (x + i) * kLanes),
+                          Select(allEmpty, none, load(cur + (x + i) * kLanes)));
+        left = Select(allEmpty, none, left);
+        left2 = Select(allEmpty, none, left2);
         continue;
       }
     }
@@ -1082,7 +1123,7 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
       bool empties = false;
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
         for (std::uint32_t row = y - 2; row <= y; ++row)
-          empties |= records.emptyRow[lane][row] != 0;
+          empties |= records.emptyBits[lane][row] != 0;
       const unsigned redo = LaneRowFastFor(known == 0xF, empties)(records, y, hi, cur, above, above2);
       fast2 = fast1;
       fast1 = ~redo & 0xF;
