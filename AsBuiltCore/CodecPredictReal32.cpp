@@ -1031,6 +1031,84 @@ inline bool LaneRowEdge(const LaneRecords& records, std::uint32_t y, std::uint32
   return true;
 }
 
+// LaneRowTop for rows with empty cells (in the row, or for row 1 in the row above): an empty
+// neighbour or prediction takes the float rules' choice, as in LaneRowFast. Row 0 extrapolates
+// the two on the left (the left one where the one before it is empty, the mean where the left one
+// is), row 1 extrapolates the cell above-left through the mean of the cells above and on the left
+// (a mean with an empty side is the other side; an extrapolation with an empty end its nearer
+// end; an empty prediction the block's mean). The binade is that of the lane's second cell (row
+// 0) or the second cell above (row 1), or of its block's mean where that cell is empty.
+unsigned LaneRowTopEmpties(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur,
+                           const std::uint32_t* above)
+{
+  unsigned lanes = 0;
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+    if (records.mixedRow[lane][y])
+      lanes |= 1u << lane;
+  if (lanes == 0xF)
+    return lanes;
+  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i none = _mm_set1_epi32(int(kNoHeightBits));
+  const __m128i emptyStep = _mm_set1_epi32(int(kEmptyStep));
+  const __m128i mean = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records.mean));
+  auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  __m128i left2 = load(cur), left = load(cur + kLanes);
+  __m128i left2None = _mm_cmpeq_epi32(left2, none), leftNone = _mm_cmpeq_epi32(left, none);
+  const __m128i from = y == 0 ? left : load(above + kLanes);
+  const __m128i hi = _mm_andnot_si128(mantissa, Select(_mm_cmpeq_epi32(from, none), mean, from));
+  const __m128i exponent = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), one);
+  __m128i bad = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
+                             _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
+  // Sign or exponent bits of x apart from hi, where x is not empty.
+  auto off = [&](__m128i x) { return _mm_andnot_si128(_mm_cmpeq_epi32(x, none), _mm_xor_si128(x, hi)); };
+  __m128i offBits = _mm_or_si128(off(left2), off(left));
+  __m128i aboveLeft = load(above + kLanes);
+  __m128i aboveLeftNone = _mm_cmpeq_epi32(aboveLeft, none);
+  if (y == 1)
+    offBits = _mm_or_si128(offBits, off(aboveLeft));
+  const std::uint32_t row = y * kSide;
+  for (std::uint32_t x = 2; x < kSide; ++x) {
+    const __m128i step = _mm_set_epi32(int(records.step[3][row + x]), int(records.step[2][row + x]),
+                                       int(records.step[1][row + x]), int(records.step[0][row + x]));
+    const __m128i emptyCell = _mm_cmpeq_epi32(step, emptyStep);
+    __m128i predicted;
+    if (y == 0) {
+      const __m128i leftward = Select(left2None, left, _mm_add_epi32(left, _mm_sub_epi32(left, left2)));
+      predicted = Select(leftNone, mean, leftward);
+    } else {
+      const __m128i a = load(above + x * kLanes);
+      const __m128i aNone = _mm_cmpeq_epi32(a, none);
+      const __m128i t = _mm_add_epi32(_mm_and_si128(a, mantissa), _mm_and_si128(left, mantissa));
+      const __m128i half = _mm_srli_epi32(t, 1);
+      const __m128i both = _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
+      const __m128i average = Select(aNone, left, Select(leftNone, a, both));
+      const __m128i averageNone = _mm_and_si128(aNone, leftNone);
+      const __m128i diagonal = Select(_mm_or_si128(aboveLeftNone, averageNone), average,
+                                      _mm_add_epi32(average, _mm_sub_epi32(average, aboveLeft)));
+      predicted = Select(averageNone, mean, diagonal);
+      // The mean of two mantissas of the binade is in it; the cell above-left was the cell above
+      // one column before.
+      offBits = _mm_or_si128(offBits, off(a));
+      aboveLeft = a;
+      aboveLeftNone = aNone;
+    }
+    const __m128i value = Select(emptyCell, none, _mm_add_epi32(predicted, step));
+    offBits = _mm_or_si128(offBits, _mm_andnot_si128(emptyCell, _mm_or_si128(_mm_xor_si128(predicted, hi),
+                                                                             _mm_xor_si128(value, hi))));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cur + x * kLanes), value);
+    left2 = left;
+    left = value;
+    // A value worked out in the binade is never the no-height bits: its cell is empty exactly
+    // where its coded value is.
+    left2None = leftNone;
+    leftNone = emptyCell;
+  }
+  // Only sign and exponent bits count.
+  bad = _mm_or_si128(bad, _mm_cmpgt_epi32(_mm_srli_epi32(offBits, 23), _mm_setzero_si128()));
+  return lanes | unsigned(_mm_movemask_ps(_mm_castsi128_ps(bad)));
+}
+
 using LaneRowFastFn = unsigned (*)(const LaneRecords&, std::uint32_t, __m128i, std::uint32_t*,
                                    const std::uint32_t*, const std::uint32_t*);
 
@@ -1093,7 +1171,11 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
 #if defined(__SSE2__)
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
         LaneRowExact(records, lane, y, 0, cur, above, above2, 2);
-      const unsigned redo = LaneRowTop(records, y, cur, above);
+      bool empties = false;
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        empties |= (records.emptyBits[lane][y] | records.emptyBits[lane][0]) != 0;
+      const unsigned redo =
+          empties ? LaneRowTopEmpties(records, y, cur, above) : LaneRowTop(records, y, cur, above);
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
         if (redo & (1u << lane))
           LaneRowExact(records, lane, y, 2, cur, above, above2);
