@@ -803,6 +803,16 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
        40},
       {"every other cell", [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 == 0; }, 600},
       {"empty runs across rows", [](std::uint32_t x, std::uint32_t y) { return (x + 64 * y) % 23 < 9; }, 600},
+      {"first two rows broken up", [](std::uint32_t x, std::uint32_t y) { return y % 64 < 2 && x % 7 >= 4; },
+       40},
+      {"last cells of the first two rows",
+       [](std::uint32_t x, std::uint32_t y) { return y % 64 < 2 && x % 64 == 63 - y % 64; }, 40},
+      {"first row empty over a full second row",
+       [](std::uint32_t x, std::uint32_t y) { return y % 64 == 0 && x % 64 >= 2; }, 40},
+      {"four columns empty in every block",
+       [](std::uint32_t x, std::uint32_t) { return (x % 64) / 4 == 3 || (x % 64) / 4 == 9; }, 600},
+      {"runs of every length and place", [](std::uint32_t x, std::uint32_t y) { return x % (2 + y % 7) == 0; },
+       40},
   };
   Real32Raster raster;
   for (const auto& c : cases) {
@@ -818,6 +828,40 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
     EXPECT_EQ(whole.cells, cells) << c.what;
     EXPECT_EQ(whole.consumed, std::ptrdiff_t(bytes.size())) << c.what;
     EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, bytes, 256, 256)) << c.what;
+  }
+}
+
+TEST(CodecPredictReal32, CodedValuesThatGiveTheNoHeightBitsActAsEmptyCellsBelowThem)
+{
+  // A value coded with its exponent written out can come to the no-height bits (here exponent 255,
+  // mantissa all ones); the value-by-value decoder then treats it as an empty cell when it
+  // predicts the cells after and below it. Whole blocks decode alike wherever such a value lies
+  // (in the first two rows or below, the first two columns or further on), next to empty cells
+  // or among plain ones.
+  const std::uint32_t mean = 0x42FFFF00;
+  const Bytes noHeight = {1, 0xFF, 8, 0xFF, 0x7F, 0xFF}, plain = {5, 6, 0}, empty = {0};
+  std::uint32_t round = 0;
+  for (std::uint32_t y : {0u, 1u, 2u, 3u, 9u}) {
+    for (std::uint32_t x : {0u, 1u, 2u, 4u, 5u, 63u}) {
+      Bytes tile;
+      for (std::uint32_t b = 0; b < 16; ++b) {
+        for (int i = 0; i < 4; ++i)
+          tile.push_back(static_cast<unsigned char>(mean >> (8 * i)));
+        // Block b has the value one row lower in every other block; empty cells beside or
+        // under it in some blocks.
+        const std::uint32_t at = (y + b % 2) * 64 + x;
+        for (std::uint32_t cell = 0; cell < 64 * 64; ++cell) {
+          const bool nearby = (b + round) % 3 == 1 && (cell == at + 2 || cell == at + 64 + 3);
+          const Bytes& code = cell == at ? noHeight : nearby ? empty : plain;
+          tile.insert(tile.end(), code.begin(), code.end());
+        }
+      }
+      ++round;
+      const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
+      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << y << " " << x;
+      EXPECT_EQ(whole.cells[y * 256 + x], kNoHeightBits) << y << " " << x;
+      EXPECT_EQ(whole.error, "no exception") << y << " " << x;
+    }
   }
 }
 
