@@ -616,8 +616,13 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
       if ((kRoomy || end - pos >= 16) && cell + 4 <= kCells) {
         __m128i four;
         if (ParsePlainFour<kShuffle, kNarrowFirst>(pos, four)) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
-          cell += 3;
+          // Plain values come in long runs: the next fours are read without the checks above.
+          do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
+            cell += 4;
+          } while ((kRoomy || end - pos >= 16) && cell + 4 <= kCells &&
+                   ParsePlainFour<kShuffle, kNarrowFirst>(pos, four));
+          --cell;
           continue;
         }
       }

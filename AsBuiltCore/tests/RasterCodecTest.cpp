@@ -831,6 +831,50 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
   }
 }
 
+TEST(CodecPredictReal32, RunsOfPlainValuesStopAtTheBlockAndAtTheEndOfTheBytes)
+{
+  // Plain values of whole blocks are read in runs of four. A run stops at the block's last cell,
+  // even where the next block's mean reads as a plain value (its bytes 5, 6, 0), and at the end of
+  // the bytes given, even where more plain values lie in memory after them: the cells, the error
+  // and the read position are those of decoding one block after the other.
+  const Bytes plain = {5, 6, 0};
+  auto tileOf = [&](std::uint32_t leadingEmpty) {
+    Bytes tile;
+    for (int b = 0; b < 16; ++b) {
+      tile.insert(tile.end(), {5, 6, 0, 5}); // the mean 0x05000605
+      for (std::uint32_t cell = 0; cell < 64 * 64; ++cell) {
+        const Bytes code = cell < leadingEmpty ? Bytes{0} : plain;
+        tile.insert(tile.end(), code.begin(), code.end());
+      }
+    }
+    return tile;
+  };
+  for (std::uint32_t leadingEmpty : {1u, 2u, 3u, 5u}) {
+    const Bytes tile = tileOf(leadingEmpty);
+    const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
+    EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << leadingEmpty;
+    EXPECT_EQ(whole.error, "no exception") << leadingEmpty;
+  }
+  const Bytes backing = tileOf(1);
+  for (std::size_t cutBefore : {1u, 2u, 5u, 16u, 17u, 40u, 3000u}) {
+    const std::size_t size = backing.size() - cutBefore;
+    Element element = Make(kReal32, FourCC("hght"));
+    InterleavedRasterCodec plan;
+    InitializeCodec({&element, 1, 4}, CodecRegistry(), plan);
+    serial::StreamBufferReadMemory<unsigned char> memory(backing.data(), backing.data() + size);
+    DecodeOutcome whole;
+    whole.cells.assign(256 * 256, 0xDEADBEEF);
+    whole.error = Message([&] {
+      InterleavedRasterCodec::DecodeTile(plan, reinterpret_cast<unsigned char*>(whole.cells.data()), 256, 256,
+                                         256 * 4, memory);
+    });
+    whole.consumed = memory.readPos - backing.data();
+    const Bytes cut(backing.begin(), backing.begin() + std::ptrdiff_t(size));
+    EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, cut, 256, 256)) << cutBefore;
+    EXPECT_NE(whole.error, "no exception") << cutBefore;
+  }
+}
+
 TEST(CodecPredictReal32, CodedValuesThatGiveTheNoHeightBitsActAsEmptyCellsBelowThem)
 {
   // A value coded with its exponent written out can come to the no-height bits (here exponent 255,
