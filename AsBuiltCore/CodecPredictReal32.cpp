@@ -15,6 +15,7 @@
 // The byte shuffle is chosen at run time: the build itself assumes SSE2 only.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #define VELMORA_BYTE_SHUFFLE 1
+#include <smmintrin.h>
 #include <tmmintrin.h>
 #endif
 #include <stdexcept>
@@ -845,9 +846,33 @@ inline std::uint64_t ZeroNibbles(std::uint64_t bits)
   return ~bits & 0x1111111111111111u;
 }
 
-// Where mask, a; elsewhere b.
-inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+// Whether the rows of whole blocks with empty cells make their choices by blend instructions:
+// where the processor has them (AVX2), unless a caller turned them off.
+std::atomic<bool>& Blends()
 {
+#if defined(VELMORA_BYTE_SHUFFLE)
+  static std::atomic<bool> on{__builtin_cpu_supports("avx2") != 0};
+#else
+  static std::atomic<bool> on{false};
+#endif
+  return on;
+}
+
+#if defined(VELMORA_BYTE_SHUFFLE)
+// Select by one blend instruction.
+[[gnu::target("avx2")]] inline __m128i Blend(__m128i mask, __m128i a, __m128i b)
+{
+  return _mm_blendv_epi8(b, a, mask);
+}
+#endif
+
+// Where mask (each lane all ones or all zeros), a; elsewhere b; by one blend when kBlend.
+template <bool kBlend = false> [[gnu::always_inline]] inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+#if defined(VELMORA_BYTE_SHUFFLE)
+  if constexpr (kBlend)
+    return Blend(mask, a, b);
+#endif
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
@@ -858,7 +883,7 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 // with an empty end is its nearer end, a mean with an empty side the other side, an empty
 // prediction the block's mean. Returns a bit for each lane where that does not hold somewhere in
 // the row; such a lane's row is then worked out again.
-template <bool kAboveKnown, bool kEmpties>
+template <bool kAboveKnown, bool kEmpties, bool kBlend = false>
 unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, std::uint32_t* cur,
                      const std::uint32_t* above, const std::uint32_t* above2)
 {
@@ -889,17 +914,17 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
     const __m128i aNone = _mm_cmpeq_epi32(a, none), leftNone = _mm_cmpeq_epi32(left, none);
     const __m128i upwardEnd = _mm_or_si128(aNone, _mm_cmpeq_epi32(a2, none));
     const __m128i leftwardEnd = _mm_or_si128(leftNone, _mm_cmpeq_epi32(left2, none));
-    const __m128i upward = Select(upwardEnd, a, _mm_add_epi32(a, _mm_sub_epi32(a, a2)));
-    const __m128i leftward = Select(leftwardEnd, left, _mm_add_epi32(left, _mm_sub_epi32(left, left2)));
+    const __m128i upward = Select<kBlend>(upwardEnd, a, _mm_add_epi32(a, _mm_sub_epi32(a, a2)));
+    const __m128i leftward = Select<kBlend>(leftwardEnd, left, _mm_add_epi32(left, _mm_sub_epi32(left, left2)));
     const __m128i t = _mm_add_epi32(_mm_and_si128(leftward, mantissa), _mm_and_si128(upward, mantissa));
     const __m128i half = _mm_srli_epi32(t, 1);
     const __m128i average =
         _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
     // Extrapolations are empty exactly where their near ends are.
     const __m128i predicted =
-        Select(aNone, Select(leftNone, mean, leftward), Select(leftNone, upward, average));
+        Select<kBlend>(aNone, Select<kBlend>(leftNone, mean, leftward), Select<kBlend>(leftNone, upward, average));
     const __m128i emptyCell = _mm_cmpeq_epi32(step, emptyStep);
-    const __m128i value = Select(emptyCell, none, _mm_add_epi32(predicted, step));
+    const __m128i value = Select<kBlend>(emptyCell, none, _mm_add_epi32(predicted, step));
     // The two rows above were worked out in this binade already when kAboveKnown.
     if constexpr (!kAboveKnown)
       bad = _mm_or_si128(bad, _mm_or_si128(off(a), off(a2)));
@@ -970,9 +995,9 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
         bad = _mm_or_si128(bad, _mm_andnot_si128(allEmpty, laneBad));
         for (std::uint32_t i = 0; i < 4; ++i)
           _mm_store_si128(reinterpret_cast<__m128i*>(cur + (x + i) * kLanes),
-                          Select(allEmpty, none, load(cur + (x + i) * kLanes)));
-        left = Select(allEmpty, none, left);
-        left2 = Select(allEmpty, none, left2);
+                          Select<kBlend>(allEmpty, none, load(cur + (x + i) * kLanes)));
+        left = Select<kBlend>(allEmpty, none, left);
+        left2 = Select<kBlend>(allEmpty, none, left2);
         continue;
       }
     }
@@ -1117,9 +1142,24 @@ unsigned LaneRowTopEmpties(const LaneRecords& records, std::uint32_t y, std::uin
 using LaneRowFastFn = unsigned (*)(const LaneRecords&, std::uint32_t, __m128i, std::uint32_t*,
                                    const std::uint32_t*, const std::uint32_t*);
 
+#if defined(VELMORA_BYTE_SHUFFLE)
+// LaneRowFast for rows with empty cells, its choices made by blend instructions.
+template <bool kAboveKnown>
+[[gnu::target("avx2"), gnu::flatten]] unsigned LaneRowFastBlended(const LaneRecords& records, std::uint32_t y, __m128i hi,
+                                                                  std::uint32_t* cur, const std::uint32_t* above,
+                                                                  const std::uint32_t* above2)
+{
+  return LaneRowFast<kAboveKnown, true, true>(records, y, hi, cur, above, above2);
+}
+#endif
+
 // LaneRowFast for lanes whose two rows above are known in the binade, and for rows with empty cells.
 LaneRowFastFn LaneRowFastFor(bool aboveKnown, bool empties)
 {
+#if defined(VELMORA_BYTE_SHUFFLE)
+  if (empties && Blends().load(std::memory_order_relaxed))
+    return aboveKnown ? LaneRowFastBlended<true> : LaneRowFastBlended<false>;
+#endif
   if (empties)
     return aboveKnown ? LaneRowFast<true, true> : LaneRowFast<false, true>;
   return aboveKnown ? LaneRowFast<true, false> : LaneRowFast<false, false>;
@@ -1482,6 +1522,21 @@ bool CodecPredictReal32::UseByteShuffle(bool on)
 bool CodecPredictReal32::UsesByteShuffle()
 {
   return ByteShuffle().load(std::memory_order_relaxed);
+}
+
+bool CodecPredictReal32::UseBlends(bool on)
+{
+#if defined(VELMORA_BYTE_SHUFFLE)
+  on = on && __builtin_cpu_supports("avx2");
+#else
+  on = false;
+#endif
+  return Blends().exchange(on, std::memory_order_relaxed);
+}
+
+bool CodecPredictReal32::UsesBlends()
+{
+  return Blends().load(std::memory_order_relaxed);
 }
 
 void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride, std::size_t count,

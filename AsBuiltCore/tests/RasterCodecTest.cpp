@@ -778,12 +778,32 @@ TEST(CodecPredictReal32, DamagedEdgeStepsBackIntoTheBinadeDecodeAsValueByValue)
   }
 }
 
+namespace {
+
+// Turns one of the codec's process-wide ways (the byte-shuffle read of mixed step widths, the
+// blends of the row arithmetic) on or off for a scope, as far as the processor allows, and back to
+// what it was after.
+class CodecWay {
+public:
+  CodecWay(bool (*use)(bool), bool on) : m_use(use), m_was(use(on)) {}
+  ~CodecWay() { m_use(m_was); }
+  CodecWay(const CodecWay&) = delete;
+  CodecWay& operator=(const CodecWay&) = delete;
+
+private:
+  bool (*m_use)(bool);
+  bool m_was;
+};
+
+} // namespace
+
 TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
 {
   // Whole blocks of one binade (heights 100 to 101) with empty cells where each way of predicting
   // meets them: beside, above and two above a cell, in the first columns and rows, whole rows,
   // cells whose every neighbour is empty (predicted from the mean), and steps of one and two bytes
-  // mixed in every order. Every tile restores exactly, as the block-by-block decoder has it.
+  // mixed in every order. Every tile restores exactly, as the block-by-block decoder has it, with
+  // the blends of the row arithmetic (where the processor has them) and without.
   const struct {
     const char* what;
     bool (*empty)(std::uint32_t x, std::uint32_t y);
@@ -814,6 +834,16 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
       {"runs of every length and place", [](std::uint32_t x, std::uint32_t y) { return x % (2 + y % 7) == 0; },
        40},
   };
+#if defined(__x86_64__) || defined(__i386__)
+  {
+    CodecWay on(CodecPredictReal32::UseBlends, true);
+    EXPECT_EQ(CodecPredictReal32::UsesBlends(), __builtin_cpu_supports("avx2") != 0);
+  }
+#endif
+  {
+    CodecWay off(CodecPredictReal32::UseBlends, false);
+    EXPECT_FALSE(CodecPredictReal32::UsesBlends());
+  }
   Real32Raster raster;
   for (const auto& c : cases) {
     std::vector<std::uint32_t> cells(256 * 256);
@@ -824,10 +854,14 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
         cells[y * 256 + x] = c.empty(x, y) ? kNoHeightBits : surface + h % (2 * c.noise + 1) - c.noise;
       }
     const Bytes bytes = raster.Encode(cells, 256, 256);
-    const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, bytes, 256, 256);
-    EXPECT_EQ(whole.cells, cells) << c.what;
-    EXPECT_EQ(whole.consumed, std::ptrdiff_t(bytes.size())) << c.what;
-    EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, bytes, 256, 256)) << c.what;
+    for (bool blends : {false, true}) {
+      CodecWay way(CodecPredictReal32::UseBlends, blends);
+      const std::string what = c.what + std::string(blends ? " with blends" : "");
+      const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, bytes, 256, 256);
+      EXPECT_EQ(whole.cells, cells) << what;
+      EXPECT_EQ(whole.consumed, std::ptrdiff_t(bytes.size())) << what;
+      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, bytes, 256, 256)) << what;
+    }
   }
 }
 
@@ -901,28 +935,18 @@ TEST(CodecPredictReal32, CodedValuesThatGiveTheNoHeightBitsActAsEmptyCellsBelowT
         }
       }
       ++round;
-      const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
-      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << y << " " << x;
-      EXPECT_EQ(whole.cells[y * 256 + x], kNoHeightBits) << y << " " << x;
-      EXPECT_EQ(whole.error, "no exception") << y << " " << x;
+      for (bool blends : {false, true}) {
+        CodecWay way(CodecPredictReal32::UseBlends, blends);
+        const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
+        EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << y << " " << x << blends;
+        EXPECT_EQ(whole.cells[y * 256 + x], kNoHeightBits) << y << " " << x << blends;
+        EXPECT_EQ(whole.error, "no exception") << y << " " << x << blends;
+      }
     }
   }
 }
 
 namespace {
-
-// Turns the byte-shuffle read of mixed step widths on or off for a scope, as far as the processor
-// allows, and back to what it was after.
-class ByteShuffleReads {
-public:
-  explicit ByteShuffleReads(bool on) : m_was(CodecPredictReal32::UseByteShuffle(on)) {}
-  ~ByteShuffleReads() { CodecPredictReal32::UseByteShuffle(m_was); }
-  ByteShuffleReads(const ByteShuffleReads&) = delete;
-  ByteShuffleReads& operator=(const ByteShuffleReads&) = delete;
-
-private:
-  bool m_was;
-};
 
 // A mean and count coded values, most of them plain with one- and two-byte steps in any order
 // (one in `wideShare` of them two-byte; their magnitude bytes often 3 or 7, as a second control
@@ -979,12 +1003,12 @@ TEST(CodecPredictReal32, ByteShuffleReadsTheValuesThePlainReadsDo)
   // byte at a time, or block by block): the same cells, error and read position.
 #if defined(__x86_64__) || defined(__i386__)
   {
-    ByteShuffleReads on(true);
+    CodecWay on(CodecPredictReal32::UseByteShuffle, true);
     EXPECT_EQ(CodecPredictReal32::UsesByteShuffle(), __builtin_cpu_supports("ssse3") != 0);
   }
 #endif
   {
-    ByteShuffleReads off(false);
+    CodecWay off(CodecPredictReal32::UseByteShuffle, false);
     EXPECT_FALSE(CodecPredictReal32::UsesByteShuffle());
   }
   std::mt19937 random(43);
@@ -1020,7 +1044,7 @@ TEST(CodecPredictReal32, ByteShuffleReadsTheValuesThePlainReadsDo)
     const DecodeOutcome blockByBlock = DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256);
 
     for (bool shuffle : {false, true}) {
-      ByteShuffleReads reads(shuffle);
+      CodecWay reads(CodecPredictReal32::UseByteShuffle, shuffle);
       const std::string what = "variant " + std::to_string(variant) + (shuffle ? " shuffled" : " plain");
       EXPECT_EQ(decodeRow(0), oneByOne) << what;
       EXPECT_EQ(DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256), blockByBlock) << what;
