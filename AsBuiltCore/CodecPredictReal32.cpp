@@ -846,16 +846,43 @@ inline std::uint64_t ZeroNibbles(std::uint64_t bits)
   return ~bits & 0x1111111111111111u;
 }
 
-// Whether the rows of whole blocks with empty cells make their choices by blend instructions:
-// where the processor has them (AVX2), unless a caller turned them off.
-std::atomic<bool>& Blends()
+// The processor's own ways of decoding: the byte-shuffle read (SSSE3) and the blends of the row
+// arithmetic (AVX2). Each is in use where the processor has it, unless a caller turned it off.
+enum class Way { kByteShuffle, kBlends };
+
+bool Supported(Way way)
 {
 #if defined(VELMORA_BYTE_SHUFFLE)
-  static std::atomic<bool> on{__builtin_cpu_supports("avx2") != 0};
+  return way == Way::kByteShuffle ? __builtin_cpu_supports("ssse3") != 0 : __builtin_cpu_supports("avx2") != 0;
 #else
-  static std::atomic<bool> on{false};
+  (void)way;
+  return false;
 #endif
-  return on;
+}
+
+std::atomic<bool>& InForce(Way way)
+{
+  static std::atomic<bool> ways[2] = {Supported(Way::kByteShuffle), Supported(Way::kBlends)};
+  return ways[int(way)];
+}
+
+// The constants of the row arithmetic of four lanes.
+struct RowConstants {
+  explicit RowConstants(const LaneRecords& records)
+      : mean(_mm_loadu_si128(reinterpret_cast<const __m128i*>(records.mean)))
+  {
+  }
+  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i none = _mm_set1_epi32(int(kNoHeightBits));
+  const __m128i emptyStep = _mm_set1_epi32(int(kEmptyStep));
+  const __m128i mean; // each lane's block's mean
+};
+
+// One cell of four lanes.
+inline __m128i LoadLanes(const std::uint32_t* at)
+{
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
 }
 
 #if defined(VELMORA_BYTE_SHUFFLE)
@@ -887,12 +914,9 @@ template <bool kAboveKnown, bool kEmpties, bool kBlend = false>
 unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, std::uint32_t* cur,
                      const std::uint32_t* above, const std::uint32_t* above2)
 {
-  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
-  const __m128i one = _mm_set1_epi32(1);
-  const __m128i none = _mm_set1_epi32(int(kNoHeightBits));
-  const __m128i emptyStep = _mm_set1_epi32(int(kEmptyStep));
-  const __m128i mean = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records.mean));
-  auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  const RowConstants k(records);
+  const __m128i mantissa = k.mantissa, one = k.one, none = k.none, emptyStep = k.emptyStep, mean = k.mean;
+  auto load = LoadLanes;
   // Sign or exponent bits of x apart from hi, where x is not empty.
   auto off = [&](__m128i x) { return _mm_andnot_si128(_mm_cmpeq_epi32(x, none), _mm_xor_si128(x, hi)); };
   // An exponent of 0, or of 253 and above, is left to the float path.
@@ -1077,12 +1101,9 @@ unsigned LaneRowTopEmpties(const LaneRecords& records, std::uint32_t y, std::uin
       lanes |= 1u << lane;
   if (lanes == 0xF)
     return lanes;
-  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
-  const __m128i one = _mm_set1_epi32(1);
-  const __m128i none = _mm_set1_epi32(int(kNoHeightBits));
-  const __m128i emptyStep = _mm_set1_epi32(int(kEmptyStep));
-  const __m128i mean = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records.mean));
-  auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  const RowConstants k(records);
+  const __m128i mantissa = k.mantissa, one = k.one, none = k.none, emptyStep = k.emptyStep, mean = k.mean;
+  auto load = LoadLanes;
   __m128i left2 = load(cur), left = load(cur + kLanes);
   __m128i left2None = _mm_cmpeq_epi32(left2, none), leftNone = _mm_cmpeq_epi32(left, none);
   const __m128i from = y == 0 ? left : load(above + kLanes);
@@ -1157,7 +1178,7 @@ template <bool kAboveKnown>
 LaneRowFastFn LaneRowFastFor(bool aboveKnown, bool empties)
 {
 #if defined(VELMORA_BYTE_SHUFFLE)
-  if (empties && Blends().load(std::memory_order_relaxed))
+  if (empties && InForce(Way::kBlends).load(std::memory_order_relaxed))
     return aboveKnown ? LaneRowFastBlended<true> : LaneRowFastBlended<false>;
 #endif
   if (empties)
@@ -1419,17 +1440,6 @@ void CodecPredictReal32::DecodeRow(unsigned char* element, std::uint32_t stride,
 
 namespace {
 
-// Whether the byte shuffle is in use: where the processor has it, unless a caller turned it off.
-std::atomic<bool>& ByteShuffle()
-{
-#if defined(VELMORA_BYTE_SHUFFLE)
-  static std::atomic<bool> on{__builtin_cpu_supports("ssse3") != 0};
-#else
-  static std::atomic<bool> on{false};
-#endif
-  return on;
-}
-
 template <bool kShuffle>
 void DecodeRowValues(unsigned char* element, std::size_t stride, std::size_t count, Stream& reader)
 {
@@ -1511,32 +1521,22 @@ void DecodeRowValues(unsigned char* element, std::size_t stride, std::size_t cou
 
 bool CodecPredictReal32::UseByteShuffle(bool on)
 {
-#if defined(VELMORA_BYTE_SHUFFLE)
-  on = on && __builtin_cpu_supports("ssse3");
-#else
-  on = false;
-#endif
-  return ByteShuffle().exchange(on, std::memory_order_relaxed);
+  return InForce(Way::kByteShuffle).exchange(on && Supported(Way::kByteShuffle), std::memory_order_relaxed);
 }
 
 bool CodecPredictReal32::UsesByteShuffle()
 {
-  return ByteShuffle().load(std::memory_order_relaxed);
+  return InForce(Way::kByteShuffle).load(std::memory_order_relaxed);
 }
 
 bool CodecPredictReal32::UseBlends(bool on)
 {
-#if defined(VELMORA_BYTE_SHUFFLE)
-  on = on && __builtin_cpu_supports("avx2");
-#else
-  on = false;
-#endif
-  return Blends().exchange(on, std::memory_order_relaxed);
+  return InForce(Way::kBlends).exchange(on && Supported(Way::kBlends), std::memory_order_relaxed);
 }
 
 bool CodecPredictReal32::UsesBlends()
 {
-  return Blends().load(std::memory_order_relaxed);
+  return InForce(Way::kBlends).load(std::memory_order_relaxed);
 }
 
 void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride, std::size_t count,

@@ -795,6 +795,24 @@ private:
   bool m_was;
 };
 
+// Whether the processor has an instruction set (by its name for the compiler's processor check).
+#if defined(__x86_64__) || defined(__i386__)
+#define VELMORA_TEST_PROCESSOR_HAS(feature) (__builtin_cpu_supports(feature) != 0)
+#else
+#define VELMORA_TEST_PROCESSOR_HAS(feature) false
+#endif
+
+// Asked for, a way is in use exactly where the processor has it; turned off, it is not in use.
+void ExpectWayFollowsTheProcessor(bool (*use)(bool), bool (*uses)(), bool supported)
+{
+  {
+    CodecWay on(use, true);
+    EXPECT_EQ(uses(), supported);
+  }
+  CodecWay off(use, false);
+  EXPECT_FALSE(uses());
+}
+
 } // namespace
 
 TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
@@ -834,16 +852,8 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
       {"runs of every length and place", [](std::uint32_t x, std::uint32_t y) { return x % (2 + y % 7) == 0; },
        40},
   };
-#if defined(__x86_64__) || defined(__i386__)
-  {
-    CodecWay on(CodecPredictReal32::UseBlends, true);
-    EXPECT_EQ(CodecPredictReal32::UsesBlends(), __builtin_cpu_supports("avx2") != 0);
-  }
-#endif
-  {
-    CodecWay off(CodecPredictReal32::UseBlends, false);
-    EXPECT_FALSE(CodecPredictReal32::UsesBlends());
-  }
+  ExpectWayFollowsTheProcessor(CodecPredictReal32::UseBlends, CodecPredictReal32::UsesBlends,
+                               VELMORA_TEST_PROCESSOR_HAS("avx2"));
   Real32Raster raster;
   for (const auto& c : cases) {
     std::vector<std::uint32_t> cells(256 * 256);
@@ -1001,16 +1011,8 @@ TEST(CodecPredictReal32, ByteShuffleReadsTheValuesThePlainReadsDo)
   // mostly of one-byte steps, of two-byte steps, of both alike), with damage and cut short, decode
   // either way exactly as one value after the other decodes them (from a stream that hands out a
   // byte at a time, or block by block): the same cells, error and read position.
-#if defined(__x86_64__) || defined(__i386__)
-  {
-    CodecWay on(CodecPredictReal32::UseByteShuffle, true);
-    EXPECT_EQ(CodecPredictReal32::UsesByteShuffle(), __builtin_cpu_supports("ssse3") != 0);
-  }
-#endif
-  {
-    CodecWay off(CodecPredictReal32::UseByteShuffle, false);
-    EXPECT_FALSE(CodecPredictReal32::UsesByteShuffle());
-  }
+  ExpectWayFollowsTheProcessor(CodecPredictReal32::UseByteShuffle, CodecPredictReal32::UsesByteShuffle,
+                               VELMORA_TEST_PROCESSOR_HAS("ssse3"));
   std::mt19937 random(43);
   CodecPredictReal32 codec;
   for (int variant = 0; variant < 12; ++variant) {
