@@ -916,17 +916,16 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
 {
   const RowConstants k(records);
   const __m128i mantissa = k.mantissa, one = k.one, none = k.none, emptyStep = k.emptyStep, mean = k.mean;
-  auto load = LoadLanes;
   // Sign or exponent bits of x apart from hi, where x is not empty.
   auto off = [&](__m128i x) { return _mm_andnot_si128(_mm_cmpeq_epi32(x, none), _mm_xor_si128(x, hi)); };
   // An exponent of 0, or of 253 and above, is left to the float path.
   const __m128i exponent = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), one);
   __m128i bad = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
                              _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
-  __m128i left2 = load(cur), left = load(cur + kLanes);
+  __m128i left2 = LoadLanes(cur), left = LoadLanes(cur + kLanes);
   bad = _mm_or_si128(bad, _mm_or_si128(off(left2), off(left)));
   auto plain = [&](std::uint32_t x, __m128i step, __m128i& laneBad) {
-    PlainCell<kAboveKnown>(load(above + x * kLanes), load(above2 + x * kLanes), step, hi, left, left2,
+    PlainCell<kAboveKnown>(LoadLanes(above + x * kLanes), LoadLanes(above2 + x * kLanes), step, hi, left, left2,
                            laneBad, cur + x * kLanes);
   };
   auto cell = [&](std::uint32_t x, __m128i step) {
@@ -934,7 +933,7 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
       plain(x, step, bad);
       return;
     }
-    const __m128i a = load(above + x * kLanes), a2 = load(above2 + x * kLanes);
+    const __m128i a = LoadLanes(above + x * kLanes), a2 = LoadLanes(above2 + x * kLanes);
     const __m128i aNone = _mm_cmpeq_epi32(a, none), leftNone = _mm_cmpeq_epi32(left, none);
     const __m128i upwardEnd = _mm_or_si128(aNone, _mm_cmpeq_epi32(a2, none));
     const __m128i leftwardEnd = _mm_or_si128(leftNone, _mm_cmpeq_epi32(left2, none));
@@ -1019,7 +1018,7 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
         bad = _mm_or_si128(bad, _mm_andnot_si128(allEmpty, laneBad));
         for (std::uint32_t i = 0; i < 4; ++i)
           _mm_store_si128(reinterpret_cast<__m128i*>(cur + (x + i) * kLanes),
-                          Select<kBlend>(allEmpty, none, load(cur + (x + i) * kLanes)));
+                          Select<kBlend>(allEmpty, none, LoadLanes(cur + (x + i) * kLanes)));
         left = Select<kBlend>(allEmpty, none, left);
         left2 = Select<kBlend>(allEmpty, none, left2);
         continue;
@@ -1103,10 +1102,9 @@ unsigned LaneRowTopEmpties(const LaneRecords& records, std::uint32_t y, std::uin
     return lanes;
   const RowConstants k(records);
   const __m128i mantissa = k.mantissa, one = k.one, none = k.none, emptyStep = k.emptyStep, mean = k.mean;
-  auto load = LoadLanes;
-  __m128i left2 = load(cur), left = load(cur + kLanes);
+  __m128i left2 = LoadLanes(cur), left = LoadLanes(cur + kLanes);
   __m128i left2None = _mm_cmpeq_epi32(left2, none), leftNone = _mm_cmpeq_epi32(left, none);
-  const __m128i from = y == 0 ? left : load(above + kLanes);
+  const __m128i from = y == 0 ? left : LoadLanes(above + kLanes);
   const __m128i hi = _mm_andnot_si128(mantissa, Select(_mm_cmpeq_epi32(from, none), mean, from));
   const __m128i exponent = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), one);
   __m128i bad = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
@@ -1114,7 +1112,7 @@ unsigned LaneRowTopEmpties(const LaneRecords& records, std::uint32_t y, std::uin
   // Sign or exponent bits of x apart from hi, where x is not empty.
   auto off = [&](__m128i x) { return _mm_andnot_si128(_mm_cmpeq_epi32(x, none), _mm_xor_si128(x, hi)); };
   __m128i offBits = _mm_or_si128(off(left2), off(left));
-  __m128i aboveLeft = load(above + kLanes);
+  __m128i aboveLeft = LoadLanes(above + kLanes);
   __m128i aboveLeftNone = _mm_cmpeq_epi32(aboveLeft, none);
   if (y == 1)
     offBits = _mm_or_si128(offBits, off(aboveLeft));
@@ -1128,7 +1126,7 @@ unsigned LaneRowTopEmpties(const LaneRecords& records, std::uint32_t y, std::uin
       const __m128i leftward = Select(left2None, left, _mm_add_epi32(left, _mm_sub_epi32(left, left2)));
       predicted = Select(leftNone, mean, leftward);
     } else {
-      const __m128i a = load(above + x * kLanes);
+      const __m128i a = LoadLanes(above + x * kLanes);
       const __m128i aNone = _mm_cmpeq_epi32(a, none);
       const __m128i t = _mm_add_epi32(_mm_and_si128(a, mantissa), _mm_and_si128(left, mantissa));
       const __m128i half = _mm_srli_epi32(t, 1);
