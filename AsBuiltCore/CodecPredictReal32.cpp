@@ -699,6 +699,22 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
                : ParseBlockCells<false, false>(pos, end, records, lane);
 }
 
+// Whether the block at pos (its mean, then its values) looks like one of mostly one-byte steps, by
+// its third and fourth values: the first two, predicted from the mean and from the one before,
+// take larger steps than the values after them.
+bool StartsNarrow(const unsigned char* pos, const unsigned char* end)
+{
+  pos += 4;
+  for (int i = 0; i < 2; ++i) {
+    Coded coded;
+    const unsigned length = end - pos >= kWordBytes ? ParseWord(LoadLE64(pos), coded) : 0;
+    if (!length)
+      return false;
+    pos += length;
+  }
+  return end - pos >= 6 && pos[0] == 5 && (pos[1] | 2) == 6 && pos[3] == 5 && (pos[4] | 2) == 6;
+}
+
 // Row y of a block from column `from` on, each value against the prediction the coder used.
 template <typename CodedAt>
 void RowExact(std::uint32_t y, std::uint32_t from, std::uint32_t width, std::uint32_t* cur,
@@ -1627,7 +1643,7 @@ void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint3
   unsigned char* pos = reader.readPos;
   unsigned char* starts[kLanes];
   std::uint32_t parsed = 0;
-  bool narrowFirst = false;
+  bool narrowFirst = StartsNarrow(pos, reader.readEnd);
   for (; parsed < count; ++parsed) {
     starts[parsed] = pos;
     if (!ParseBlock(pos, reader.readEnd, *records, parsed, narrowFirst))
