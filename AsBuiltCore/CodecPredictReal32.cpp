@@ -869,7 +869,8 @@ enum class Way { kByteShuffle, kBlends };
 bool Supported(Way way)
 {
 #if defined(VELMORA_BYTE_SHUFFLE)
-  return way == Way::kByteShuffle ? __builtin_cpu_supports("ssse3") != 0 : __builtin_cpu_supports("avx2") != 0;
+  return way == Way::kByteShuffle ? __builtin_cpu_supports("ssse3") != 0
+                                  : __builtin_cpu_supports("avx2") != 0;
 #else
   (void)way;
   return false;
@@ -910,7 +911,8 @@ inline __m128i LoadLanes(const std::uint32_t* at)
 #endif
 
 // Where mask (each lane all ones or all zeros), a; elsewhere b; by one blend when kBlend.
-template <bool kBlend = false> [[gnu::always_inline]] inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+template <bool kBlend = false>
+[[gnu::always_inline]] inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 {
 #if defined(VELMORA_BYTE_SHUFFLE)
   if constexpr (kBlend)
@@ -941,8 +943,8 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
   __m128i left2 = LoadLanes(cur), left = LoadLanes(cur + kLanes);
   bad = _mm_or_si128(bad, _mm_or_si128(off(left2), off(left)));
   auto plain = [&](std::uint32_t x, __m128i step, __m128i& laneBad) {
-    PlainCell<kAboveKnown>(LoadLanes(above + x * kLanes), LoadLanes(above2 + x * kLanes), step, hi, left, left2,
-                           laneBad, cur + x * kLanes);
+    PlainCell<kAboveKnown>(LoadLanes(above + x * kLanes), LoadLanes(above2 + x * kLanes), step, hi, left,
+                           left2, laneBad, cur + x * kLanes);
   };
   auto cell = [&](std::uint32_t x, __m128i step) {
     if constexpr (!kEmpties) {
@@ -954,14 +956,15 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
     const __m128i upwardEnd = _mm_or_si128(aNone, _mm_cmpeq_epi32(a2, none));
     const __m128i leftwardEnd = _mm_or_si128(leftNone, _mm_cmpeq_epi32(left2, none));
     const __m128i upward = Select<kBlend>(upwardEnd, a, _mm_add_epi32(a, _mm_sub_epi32(a, a2)));
-    const __m128i leftward = Select<kBlend>(leftwardEnd, left, _mm_add_epi32(left, _mm_sub_epi32(left, left2)));
+    const __m128i leftward =
+        Select<kBlend>(leftwardEnd, left, _mm_add_epi32(left, _mm_sub_epi32(left, left2)));
     const __m128i t = _mm_add_epi32(_mm_and_si128(leftward, mantissa), _mm_and_si128(upward, mantissa));
     const __m128i half = _mm_srli_epi32(t, 1);
     const __m128i average =
         _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
     // Extrapolations are empty exactly where their near ends are.
-    const __m128i predicted =
-        Select<kBlend>(aNone, Select<kBlend>(leftNone, mean, leftward), Select<kBlend>(leftNone, upward, average));
+    const __m128i predicted = Select<kBlend>(aNone, Select<kBlend>(leftNone, mean, leftward),
+                                             Select<kBlend>(leftNone, upward, average));
     const __m128i emptyCell = _mm_cmpeq_epi32(step, emptyStep);
     const __m128i value = Select<kBlend>(emptyCell, none, _mm_add_epi32(predicted, step));
     // The two rows above were worked out in this binade already when kAboveKnown.
@@ -1180,9 +1183,9 @@ using LaneRowFastFn = unsigned (*)(const LaneRecords&, std::uint32_t, __m128i, s
 #if defined(VELMORA_BYTE_SHUFFLE)
 // LaneRowFast for rows with empty cells, its choices made by blend instructions.
 template <bool kAboveKnown>
-[[gnu::target("avx2"), gnu::flatten]] unsigned LaneRowFastBlended(const LaneRecords& records, std::uint32_t y, __m128i hi,
-                                                                  std::uint32_t* cur, const std::uint32_t* above,
-                                                                  const std::uint32_t* above2)
+[[gnu::target("avx2"), gnu::flatten]] unsigned
+LaneRowFastBlended(const LaneRecords& records, std::uint32_t y, __m128i hi, std::uint32_t* cur,
+                   const std::uint32_t* above, const std::uint32_t* above2)
 {
   return LaneRowFast<kAboveKnown, true, true>(records, y, hi, cur, above, above2);
 }

@@ -849,8 +849,8 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
        [](std::uint32_t x, std::uint32_t y) { return y % 64 == 0 && x % 64 >= 2; }, 40},
       {"four columns empty in every block",
        [](std::uint32_t x, std::uint32_t) { return (x % 64) / 4 == 3 || (x % 64) / 4 == 9; }, 600},
-      {"runs of every length and place", [](std::uint32_t x, std::uint32_t y) { return x % (2 + y % 7) == 0; },
-       40},
+      {"runs of every length and place",
+       [](std::uint32_t x, std::uint32_t y) { return x % (2 + y % 7) == 0; }, 40},
   };
   ExpectWayFollowsTheProcessor(CodecPredictReal32::UseBlends, CodecPredictReal32::UsesBlends,
                                VELMORA_TEST_PROCESSOR_HAS("avx2"));
@@ -948,7 +948,8 @@ TEST(CodecPredictReal32, CodedValuesThatGiveTheNoHeightBitsActAsEmptyCellsBelowT
       for (bool blends : {false, true}) {
         CodecWay way(CodecPredictReal32::UseBlends, blends);
         const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
-        EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << y << " " << x << blends;
+        EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256))
+            << y << " " << x << blends;
         EXPECT_EQ(whole.cells[y * 256 + x], kNoHeightBits) << y << " " << x << blends;
         EXPECT_EQ(whole.error, "no exception") << y << " " << x << blends;
       }
