@@ -15,6 +15,7 @@
 // The byte shuffle is chosen at run time: the build itself assumes SSE2 only.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #define VELMORA_BYTE_SHUFFLE 1
+#include <smmintrin.h>
 #include <tmmintrin.h>
 #endif
 #include <stdexcept>
@@ -532,12 +533,14 @@ constexpr std::uint32_t kEmptyStep = 0x80000000u;
 // The coded values of up to four whole blocks, a block a lane: the mantissa steps (kEmptyStep for
 // an empty cell) and, packed, the first control byte and the exponent byte of the values with
 // another first control byte than 5 (the predicted exponent) or 0 (empty). A row that has such a
-// value is "mixed"; only mixed rows have their kinds, 0 for the values the steps tell.
+// value is "mixed"; only mixed rows have their kinds, 0 for the values the steps tell. Each row's
+// empty cells are also kept as bits (bit x for column x), so that the row arithmetic tells from
+// a few bit operations where empty cells lie.
 struct LaneRecords {
   std::uint32_t step[kLanes][kCells];
   std::uint16_t kind[kLanes][kCells];
   std::uint8_t mixedRow[kLanes][kSide];
-  std::uint8_t emptyRow[kLanes][kSide];
+  std::uint64_t emptyBits[kLanes][kSide];
   std::uint32_t mean[kLanes];
 
   Coded At(std::uint32_t cell, std::uint32_t lane) const
@@ -552,6 +555,17 @@ struct LaneRecords {
   }
 };
 
+// Marks run (1 to 16) empty cells from cell on in a lane's rows of empty bits; the run may go on
+// into the next row.
+inline void MarkEmpty(std::uint64_t* rows, std::uint32_t cell, std::uint32_t run)
+{
+  const std::uint32_t row = cell / kSide, column = cell % kSide;
+  const std::uint64_t ones = (std::uint64_t(1) << run) - 1;
+  rows[row] |= ones << column;
+  if (column + run > kSide)
+    rows[row + 1] |= ones >> (kSide - column);
+}
+
 // Reads a whole block's values from the window at pos into a lane, moving pos past them. False
 // when they do not all lie before end or one is damaged. kRoomy: the window holds the most bytes
 // the block's values code in and the sixteen that the reads of four values may look at past
@@ -562,9 +576,9 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
   std::uint32_t* steps = records.step[lane];
   std::uint16_t* kinds = records.kind[lane];
   std::uint8_t* mixed = records.mixedRow[lane];
-  std::uint8_t* empty = records.emptyRow[lane];
+  std::uint64_t* empty = records.emptyBits[lane];
   std::memset(mixed, 0, kSide);
-  std::memset(empty, 0, kSide);
+  std::memset(empty, 0, kSide * sizeof(std::uint64_t));
   for (std::uint32_t cell = 0; cell < kCells; ++cell) {
     Coded coded;
     unsigned length;
@@ -582,7 +596,7 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
           const __m128i emptySteps = _mm_set1_epi32(int(kEmptyStep));
           for (std::uint32_t i = 0; i < 16; i += 4)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell + i), emptySteps);
-          empty[cell / kSide] = empty[(cell + run - 1) / kSide] = 1;
+          MarkEmpty(empty, cell, run);
           pos += run;
           cell += run - 1;
           continue;
@@ -590,10 +604,9 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
 #endif
         const std::uint32_t run =
             std::min<std::uint32_t>(word ? std::uint32_t(std::countr_zero(word)) / 8 : 8, kCells - cell);
-        for (std::uint32_t i = 0; i < run; ++i) {
+        for (std::uint32_t i = 0; i < run; ++i)
           steps[cell + i] = kEmptyStep;
-          empty[(cell + i) / kSide] = 1;
-        }
+        MarkEmpty(empty, cell, run);
         pos += run;
         cell += run - 1;
         continue;
@@ -604,8 +617,13 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
       if ((kRoomy || end - pos >= 16) && cell + 4 <= kCells) {
         __m128i four;
         if (ParsePlainFour<kShuffle, kNarrowFirst>(pos, four)) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
-          cell += 3;
+          // Plain values come in long runs: the next fours are read without the checks above.
+          do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
+            cell += 4;
+          } while ((kRoomy || end - pos >= 16) && cell + 4 <= kCells &&
+                   ParsePlainFour<kShuffle, kNarrowFirst>(pos, four));
+          --cell;
           continue;
         }
       }
@@ -628,7 +646,7 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
     pos += length;
     steps[cell] = coded.control ? coded.step : kEmptyStep;
     if (coded.control == 0) {
-      empty[cell / kSide] = 1;
+      MarkEmpty(empty, cell, 1);
     } else if (coded.control != 5) {
       // The row's kinds start at 0 when it turns mixed; its plain and empty values write none.
       if (!mixed[cell / kSide])
@@ -679,6 +697,22 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
 #endif
   return roomy ? ParseBlockCells<true, false>(pos, end, records, lane)
                : ParseBlockCells<false, false>(pos, end, records, lane);
+}
+
+// Whether the block at pos (its mean, then its values) looks like one of mostly one-byte steps, by
+// its third and fourth values: the first two, predicted from the mean and from the one before,
+// take larger steps than the values after them.
+bool StartsNarrow(const unsigned char* pos, const unsigned char* end)
+{
+  pos += 4;
+  for (int i = 0; i < 2; ++i) {
+    Coded coded;
+    const unsigned length = end - pos >= kWordBytes ? ParseWord(LoadLE64(pos), coded) : 0;
+    if (!length)
+      return false;
+    pos += length;
+  }
+  return end - pos >= 6 && pos[0] == 5 && (pos[1] | 2) == 6 && pos[3] == 5 && (pos[4] | 2) == 6;
 }
 
 // Row y of a block from column `from` on, each value against the prediction the coder used.
@@ -735,7 +769,7 @@ unsigned LaneRowTop(const LaneRecords& records, std::uint32_t y, std::uint32_t* 
 {
   unsigned lanes = 0;
   for (std::uint32_t lane = 0; lane < kLanes; ++lane)
-    if (records.mixedRow[lane][y] || records.emptyRow[lane][y])
+    if (records.mixedRow[lane][y] || records.emptyBits[lane][y])
       lanes |= 1u << lane;
   if (lanes == 0xF)
     return lanes;
@@ -820,9 +854,70 @@ inline void PlainCell(__m128i a, __m128i a2, __m128i step, __m128i hi, __m128i& 
   left = value;
 }
 
-// Where mask, a; elsewhere b.
-inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+// Bit 4 k is set where bits 4 k to 4 k + 3 are all zero; the others are clear.
+inline std::uint64_t ZeroNibbles(std::uint64_t bits)
 {
+  bits |= bits >> 1;
+  bits |= bits >> 2;
+  return ~bits & 0x1111111111111111u;
+}
+
+// The processor's own ways of decoding: the byte-shuffle read (SSSE3) and the blends of the row
+// arithmetic (AVX2). Each is in use where the processor has it, unless a caller turned it off.
+enum class Way { kByteShuffle, kBlends };
+
+bool Supported(Way way)
+{
+#if defined(VELMORA_BYTE_SHUFFLE)
+  return way == Way::kByteShuffle ? __builtin_cpu_supports("ssse3") != 0
+                                  : __builtin_cpu_supports("avx2") != 0;
+#else
+  (void)way;
+  return false;
+#endif
+}
+
+std::atomic<bool>& InForce(Way way)
+{
+  static std::atomic<bool> ways[2] = {Supported(Way::kByteShuffle), Supported(Way::kBlends)};
+  return ways[int(way)];
+}
+
+// The constants of the row arithmetic of four lanes.
+struct RowConstants {
+  explicit RowConstants(const LaneRecords& records)
+      : mean(_mm_loadu_si128(reinterpret_cast<const __m128i*>(records.mean)))
+  {
+  }
+  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i none = _mm_set1_epi32(int(kNoHeightBits));
+  const __m128i emptyStep = _mm_set1_epi32(int(kEmptyStep));
+  const __m128i mean; // each lane's block's mean
+};
+
+// One cell of four lanes.
+inline __m128i LoadLanes(const std::uint32_t* at)
+{
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+#if defined(VELMORA_BYTE_SHUFFLE)
+// Select by one blend instruction.
+[[gnu::target("avx2")]] inline __m128i Blend(__m128i mask, __m128i a, __m128i b)
+{
+  return _mm_blendv_epi8(b, a, mask);
+}
+#endif
+
+// Where mask (each lane all ones or all zeros), a; elsewhere b; by one blend when kBlend.
+template <bool kBlend = false>
+[[gnu::always_inline]] inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+#if defined(VELMORA_BYTE_SHUFFLE)
+  if constexpr (kBlend)
+    return Blend(mask, a, b);
+#endif
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
@@ -833,48 +928,45 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 // with an empty end is its nearer end, a mean with an empty side the other side, an empty
 // prediction the block's mean. Returns a bit for each lane where that does not hold somewhere in
 // the row; such a lane's row is then worked out again.
-template <bool kAboveKnown, bool kEmpties>
+template <bool kAboveKnown, bool kEmpties, bool kBlend = false>
 unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, std::uint32_t* cur,
                      const std::uint32_t* above, const std::uint32_t* above2)
 {
-  const __m128i mantissa = _mm_set1_epi32(int(kMantissa));
-  const __m128i one = _mm_set1_epi32(1);
-  const __m128i none = _mm_set1_epi32(int(kNoHeightBits));
-  const __m128i emptyStep = _mm_set1_epi32(int(kEmptyStep));
-  const __m128i mean = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records.mean));
-  auto load = [](const std::uint32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+  const RowConstants k(records);
+  const __m128i mantissa = k.mantissa, one = k.one, none = k.none, emptyStep = k.emptyStep, mean = k.mean;
   // Sign or exponent bits of x apart from hi, where x is not empty.
   auto off = [&](__m128i x) { return _mm_andnot_si128(_mm_cmpeq_epi32(x, none), _mm_xor_si128(x, hi)); };
   // An exponent of 0, or of 253 and above, is left to the float path.
   const __m128i exponent = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), one);
   __m128i bad = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
                              _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
-  __m128i left2 = load(cur), left = load(cur + kLanes);
+  __m128i left2 = LoadLanes(cur), left = LoadLanes(cur + kLanes);
   bad = _mm_or_si128(bad, _mm_or_si128(off(left2), off(left)));
   auto plain = [&](std::uint32_t x, __m128i step, __m128i& laneBad) {
-    PlainCell<kAboveKnown>(load(above + x * kLanes), load(above2 + x * kLanes), step, hi, left, left2,
-                           laneBad, cur + x * kLanes);
+    PlainCell<kAboveKnown>(LoadLanes(above + x * kLanes), LoadLanes(above2 + x * kLanes), step, hi, left,
+                           left2, laneBad, cur + x * kLanes);
   };
   auto cell = [&](std::uint32_t x, __m128i step) {
     if constexpr (!kEmpties) {
       plain(x, step, bad);
       return;
     }
-    const __m128i a = load(above + x * kLanes), a2 = load(above2 + x * kLanes);
+    const __m128i a = LoadLanes(above + x * kLanes), a2 = LoadLanes(above2 + x * kLanes);
     const __m128i aNone = _mm_cmpeq_epi32(a, none), leftNone = _mm_cmpeq_epi32(left, none);
     const __m128i upwardEnd = _mm_or_si128(aNone, _mm_cmpeq_epi32(a2, none));
     const __m128i leftwardEnd = _mm_or_si128(leftNone, _mm_cmpeq_epi32(left2, none));
-    const __m128i upward = Select(upwardEnd, a, _mm_add_epi32(a, _mm_sub_epi32(a, a2)));
-    const __m128i leftward = Select(leftwardEnd, left, _mm_add_epi32(left, _mm_sub_epi32(left, left2)));
+    const __m128i upward = Select<kBlend>(upwardEnd, a, _mm_add_epi32(a, _mm_sub_epi32(a, a2)));
+    const __m128i leftward =
+        Select<kBlend>(leftwardEnd, left, _mm_add_epi32(left, _mm_sub_epi32(left, left2)));
     const __m128i t = _mm_add_epi32(_mm_and_si128(leftward, mantissa), _mm_and_si128(upward, mantissa));
     const __m128i half = _mm_srli_epi32(t, 1);
     const __m128i average =
         _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
     // Extrapolations are empty exactly where their near ends are.
-    const __m128i predicted =
-        Select(aNone, Select(leftNone, mean, leftward), Select(leftNone, upward, average));
+    const __m128i predicted = Select<kBlend>(aNone, Select<kBlend>(leftNone, mean, leftward),
+                                             Select<kBlend>(leftNone, upward, average));
     const __m128i emptyCell = _mm_cmpeq_epi32(step, emptyStep);
-    const __m128i value = Select(emptyCell, none, _mm_add_epi32(predicted, step));
+    const __m128i value = Select<kBlend>(emptyCell, none, _mm_add_epi32(predicted, step));
     // The two rows above were worked out in this binade already when kAboveKnown.
     if constexpr (!kAboveKnown)
       bad = _mm_or_si128(bad, _mm_or_si128(off(a), off(a2)));
@@ -886,6 +978,24 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
     left2 = left;
     left = value;
   };
+  // Bit x (x a multiple of four) of plainGroups is set where the four cells from x on take the
+  // short way; of emptyGroups where they are empty in every lane, of someEmptyGroups in some lane.
+  // Empty cells are known from the coded values: a value worked out in the binade is never the
+  // no-height bits, and one worked out another way in the rows above is checked against the
+  // binade before the short way uses it (or those rows were worked out in the binade).
+  std::uint64_t plainGroups = 0, emptyGroups = 0, someEmptyGroups = 0;
+  if constexpr (kEmpties) {
+    plainGroups = emptyGroups = ~std::uint64_t(0);
+    for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+      const std::uint64_t* bits = records.emptyBits[lane];
+      const std::uint64_t here = bits[y];
+      const std::uint64_t near = here | (here << 1) | (here << 2) | bits[y - 1] | bits[y - 2];
+      const std::uint64_t allEmpty = ZeroNibbles(~here);
+      plainGroups &= ZeroNibbles(near) | allEmpty;
+      emptyGroups &= allEmpty;
+      someEmptyGroups |= allEmpty;
+    }
+  }
   const std::uint32_t row = y * kSide;
   const std::uint32_t* steps[kLanes] = {records.step[0] + row, records.step[1] + row, records.step[2] + row,
                                         records.step[3] + row};
@@ -905,28 +1015,31 @@ unsigned LaneRowFast(const LaneRecords& records, std::uint32_t y, __m128i hi, st
       // Four cells where each lane has either four empty cells or none empty among them, the two
       // on their left and the two rows above, take the short way of rows without empty cells;
       // the empty lanes then get the no-height bits, and what the short way made of them counts
-      // for nothing.
-      __m128i allEmpty = _mm_cmpeq_epi32(emptyStep, emptyStep);
-      __m128i anyNone = _mm_or_si128(_mm_cmpeq_epi32(left, none), _mm_cmpeq_epi32(left2, none));
-      for (std::uint32_t i = 0; i < 4; ++i) {
-        const __m128i emptyCell = _mm_cmpeq_epi32(v[i], emptyStep);
-        allEmpty = _mm_and_si128(allEmpty, emptyCell);
-        anyNone = _mm_or_si128(
-            anyNone, _mm_or_si128(emptyCell, _mm_cmpeq_epi32(load(above + (x + i) * kLanes), none)));
-        anyNone = _mm_or_si128(anyNone, _mm_cmpeq_epi32(load(above2 + (x + i) * kLanes), none));
-      }
-      if (_mm_movemask_epi8(_mm_andnot_si128(allEmpty, anyNone)) == 0) {
+      // for nothing. Four empty cells in every lane need no arithmetic at all.
+      if ((plainGroups >> x) & 1) {
+        if ((emptyGroups >> x) & 1) {
+          for (std::uint32_t i = 0; i < 4; ++i)
+            _mm_store_si128(reinterpret_cast<__m128i*>(cur + (x + i) * kLanes), none);
+          left = left2 = none;
+          continue;
+        }
+        if (((someEmptyGroups >> x) & 1) == 0) {
+          for (std::uint32_t i = 0; i < 4; ++i)
+            plain(x + i, v[i], bad);
+          continue;
+        }
+        __m128i allEmpty = _mm_cmpeq_epi32(v[0], emptyStep);
+        for (std::uint32_t i = 1; i < 4; ++i)
+          allEmpty = _mm_and_si128(allEmpty, _mm_cmpeq_epi32(v[i], emptyStep));
         __m128i laneBad = _mm_setzero_si128();
         for (std::uint32_t i = 0; i < 4; ++i)
           plain(x + i, v[i], laneBad);
         bad = _mm_or_si128(bad, _mm_andnot_si128(allEmpty, laneBad));
-        if (_mm_movemask_epi8(allEmpty)) {
-          for (std::uint32_t i = 0; i < 4; ++i)
-            _mm_store_si128(reinterpret_cast<__m128i*>(cur + (x + i) * kLanes),
-                            Select(allEmpty, none, load(cur + (x + i) * kLanes)));
-          left = Select(allEmpty, none, left);
-          left2 = Select(allEmpty, none, left2);
-        }
+        for (std::uint32_t i = 0; i < 4; ++i)
+          _mm_store_si128(reinterpret_cast<__m128i*>(cur + (x + i) * kLanes),
+                          Select<kBlend>(allEmpty, none, LoadLanes(cur + (x + i) * kLanes)));
+        left = Select<kBlend>(allEmpty, none, left);
+        left2 = Select<kBlend>(allEmpty, none, left2);
         continue;
       }
     }
@@ -990,12 +1103,101 @@ inline bool LaneRowEdge(const LaneRecords& records, std::uint32_t y, std::uint32
   return true;
 }
 
+// LaneRowTop for rows with empty cells (in the row, or for row 1 in the row above): an empty
+// neighbour or prediction takes the float rules' choice, as in LaneRowFast. Row 0 extrapolates
+// the two on the left (the left one where the one before it is empty, the mean where the left one
+// is), row 1 extrapolates the cell above-left through the mean of the cells above and on the left
+// (a mean with an empty side is the other side; an extrapolation with an empty end its nearer
+// end; an empty prediction the block's mean). The binade is that of the lane's second cell (row
+// 0) or the second cell above (row 1), or of its block's mean where that cell is empty.
+unsigned LaneRowTopEmpties(const LaneRecords& records, std::uint32_t y, std::uint32_t* cur,
+                           const std::uint32_t* above)
+{
+  unsigned lanes = 0;
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+    if (records.mixedRow[lane][y])
+      lanes |= 1u << lane;
+  if (lanes == 0xF)
+    return lanes;
+  const RowConstants k(records);
+  const __m128i mantissa = k.mantissa, one = k.one, none = k.none, emptyStep = k.emptyStep, mean = k.mean;
+  __m128i left2 = LoadLanes(cur), left = LoadLanes(cur + kLanes);
+  __m128i left2None = _mm_cmpeq_epi32(left2, none), leftNone = _mm_cmpeq_epi32(left, none);
+  const __m128i from = y == 0 ? left : LoadLanes(above + kLanes);
+  const __m128i hi = _mm_andnot_si128(mantissa, Select(_mm_cmpeq_epi32(from, none), mean, from));
+  const __m128i exponent = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(hi, 23), _mm_set1_epi32(0xFF)), one);
+  __m128i bad = _mm_or_si128(_mm_cmplt_epi32(exponent, _mm_setzero_si128()),
+                             _mm_cmpgt_epi32(exponent, _mm_set1_epi32(251)));
+  // Sign or exponent bits of x apart from hi, where x is not empty.
+  auto off = [&](__m128i x) { return _mm_andnot_si128(_mm_cmpeq_epi32(x, none), _mm_xor_si128(x, hi)); };
+  __m128i offBits = _mm_or_si128(off(left2), off(left));
+  __m128i aboveLeft = LoadLanes(above + kLanes);
+  __m128i aboveLeftNone = _mm_cmpeq_epi32(aboveLeft, none);
+  if (y == 1)
+    offBits = _mm_or_si128(offBits, off(aboveLeft));
+  const std::uint32_t row = y * kSide;
+  for (std::uint32_t x = 2; x < kSide; ++x) {
+    const __m128i step = _mm_set_epi32(int(records.step[3][row + x]), int(records.step[2][row + x]),
+                                       int(records.step[1][row + x]), int(records.step[0][row + x]));
+    const __m128i emptyCell = _mm_cmpeq_epi32(step, emptyStep);
+    __m128i predicted;
+    if (y == 0) {
+      const __m128i leftward = Select(left2None, left, _mm_add_epi32(left, _mm_sub_epi32(left, left2)));
+      predicted = Select(leftNone, mean, leftward);
+    } else {
+      const __m128i a = LoadLanes(above + x * kLanes);
+      const __m128i aNone = _mm_cmpeq_epi32(a, none);
+      const __m128i t = _mm_add_epi32(_mm_and_si128(a, mantissa), _mm_and_si128(left, mantissa));
+      const __m128i half = _mm_srli_epi32(t, 1);
+      const __m128i both = _mm_add_epi32(_mm_add_epi32(hi, half), _mm_and_si128(_mm_and_si128(t, half), one));
+      const __m128i average = Select(aNone, left, Select(leftNone, a, both));
+      const __m128i averageNone = _mm_and_si128(aNone, leftNone);
+      const __m128i diagonal = Select(_mm_or_si128(aboveLeftNone, averageNone), average,
+                                      _mm_add_epi32(average, _mm_sub_epi32(average, aboveLeft)));
+      predicted = Select(averageNone, mean, diagonal);
+      // The mean of two mantissas of the binade is in it; the cell above-left was the cell above
+      // one column before.
+      offBits = _mm_or_si128(offBits, off(a));
+      aboveLeft = a;
+      aboveLeftNone = aNone;
+    }
+    const __m128i value = Select(emptyCell, none, _mm_add_epi32(predicted, step));
+    offBits = _mm_or_si128(offBits, _mm_andnot_si128(emptyCell, _mm_or_si128(_mm_xor_si128(predicted, hi),
+                                                                             _mm_xor_si128(value, hi))));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cur + x * kLanes), value);
+    left2 = left;
+    left = value;
+    // A value worked out in the binade is never the no-height bits: its cell is empty exactly
+    // where its coded value is.
+    left2None = leftNone;
+    leftNone = emptyCell;
+  }
+  // Only sign and exponent bits count.
+  bad = _mm_or_si128(bad, _mm_cmpgt_epi32(_mm_srli_epi32(offBits, 23), _mm_setzero_si128()));
+  return lanes | unsigned(_mm_movemask_ps(_mm_castsi128_ps(bad)));
+}
+
 using LaneRowFastFn = unsigned (*)(const LaneRecords&, std::uint32_t, __m128i, std::uint32_t*,
                                    const std::uint32_t*, const std::uint32_t*);
+
+#if defined(VELMORA_BYTE_SHUFFLE)
+// LaneRowFast for rows with empty cells, its choices made by blend instructions.
+template <bool kAboveKnown>
+[[gnu::target("avx2"), gnu::flatten]] unsigned
+LaneRowFastBlended(const LaneRecords& records, std::uint32_t y, __m128i hi, std::uint32_t* cur,
+                   const std::uint32_t* above, const std::uint32_t* above2)
+{
+  return LaneRowFast<kAboveKnown, true, true>(records, y, hi, cur, above, above2);
+}
+#endif
 
 // LaneRowFast for lanes whose two rows above are known in the binade, and for rows with empty cells.
 LaneRowFastFn LaneRowFastFor(bool aboveKnown, bool empties)
 {
+#if defined(VELMORA_BYTE_SHUFFLE)
+  if (empties && InForce(Way::kBlends).load(std::memory_order_relaxed))
+    return aboveKnown ? LaneRowFastBlended<true> : LaneRowFastBlended<false>;
+#endif
   if (empties)
     return aboveKnown ? LaneRowFast<true, true> : LaneRowFast<false, true>;
   return aboveKnown ? LaneRowFast<true, false> : LaneRowFast<false, false>;
@@ -1052,7 +1254,11 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
 #if defined(__SSE2__)
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
         LaneRowExact(records, lane, y, 0, cur, above, above2, 2);
-      const unsigned redo = LaneRowTop(records, y, cur, above);
+      bool empties = false;
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane)
+        empties |= (records.emptyBits[lane][y] | records.emptyBits[lane][0]) != 0;
+      const unsigned redo =
+          empties ? LaneRowTopEmpties(records, y, cur, above) : LaneRowTop(records, y, cur, above);
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
         if (redo & (1u << lane))
           LaneRowExact(records, lane, y, 2, cur, above, above2);
@@ -1082,7 +1288,7 @@ void DecodeLanes(const LaneRecords& records, unsigned char* const* elements, std
       bool empties = false;
       for (std::uint32_t lane = 0; lane < kLanes; ++lane)
         for (std::uint32_t row = y - 2; row <= y; ++row)
-          empties |= records.emptyRow[lane][row] != 0;
+          empties |= records.emptyBits[lane][row] != 0;
       const unsigned redo = LaneRowFastFor(known == 0xF, empties)(records, y, hi, cur, above, above2);
       fast2 = fast1;
       fast1 = ~redo & 0xF;
@@ -1251,17 +1457,6 @@ void CodecPredictReal32::DecodeRow(unsigned char* element, std::uint32_t stride,
 
 namespace {
 
-// Whether the byte shuffle is in use: where the processor has it, unless a caller turned it off.
-std::atomic<bool>& ByteShuffle()
-{
-#if defined(VELMORA_BYTE_SHUFFLE)
-  static std::atomic<bool> on{__builtin_cpu_supports("ssse3") != 0};
-#else
-  static std::atomic<bool> on{false};
-#endif
-  return on;
-}
-
 template <bool kShuffle>
 void DecodeRowValues(unsigned char* element, std::size_t stride, std::size_t count, Stream& reader)
 {
@@ -1343,17 +1538,22 @@ void DecodeRowValues(unsigned char* element, std::size_t stride, std::size_t cou
 
 bool CodecPredictReal32::UseByteShuffle(bool on)
 {
-#if defined(VELMORA_BYTE_SHUFFLE)
-  on = on && __builtin_cpu_supports("ssse3");
-#else
-  on = false;
-#endif
-  return ByteShuffle().exchange(on, std::memory_order_relaxed);
+  return InForce(Way::kByteShuffle).exchange(on && Supported(Way::kByteShuffle), std::memory_order_relaxed);
 }
 
 bool CodecPredictReal32::UsesByteShuffle()
 {
-  return ByteShuffle().load(std::memory_order_relaxed);
+  return InForce(Way::kByteShuffle).load(std::memory_order_relaxed);
+}
+
+bool CodecPredictReal32::UseBlends(bool on)
+{
+  return InForce(Way::kBlends).exchange(on && Supported(Way::kBlends), std::memory_order_relaxed);
+}
+
+bool CodecPredictReal32::UsesBlends()
+{
+  return InForce(Way::kBlends).load(std::memory_order_relaxed);
 }
 
 void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride, std::size_t count,
@@ -1446,7 +1646,7 @@ void CodecPredictReal32::DecodeBlocks(unsigned char* const* elements, std::uint3
   unsigned char* pos = reader.readPos;
   unsigned char* starts[kLanes];
   std::uint32_t parsed = 0;
-  bool narrowFirst = false;
+  bool narrowFirst = StartsNarrow(pos, reader.readEnd);
   for (; parsed < count; ++parsed) {
     starts[parsed] = pos;
     if (!ParseBlock(pos, reader.readEnd, *records, parsed, narrowFirst))

@@ -38,6 +38,12 @@ public:
   // way. Returns the way in force before the call; UsesByteShuffle tells the way in force now.
   static bool UseByteShuffle(bool on);
   static bool UsesByteShuffle();
+  // Rows of whole blocks with empty cells make their choices (empty neighbour or not) by blend
+  // instructions where the processor has them (AVX2, found at run time; the default there), else
+  // by masks; both give the same cells. Asking for blends on a processor without them keeps
+  // masks. Returns the way in force before the call; UsesBlends tells the way in force now.
+  static bool UseBlends(bool on);
+  static bool UsesBlends();
 
   void EncodeRow(const unsigned char* element, std::uint32_t stride, std::uint32_t count,
                  Stream& writer) const override;

@@ -1,8 +1,9 @@
 // Decodes 256 x 256 tiles of 32-bit heights whose coded stream is a good tile's with arbitrary
 // bytes written over part of it (and, on request, cut short there): the whole-tile decoder, which
 // works four blocks out side by side, must leave the same cells, error and read position as
-// decoding one block after the other, with the byte-shuffle read of the values (where the processor
-// has it) and without, and nothing may be read or written outside the buffers.
+// decoding one block after the other, with the byte-shuffle read of the values and the blends of
+// the row arithmetic (where the processor has them) and without, and nothing may be read or
+// written outside the buffers.
 //
 // Input: byte 0 picks the tile (low bits) and whether the stream ends after the new bytes (bit 7),
 // bytes 1 to 3 the offset, the rest the bytes written there.
@@ -104,10 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return whole.cells == oneByOne.cells && whole.error == oneByOne.error && whole.consumed == oneByOne.consumed;
   };
   const bool shuffle = asbuilt_core::CodecPredictReal32::UsesByteShuffle();
+  const bool blends = asbuilt_core::CodecPredictReal32::UsesBlends();
   const Outcome wholeAsUsed = Decode(bytes, true);
   asbuilt_core::CodecPredictReal32::UseByteShuffle(!shuffle);
+  asbuilt_core::CodecPredictReal32::UseBlends(!blends);
   const Outcome wholeTheOtherWay = Decode(bytes, true);
   asbuilt_core::CodecPredictReal32::UseByteShuffle(shuffle);
+  asbuilt_core::CodecPredictReal32::UseBlends(blends);
   if (!same(wholeAsUsed) || !same(wholeTheOtherWay))
     std::abort();
   return 0;

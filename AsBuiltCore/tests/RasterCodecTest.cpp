@@ -778,12 +778,50 @@ TEST(CodecPredictReal32, DamagedEdgeStepsBackIntoTheBinadeDecodeAsValueByValue)
   }
 }
 
+namespace {
+
+// Turns one of the codec's process-wide ways (the byte-shuffle read of mixed step widths, the
+// blends of the row arithmetic) on or off for a scope, as far as the processor allows, and back to
+// what it was after.
+class CodecWay {
+public:
+  CodecWay(bool (*use)(bool), bool on) : m_use(use), m_was(use(on)) {}
+  ~CodecWay() { m_use(m_was); }
+  CodecWay(const CodecWay&) = delete;
+  CodecWay& operator=(const CodecWay&) = delete;
+
+private:
+  bool (*m_use)(bool);
+  bool m_was;
+};
+
+// Whether the processor has an instruction set (by its name for the compiler's processor check).
+#if defined(__x86_64__) || defined(__i386__)
+#define VELMORA_TEST_PROCESSOR_HAS(feature) (__builtin_cpu_supports(feature) != 0)
+#else
+#define VELMORA_TEST_PROCESSOR_HAS(feature) false
+#endif
+
+// Asked for, a way is in use exactly where the processor has it; turned off, it is not in use.
+void ExpectWayFollowsTheProcessor(bool (*use)(bool), bool (*uses)(), bool supported)
+{
+  {
+    CodecWay on(use, true);
+    EXPECT_EQ(uses(), supported);
+  }
+  CodecWay off(use, false);
+  EXPECT_FALSE(uses());
+}
+
+} // namespace
+
 TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
 {
   // Whole blocks of one binade (heights 100 to 101) with empty cells where each way of predicting
   // meets them: beside, above and two above a cell, in the first columns and rows, whole rows,
   // cells whose every neighbour is empty (predicted from the mean), and steps of one and two bytes
-  // mixed in every order. Every tile restores exactly, as the block-by-block decoder has it.
+  // mixed in every order. Every tile restores exactly, as the block-by-block decoder has it, with
+  // the blends of the row arithmetic (where the processor has them) and without.
   const struct {
     const char* what;
     bool (*empty)(std::uint32_t x, std::uint32_t y);
@@ -803,7 +841,19 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
        40},
       {"every other cell", [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 == 0; }, 600},
       {"empty runs across rows", [](std::uint32_t x, std::uint32_t y) { return (x + 64 * y) % 23 < 9; }, 600},
+      {"first two rows broken up", [](std::uint32_t x, std::uint32_t y) { return y % 64 < 2 && x % 7 >= 4; },
+       40},
+      {"last cells of the first two rows",
+       [](std::uint32_t x, std::uint32_t y) { return y % 64 < 2 && x % 64 == 63 - y % 64; }, 40},
+      {"first row empty over a full second row",
+       [](std::uint32_t x, std::uint32_t y) { return y % 64 == 0 && x % 64 >= 2; }, 40},
+      {"four columns empty in every block",
+       [](std::uint32_t x, std::uint32_t) { return (x % 64) / 4 == 3 || (x % 64) / 4 == 9; }, 600},
+      {"runs of every length and place",
+       [](std::uint32_t x, std::uint32_t y) { return x % (2 + y % 7) == 0; }, 40},
   };
+  ExpectWayFollowsTheProcessor(CodecPredictReal32::UseBlends, CodecPredictReal32::UsesBlends,
+                               VELMORA_TEST_PROCESSOR_HAS("avx2"));
   Real32Raster raster;
   for (const auto& c : cases) {
     std::vector<std::uint32_t> cells(256 * 256);
@@ -814,27 +864,100 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
         cells[y * 256 + x] = c.empty(x, y) ? kNoHeightBits : surface + h % (2 * c.noise + 1) - c.noise;
       }
     const Bytes bytes = raster.Encode(cells, 256, 256);
-    const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, bytes, 256, 256);
-    EXPECT_EQ(whole.cells, cells) << c.what;
-    EXPECT_EQ(whole.consumed, std::ptrdiff_t(bytes.size())) << c.what;
-    EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, bytes, 256, 256)) << c.what;
+    for (bool blends : {false, true}) {
+      CodecWay way(CodecPredictReal32::UseBlends, blends);
+      const std::string what = c.what + std::string(blends ? " with blends" : "");
+      const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, bytes, 256, 256);
+      EXPECT_EQ(whole.cells, cells) << what;
+      EXPECT_EQ(whole.consumed, std::ptrdiff_t(bytes.size())) << what;
+      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, bytes, 256, 256)) << what;
+    }
+  }
+}
+
+TEST(CodecPredictReal32, RunsOfPlainValuesStopAtTheBlockAndAtTheEndOfTheBytes)
+{
+  // Plain values of whole blocks are read in runs of four. A run stops at the block's last cell,
+  // even where the next block's mean reads as a plain value (its bytes 5, 6, 0), and at the end of
+  // the bytes given, even where more plain values lie in memory after them: the cells, the error
+  // and the read position are those of decoding one block after the other.
+  const Bytes plain = {5, 6, 0};
+  auto tileOf = [&](std::uint32_t leadingEmpty) {
+    Bytes tile;
+    for (int b = 0; b < 16; ++b) {
+      tile.insert(tile.end(), {5, 6, 0, 5}); // the mean 0x05000605
+      for (std::uint32_t cell = 0; cell < 64 * 64; ++cell) {
+        const Bytes code = cell < leadingEmpty ? Bytes{0} : plain;
+        tile.insert(tile.end(), code.begin(), code.end());
+      }
+    }
+    return tile;
+  };
+  for (std::uint32_t leadingEmpty : {1u, 2u, 3u, 5u}) {
+    const Bytes tile = tileOf(leadingEmpty);
+    const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
+    EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << leadingEmpty;
+    EXPECT_EQ(whole.error, "no exception") << leadingEmpty;
+  }
+  const Bytes backing = tileOf(1);
+  for (std::size_t cutBefore : {1u, 2u, 5u, 16u, 17u, 40u, 3000u}) {
+    const std::size_t size = backing.size() - cutBefore;
+    Element element = Make(kReal32, FourCC("hght"));
+    InterleavedRasterCodec plan;
+    InitializeCodec({&element, 1, 4}, CodecRegistry(), plan);
+    serial::StreamBufferReadMemory<unsigned char> memory(backing.data(), backing.data() + size);
+    DecodeOutcome whole;
+    whole.cells.assign(256 * 256, 0xDEADBEEF);
+    whole.error = Message([&] {
+      InterleavedRasterCodec::DecodeTile(plan, reinterpret_cast<unsigned char*>(whole.cells.data()), 256, 256,
+                                         256 * 4, memory);
+    });
+    whole.consumed = memory.readPos - backing.data();
+    const Bytes cut(backing.begin(), backing.begin() + std::ptrdiff_t(size));
+    EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, cut, 256, 256)) << cutBefore;
+    EXPECT_NE(whole.error, "no exception") << cutBefore;
+  }
+}
+
+TEST(CodecPredictReal32, CodedValuesThatGiveTheNoHeightBitsActAsEmptyCellsBelowThem)
+{
+  // A value coded with its exponent written out can come to the no-height bits (here exponent 255,
+  // mantissa all ones); the value-by-value decoder then treats it as an empty cell when it
+  // predicts the cells after and below it. Whole blocks decode alike wherever such a value lies
+  // (in the first two rows or below, the first two columns or further on), next to empty cells
+  // or among plain ones.
+  const std::uint32_t mean = 0x42FFFF00;
+  const Bytes noHeight = {1, 0xFF, 8, 0xFF, 0x7F, 0xFF}, plain = {5, 6, 0}, empty = {0};
+  std::uint32_t round = 0;
+  for (std::uint32_t y : {0u, 1u, 2u, 3u, 9u}) {
+    for (std::uint32_t x : {0u, 1u, 2u, 4u, 5u, 63u}) {
+      Bytes tile;
+      for (std::uint32_t b = 0; b < 16; ++b) {
+        for (int i = 0; i < 4; ++i)
+          tile.push_back(static_cast<unsigned char>(mean >> (8 * i)));
+        // Block b has the value one row lower in every other block; empty cells beside or
+        // under it in some blocks.
+        const std::uint32_t at = (y + b % 2) * 64 + x;
+        for (std::uint32_t cell = 0; cell < 64 * 64; ++cell) {
+          const bool nearby = (b + round) % 3 == 1 && (cell == at + 2 || cell == at + 64 + 3);
+          const Bytes& code = cell == at ? noHeight : nearby ? empty : plain;
+          tile.insert(tile.end(), code.begin(), code.end());
+        }
+      }
+      ++round;
+      for (bool blends : {false, true}) {
+        CodecWay way(CodecPredictReal32::UseBlends, blends);
+        const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
+        EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256))
+            << y << " " << x << blends;
+        EXPECT_EQ(whole.cells[y * 256 + x], kNoHeightBits) << y << " " << x << blends;
+        EXPECT_EQ(whole.error, "no exception") << y << " " << x << blends;
+      }
+    }
   }
 }
 
 namespace {
-
-// Turns the byte-shuffle read of mixed step widths on or off for a scope, as far as the processor
-// allows, and back to what it was after.
-class ByteShuffleReads {
-public:
-  explicit ByteShuffleReads(bool on) : m_was(CodecPredictReal32::UseByteShuffle(on)) {}
-  ~ByteShuffleReads() { CodecPredictReal32::UseByteShuffle(m_was); }
-  ByteShuffleReads(const ByteShuffleReads&) = delete;
-  ByteShuffleReads& operator=(const ByteShuffleReads&) = delete;
-
-private:
-  bool m_was;
-};
 
 // A mean and count coded values, most of them plain with one- and two-byte steps in any order
 // (one in `wideShare` of them two-byte; their magnitude bytes often 3 or 7, as a second control
@@ -889,16 +1012,8 @@ TEST(CodecPredictReal32, ByteShuffleReadsTheValuesThePlainReadsDo)
   // mostly of one-byte steps, of two-byte steps, of both alike), with damage and cut short, decode
   // either way exactly as one value after the other decodes them (from a stream that hands out a
   // byte at a time, or block by block): the same cells, error and read position.
-#if defined(__x86_64__) || defined(__i386__)
-  {
-    ByteShuffleReads on(true);
-    EXPECT_EQ(CodecPredictReal32::UsesByteShuffle(), __builtin_cpu_supports("ssse3") != 0);
-  }
-#endif
-  {
-    ByteShuffleReads off(false);
-    EXPECT_FALSE(CodecPredictReal32::UsesByteShuffle());
-  }
+  ExpectWayFollowsTheProcessor(CodecPredictReal32::UseByteShuffle, CodecPredictReal32::UsesByteShuffle,
+                               VELMORA_TEST_PROCESSOR_HAS("ssse3"));
   std::mt19937 random(43);
   CodecPredictReal32 codec;
   for (int variant = 0; variant < 12; ++variant) {
@@ -932,7 +1047,7 @@ TEST(CodecPredictReal32, ByteShuffleReadsTheValuesThePlainReadsDo)
     const DecodeOutcome blockByBlock = DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256);
 
     for (bool shuffle : {false, true}) {
-      ByteShuffleReads reads(shuffle);
+      CodecWay reads(CodecPredictReal32::UseByteShuffle, shuffle);
       const std::string what = "variant " + std::to_string(variant) + (shuffle ? " shuffled" : " plain");
       EXPECT_EQ(decodeRow(0), oneByOne) << what;
       EXPECT_EQ(DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256), blockByBlock) << what;
