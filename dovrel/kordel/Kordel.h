@@ -427,6 +427,10 @@ private:
   std::thread m_connectThread;
   std::thread m_readThread;
   std::deque<Pending> m_pending;           // under m_queueLock
+  // From an open until the connect thread has replayed the queue, every other caller's request
+  // joins the queue, so none overtakes what was asked before the link came up (under m_queueLock).
+  bool m_replayDue = false;
+  std::thread::id m_connectThreadId; // the running connect thread's (under m_queueLock)
   std::atomic<bool> m_zodivoPipeOpen{false};
   std::atomic<UINT> m_menuId{0};
   CValveOffsetsDlg* m_valveOffsetsDlg = nullptr;

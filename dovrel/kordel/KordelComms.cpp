@@ -25,6 +25,13 @@ bool CKordel::OpenComms()
   CommsClose();
   m_stop.store(false);
   ::ResetEvent(m_wakeEvent);
+  {
+    // Emptied while nothing can join it (the state says disconnected): a request queued once the
+    // state says connecting is replayed, never dropped.
+    CSingleLock hold(&m_queueLock, TRUE);
+    m_pending.clear();
+    m_replayDue = true;
+  }
   SetControlCommsState(COMMS_CONNECTING);
   {
     CSingleLock hold(&m_writeLock, TRUE);
@@ -35,7 +42,6 @@ bool CKordel::OpenComms()
       transport->SetWaits(*m_timing.transportWaits);
     m_transport.reset(transport);
   }
-  ClearPending();
   ::ResetEvent(m_connectDone);
   m_connectThread = std::thread([this] { ConnectThread(); });
   Trace("Kordel connect thread created\r\n");
@@ -63,6 +69,7 @@ void CKordel::ClearPending()
 {
   CSingleLock hold(&m_queueLock, TRUE);
   m_pending.clear();
+  m_replayDue = false;
 }
 
 bool CKordel::JoinBounded(std::thread& thread, const char* name)
@@ -107,11 +114,19 @@ void CKordel::CommsClose()
 
 void CKordel::ConnectThread()
 {
+  {
+    CSingleLock hold(&m_queueLock, TRUE);
+    m_connectThreadId = std::this_thread::get_id();
+  }
   bool ok = false;
   try {
     ok = OpenCommsInternal();
   } catch (...) {
     Trace("Kordel connect thread failed\r\n");
+  }
+  {
+    CSingleLock hold(&m_queueLock, TRUE);
+    m_connectThreadId = std::thread::id();
   }
   if (!ok)
     m_failedOpens.fetch_add(1);
@@ -208,19 +223,28 @@ bool CKordel::OpenCommsInternal()
   return true;
 }
 
+// Sends the queue in order, taking each entry out under the lock and sending it outside it; what
+// other threads ask meanwhile joins the end of the queue, and only once the queue is found empty
+// do their requests go out directly.
 bool CKordel::ReplayPending()
 {
-  CSingleLock hold(&m_queueLock, TRUE);
-  while (!m_pending.empty()) {
-    if (m_stop.load()) {
-      m_pending.clear();
-      return false;
+  for (;;) {
+    Pending entry{};
+    {
+      CSingleLock hold(&m_queueLock, TRUE);
+      if (m_stop.load()) {
+        m_pending.clear();
+        return false;
+      }
+      if (m_pending.empty()) {
+        m_replayDue = false;
+        return true;
+      }
+      entry = m_pending.front();
+      m_pending.pop_front();
     }
-    const Pending entry = m_pending.front();
-    m_pending.pop_front();
     Exchange(entry.command, entry.packet.data() + 3, nullptr);
   }
-  return true;
 }
 
 // The link is read in blocks of what has arrived and packets are framed from the block; a packet
@@ -382,18 +406,26 @@ bool CKordel::SendAndReceive(int command, const void* data)
 
 bool CKordel::Exchange(int command, const std::uint8_t* data, std::uint16_t* value)
 {
-  const CommsState state = ControlCommsState();
-  if (state == COMMS_DISCONNECTED)
+  if (ControlCommsState() == COMMS_DISCONNECTED)
     return false;
   Pending entry{command, {}};
   if (kordel::AssembleCommand(command, data, entry.packet.data()) == 0)
     return false;
-  if (state != COMMS_CONNECTED) {
+  {
+    // The state is read under the queue's lock, so a request either joins the queue before the
+    // connect thread finds it empty or goes out after the replay: none is left behind in it and
+    // none overtakes it. The connect thread's own requests (and its replay) go out directly.
     CSingleLock hold(&m_queueLock, TRUE);
-    if (m_pending.size() > kMaxPending)
+    const CommsState state = ControlCommsState();
+    if (state == COMMS_DISCONNECTED)
       return false;
-    m_pending.push_back(entry);
-    return true;
+    const bool replayAhead = m_replayDue && m_connectThreadId != std::this_thread::get_id();
+    if (state != COMMS_CONNECTED || replayAhead) {
+      if (m_pending.size() > kMaxPending)
+        return false;
+      m_pending.push_back(entry);
+      return true;
+    }
   }
   const std::uint8_t id = entry.packet[1];
   const unsigned long length = RepackageCommand(entry.packet.data(), kordel::kPacketCapacity);

@@ -31,6 +31,8 @@ using gnsstest::kPatience;
 constexpr int kTiltDialogsPort = 43;
 // A count-down period no test outlasts: the tests tick the timer themselves.
 constexpr UINT kTiltDialogsNever = 3600000;
+// How long a command waits for the simulator's answer, in milliseconds.
+constexpr DWORD kTiltDialogsAnswerPatience = 10000;
 
 double TiltDialogsDegrees(double d)
 {
@@ -72,7 +74,12 @@ protected:
     record.Antenna.Type = L"Halvex Wanbrel";
     file = gnsstest::MachineFileWith(record);
     gps = std::make_unique<TiltDialogsReceiver>(L"Body", *file, nullptr);
-    gps->SetWaits(gnsstest::FastWaits());
+    // The simulator answers every command and no test here waits for a command's time-out, so a
+    // command waits as long as a busy machine may take to answer: an answer later than the usual
+    // fast limit had the setup dialog read the tilt mode as off and leave its warning line empty.
+    GPSWaits waits = gnsstest::FastWaits();
+    waits.CommandTimeout = kTiltDialogsAnswerPatience;
+    gps->SetWaits(waits);
     gps->OpenComms(true);
     ASSERT_TRUE(
         testsupport::WaitForQuickly([&] { return gps->CommsConnected() && !gps->Connecting(); }, kPatience));

@@ -275,6 +275,33 @@ TEST_P(KordelOverEachLink, OpeningWhileConnectingStartsNothingAndQueuedSettersRe
   EXPECT_EQ(commands[3].id, 0x26);
 }
 
+// A setter called once the link says it is open, while the connect thread has not yet replayed
+// what was queued during the handshake, goes out after the queue: the box ends on the value set
+// last. The box keeps its replies back from the start, so the connect thread stands in its first
+// exchange after the handshake (a laser set point, 0x64) until the test lets the replies go.
+TEST_P(KordelOverEachLink, ASetterCalledBeforeTheQueueIsReplayedGoesOutAfterIt)
+{
+  Rig rig(GetParam());
+  rig.box().SetHold(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  EXPECT_TRUE(rig.driver.SetSmartLink(11));
+  EXPECT_TRUE(rig.driver.SetSmartLink(12));
+  // The handshake's answer goes; the box keeps holding what follows.
+  ASSERT_TRUE(rig.link->Push(rig.box().TakeHeld()));
+  ASSERT_TRUE(rig.box().AwaitCount(0x64, 1));
+  ASSERT_TRUE(rig.driver.CommsIsOpen());
+  EXPECT_TRUE(rig.driver.SetSmartLink(13));
+  rig.link->Release();
+  ASSERT_TRUE(rig.box().AwaitCount(0x29, 3)) << "a setter was lost";
+  ASSERT_TRUE(Await([&] { return rig.box().Value(0x29) == 13; }));
+  std::vector<Bytes> sent;
+  for (const Received& r : CommandsOf(rig.box(), 0x29))
+    if (sent.empty() || sent.back() != r.data) // a retry of an unanswered attempt counts once
+      sent.push_back(r.data);
+  EXPECT_EQ(sent, (std::vector<Bytes>{{11, 0}, {12, 0}, {13, 0}}));
+}
+
 // Closing during the handshake returns without the box and without waiting out the handshake's
 // ten reads or the join limit: on TCP and the serial line the close ends the pending read at once
 // (its time-out is 20 s here); the loopback UDP transport polls, so there the close waits for at

@@ -1190,9 +1190,18 @@ std::string ReceiverSimulator::Epoch()
 
 void ReceiverSimulator::EmitEpoch()
 {
+  std::lock_guard emitting(emitLock_);
   const std::string epoch = Epoch();
   if (!epoch.empty())
     Send(epoch);
+}
+
+void ReceiverSimulator::StopMessages()
+{
+  StartSet(std::string(), 0.0);
+  // An epoch built from the set before it was emptied may still be on its way out: wait for it.
+  // One built after finds the set empty and sends nothing.
+  std::lock_guard emitted(emitLock_);
 }
 
 void ReceiverSimulator::RunStreamer()

@@ -196,8 +196,9 @@ public:
   void SetSolution(std::uint8_t solution);
   // Stops every message but keeps the "~~" heartbeat going when asked.
   void SetHeartbeatOnly(bool on) { heartbeatOnly_.store(on); }
-  // Stops every message set, as "dm" does.
-  void StopMessages() { StartSet(std::string(), 0.0); }
+  // Stops every message set, as "dm" does, and returns once an epoch already on its way has
+  // been sent: whatever the test sends after it reaches the driver after the last epoch.
+  void StopMessages();
   // What the sky and machine items of a message set carry ("SI", "EL", "AZ", "SS", "GA", "DN",
   // "Dn", "Da", "RR", "LC"), and the attitude sentences and baseline sent with each epoch.
   void SetSatellites(std::vector<SimSatellite> satellites, std::uint8_t solution);
@@ -356,6 +357,8 @@ private:
   int bladeCalibrations_ = 0;
 
   mutable std::mutex writeLock_;
+  // Held while an epoch is built and sent (taken before lock_ and writeLock_).
+  std::mutex emitLock_;
   int fd_ = -1; // the TCP connection, under writeLock_
   int listener_ = -1;
   std::uint16_t port_ = 0;

@@ -289,10 +289,16 @@ TEST_F(ScraperOnTwinAntennaAndBox, TheMainSlopeIsTheReceiversPitchAndTheCrossSlo
     ASSERT_TRUE(link->Push(kordeltest::KordelBox::SensorPacket(KORDEL_CrossSlopeValid, c.crossCounts)));
     // The receiver hands its pitch-axis sensor the sentence's pitch p negated, after dividing
     // its sine by the cosine of the machine's pitch, which the machine hands the receiver back
-    // with each pass: the slope lies between -p and -asin(tan p).
+    // with each pass. That pitch is the bowl's main slope, this very reading: sentence by
+    // sentence the slope moves from -p on through -asin(tan p) and settles where
+    // s = -asin(sin p / cos s). A busy machine runs many passes before the test looks, so the
+    // slope is looked for between -p and where it settles, not short of it.
     const double p = c.pitchDegrees * M_PI / 180.0, expectedCross = c.crossCounts / 4000.0;
-    const double low = std::min(-p, -std::asin(std::tan(p))) - 1e-9;
-    const double high = std::max(-p, -std::asin(std::tan(p))) + 1e-9;
+    double settled = -p;
+    for (int i = 0; i < 100; ++i)
+      settled = -std::asin(std::sin(p) / std::cos(settled));
+    const double low = std::min(-p, settled) - 1e-9;
+    const double high = std::max(-p, settled) + 1e-9;
     double mainSlope = 1e9, sensorSlope = -1e9, crossSlope = 1e9;
     const bool reached = testsupport::WaitFor(
         [&] {
