@@ -49,8 +49,16 @@ SANITIZE_BUILD ?= build-sanitize
 # cannot resolve in a program that loads libraries at run time ("Tracer caught signal 11" at the
 # file-dialog demo's exit); without the interception it leaves dynamic TLS out, and the heap,
 # stacks and static TLS are still scanned.
+# malloc_context_size=8: the sanitizer keeps the call stack of every allocation and every release
+# for the life of the process, once per distinct stack. Thirty frames deep (its default) nearly
+# every stack reaches the test body that made it, so each test adds its own copy of every path
+# through the code it drives: one shard of rigvane_tests held 17 million stacks and 2.4 GB by its
+# end. Eight frames name the allocating code and its callers, and the stacks are shared between
+# tests (300 MB for the same shard). A report shows the faulting access's own stack in full; the
+# allocation and release stacks beside it, and a leak's, show eight frames, within which the
+# library named by each leak suppression still appears.
 SANITIZER_ENV := \
-  ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0 \
+  ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0:malloc_context_size=8 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0
 

@@ -25,16 +25,15 @@ using namespace groomertest;
 // A shortcut button that keeps the picture it was last given.
 class PictureButton : public VU21BitmapButton {
 public:
-  PictureButton() : VU21BitmapButton(nullptr, m_rect) {}
+  // The base is built before this class's members, so its rectangle is an argument: a member
+  // would be read before it holds anything.
+  explicit PictureButton(CRect rect = CRect(0, 0, 48, 48)) : VU21BitmapButton(nullptr, rect) {}
   void Update(LPCWSTR upBitmap, LPCWSTR downBitmap, BOOL redraw) override
   {
     picture = upBitmap;
     VU21BitmapButton::Update(upBitmap, downBitmap, redraw);
   }
   CString picture;
-
-private:
-  CRect m_rect{0, 0, 48, 48};
 };
 
 struct Buttons {
