@@ -181,9 +181,11 @@ protected:
   bool Aborted() { return ConnectAborted(); }
   void SetRadioLinkGood(bool good);
 
+  // Makes a serial radio transport on the radio port with `rates` (closed, owned by the caller);
+  // a test gives its own.
+  virtual CCommsAbstractionLayer* MakeRadioTransport(std::initializer_list<unsigned long> rates);
+
 private:
-  // Makes a serial radio transport on the radio port with `rates` and makes it the sensor's.
-  CCommsAbstractionLayer* MakeRadioTransport(std::initializer_list<unsigned long> rates);
   // Gives a radio port the read time-outs of the waits, when they name any.
   void ApplyRadioReadTimeOuts(CCommsAbstractionLayer* transport) const;
   // Swaps the sensor's transport under the main-port lock; returns the previous one.
