@@ -188,7 +188,7 @@ protected:
 private:
   // Gives a radio port the read time-outs of the waits, when they name any.
   void ApplyRadioReadTimeOuts(CCommsAbstractionLayer* transport) const;
-  // Swaps the sensor's transport under the main-port lock; returns the previous one.
+  // Swaps the sensor's transport under the port and transport locks; returns the previous one.
   CCommsAbstractionLayer* SwapTransport(CCommsAbstractionLayer* next);
   void LostTarget();
   // True (and the stop signal renewed) while an event thread that was told to stop still runs.

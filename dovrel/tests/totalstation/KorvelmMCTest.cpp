@@ -1,7 +1,8 @@
 // The machine-control total station against its radio modem and instrument on a pseudo-terminal:
 // the baud search (a radio found at 9600 is set to its defaults at 38400 and reset, one at 38400
-// is left alone), the channel, the search window, the station read-out, the tracking record and
-// the tracking that follows it, and the bounded restart of the event thread.
+// is left alone, a station deleted during it closes no transport the search is deleting), the
+// channel, the search window, the station read-out, the tracking record and the tracking that
+// follows it, and the bounded restart of the event thread.
 #include "dovrel/totalstation/KorvelmMC.h"
 #include "dovrel/tests/support/totalstation/KorvelmRadioPeer.h"
 #include "dovrel/tests/support/totalstation/StationRig.h"
@@ -43,7 +44,8 @@ struct McStation : Exposed<CKorvelmMC> {
   {
     return searchTransport ? searchTransport() : CKorvelmMC::MakeRadioTransport(rates);
   }
-  // The read side of the main port, which a swap of the transport takes first.
+  // The read side of the main port, which a swap of the transport takes first (no read thread
+  // runs while the radio is searched).
   CLinkLock& PortReadSide() { return m_readLock; }
   // The horizontal angle of the last tracking record read.
   double TrackedHorizontal()
@@ -117,15 +119,21 @@ struct SearchGate {
   bool released = false; // and may leave it
   bool deleted = false;
   bool deletedWhileClosing = false; // deleted while another thread was inside its close
+  bool searcherOutsidePort = false; // the search closed or deleted it without the port held
+  bool closeWaitedOut = false;      // the other thread's close saw neither in its patience
   int closes = 0;
   int closing = 0;
   std::thread::id searcher;
   const CLinkLock* portReadSide = nullptr;
+
+  // Under `lock`.
+  bool PortHeld() const { return portReadSide && portReadSide->Held(); }
 };
 
 // A search transport that holds the searching thread inside its first rate until some other
 // thread closes it; that close then lasts until the transport is deleted or the searching thread
-// waits for the station's port, so a deletion that does not wait for the close shows at once.
+// holds the station's port (and so waits for the close to end before it deletes the transport),
+// so a deletion that does not wait for the close shows at once.
 class GatedSearchTransport : public CCommsAbstractionLayer {
 public:
   explicit GatedSearchTransport(std::shared_ptr<SearchGate> gate) : m_gate(std::move(gate)) {}
@@ -134,6 +142,7 @@ public:
     std::lock_guard<std::mutex> hold(m_gate->lock);
     m_gate->deleted = true;
     m_gate->deletedWhileClosing = m_gate->closing > 0;
+    m_gate->searcherOutsidePort = m_gate->searcherOutsidePort || !m_gate->PortHeld();
     m_gate->changed.notify_all();
   }
 
@@ -155,21 +164,24 @@ public:
       std::lock_guard<std::mutex> hold(gate.lock);
       ++gate.closes;
       ++gate.closing;
-      holds = !gate.released && std::this_thread::get_id() != gate.searcher;
+      const bool searcher = std::this_thread::get_id() == gate.searcher;
+      holds = !gate.released && !searcher;
+      if (searcher && !gate.PortHeld())
+        gate.searcherOutsidePort = true;
       gate.released = true;
       gate.changed.notify_all();
     }
     m_open = false;
-    if (holds)
-      testsupport::WaitForQuickly(
-          [&] {
-            std::lock_guard<std::mutex> hold(gate.lock);
-            return gate.deleted || (gate.portReadSide && gate.portReadSide->Waiting() > 0);
-          },
-          kPatience, std::chrono::milliseconds(1));
+    const bool seen = !holds || testsupport::WaitForQuickly(
+                                    [&] {
+                                      std::lock_guard<std::mutex> hold(gate.lock);
+                                      return gate.deleted || gate.PortHeld();
+                                    },
+                                    kPatience, std::chrono::milliseconds(1));
     // The end of a close reads the transport, as a port's close does.
     const bool closed = !CommsIsOpen();
     std::lock_guard<std::mutex> hold(gate.lock);
+    gate.closeWaitedOut = gate.closeWaitedOut || !seen;
     --gate.closing;
     return closed;
   }
@@ -406,6 +418,8 @@ TEST(KorvelmMCConnection, AStationDeletedDuringItsBaudSearchClosesNoSearchTransp
   std::lock_guard<std::mutex> hold(gate->lock);
   EXPECT_TRUE(gate->deleted);
   EXPECT_FALSE(gate->deletedWhileClosing);
+  EXPECT_FALSE(gate->searcherOutsidePort);
+  EXPECT_FALSE(gate->closeWaitedOut);
   // The deleting thread's close, then the search's own before it deletes the transport.
   EXPECT_EQ(gate->closes, 2);
 }
