@@ -46,6 +46,13 @@ public:
     return {};
   }
 
+  // Whether some thread holds the lock now (for tests).
+  bool Held() const
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_next != m_serving;
+  }
+
   // The threads that wait for the lock now (for tests).
   unsigned long Waiting() const
   {

@@ -189,7 +189,7 @@ bool CPositionSensor::CloseSensorComms(bool waitForConnectThread)
 {
   // The connect sequence sees the closing flag before the transport goes, and stops.
   m_bClosing.store(true);
-  const bool result = m_pComms ? m_pComms->CommsClose() : false;
+  const bool result = CloseTransport();
   if (waitForConnectThread && !OnConnectThread()) {
     CSingleLock lock(&m_csOpen, TRUE);
     if (m_pConnectThread) {
@@ -201,6 +201,11 @@ bool CPositionSensor::CloseSensorComms(bool waitForConnectThread)
   m_bClosing.store(false);
   SetCommsState(COMMS_DISCONNECTED);
   return result;
+}
+
+bool CPositionSensor::CloseTransport()
+{
+  return m_pComms ? m_pComms->CommsClose() : false;
 }
 
 void CPositionSensor::SetCommsState(CommsState state)

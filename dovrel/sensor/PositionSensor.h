@@ -376,6 +376,10 @@ protected:
   // The body of CloseComms: closes the transport and marks the sensor disconnected, waiting for
   // (and reaping) the connect thread only when asked and when not called on that thread.
   bool CloseSensorComms(bool waitForConnectThread);
+  // Closes the transport for CloseSensorComms (false without one). A sensor whose threads swap
+  // or delete the transport while it runs closes it under the locks they hold for that, never
+  // while waiting for them to end.
+  virtual bool CloseTransport();
   // True on this sensor's connect thread, while it runs OpenSensorComms.
   bool OnConnectThread() const;
   // Writes the comms state under m_csData.

@@ -39,7 +39,9 @@ TEST(LinkLock, ThreadsGetTheLockInTheOrderTheyAskedForIt)
 {
   CLinkLock lock;
   HoldOrder order;
+  EXPECT_FALSE(lock.Held());
   lock.lock();
+  EXPECT_TRUE(lock.Held());
   std::thread first([&] {
     std::lock_guard hold(lock);
     order.Add("1");
@@ -55,6 +57,7 @@ TEST(LinkLock, ThreadsGetTheLockInTheOrderTheyAskedForIt)
   second.join();
   EXPECT_EQ(order.Steps(), "12");
   EXPECT_EQ(lock.Waiting(), 0u);
+  EXPECT_FALSE(lock.Held());
 }
 
 TEST(LinkLock, AReaderStepsAsideForAWaitingThreadAndReadsNothing)

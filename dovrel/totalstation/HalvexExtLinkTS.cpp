@@ -880,7 +880,8 @@ bool CHalvexExtLinkTS::QueryVersion()
 bool CHalvexExtLinkTS::ReopenMainPort(int port)
 {
   COMMTIMEOUTS timeOuts{0, 5, m_linkWaits.ReadChunk, 0, 0};
-  PortHold hold(*this);
+  // The change may replace the transport.
+  TransportHold hold(*this);
   if (!m_pComms)
     return false;
   XMLComms comms = m_pComms->GetParameters();

@@ -153,7 +153,7 @@ CKorvelmMC::~CKorvelmMC()
 
 CCommsAbstractionLayer* CKorvelmMC::SwapTransport(CCommsAbstractionLayer* next)
 {
-  PortHold port(*this);
+  TransportHold transport(*this);
   CCommsAbstractionLayer* previous = m_pComms;
   m_pComms = next;
   return previous;
@@ -520,7 +520,11 @@ bool CKorvelmMC::FindExternalRadioBaudRateAndReset()
     ok = SetRadioRegistersToDefaults(kRadioRate) && CHalvexExtLinkTS::ResetRadio(false) &&
          DisconnectFromRadio();
   }
-  SwapTransport(earlier);
+  // The earlier transport goes back, and the search's is closed and deleted, in one hold of the
+  // port and transport locks: a close on another thread (CloseComms) closes the one or the other,
+  // never one being deleted.
+  TransportHold transport(*this);
+  m_pComms = earlier;
   if (search) {
     search->CommsClose();
     delete search;
@@ -569,7 +573,7 @@ bool CKorvelmMC::OpenSensorComms(bool)
     comms.StopBits = 0;
     m_comms = comms;
     bool replaced = false;
-    PortHold port(*this);
+    TransportHold transport(*this);
     CCommsAbstractionLayer::ChangeCommsObject(comms, &m_pComms, replaced);
   }
   ApplyRadioReadTimeOuts(Comms());

@@ -181,12 +181,14 @@ protected:
   bool Aborted() { return ConnectAborted(); }
   void SetRadioLinkGood(bool good);
 
+  // Makes a serial radio transport on the radio port with `rates` (closed, owned by the caller);
+  // a test gives its own.
+  virtual CCommsAbstractionLayer* MakeRadioTransport(std::initializer_list<unsigned long> rates);
+
 private:
-  // Makes a serial radio transport on the radio port with `rates` and makes it the sensor's.
-  CCommsAbstractionLayer* MakeRadioTransport(std::initializer_list<unsigned long> rates);
   // Gives a radio port the read time-outs of the waits, when they name any.
   void ApplyRadioReadTimeOuts(CCommsAbstractionLayer* transport) const;
-  // Swaps the sensor's transport under the main-port lock; returns the previous one.
+  // Swaps the sensor's transport under the port and transport locks; returns the previous one.
   CCommsAbstractionLayer* SwapTransport(CCommsAbstractionLayer* next);
   void LostTarget();
   // True (and the stop signal renewed) while an event thread that was told to stop still runs.

@@ -1157,6 +1157,17 @@ void CTotalStation::CompleteConnection()
   WithButton([](CTSElevationControlButton& b) { b.UpdateCommsStatus(true); });
 }
 
+// A connect sequence swaps and deletes transports under the transport lock (a radio's baud
+// search), so the transport read here is never one being deleted. Neither port lock is taken: a
+// read in progress holds the read side and an exchange the write side until their bytes come,
+// and only this close ends them at once. Only the close is held: CloseComms waits for the connect
+// thread after this returns, and that thread may need the lock to end.
+bool CTotalStation::CloseTransport()
+{
+  std::lock_guard<std::mutex> transport(m_transportLock);
+  return m_pComms ? m_pComms->CommsClose() : false;
+}
+
 bool CTotalStation::CloseComms()
 {
   m_bUserCancelled.store(true);

@@ -11,12 +11,14 @@
 //
 // Threads: the UI thread (dialogs, menus, accessors), the sensor's connect thread (opening), the
 // read thread (the link's read loop) and the event thread (EventOccurred, EventTimeout); model
-// classes send commands from any of them. Locks, never nested with one another:
+// classes send commands from any of them. Locks, never nested with one another but as said here:
 //   - port locks, the read side then the write side when both are taken: the read thread holds
 //     only the read side while it waits for a byte (a lock granted in turn, so an exchange that
-//     waits for it is next), a command holds only the write side for its write; swapping,
-//     reopening or closing the transport, and an exchange that reads its own answer, hold both
-//     (PortHold);
+//     waits for it is next), a command holds only the write side for its write; swapping or
+//     reopening the transport, and an exchange that reads its own answer, hold both (PortHold);
+//   - transport lock, taken last: a transport is replaced or deleted under it and both port locks
+//     (TransportHold); a close from another thread (CloseComms) takes it alone, so that it never
+//     closes a transport being deleted nor waits for a read or an exchange, which its close ends;
 //   - request lock: one whole request (command buffer, reply-expected flag, engine), so that
 //     commands of two threads never share the buffers (held across the engine's waits, never
 //     taken by the read thread);
@@ -367,6 +369,8 @@ public:
 
 protected:
   bool OpenSensorComms(bool flag) override;
+  // Closes the transport under the transport lock.
+  bool CloseTransport() override;
 
   // --- For the model classes ---
   void AddEvent(HANDLE event);
@@ -451,6 +455,9 @@ protected:
   std::atomic<int> m_nProgress{0};
   CLinkLock m_readLock;                // the read side of the main port
   std::mutex m_commsLock;              // the write side of the main port
+  // The main port's transport object: held, inside both port locks, while the pointer is written
+  // or a transport deleted (TransportHold), and alone by a close from outside (CloseTransport).
+  std::mutex m_transportLock;
   std::atomic<int> m_writesWaiting{0}; // writes on the main port begun and not yet done
   std::recursive_mutex m_requestLock;
   mutable std::mutex m_replyLock;
@@ -563,6 +570,17 @@ protected:
   private:
     std::lock_guard<CLinkLock> m_read;
     std::lock_guard<std::mutex> m_write;
+  };
+
+  // The port locks and the transport lock: a transport is swapped, replaced or deleted under it,
+  // so that a close on another thread never meets one being deleted.
+  class TransportHold {
+  public:
+    explicit TransportHold(CTotalStation& station) : m_port(station), m_transport(station.m_transportLock) {}
+
+  private:
+    PortHold m_port;
+    std::lock_guard<std::mutex> m_transport;
   };
 
   StationWaits m_waits;

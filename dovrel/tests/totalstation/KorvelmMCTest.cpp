@@ -1,7 +1,8 @@
 // The machine-control total station against its radio modem and instrument on a pseudo-terminal:
 // the baud search (a radio found at 9600 is set to its defaults at 38400 and reset, one at 38400
-// is left alone), the channel, the search window, the station read-out, the tracking record and
-// the tracking that follows it, and the bounded restart of the event thread.
+// is left alone, a station deleted during it closes no transport the search is deleting), the
+// channel, the search window, the station read-out, the tracking record and the tracking that
+// follows it, and the bounded restart of the event thread.
 #include "dovrel/totalstation/KorvelmMC.h"
 #include "dovrel/tests/support/totalstation/KorvelmRadioPeer.h"
 #include "dovrel/tests/support/totalstation/StationRig.h"
@@ -11,6 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <set>
 #include <thread>
@@ -33,6 +38,15 @@ struct McStation : Exposed<CKorvelmMC> {
   using Exposed<CKorvelmMC>::Exposed;
   using Exposed<CKorvelmMC>::RestartEventThreadBounded;
   using Exposed<CKorvelmMC>::SetCommsState;
+  // The transport the radio's baud search uses, when a test gives one.
+  std::function<CCommsAbstractionLayer*()> searchTransport;
+  CCommsAbstractionLayer* MakeRadioTransport(std::initializer_list<unsigned long> rates) override
+  {
+    return searchTransport ? searchTransport() : CKorvelmMC::MakeRadioTransport(rates);
+  }
+  // The read side of the main port, which a swap of the transport takes first (no read thread
+  // runs while the radio is searched).
+  CLinkLock& PortReadSide() { return m_readLock; }
   // The horizontal angle of the last tracking record read.
   double TrackedHorizontal()
   {
@@ -70,7 +84,8 @@ struct McRig {
   }
   ~McRig()
   {
-    station->CloseComms();
+    if (station)
+      station->CloseComms();
     station.reset();
   }
   bool Connect()
@@ -94,6 +109,104 @@ struct McRig {
   CXMLMachineFile file;
   RecordingClock clock;
   std::unique_ptr<McStation> station;
+};
+
+// What a baud search's transport shares with its test; it outlives the transport.
+struct SearchGate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false;  // the search is inside its first rate
+  bool released = false; // and may leave it
+  bool deleted = false;
+  bool deletedWhileClosing = false; // deleted while another thread was inside its close
+  bool searcherOutsidePort = false; // the search closed or deleted it without the port held
+  bool closeWaitedOut = false;      // the other thread's close saw neither in its patience
+  int closes = 0;
+  int closing = 0;
+  std::thread::id searcher;
+  const CLinkLock* portReadSide = nullptr;
+
+  // Under `lock`.
+  bool PortHeld() const { return portReadSide && portReadSide->Held(); }
+};
+
+// A search transport that holds the searching thread inside its first rate until some other
+// thread closes it; that close then lasts until the transport is deleted or the searching thread
+// holds the station's port (and so waits for the close to end before it deletes the transport),
+// so a deletion that does not wait for the close shows at once.
+class GatedSearchTransport : public CCommsAbstractionLayer {
+public:
+  explicit GatedSearchTransport(std::shared_ptr<SearchGate> gate) : m_gate(std::move(gate)) {}
+  ~GatedSearchTransport() override
+  {
+    std::lock_guard<std::mutex> hold(m_gate->lock);
+    m_gate->deleted = true;
+    m_gate->deletedWhileClosing = m_gate->closing > 0;
+    m_gate->searcherOutsidePort = m_gate->searcherOutsidePort || !m_gate->PortHeld();
+    m_gate->changed.notify_all();
+  }
+
+  bool CycleComms(bool& wrapped, bool) override
+  {
+    wrapped = false;
+    std::unique_lock<std::mutex> hold(m_gate->lock);
+    m_gate->entered = true;
+    m_gate->searcher = std::this_thread::get_id();
+    m_gate->changed.notify_all();
+    m_gate->changed.wait(hold, [&] { return m_gate->released; });
+    return false;
+  }
+  bool CommsClose() override
+  {
+    SearchGate& gate = *m_gate;
+    bool holds = false;
+    {
+      std::lock_guard<std::mutex> hold(gate.lock);
+      ++gate.closes;
+      ++gate.closing;
+      const bool searcher = std::this_thread::get_id() == gate.searcher;
+      holds = !gate.released && !searcher;
+      if (searcher && !gate.PortHeld())
+        gate.searcherOutsidePort = true;
+      gate.released = true;
+      gate.changed.notify_all();
+    }
+    m_open = false;
+    const bool seen = !holds || testsupport::WaitForQuickly(
+                                    [&] {
+                                      std::lock_guard<std::mutex> hold(gate.lock);
+                                      return gate.deleted || gate.PortHeld();
+                                    },
+                                    kPatience, std::chrono::milliseconds(1));
+    // The end of a close reads the transport, as a port's close does.
+    const bool closed = !CommsIsOpen();
+    std::lock_guard<std::mutex> hold(gate.lock);
+    gate.closeWaitedOut = gate.closeWaitedOut || !seen;
+    --gate.closing;
+    return closed;
+  }
+  bool CommsOpen() override { return m_open = true; }
+  bool ReadBytes(unsigned char*, DWORD, DWORD* read, int) override
+  {
+    *read = 0;
+    return false;
+  }
+  bool WriteBytes(const unsigned char*, DWORD, DWORD* written) override
+  {
+    *written = 0;
+    return false;
+  }
+  CString Identifier() const override { return L"Gated search"; }
+  void PurgeTXRX() override {}
+  void PurgeTX() override {}
+  void PurgeRX() override {}
+  DWORD CurrentSpeed() override { return 9600; }
+
+protected:
+  void ChangeCommsParameters(const XMLComms&, bool&) override {}
+
+private:
+  std::shared_ptr<SearchGate> m_gate;
 };
 
 size_t Count(const std::vector<std::string>& lines, const std::string& prefix)
@@ -285,6 +398,30 @@ TEST(KorvelmMCConnection, ARadioThatRefusesEveryChannelEndsTheConnectClosedWitho
   EXPECT_FALSE(rig.station->Comms()->CommsIsOpen());
   EXPECT_EQ(Count(rig.peer.ModemHeard(), "@REG02:06H"), 10u);
   EXPECT_TRUE(rig.peer.InstrumentHeard().empty());
+}
+
+TEST(KorvelmMCConnection, AStationDeletedDuringItsBaudSearchClosesNoSearchTransportBeingDeleted)
+{
+  // No radio answers at 38400, so the connect thread goes on to the search, where it is held;
+  // the station is then deleted on this thread, which closes the transport the search uses
+  // while the search, let go by that close, puts its earlier transport back and deletes its own.
+  McRig rig(14400);
+  auto gate = std::make_shared<SearchGate>();
+  gate->portReadSide = &rig.station->PortReadSide();
+  rig.station->searchTransport = [gate] { return new GatedSearchTransport(gate); };
+  rig.station->OpenComms(true);
+  {
+    std::unique_lock<std::mutex> hold(gate->lock);
+    ASSERT_TRUE(gate->changed.wait_for(hold, kPatience, [&] { return gate->entered; }));
+  }
+  rig.station.reset();
+  std::lock_guard<std::mutex> hold(gate->lock);
+  EXPECT_TRUE(gate->deleted);
+  EXPECT_FALSE(gate->deletedWhileClosing);
+  EXPECT_FALSE(gate->searcherOutsidePort);
+  EXPECT_FALSE(gate->closeWaitedOut);
+  // The deleting thread's close, then the search's own before it deletes the transport.
+  EXPECT_EQ(gate->closes, 2);
 }
 
 TEST(KorvelmMCTracking, TheFirstFullRecordLocksAndGivesAPosition)
