@@ -458,6 +458,8 @@ TEST_F(RadioCommandChannelTest, CloseWithoutCommandModeSendsNoReturn)
   auto channel = Direct<CAlincoComms>(radio, 20);
   EXPECT_EQ(channel->SoftConnect(nullptr), 0);
   channel->CommsClose();
-  for (const std::string& piece : peer.Radio().Raw())
-    EXPECT_EQ(piece, "++++");
+  // Only escape attempts reached the radio (a link may deliver two of them in one read).
+  const std::string heard = Joined(peer.Radio());
+  EXPECT_EQ(heard.size() % 4, 0u) << heard;
+  EXPECT_EQ(heard.find_first_not_of('+'), std::string::npos) << heard;
 }
