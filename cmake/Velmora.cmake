@@ -244,12 +244,20 @@ else()
   set(VELMORA_UNITY_BATCH 8 CACHE STRING "Sources per compiler run of a unity build (0: all)")
 endif()
 
-# _velmora_unity(<target> <sources...>): compiles the given sources of <target> in batches.
+# _velmora_unity(<target> [GROUP <name>] <sources...>): compiles the given sources of <target> in
+# batches. The batches of a GROUP are a set of their own (unity_<name>_<n>.cpp), so a source added
+# to or removed from the group shifts only the group's batches, never the target's main ones.
 function(_velmora_unity target)
+  set(srcs ${ARGN})
+  set(prefix unity_)
+  if(ARGV1 STREQUAL "GROUP")
+    list(POP_FRONT srcs keyword group)
+    set(prefix unity_${group}_)
+  endif()
+  set(all ${srcs})
   set(batch)
   set(index 0)
   set(count 0)
-  set(srcs ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
   while(srcs)
     list(POP_FRONT srcs src)
@@ -258,14 +266,35 @@ function(_velmora_unity target)
     math(EXPR count "${count} + 1")
     if(NOT srcs OR (VELMORA_UNITY_BATCH GREATER 0 AND count EQUAL VELMORA_UNITY_BATCH))
       # Written only when its text changes, so an unchanged batch is not rebuilt.
-      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "// Generated: one batch of ${target}.\n${batch}" @ONLY)
-      target_sources(${target} PRIVATE ${dir}/unity_${index}.cpp)
+      file(CONFIGURE OUTPUT ${dir}/${prefix}${index}.cpp CONTENT "// Generated: one batch of ${target}.\n${batch}" @ONLY)
+      target_sources(${target} PRIVATE ${dir}/${prefix}${index}.cpp)
       math(EXPR index "${index} + 1")
       set(batch)
       set(count 0)
     endif()
   endwhile()
-  set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
+  if(all)
+    set_source_files_properties(${all} PROPERTIES HEADER_FILE_ONLY ON)
+  endif()
+endfunction()
+
+# velmora_unity_group(<target> <group> [DIR <folder>] SOURCES <sources...>)
+# Batches sources of <target> (relative to <folder>, by default the calling folder's tests/) that
+# the target leaves out of its main batches (SEPARATE) among themselves, in file-name order, in a
+# batch set of their own: a family of sources that grows on its own keeps the other batches, and
+# their compiler cache entries, as they are. Without a unity build the sources stay as they were.
+function(velmora_unity_group target group)
+  cmake_parse_arguments(A "" "DIR" "SOURCES" ${ARGN})
+  if(NOT VELMORA_UNITY OR NOT TARGET ${target} OR NOT A_SOURCES)
+    return()
+  endif()
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  list(TRANSFORM A_SOURCES PREPEND ${A_DIR}/)
+  list(SORT A_SOURCES)
+  list(REMOVE_DUPLICATES A_SOURCES)
+  _velmora_unity(${target} GROUP ${group} ${A_SOURCES})
 endfunction()
 
 # velmora_add_test(<name> [TIMEOUT <s>] [ENVIRONMENT <VAR=value...>] [PROPERTIES <prop value...>]
