@@ -127,6 +127,12 @@ void CKordel::ConnectThread()
   {
     CSingleLock hold(&m_queueLock, TRUE);
     m_connectThreadId = std::thread::id();
+    // A connect that failed or threw part-way leaves no replay due: otherwise every later
+    // request would join a queue nothing sends (the next open empties it either way).
+    if (!ok) {
+      m_replayDue = false;
+      m_pending.clear();
+    }
   }
   if (!ok)
     m_failedOpens.fetch_add(1);

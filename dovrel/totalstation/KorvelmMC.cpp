@@ -529,7 +529,9 @@ bool CKorvelmMC::FindExternalRadioBaudRateAndReset()
     search->CommsClose();
     delete search;
   }
-  if (earlier)
+  // A close that came meanwhile closed the search's transport and is ending the connect: the
+  // earlier one stays closed rather than open behind it.
+  if (earlier && !ConnectAborted())
     earlier->CommsOpen();
   return ok;
 }

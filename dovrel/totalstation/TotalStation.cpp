@@ -276,12 +276,19 @@ void CTotalStation::UpdateParametersFromXML(CXMLMachineFile& file, bool& changed
     // Closed first: a transport of another kind is deleted by the change, and the read loop must
     // not be reading it then.
     CloseComms();
-    CCommsAbstractionLayer::ChangeCommsObject(r.Comms, &m_pComms, replaced);
+    {
+      TransportHold transport(*this);
+      CCommsAbstractionLayer::ChangeCommsObject(r.Comms, &m_pComms, replaced);
+    }
     m_comms = r.Comms;
     OpenComms(true);
     changed = false;
   } else {
-    CCommsAbstractionLayer::ChangeCommsObject(r.Comms, &m_pComms, replaced);
+    {
+      // A transport is replaced or deleted only in this hold (a close on another thread reads it).
+      TransportHold transport(*this);
+      CCommsAbstractionLayer::ChangeCommsObject(r.Comms, &m_pComms, replaced);
+    }
     m_comms = r.Comms;
     changed = changed || replaced;
   }

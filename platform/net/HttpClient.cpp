@@ -76,12 +76,14 @@ enum class Attempt { Done, ConnectFailed, Failed };
 
 Attempt Exchange(const HttpRequest& request, const HttpLimits& limits, HttpResponse& response)
 {
+  // Declared first, so that it outlives both handles: the multi handle's cleanup closes a kept-
+  // alive connection through the close callback, which writes to it.
+  Transfer transfer;
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!easy || !multi)
     return Attempt::Failed;
   CURL* e = easy.get();
-  Transfer transfer;
   transfer.sink.cap = limits.maxBodyBytes;
   std::unique_ptr<curl_slist, ListDeleter> headers;
   for (const std::string& h : request.headers)
