@@ -529,9 +529,7 @@ bool CKorvelmMC::FindExternalRadioBaudRateAndReset()
     search->CommsClose();
     delete search;
   }
-  // A close that came meanwhile closed the search's transport and is ending the connect: the
-  // earlier one stays closed rather than open behind it.
-  if (earlier && !ConnectAborted())
+  if (earlier)
     earlier->CommsOpen();
   return ok;
 }

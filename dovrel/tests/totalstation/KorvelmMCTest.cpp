@@ -424,6 +424,28 @@ TEST(KorvelmMCConnection, AStationDeletedDuringItsBaudSearchClosesNoSearchTransp
   EXPECT_EQ(gate->closes, 2);
 }
 
+TEST(KorvelmMCConnection, AStationClosedDuringItsBaudSearchKeepsItsPortClosed)
+{
+  // The close ends the search; the search puts the station's own transport back but does not
+  // open it again behind the close.
+  McRig rig(14400);
+  auto gate = std::make_shared<SearchGate>();
+  gate->portReadSide = &rig.station->PortReadSide();
+  rig.station->searchTransport = [gate] { return new GatedSearchTransport(gate); };
+  rig.station->OpenComms(true);
+  {
+    std::unique_lock<std::mutex> hold(gate->lock);
+    ASSERT_TRUE(gate->changed.wait_for(hold, kPatience, [&] { return gate->entered; }));
+  }
+  rig.station->CloseComms();
+  {
+    std::lock_guard<std::mutex> hold(gate->lock);
+    EXPECT_TRUE(gate->deleted);
+  }
+  ASSERT_NE(rig.station->Comms(), nullptr);
+  EXPECT_FALSE(rig.station->Comms()->CommsIsOpen());
+}
+
 TEST(KorvelmMCTracking, TheFirstFullRecordLocksAndGivesAPosition)
 {
   McRig rig(38400);
