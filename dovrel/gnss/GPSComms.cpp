@@ -26,6 +26,13 @@ constexpr std::string_view kNoDelayReply = "set,/par/net/tcp/nodelay,off;set,/pa
 
 } // namespace
 
+CWinThread* CGPS::BeginConnectThread()
+{
+  ClearCancel();
+  ::ResetEvent(m_hClosedEvent);
+  return CPositionSensor::BeginConnectThread();
+}
+
 bool CGPS::OpenSensorComms(bool configure)
 {
   if (IsWrapped()) {
@@ -48,11 +55,11 @@ bool CGPS::OpenSensorComms(bool configure)
     return true;
   }
 
+  // The close and cancel of an earlier run were cleared when this connect was asked for; one that
+  // came since then stands, so the retry pauses below end at once instead of running out.
   std::unique_lock open(m_csOpenGPS);
   m_nCommsInterrupted.store(0);
   m_reassembly.Clear();
-  ClearCancel();
-  ::ResetEvent(m_hClosedEvent);
   ReportProgress(0);
 
   CCommsAbstractionLayer* comms = Comms();

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <array>
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -496,6 +499,37 @@ TEST(ReceiverOpening, RefusedLinkIsTriedItsNumberOfTimesThenReportsItsError)
   EXPECT_EQ(observer.Attempts(), gps.Comms()->NumberOfConnectionAttempts());
   EXPECT_TRUE(observer.ErrorReported());
   EXPECT_EQ(clock.Waits().size(), static_cast<size_t>(gps.Comms()->NumberOfConnectionAttempts()));
+}
+
+TEST(ReceiverOpening, ACloseBeforeTheConnectThreadRunsStopsItsRetries)
+{
+  // The connect thread is held before its open sequence; a close made meanwhile (as a delete
+  // does) still ends the sequence at its first pause, instead of the thread trying every attempt.
+  struct HeldGPS : TestGPS {
+    using TestGPS::TestGPS;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    bool OpenSensorComms(bool configure) override
+    {
+      opened.wait();
+      return TestGPS::OpenSensorComms(configure);
+    }
+  };
+  TestClock clock;
+  RecordingObserver observer;
+  auto file = MachineFileWith(TcpRecord(RefusingPort(), "x"));
+  HeldGPS gps(L"Body", *file, nullptr);
+  gps.SetWaits(FastWaits());
+  gps.SetClock(&clock);
+  gps.SetObserver(&observer);
+  gps.OpenComms(true);
+  ASSERT_TRUE(gps.Connecting());
+  gps.CloseComms();
+  gps.gate.set_value();
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !gps.Connecting(); }, kPatience));
+  EXPECT_LE(observer.Attempts(), 1);
+  EXPECT_LE(clock.Waits().size(), 1u);
+  EXPECT_FALSE(gps.CommsConnected());
 }
 
 // A driver on the serial transport over a pseudo-terminal.
