@@ -1047,8 +1047,8 @@ public:
   CString BaseAntennaId() const;
 
 protected:
-  // Clears the last close and cancel before the connect thread starts, on the thread that asks
-  // for the connect: a close or a delete that comes before the new thread runs then stops it.
+  // Clears the last close before the connect thread starts, on the thread that asks for the
+  // connect: a close or a delete that comes before the new thread runs then stops it.
   CWinThread* BeginConnectThread() override;
   bool OpenSensorComms(bool configure) override;
   void SetupCommsLogin(CString linkType) override;

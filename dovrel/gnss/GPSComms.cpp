@@ -28,7 +28,9 @@ constexpr std::string_view kNoDelayReply = "set,/par/net/tcp/nodelay,off;set,/pa
 
 CWinThread* CGPS::BeginConnectThread()
 {
-  ClearCancel();
+  // The close of an earlier run is cleared here, on the thread asking for the connect, so that
+  // a close or delete coming before the new thread runs stands. (A cancel is still cleared by
+  // the thread itself, as before: a cancel given before the connect is asked keeps its meaning.)
   ::ResetEvent(m_hClosedEvent);
   return CPositionSensor::BeginConnectThread();
 }
@@ -55,11 +57,12 @@ bool CGPS::OpenSensorComms(bool configure)
     return true;
   }
 
-  // The close and cancel of an earlier run were cleared when this connect was asked for; one that
-  // came since then stands, so the retry pauses below end at once instead of running out.
+  // The close of an earlier run was cleared when this connect was asked for; one that came since
+  // then stands, so the retry pauses below end at once instead of running out.
   std::unique_lock open(m_csOpenGPS);
   m_nCommsInterrupted.store(0);
   m_reassembly.Clear();
+  ClearCancel();
   ReportProgress(0);
 
   CCommsAbstractionLayer* comms = Comms();
