@@ -400,20 +400,28 @@ TEST(KorvelmMCConnection, ARadioThatRefusesEveryChannelEndsTheConnectClosedWitho
   EXPECT_TRUE(rig.peer.InstrumentHeard().empty());
 }
 
+// Starts the station's connect and holds its thread inside the radio baud search (no radio
+// answers at 38400 on a rig of another rate); empty if the search was not reached in time.
+std::shared_ptr<SearchGate> HoldInsideBaudSearch(McRig& rig)
+{
+  auto gate = std::make_shared<SearchGate>();
+  gate->portReadSide = &rig.station->PortReadSide();
+  rig.station->searchTransport = [gate] { return new GatedSearchTransport(gate); };
+  rig.station->OpenComms(true);
+  std::unique_lock<std::mutex> hold(gate->lock);
+  if (!gate->changed.wait_for(hold, kPatience, [&] { return gate->entered; }))
+    return nullptr;
+  return gate;
+}
+
 TEST(KorvelmMCConnection, AStationDeletedDuringItsBaudSearchClosesNoSearchTransportBeingDeleted)
 {
   // No radio answers at 38400, so the connect thread goes on to the search, where it is held;
   // the station is then deleted on this thread, which closes the transport the search uses
   // while the search, let go by that close, puts its earlier transport back and deletes its own.
   McRig rig(14400);
-  auto gate = std::make_shared<SearchGate>();
-  gate->portReadSide = &rig.station->PortReadSide();
-  rig.station->searchTransport = [gate] { return new GatedSearchTransport(gate); };
-  rig.station->OpenComms(true);
-  {
-    std::unique_lock<std::mutex> hold(gate->lock);
-    ASSERT_TRUE(gate->changed.wait_for(hold, kPatience, [&] { return gate->entered; }));
-  }
+  const auto gate = HoldInsideBaudSearch(rig);
+  ASSERT_TRUE(gate);
   rig.station.reset();
   std::lock_guard<std::mutex> hold(gate->lock);
   EXPECT_TRUE(gate->deleted);
@@ -429,14 +437,8 @@ TEST(KorvelmMCConnection, AStationClosedDuringItsBaudSearchKeepsItsPortClosed)
   // The close ends the search; the search puts the station's own transport back but does not
   // open it again behind the close.
   McRig rig(14400);
-  auto gate = std::make_shared<SearchGate>();
-  gate->portReadSide = &rig.station->PortReadSide();
-  rig.station->searchTransport = [gate] { return new GatedSearchTransport(gate); };
-  rig.station->OpenComms(true);
-  {
-    std::unique_lock<std::mutex> hold(gate->lock);
-    ASSERT_TRUE(gate->changed.wait_for(hold, kPatience, [&] { return gate->entered; }));
-  }
+  const auto gate = HoldInsideBaudSearch(rig);
+  ASSERT_TRUE(gate);
   rig.station->CloseComms();
   {
     std::lock_guard<std::mutex> hold(gate->lock);
