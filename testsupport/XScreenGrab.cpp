@@ -195,11 +195,19 @@ bool WaitQuiet(const std::string& display, const std::string& name, int timeoutM
     const Atom question = XInternAtom(x, "_VELMORA_QUIET_ASKED", False);
     const Atom answer = XInternAtom(x, "_VELMORA_QUIET", False);
     const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
-    // Watched before asking, so the answer's change cannot come before the watch.
-    XSelectInput(x, window, PropertyChangeMask);
-    XChangeProperty(x, window, question, utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(token.data()), static_cast<int>(token.size()));
-    XFlush(x);
+    // Watched before asking, so the answer's change cannot come before the watch. The window's
+    // going is watched too: a question left on a window that went (the program replaces its first
+    // window as it comes up) is never answered, and the caller asks again, on the window that is
+    // there then, instead of waiting out its whole limit.
+    XSelectInput(x, window, PropertyChangeMask | StructureNotifyMask);
+    // A round trip after the watch: a window gone before it would send no notice of its going.
+    XWindowAttributes attributes;
+    bool gone = !XGetWindowAttributes(x, window, &attributes);
+    if (!gone) {
+      XChangeProperty(x, window, question, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(token.data()), static_cast<int>(token.size()));
+      XFlush(x);
+    }
     const auto answered = [&] {
       Atom type = 0;
       int format = 0;
@@ -212,15 +220,16 @@ bool WaitQuiet(const std::string& display, const std::string& name, int timeoutM
         XFree(data);
       return same;
     };
-    while (!quiet) {
-      while (!quiet && XPending(x) > 0) {
+    while (!quiet && !gone) {
+      while (!quiet && !gone && XPending(x) > 0) {
         XEvent e;
         XNextEvent(x, &e);
         quiet = e.type == PropertyNotify && e.xproperty.atom == answer && answered();
+        gone = e.type == DestroyNotify && e.xdestroywindow.window == window;
       }
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (quiet || left.count() <= 0)
+      if (quiet || gone || left.count() <= 0)
         break;
       pollfd fd{ConnectionNumber(x), POLLIN, 0};
       if (::poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) < 0 && errno != EINTR)

@@ -35,7 +35,9 @@ std::string TextProperty(const std::string& display, const std::string& name, co
 // Asks the program that owns the window named `name` whether it is quiet, and waits up to
 // `timeoutMs` for its answer: it sets the window's property "_VELMORA_QUIET_ASKED" to a text of
 // its own, and the program copies that text into "_VELMORA_QUIET" once it has handled every event
-// the server sent it before the question and shown what they drew. True when the answer came.
+// the server sent it before the question and shown what they drew. True when the answer came;
+// false at once when the window goes before it (the question then stands on no window: asking
+// again finds the program's window of the moment).
 // Every key or pointer event sent before the call (by a program that has ended, or through this
 // process's own connections) has then reached the program and been handled.
 bool WaitQuiet(const std::string& display, const std::string& name, int timeoutMs);
