@@ -3,6 +3,7 @@
 // threads write to it. The replacement waits for the read in progress (its close wakes it) and
 // never deletes the port under a read or a write, nor shows a port half made.
 #include "dovrel/tests/support/totalstation/ExtLinkPeer.h"
+#include "dovrel/tests/support/totalstation/HeldTransport.h"
 #include "dovrel/tests/support/totalstation/StationRig.h"
 #include "dovrel/totalstation/HalvexExtLinkTS.h"
 
@@ -37,9 +38,12 @@ struct PortGate {
 // A remote-controller port whose reads wait inside it (as a read of a quiet port waits for its
 // time-out) until the test lets them go. A close marks it closed but does not hurry the read
 // out: a woken read may take its time to leave, and a deletion that does not wait for it shows.
-class GatedRemotePort : public CCommsAbstractionLayer {
+class GatedRemotePort : public HeldTransport {
 public:
-  explicit GatedRemotePort(std::shared_ptr<PortGate> gate) : m_gate(std::move(gate)) { m_open = true; }
+  explicit GatedRemotePort(std::shared_ptr<PortGate> gate) : HeldTransport(L"Gated remote port"), m_gate(std::move(gate))
+  {
+    m_open = true;
+  }
   ~GatedRemotePort() override
   {
     std::lock_guard<std::mutex> hold(m_gate->lock);
@@ -89,20 +93,6 @@ public:
     m_gate->changed.notify_all();
     return true;
   }
-  bool CommsOpen() override { return m_open = true; }
-  bool CycleComms(bool& wrapped, bool) override
-  {
-    wrapped = false;
-    return CommsOpen();
-  }
-  CString Identifier() const override { return L"Gated remote port"; }
-  void PurgeTXRX() override {}
-  void PurgeTX() override {}
-  void PurgeRX() override {}
-  DWORD CurrentSpeed() override { return 9600; }
-
-protected:
-  void ChangeCommsParameters(const XMLComms&, bool&) override {}
 
 private:
   std::shared_ptr<PortGate> m_gate;
