@@ -220,22 +220,24 @@ TEST(ExtLinkRemotePort, WritesFromOtherThreadsNeverMeetAPortBeingReplaced)
       rig.station->RCRequest("Kt", false);
   });
   std::vector<std::shared_ptr<PortGate>> gates{rig.gate};
-  for (int round = 0; round < 20; ++round) {
+  bool reached = true;
+  for (int round = 0; reached && round < 20; ++round) {
     EXPECT_TRUE(rig.station->OpenDaskoPort(kRemotePort));
     auto gate = std::make_shared<PortGate>();
     gate->holdReads = false;
     gates.push_back(gate);
     rig.station->UseRemotePort(new GatedRemotePort(gate));
     // The writer reaches the new port before it is changed again.
-    ASSERT_TRUE(testsupport::WaitForQuickly(
+    reached = testsupport::WaitForQuickly(
         [&] {
           std::lock_guard<std::mutex> hold(gate->lock);
           return gate->writes > 0;
         },
-        kPatience, std::chrono::milliseconds(1)));
+        kPatience, std::chrono::milliseconds(1));
   }
   stop.store(true);
   writer.join();
+  EXPECT_TRUE(reached);
   for (const auto& gate : gates) {
     std::lock_guard<std::mutex> hold(gate->lock);
     EXPECT_FALSE(gate->deletedUnderUse);
