@@ -163,10 +163,11 @@ bool CHalvexExtLinkTS::SendRCCommandStringWithChecksum(char*, bool wait)
       return m_pComms && m_pComms->WriteBytes(data, static_cast<DWORD>(bytes.size()), &written) &&
              written == bytes.size();
     }
+    std::lock_guard<std::mutex> port(m_rcWriteLock);
     return m_pRCComms && m_pRCComms->WriteBytes(data, static_cast<DWORD>(bytes.size()), &written) &&
            written == bytes.size();
   };
-  if (!mainPort && !m_pRCComms)
+  if (!mainPort && !RCPortPresent())
     return false;
   const CStationClock& clock = StationClock();
   const DWORD start = clock.TickCount();
@@ -1062,27 +1063,39 @@ bool CHalvexExtLinkTS::PressVesbrikButtons(int button)
   return SendRadioCommand(kButtons[button], &answer) && !answer.empty();
 }
 
+bool CHalvexExtLinkTS::RCPortPresent()
+{
+  std::lock_guard<std::mutex> hold(m_rcWriteLock);
+  return m_pRCComms != nullptr;
+}
+
 bool CHalvexExtLinkTS::OpenDaskoPort(int port)
 {
-  if (m_pRCComms && m_pRCComms->CommsIsOpen() && m_pRCComms->GetParameters().ComPortNum == port) {
-    m_bRCInUse.store(true);
-    return true;
+  {
+    std::lock_guard<std::mutex> hold(m_rcWriteLock);
+    if (m_pRCComms && m_pRCComms->CommsIsOpen() && m_pRCComms->GetParameters().ComPortNum == port) {
+      m_bRCInUse.store(true);
+      return true;
+    }
   }
-  // The read thread leaves the remote-controller port alone while it is not active.
+  // The read thread leaves the remote-controller port alone while it is not active; a read
+  // already under way is woken by the close and waited for before the port is deleted.
   m_bRCInUse.store(false);
-  if (m_pRCComms) {
-    m_pRCComms->CommsClose();
-    delete m_pRCComms;
-    m_pRCComms = nullptr;
-  }
+  DeleteRCPort();
   XMLComms comms;
   comms.ConnectionType = CSerialComms::StaticIdentifier();
   comms.ComPortNum = static_cast<BYTE>(port);
   comms.BaudRate = {};
   comms.BaudRate[0] = port == 6 || port == 7 ? 4800 : 9600;
   comms.DataBits = 8;
-  m_pRCComms = new CSerialComms(comms);
-  const bool open = m_pRCComms->CommsOpen();
+  bool open = false;
+  {
+    // Published whole: no read or write sees the new port before it is opened.
+    RCPortHold hold(*this);
+    delete m_pRCComms; // one another swap put here meanwhile
+    m_pRCComms = new CSerialComms(comms);
+    open = m_pRCComms->CommsOpen();
+  }
   if (open)
     m_bRCInUse.store(true);
   if (CLogFile* log = m_pLog.load())
@@ -1150,6 +1163,7 @@ bool CHalvexExtLinkTS::CancelQuicklock()
 
 void CHalvexExtLinkTS::CloseRCComms()
 {
+  std::lock_guard<std::mutex> hold(m_rcWriteLock);
   if (m_pRCComms && m_pRCComms->CommsIsOpen()) {
     m_pRCComms->PurgeTXRX();
     m_pRCComms->CommsClose();

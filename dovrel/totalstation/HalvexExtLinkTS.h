@@ -165,6 +165,8 @@ public:
   bool SendRadioCommand(const std::string& command, std::string* answer, bool readAnswer = true);
   // Opens (or reuses) the remote-controller port on `port`.
   bool OpenDaskoPort(int port);
+  // Whether a remote-controller port object exists (open or not).
+  bool RCPortPresent();
   // "@RON" / "@ROF": the modem's transmitter on or off; true when written.
   bool EnableRadioTransmission(bool on);
   // Runs the radio-connection test: true when the modem answered "P0" or reported a connection.

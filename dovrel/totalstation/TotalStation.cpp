@@ -97,12 +97,7 @@ CTotalStation::~CTotalStation()
     delete thread;
   }
   m_stuck.clear();
-  if (m_pRCComms) {
-    m_pRCComms->PurgeTXRX();
-    m_pRCComms->CommsClose();
-    delete m_pRCComms;
-    m_pRCComms = nullptr;
-  }
+  DeleteRCPort();
   if (!m_bButtonLocked.load()) {
     std::lock_guard<std::recursive_mutex> hold(m_buttonLock);
     delete m_pButton;
@@ -218,12 +213,8 @@ void CTotalStation::Reset()
   m_bInstrumentFeet.store(false);
   m_nDistanceUnitSetting = 0;
   m_nZeroVertical.store(0);
-  if (m_pRCComms) {
-    m_pRCComms->CommsClose();
-    delete m_pRCComms;
-    m_pRCComms = nullptr;
-  }
   m_bRCInUse.store(false);
+  DeleteRCPort();
   m_prism.SetConstant(0.0);
   m_nDisplayDistanceUnit.store(CQuantityUnits::Instance()->HorizontalDistance());
 }
@@ -1175,11 +1166,26 @@ bool CTotalStation::CloseTransport()
   return m_pComms ? m_pComms->CommsClose() : false;
 }
 
+void CTotalStation::DeleteRCPort()
+{
+  {
+    // The close ends a read in progress, which the hold below would otherwise wait out.
+    std::lock_guard<std::mutex> rc(m_rcWriteLock);
+    if (!m_pRCComms)
+      return;
+    m_pRCComms->CommsClose();
+  }
+  RCPortHold hold(*this);
+  delete m_pRCComms;
+  m_pRCComms = nullptr;
+}
+
 bool CTotalStation::CloseComms()
 {
   m_bUserCancelled.store(true);
   ::SetEvent(m_hStopEvent);
   if (m_bRCInUse.load()) {
+    std::lock_guard<std::mutex> rc(m_rcWriteLock);
     if (m_pRCComms && m_pRCComms->CommsIsOpen()) {
       m_pRCComms->PurgeTXRX();
       const bool closed = m_pRCComms->CommsClose();

@@ -19,6 +19,11 @@
 //   - transport lock, taken last: a transport is replaced or deleted under it and both port locks
 //     (TransportHold); a close from another thread (CloseComms) takes it alone, so that it never
 //     closes a transport being deleted nor waits for a read or an exchange, which its close ends;
+//   - remote-controller port locks (the second port of a station with a remote-controller unit),
+//     each taken alone, never with another of these locks held inside them: the read thread holds
+//     the read side (a lock granted in turn) while it reads that port, writes, purges and closes
+//     hold the write side (a close wakes a read in progress), and the port object is replaced or
+//     deleted only under both (RCPortHold), so no read or write meets one freed or half made;
 //   - request lock: one whole request (command buffer, reply-expected flag, engine), so that
 //     commands of two threads never share the buffers (held across the engine's waits, never
 //     taken by the read thread);
@@ -447,7 +452,9 @@ protected:
   std::atomic<int> m_nChecksumLength{3};
   std::atomic<DWORD> m_dwLastReceive{0};
   std::atomic<bool> m_bReadingPaused{false};
+  // The remote-controller port: written under both of its locks (RCPortHold), used under one.
   CCommsAbstractionLayer* m_pRCComms = nullptr;
+  // Whether the remote-controller port is the active one: the read thread leaves it alone while not.
   std::atomic<bool> m_bRCInUse{false};
   std::atomic<bool> m_bCommandInFlight{false};
   std::atomic<bool> m_bArmed{false};
@@ -459,6 +466,8 @@ protected:
   // or a transport deleted (TransportHold), and alone by a close from outside (CloseTransport).
   std::mutex m_transportLock;
   std::atomic<int> m_writesWaiting{0}; // writes on the main port begun and not yet done
+  CLinkLock m_rcReadLock;              // the read side of the remote-controller port
+  std::mutex m_rcWriteLock;            // its writes, purges and closes
   std::recursive_mutex m_requestLock;
   mutable std::mutex m_replyLock;
 
@@ -583,6 +592,20 @@ protected:
     std::lock_guard<std::mutex> m_transport;
   };
 
+  // Both locks of the remote-controller port, the read side first: held while the port object is
+  // replaced or deleted, so that no read or write is using it then.
+  class RCPortHold {
+  public:
+    explicit RCPortHold(CTotalStation& station) : m_read(station.m_rcReadLock), m_write(station.m_rcWriteLock) {}
+
+  private:
+    std::lock_guard<CLinkLock> m_read;
+    std::lock_guard<std::mutex> m_write;
+  };
+  // Closes the remote-controller port under its write side (which wakes a read in progress),
+  // then deletes it under both once that read has left it.
+  void DeleteRCPort();
+
   StationWaits m_waits;
   // The event thread's time-out set by a model class while it runs (0: the waits' own value).
   std::atomic<DWORD> m_dwEventTimeout{0};
@@ -595,6 +618,9 @@ private:
   // side of the port only; false once the port is gone or closed. Nothing is read while the
   // reading is paused.
   bool ReadMainBlock(unsigned char* into, DWORD size, DWORD& read);
+  // One read of the remote-controller port, under its read side, while that port is the active
+  // one and open; false (nothing read) otherwise, and the main port is read instead.
+  bool ReadRCBlock(unsigned char* into, DWORD size, DWORD& read);
   void EventLoop();
   // Signals a link event while a command is armed.
   void SignalLink(HANDLE event);

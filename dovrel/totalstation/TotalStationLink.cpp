@@ -27,8 +27,11 @@ bool CTotalStation::WriteString(const char* data, unsigned long length)
     return false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   DWORD written = 0;
-  if (m_bRCInUse.load() && m_pRCComms && m_pRCComms->CommsIsOpen())
-    return m_pRCComms->WriteBytes(bytes, length, &written) && written == length;
+  if (m_bRCInUse.load()) {
+    std::lock_guard<std::mutex> rc(m_rcWriteLock);
+    if (m_pRCComms && m_pRCComms->CommsIsOpen())
+      return m_pRCComms->WriteBytes(bytes, length, &written) && written == length;
+  }
   // The read thread stays out of the transport while a write waits: a transport that guards its
   // reads and writes with one lock would otherwise hand it back to the read thread every time.
   struct Waiting {
@@ -137,8 +140,7 @@ void CTotalStation::ReadLoop()
         continue;
       }
       DWORD read = 0;
-      if (m_bRCInUse.load() && m_pRCComms && m_pRCComms->CommsIsOpen()) {
-        m_pRCComms->ReadAvailable(block, sizeof block, &read, static_cast<int>(m_waits.ReadTimeout));
+      if (ReadRCBlock(block, sizeof block, read)) {
         // The loop lives as long as the main port, whichever port brought the bytes.
         std::lock_guard<CLinkLock> hold(m_readLock);
         if (!m_pComms || !m_pComms->CommsIsOpen())
@@ -178,6 +180,20 @@ bool CTotalStation::ReadMainBlock(unsigned char* into, DWORD size, DWORD& read)
     return true;
   comms->ReadAvailable(into, size, &read, static_cast<int>(m_waits.ReadTimeout));
   return comms->CommsIsOpen();
+}
+
+bool CTotalStation::ReadRCBlock(unsigned char* into, DWORD size, DWORD& read)
+{
+  read = 0;
+  if (!m_bRCInUse.load())
+    return false;
+  // Held for the whole read: the port is not replaced or deleted under it, and a swap that waits
+  // for it is next (its close has woken this read).
+  std::lock_guard<CLinkLock> hold(m_rcReadLock);
+  if (!m_bRCInUse.load() || !m_pRCComms || !m_pRCComms->CommsIsOpen())
+    return false;
+  m_pRCComms->ReadAvailable(into, size, &read, static_cast<int>(m_waits.ReadTimeout));
+  return true;
 }
 
 std::string CTotalStation::LoneReplyEnds() const

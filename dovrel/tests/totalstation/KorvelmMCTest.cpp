@@ -4,6 +4,7 @@
 // channel, the search window, the station read-out, the tracking record and the tracking that
 // follows it, and the bounded restart of the event thread.
 #include "dovrel/totalstation/KorvelmMC.h"
+#include "dovrel/tests/support/totalstation/HeldTransport.h"
 #include "dovrel/tests/support/totalstation/KorvelmRadioPeer.h"
 #include "dovrel/tests/support/totalstation/StationRig.h"
 #include "testsupport/FuzzSeeds.h"
@@ -134,9 +135,12 @@ struct SearchGate {
 // thread closes it; that close then lasts until the transport is deleted or the searching thread
 // holds the station's port (and so waits for the close to end before it deletes the transport),
 // so a deletion that does not wait for the close shows at once.
-class GatedSearchTransport : public CCommsAbstractionLayer {
+class GatedSearchTransport : public HeldTransport {
 public:
-  explicit GatedSearchTransport(std::shared_ptr<SearchGate> gate) : m_gate(std::move(gate)) {}
+  explicit GatedSearchTransport(std::shared_ptr<SearchGate> gate)
+      : HeldTransport(L"Gated search"), m_gate(std::move(gate))
+  {
+  }
   ~GatedSearchTransport() override
   {
     std::lock_guard<std::mutex> hold(m_gate->lock);
@@ -185,25 +189,12 @@ public:
     --gate.closing;
     return closed;
   }
-  bool CommsOpen() override { return m_open = true; }
-  bool ReadBytes(unsigned char*, DWORD, DWORD* read, int) override
-  {
-    *read = 0;
-    return false;
-  }
+  // Nothing written reaches a radio.
   bool WriteBytes(const unsigned char*, DWORD, DWORD* written) override
   {
     *written = 0;
     return false;
   }
-  CString Identifier() const override { return L"Gated search"; }
-  void PurgeTXRX() override {}
-  void PurgeTX() override {}
-  void PurgeRX() override {}
-  DWORD CurrentSpeed() override { return 9600; }
-
-protected:
-  void ChangeCommsParameters(const XMLComms&, bool&) override {}
 
 private:
   std::shared_ptr<SearchGate> m_gate;
