@@ -49,7 +49,12 @@ CSerialComms::CSerialComms(const XMLComms& comms)
     m_type = type;
 }
 
-CSerialComms::~CSerialComms() = default;
+// A transport deleted while open lets its port go, as a closed one would: the device stays free
+// for the next open (the port is opened exclusively).
+CSerialComms::~CSerialComms()
+{
+  CommsClose();
+}
 
 CString CSerialComms::StaticIdentifier()
 {

@@ -262,6 +262,16 @@ TEST_F(SerialCommsTest, MissingAndHeldPortsReportTheirTexts)
   second.CommsClose();
 }
 
+TEST_F(SerialCommsTest, ATransportDeletedWhileOpenLetsItsPortGo)
+{
+  auto first = std::make_unique<CSerialComms>(SerialRecord({9600}));
+  ASSERT_TRUE(first->CommsOpen());
+  first.reset();
+  CSerialComms second(SerialRecord({9600}));
+  EXPECT_TRUE(second.CommsOpen()) << "the deleted transport kept the port";
+  second.CommsClose();
+}
+
 TEST_F(SerialCommsTest, ClosingTwiceAndTransfersWhenClosed)
 {
   CSerialComms port(SerialRecord({9600}));
