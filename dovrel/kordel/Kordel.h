@@ -364,6 +364,7 @@ private:
   struct Pending {
     int command;
     std::array<std::uint8_t, kordel::kPacketCapacity> packet;
+    bool acknowledged = true; // false: a stream switch, which the box does not answer
   };
   struct TimedSwitch {
     DWORD pressTime = 0;
@@ -387,6 +388,11 @@ private:
   void ConnectThread();
   void ReadThread();
   bool WritePacket(const std::uint8_t* bytes, std::size_t count);
+  enum class Route { Refused, Queued, Direct };
+  // Where a request goes now: into the queue (connecting, or a replay ahead of it), straight out,
+  // or nowhere (disconnected, the queue full).
+  Route QueueWhileDue(const Pending& entry);
+  bool SendStreamRequest(bool on); // unqueued, unacknowledged
   bool SendFireAndForget(int command, const std::vector<std::uint8_t>& data);
   bool Exchange(int command, const std::uint8_t* data, std::uint16_t* value);
   bool QueryWord(int command, std::vector<std::uint8_t> prefix, std::uint16_t& value);
@@ -412,6 +418,7 @@ private:
   void ApplyRecordDefaults(XMLKordel& record) const;
   static void DefaultComms(XMLComms& comms);
   bool ReplayPending();
+  void Replay(const Pending& entry);
   void ClearPending();
   void Trace(const char* text) const;
   void NotifyPageOfSend(std::uint16_t elevationWord, std::uint16_t slopeWord);

@@ -15,6 +15,8 @@
 namespace {
 // The bytes one read of the link asks for: several packets.
 constexpr std::size_t kReadBlock = 512;
+// Requests the replay still takes into the queue after those queued when it began: one queue's worth.
+constexpr std::size_t kReplayJoining = CKordel::kMaxPending + 1;
 constexpr std::uint8_t kTcpKeepAlive[] = {0x02, 0x00, 0x00, 0x00, 0x03};
 } // namespace
 
@@ -91,7 +93,8 @@ void CKordel::CommsClose()
 {
   const bool onConnectThread = m_connectThread.joinable() && m_connectThread.get_id() == std::this_thread::get_id();
   if (CommsIsOpen()) {
-    EnableSensorDataStream(false);
+    // Sent at once: a queue the close drops holds nothing this must follow.
+    SendStreamRequest(false);
     if (m_zodivoMode.load())
       CloseZodivoPipe();
   }
@@ -230,11 +233,19 @@ bool CKordel::OpenCommsInternal()
 }
 
 // Sends the queue in order, taking each entry out under the lock and sending it outside it; what
-// other threads ask meanwhile joins the end of the queue, and only once the queue is found empty
-// do their requests go out directly.
+// other threads ask meanwhile joins the end of the queue. A caller that asks faster than the box
+// answers (a setter in a control loop) would keep the queue from ever running empty, so the replay
+// takes in at most what was queued when it began and one queue's worth more; then it closes the
+// queue: holding the exchange lock, which every request sent directly waits for, it takes what is
+// left and sends it, and later requests take the direct path after it, in the order they come.
 bool CKordel::ReplayPending()
 {
-  for (;;) {
+  std::size_t open = 0;
+  {
+    CSingleLock hold(&m_queueLock, TRUE);
+    open = m_pending.size() + kReplayJoining;
+  }
+  for (; open > 0; --open) {
     Pending entry{};
     {
       CSingleLock hold(&m_queueLock, TRUE);
@@ -249,8 +260,32 @@ bool CKordel::ReplayPending()
       entry = m_pending.front();
       m_pending.pop_front();
     }
-    Exchange(entry.command, entry.packet.data() + 3, nullptr);
+    Replay(entry);
   }
+  Trace("Kordel replay closed\r\n");
+  CSingleLock one(&m_exchangeLock, TRUE);
+  std::deque<Pending> rest;
+  {
+    CSingleLock hold(&m_queueLock, TRUE);
+    rest.swap(m_pending);
+    m_replayDue = false;
+    if (m_stop.load())
+      return false;
+  }
+  for (const Pending& entry : rest) {
+    if (m_stop.load())
+      return false;
+    Replay(entry);
+  }
+  return true;
+}
+
+void CKordel::Replay(const Pending& entry)
+{
+  if (entry.acknowledged)
+    Exchange(entry.command, entry.packet.data() + 3, nullptr);
+  else
+    SendStreamRequest(entry.command == KORDEL_StartSensorData);
 }
 
 // The link is read in blocks of what has arrived and packets are framed from the block; a packet
@@ -410,6 +445,24 @@ bool CKordel::SendAndReceive(int command, const void* data)
   return Exchange(command, static_cast<const std::uint8_t*>(data), nullptr);
 }
 
+// The state is read under the queue's lock, so a request either joins the queue before the
+// connect thread finds it empty or goes out after the replay: none is left behind in it and none
+// overtakes it. The connect thread's own requests (and its replay) go out directly.
+CKordel::Route CKordel::QueueWhileDue(const Pending& entry)
+{
+  CSingleLock hold(&m_queueLock, TRUE);
+  const CommsState state = ControlCommsState();
+  if (state == COMMS_DISCONNECTED)
+    return Route::Refused;
+  const bool replayAhead = m_replayDue && m_connectThreadId != std::this_thread::get_id();
+  if (state == COMMS_CONNECTED && !replayAhead)
+    return Route::Direct;
+  if (m_pending.size() > kMaxPending)
+    return Route::Refused;
+  m_pending.push_back(entry);
+  return Route::Queued;
+}
+
 bool CKordel::Exchange(int command, const std::uint8_t* data, std::uint16_t* value)
 {
   if (ControlCommsState() == COMMS_DISCONNECTED)
@@ -417,21 +470,13 @@ bool CKordel::Exchange(int command, const std::uint8_t* data, std::uint16_t* val
   Pending entry{command, {}};
   if (kordel::AssembleCommand(command, data, entry.packet.data()) == 0)
     return false;
-  {
-    // The state is read under the queue's lock, so a request either joins the queue before the
-    // connect thread finds it empty or goes out after the replay: none is left behind in it and
-    // none overtakes it. The connect thread's own requests (and its replay) go out directly.
-    CSingleLock hold(&m_queueLock, TRUE);
-    const CommsState state = ControlCommsState();
-    if (state == COMMS_DISCONNECTED)
-      return false;
-    const bool replayAhead = m_replayDue && m_connectThreadId != std::this_thread::get_id();
-    if (state != COMMS_CONNECTED || replayAhead) {
-      if (m_pending.size() > kMaxPending)
-        return false;
-      m_pending.push_back(entry);
-      return true;
-    }
+  switch (QueueWhileDue(entry)) {
+  case Route::Refused:
+    return false;
+  case Route::Queued:
+    return true;
+  case Route::Direct:
+    break;
   }
   const std::uint8_t id = entry.packet[1];
   const unsigned long length = RepackageCommand(entry.packet.data(), kordel::kPacketCapacity);
@@ -563,18 +608,25 @@ void CKordel::SendBladeAttitudeData(long a, short b)
   SendFireAndForget(KORDEL_BladeAttitudeData, data);
 }
 
+// While the link connects, or the connect thread has a queue to replay, the request joins the
+// queue (as any request: the read thread's renewal of the stream must not overtake what was
+// asked before it); otherwise it goes out at once, unacknowledged.
 void CKordel::EnableSensorDataStream(bool on)
 {
-  const CommsState state = ControlCommsState();
-  if (state == COMMS_DISCONNECTED)
+  Pending entry{on ? KORDEL_StartSensorData : KORDEL_StopSensorData, {}, false};
+  if (kordel::AssembleCommand(entry.command, nullptr, entry.packet.data()) == 0)
     return;
-  const int command = on ? KORDEL_StartSensorData : KORDEL_StopSensorData;
-  if (state != COMMS_CONNECTED) {
-    Exchange(command, nullptr, nullptr); // queued
+  if (QueueWhileDue(entry) != Route::Direct)
     return;
-  }
-  if (SendFireAndForget(command, {}))
-    m_streamEnabled.store(on);
+  SendStreamRequest(on);
+}
+
+bool CKordel::SendStreamRequest(bool on)
+{
+  if (!SendFireAndForget(on ? KORDEL_StartSensorData : KORDEL_StopSensorData, {}))
+    return false;
+  m_streamEnabled.store(on);
+  return true;
 }
 
 namespace {

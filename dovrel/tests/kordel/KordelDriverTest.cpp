@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 using namespace kordeltest;
@@ -300,6 +301,130 @@ TEST_P(KordelOverEachLink, ASetterCalledBeforeTheQueueIsReplayedGoesOutAfterIt)
     if (sent.empty() || sent.back() != r.data) // a retry of an unanswered attempt counts once
       sent.push_back(r.data);
   EXPECT_EQ(sent, (std::vector<Bytes>{{11, 0}, {12, 0}, {13, 0}}));
+}
+
+// The stream request (the read thread renews it when the sensor data stop) goes the requests' way:
+// made once the link says it is open but before the queue is replayed, it goes out after the queue
+// rather than ahead of it, and once: the box does not answer it.
+TEST_P(KordelOverEachLink, AStreamRequestMadeBeforeTheQueueIsReplayedGoesOutAfterIt)
+{
+  Rig rig(GetParam());
+  const std::uint8_t stop = kordel::CommandFor(KORDEL_StopSensorData)->id;
+  rig.box().SetHold(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  EXPECT_TRUE(rig.driver.SetSmartLink(11));
+  ASSERT_TRUE(rig.link->Push(rig.box().TakeHeld()));
+  ASSERT_TRUE(rig.box().AwaitCount(0x64, 1));
+  ASSERT_TRUE(rig.driver.CommsIsOpen());
+  rig.driver.EnableSensorDataStream(false);
+  rig.link->Release();
+  ASSERT_TRUE(rig.box().AwaitCount(0x11, 1));
+  std::vector<std::uint8_t> order;
+  for (const Received& r : rig.box().Commands())
+    if ((r.id == 0x29 || r.id == stop) && (order.empty() || order.back() != r.id))
+      order.push_back(r.id);
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.front(), 0x29) << "the stream request overtook the queue";
+  EXPECT_NE(std::find(order.begin(), order.end(), stop), order.end()) << "the stream request was lost";
+  // Replayed as it is sent on an open link: once, waiting for no answer (the box sends none).
+  EXPECT_EQ(rig.box().Count(stop), 1u);
+}
+
+// A caller that asks again for each answer the box gives (a setter in a control loop, faster than
+// the box answers) does not keep the connect thread replaying the queue for ever: the replay ends,
+// the opening goes on to its stream request, and every request goes out once, in the order asked.
+// The box keeps its replies back and the test lets each go only once the caller has asked again,
+// so the queue never runs empty of itself; once the replay has closed its queue the caller's
+// request waits for the rest of it, and the test lets the replies go while it waits.
+TEST_P(KordelOverEachLink, ACallerAskingForEachAnswerDoesNotKeepTheReplayGoing)
+{
+  constexpr int kRounds = 400; // the opening takes about 150 round trips
+  Rig rig(GetParam());
+  KordelTiming timing = rig.driver.Timing();
+  timing.requestWindow = 10000; // every reply is let go: no attempt waits out its window
+  rig.driver.SetTiming(timing);
+  const std::uint8_t led = kordel::CommandFor(KORDEL_SetLED)->id;
+  rig.box().SetHold(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+
+  // The caller makes request n (its pattern n) once the test has asked for n requests.
+  std::mutex lock;
+  std::condition_variable wanted;
+  int asked = 0;
+  bool quit = false;
+  std::atomic<int> done{0};
+  std::atomic<int> refused{0};
+  std::thread caller([&] {
+    for (int n = 1;; ++n) {
+      {
+        std::unique_lock hold(lock);
+        wanted.wait(hold, [&] { return quit || asked >= n; });
+        if (asked < n)
+          return;
+      }
+      if (!rig.driver.SetLeftLED(unsigned(n)))
+        refused.fetch_add(1);
+      done.store(n);
+    }
+  });
+  auto askOneMore = [&] {
+    std::lock_guard hold(lock);
+    wanted.notify_all();
+    return ++asked;
+  };
+  auto replayClosed = [&] {
+    const auto traces = rig.driver.Traces();
+    return std::find(traces.begin(), traces.end(), "Kordel replay closed\r\n") != traces.end();
+  };
+
+  // Each round lets one reply go, once the caller has asked again: its request returns at once
+  // while it joins the queue. Once the replay has closed the queue, the caller's request waits for
+  // what goes ahead of it, and it asks no more (its later requests would take the direct path
+  // beside the opening's own, as any caller's do on an open link).
+  // The stream request, the opening's last, is not answered.
+  auto streamAsked = [&] { return rig.box().Count(0x11) > 0; };
+  bool closed = false, opened = false;
+  for (int round = 0; round < kRounds && !opened; ++round) {
+    std::vector<std::uint8_t> held;
+    if (!Await([&] { return !(held = rig.box().TakeHeld()).empty() || streamAsked(); })) {
+      ADD_FAILURE() << "no request reached the box in round " << round;
+      rig.Dump();
+      break;
+    }
+    if (!closed) {
+      const int n = askOneMore();
+      if (!Await([&] { return done.load() >= n || replayClosed(); })) {
+        ADD_FAILURE() << "request " << n << " neither returned nor waited for a closed replay";
+        break;
+      }
+      closed = replayClosed();
+    }
+    opened = streamAsked();
+    if (!held.empty())
+      rig.link->Push(held);
+  }
+  EXPECT_TRUE(opened) << "the opening had not reached its stream request after " << kRounds << " round trips";
+  {
+    std::lock_guard hold(lock);
+    quit = true;
+    wanted.notify_all();
+  }
+  rig.link->Release();
+  EXPECT_TRUE(rig.box().AwaitCount(0x11, 1)) << "the opening did not reach its stream request";
+  caller.join();
+  EXPECT_EQ(refused.load(), 0);
+  std::vector<unsigned> patterns;
+  for (const Received& r : CommandsOf(rig.box(), led)) {
+    ASSERT_EQ(r.data.size(), 6u);
+    const unsigned pattern = r.data[2] | r.data[3] << 8 | r.data[4] << 16 | unsigned(r.data[5]) << 24;
+    if (patterns.empty() || patterns.back() != pattern) // a retry of an unanswered attempt counts once
+      patterns.push_back(pattern);
+  }
+  std::vector<unsigned> expected(std::size_t(done.load()));
+  std::iota(expected.begin(), expected.end(), 1u);
+  EXPECT_EQ(patterns, expected);
 }
 
 // Closing during the handshake returns without the box and without waiting out the handshake's
