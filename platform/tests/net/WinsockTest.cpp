@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <sys/socket.h>
 
 namespace {
 
@@ -252,4 +254,140 @@ TEST(WinsockPeerSeam, ThePeerOfAConnectedSocketAnswersForItsPort)
   EXPECT_EQ(seam->asks.load(), 2);
   platform::net::SetSocketPeerSeam(link.port, nullptr);
   EXPECT_EQ(platform::net::PeerFarEnd(link.client), PeerFarEnd::Unknown);
+}
+
+namespace {
+
+// A local socket pair beside a seamed connection in one wait: `ends[0]` is waited on, a byte
+// written to `ends[1]` makes it readable (as a thread's wake does).
+struct UnseamedPair {
+  UnseamedPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0); }
+  ~UnseamedPair()
+  {
+    closesocket(ends[0]);
+    closesocket(ends[1]);
+  }
+  int ends[2] = {-1, -1};
+};
+
+// Waits on the seamed connection's client and the pair's waited end, the seamed one at
+// `seamedAt` (0 or 1); gives back the result and both sockets' events.
+struct TwoSocketWait {
+  int ready = -1;
+  short seamedEvents = 0, otherEvents = 0;
+  std::chrono::steady_clock::duration took{};
+};
+TwoSocketWait WaitOnBoth(SeamedConnection& link, UnseamedPair& pair, int seamedAt, int timeout)
+{
+  WSAPOLLFD fds[2]{};
+  fds[seamedAt] = {link.client, POLLIN, 0};
+  fds[1 - seamedAt] = {pair.ends[0], POLLIN, 0};
+  const auto start = std::chrono::steady_clock::now();
+  TwoSocketWait result;
+  result.ready = WSAPoll(fds, 2, timeout);
+  result.took = std::chrono::steady_clock::now() - start;
+  result.seamedEvents = fds[seamedAt].revents;
+  result.otherEvents = fds[1 - seamedAt].revents;
+  return result;
+}
+
+} // namespace
+
+// A wait on a seamed connection and another socket, with the seamed one first or second: input
+// on the other socket (before the wait or while the far end is busy) ends it at once, and the
+// seamed far end keeps its rules (silent ends the wait as timed out, bytes sent while busy are
+// taken, unknown waits the time-out out).
+TEST(WinsockPeerSeam, AWaitOnSeveralSocketsIsServedByTheSeamOfTheSeamedOne)
+{
+  const struct {
+    const char* name;
+    int busyAsks;
+    PeerFarEnd then;
+    int writeAtAsk;      // the far end sends at this ask...
+    bool toOther;        // ...to the other socket instead of the seamed one
+    bool otherBefore;    // the other socket is readable before the wait
+    int timeout;
+    int ready;
+    bool seamedReadable, otherReadable;
+  } cases[] = {
+      {"silent at once", 0, PeerFarEnd::Silent, -1, false, false, kSeamedWaitLimit, 0, false, false},
+      {"busy for a while, then silent", 5, PeerFarEnd::Silent, -1, false, false, kSeamedWaitLimit, 0, false, false},
+      {"bytes on the seamed socket while busy", 1 << 30, PeerFarEnd::Silent, 5, false, false, kSeamedWaitLimit, 1,
+       true, false},
+      {"the other socket woken while busy", 1 << 30, PeerFarEnd::Silent, 5, true, false, kSeamedWaitLimit, 1, false,
+       true},
+      {"the other socket woken before the wait", 1 << 30, PeerFarEnd::Silent, -1, false, true, kSeamedWaitLimit, 1,
+       false, true},
+      {"unknown waits the time-out out", 0, PeerFarEnd::Unknown, -1, false, false, 3, 0, false, false},
+  };
+  for (const auto& c : cases)
+    for (int seamedAt : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (seamedAt == 0 ? ", seamed first" : ", seamed second"));
+      auto seam = std::make_shared<ScriptedPeerSeam>();
+      seam->busyAsks = c.busyAsks;
+      seam->then = c.then;
+      seam->writeAtAsk = c.writeAtAsk;
+      SeamedConnection link(seam);
+      UnseamedPair pair;
+      seam->peer = c.toOther ? pair.ends[1] : link.server;
+      if (c.otherBefore) {
+        ASSERT_EQ(::send(pair.ends[1], "w", 1, MSG_NOSIGNAL), 1);
+      }
+      const TwoSocketWait wait = WaitOnBoth(link, pair, seamedAt, c.timeout);
+      EXPECT_EQ(wait.ready, c.ready);
+      EXPECT_EQ((wait.seamedEvents & POLLIN) != 0, c.seamedReadable);
+      EXPECT_EQ((wait.otherEvents & POLLIN) != 0, c.otherReadable);
+      if (c.timeout == kSeamedWaitLimit) {
+        EXPECT_LT(wait.took, std::chrono::milliseconds(kSeamedWaitLimit / 2));
+      } else {
+        EXPECT_GE(wait.took, std::chrono::milliseconds(c.timeout));
+      }
+      if (c.ready == 0 && c.then == PeerFarEnd::Silent) {
+        EXPECT_EQ(seam->asks.load(), c.busyAsks + 1); // asked at each step, as alone
+      }
+      if (c.writeAtAsk >= 0) {
+        EXPECT_EQ(seam->asks.load(), c.writeAtAsk + 1); // ended at the step that saw the bytes
+      }
+    }
+}
+
+// Two seamed connections in one wait: it ends as timed out only once both far ends are silent,
+// and a busy one's bytes are still taken while the other is silent.
+TEST(WinsockPeerSeam, AWaitOnTwoSeamedSocketsEndsSilentOnlyWhenBothAre)
+{
+  auto silent = std::make_shared<ScriptedPeerSeam>();
+  auto busy = std::make_shared<ScriptedPeerSeam>();
+  busy->busyAsks = 1 << 30;
+  busy->writeAtAsk = 5;
+  SeamedConnection quiet(silent), talking(busy);
+  busy->peer = talking.server;
+  WSAPOLLFD fds[2] = {{quiet.client, POLLIN, 0}, {talking.client, POLLIN, 0}};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(WSAPoll(fds, 2, kSeamedWaitLimit), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSeamedWaitLimit / 2));
+  EXPECT_EQ(fds[0].revents, 0);
+  EXPECT_NE(fds[1].revents & POLLIN, 0);
+  EXPECT_EQ(busy->asks.load(), 6);
+
+  // Both silent now (the busy one's bytes taken): the wait ends as timed out.
+  char taken[8];
+  ASSERT_EQ(::recv(talking.client, taken, sizeof taken, MSG_DONTWAIT), 4);
+  busy->busyAsks = 0;
+  fds[0].revents = fds[1].revents = 0;
+  EXPECT_EQ(WSAPoll(fds, 2, kSeamedWaitLimit), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSeamedWaitLimit / 2));
+}
+
+// A wait on several sockets none of which waits for input from a seamed port never asks.
+TEST(WinsockPeerSeam, AWaitOnSeveralSocketsWithoutASeamedInputNeverAsks)
+{
+  auto seam = std::make_shared<ScriptedPeerSeam>();
+  SeamedConnection link(seam);
+  UnseamedPair pair;
+  WSAPOLLFD fds[2] = {{link.server, POLLIN, 0}, {pair.ends[0], POLLIN, 0}};
+  EXPECT_EQ(WSAPoll(fds, 2, 1), 0);
+  WSAPOLLFD output[2] = {{link.client, POLLOUT, 0}, {pair.ends[0], POLLIN, 0}};
+  EXPECT_EQ(WSAPoll(output, 2, 1000), 1);
+  EXPECT_NE(output[0].revents & POLLOUT, 0);
+  EXPECT_EQ(seam->asks.load(), 0);
 }
