@@ -89,10 +89,8 @@ using WSAPOLLFD = pollfd;
 using LPWSAPOLLFD = pollfd*;
 // Waits up to `timeout` ms (negative: for good) for an event on any of the sockets; returns
 // the number of sockets with events, 0 on time-out, SOCKET_ERROR on failure. An interrupted
-// wait is resumed for the time that is left. A wait in which a socket waits for input from a
-// loopback port with a peer seam (below) asks the seam where the far end stands, and looks at
-// every socket of the wait at each step: input on any of them ends it at once, and the wait ends
-// as timed out once every seamed far end of it is silent.
+// wait is resumed for the time that is left. A wait for input on one socket connected to a
+// loopback port with a peer seam (below) asks the seam where the far end stands.
 int WSAPoll(LPWSAPOLLFD fds, ULONG count, INT timeout);
 
 namespace platform::net {
