@@ -10,9 +10,6 @@
 #include <cstdarg>
 #include <cwchar>
 #include <iterator>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <utility>
 
 namespace vendrak {
 
@@ -88,9 +85,6 @@ CSensorFactory::CSensorFactory(const Settings& settings)
       m_link(std::make_unique<HubControlLink>(settings.link, [this] { return NowSeconds(); })),
       m_lastListRefresh(NowSeconds())
 {
-  // Without the pair the data thread still stops, after its datagram wait.
-  if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_dataWake) != 0)
-    m_dataWake[0] = m_dataWake[1] = -1;
   CreateThreads();
 }
 
@@ -99,9 +93,6 @@ CSensorFactory::~CSensorFactory()
   CloseThreads();
   m_link->Close();
   CloseDataConnection();
-  for (int& end : m_dataWake)
-    if (end >= 0)
-      ::close(std::exchange(end, -1));
   std::lock_guard hold(m_registryLock);
   m_byUid.clear();
   m_byNode.clear();
@@ -167,8 +158,6 @@ bool CSensorFactory::UpdateParameters(const char* host, std::uint16_t controlPor
       m_controlRestart.store(true);
   }
   m_addPending.store(true); // taken by the control pass, even one in an add exchange now
-  if (m_dataReopen.load())
-    WakeDataThread();
   CreateThreads();
   return true;
 }
@@ -682,7 +671,6 @@ void CSensorFactory::CloseThreads()
     m_stop.exchange(1);
   }
   m_pauseChanged.notify_all();
-  WakeDataThread();
   std::thread control;
   std::thread data;
   {
@@ -793,15 +781,6 @@ bool CSensorFactory::OpenDataConnection()
   return true;
 }
 
-void CSensorFactory::WakeDataThread()
-{
-  if (m_dataWake[1] < 0)
-    return;
-  const char wake = 1;
-  // A full pair already holds a wake the thread has not taken: nothing is lost.
-  (void)::send(m_dataWake[1], &wake, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
-}
-
 void CSensorFactory::CloseDataConnection()
 {
   if (m_dataSocket != INVALID_SOCKET)
@@ -819,26 +798,16 @@ void CSensorFactory::DataThreadProc()
       Pause(m_settings.dataIdleMs);
       continue;
     }
-    WSAPOLLFD fds[2]{};
-    fds[0].fd = m_dataSocket;
-    fds[0].events = POLLIN | POLLPRI;
-    fds[1].fd = m_dataWake[0]; // ignored by the wait when there is no pair
-    fds[1].events = POLLIN;
-    const int n = WSAPoll(fds, 2, m_settings.dataSelectMs);
+    WSAPOLLFD fd{};
+    fd.fd = m_dataSocket;
+    fd.events = POLLIN | POLLPRI;
+    const int n = WSAPoll(&fd, 1, m_settings.dataSelectMs);
     if (n == 0)
       continue;
     if (n == SOCKET_ERROR) {
       CloseDataConnection();
       continue;
     }
-    if (fds[1].revents & POLLIN) {
-      // Woken: the loop looks at the stop and reopen requests before anything else.
-      char drained[16];
-      while (::recv(m_dataWake[0], drained, sizeof drained, MSG_DONTWAIT) > 0) {
-      }
-      continue;
-    }
-    const WSAPOLLFD& fd = fds[0];
     if (fd.revents & (POLLERR | POLLNVAL)) {
       int error = 0;
       socklen_t size = sizeof error;

@@ -184,8 +184,6 @@ private:
   void OpenControlConnection();
   bool OpenDataConnection();
   void CloseDataConnection();
-  // Ends the data thread's wait for a datagram at once (to stop, or to reopen on a new port).
-  void WakeDataThread();
   void ReceiveDatagram();
   // Waits up to `ms`, or until the threads are told to stop; false when they are.
   bool Pause(int ms);
@@ -204,9 +202,6 @@ private:
   mutable std::mutex m_endpointLock;
   Endpoints m_endpoints;
   int m_dataSocket = -1; // the data thread's, closed by others only while it is stopped
-  // A local socket pair the data thread waits on beside its socket: a byte written to [1] wakes
-  // it, so stopping or moving the data port does not wait out the datagram wait.
-  int m_dataWake[2] = {-1, -1};
   std::atomic<std::uint16_t> m_boundDataPort{0};
 
   std::recursive_mutex m_registryLock;

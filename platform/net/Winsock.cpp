@@ -11,7 +11,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <unistd.h>
-#include <vector>
 
 int WSAStartup(WORD versionRequested, LPWSADATA data)
 {
@@ -132,47 +131,17 @@ std::shared_ptr<Seam> SeamOf(int fd)
   return found == Seams().end() ? nullptr : found->second;
 }
 
-// The seams of the sockets in a wait that wait for input on a loopback port with a seam.
-std::vector<std::shared_ptr<Seam>> SeamsOf(LPWSAPOLLFD fds, ULONG count)
-{
-  std::vector<std::shared_ptr<Seam>> found;
-  if (g_seamCount.load() == 0)
-    return found;
-  for (ULONG i = 0; i < count; ++i)
-    if (fds[i].fd >= 0 && (fds[i].events & POLLIN) != 0)
-      if (std::shared_ptr<Seam> seam = SeamOf(fds[i].fd))
-        found.push_back(std::move(seam));
-  return found;
-}
-
-// Where the far ends of a wait stand together: Unknown when any is, else Busy when any is, else
-// Silent.
-Seam::FarEnd FarEndOf(const std::vector<std::shared_ptr<Seam>>& seams)
-{
-  bool busy = false;
-  for (const std::shared_ptr<Seam>& seam : seams) {
-    const Seam::FarEnd farEnd = seam->Silence();
-    if (farEnd == Seam::FarEnd::Unknown)
-      return farEnd;
-    busy = busy || farEnd == Seam::FarEnd::Busy;
-  }
-  return busy ? Seam::FarEnd::Busy : Seam::FarEnd::Silent;
-}
-
-// The wait on a set of sockets of which some wait for input from a far end a seam knows. Each
-// step polls the whole set, so input on any socket of it (a seamed one or another, such as a
-// wake) ends the wait at once; the seams decide only how long a step lasts and whether the wait
-// ends as timed out.
-int PollBeside(const std::vector<std::shared_ptr<Seam>>& seams, LPWSAPOLLFD fds, ULONG count, INT timeout)
+// The wait for input on one socket whose far end the seam knows.
+int PollBeside(Seam& seam, LPWSAPOLLFD fd, INT timeout)
 {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
   for (;;) {
     const int left = MillisLeft(deadline);
-    const Seam::FarEnd farEnd = FarEndOf(seams);
+    const Seam::FarEnd farEnd = seam.Silence();
     if (farEnd == Seam::FarEnd::Unknown)
-      return PollResuming(fds, count, left);
+      return PollResuming(fd, 1, left);
     const bool silent = farEnd == Seam::FarEnd::Silent;
-    const int ready = PollResuming(fds, count, std::min(left, silent ? platform::net::kSocketQuietPauseMs : 1));
+    const int ready = PollResuming(fd, 1, std::min(left, silent ? platform::net::kSocketQuietPauseMs : 1));
     if (ready != 0 || silent || MillisLeft(deadline) == 0)
       return ready;
   }
@@ -185,11 +154,9 @@ int PollBeside(const std::vector<std::shared_ptr<Seam>>& seams, LPWSAPOLLFD fds,
 // as timed out once every seamed far end of it is silent.
 int WSAPoll(LPWSAPOLLFD fds, ULONG count, INT timeout)
 {
-  if (timeout > 0) {
-    const std::vector<std::shared_ptr<Seam>> seams = SeamsOf(fds, count);
-    if (!seams.empty())
-      return PollBeside(seams, fds, count, timeout);
-  }
+  if (timeout > 0 && count == 1 && (fds[0].events & POLLIN) != 0)
+    if (const std::shared_ptr<Seam> seam = SeamOf(fds[0].fd))
+      return PollBeside(*seam, fds, timeout);
   return PollResuming(fds, count, timeout);
 }
 

@@ -12,11 +12,9 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <typeindex>
 #include <unistd.h>
 
@@ -822,35 +820,4 @@ TEST_F(HubFactoryTest, ATakenDataPortIsTracedAndTriedAgain)
   EXPECT_EQ(factory->BoundDataPort(), 0);
   ::close(blocker);
   ASSERT_TRUE(WaitFor([&] { return factory->BoundDataPort() == dataPort; }, kPatience));
-}
-
-// The data thread's wait for a datagram is an hour here: moving the data port and closing the
-// connections (a machine file without hub input does) both end that wait at once instead of
-// waiting it out, so the port is bound anew and the threads are joined at once.
-TEST_F(HubFactoryTest, ANewDataPortAndClosingDoNotWaitOutTheDatagramWait)
-{
-  CSensorFactory::Settings settings = Quick();
-  settings.dataSelectMs = 3'600'000;
-  ASSERT_NO_FATAL_FAILURE(Start(settings));
-  ASSERT_NO_FATAL_FAILURE(WaitForData());
-
-  // The moves and the close run on a thread of the test's: on a factory that waits its datagram
-  // wait out, the checks fail instead of hanging (that factory and thread are left to the
-  // process's end rather than joined for an hour).
-  auto closed = std::make_shared<std::atomic<bool>>(false);
-  const std::uint16_t moved = vendraktest::FreeUdpPort();
-  ASSERT_TRUE(factory->UpdateParameters(TestHub::Address(), hub.ControlPort(), moved));
-  const bool rebound = WaitFor([&] { return factory->BoundDataPort() == moved; }, kPatience);
-  std::thread closer([f = factory.get(), closed] {
-    f->CloseConnections();
-    closed->store(true);
-  });
-  const bool ended = WaitFor([&] { return closed->load(); }, kPatience);
-  if (!rebound || !ended) {
-    closer.detach();
-    (void)factory.release();
-    FAIL() << (rebound ? "closing the connections" : "the new data port") << " waits out the datagram wait";
-  }
-  closer.join();
-  EXPECT_EQ(factory->BoundDataPort(), 0);
 }
