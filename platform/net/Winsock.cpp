@@ -149,9 +149,6 @@ int PollBeside(Seam& seam, LPWSAPOLLFD fd, INT timeout)
 
 } // namespace
 
-// A wait in which any socket waits for input from a loopback port with a peer seam looks at every
-// socket of the wait at each of the seam's steps: input on any of them ends it at once, and it ends
-// as timed out once every seamed far end of it is silent.
 int WSAPoll(LPWSAPOLLFD fds, ULONG count, INT timeout)
 {
   if (timeout > 0 && count == 1 && (fds[0].events & POLLIN) != 0)
