@@ -175,7 +175,11 @@ void CSmartCodeVNCViewer::ReaderLoop()
 {
   while (!m_stop.load()) {
     try {
-      const int ready = WaitForMessage(m_client, m_settings.pollMicroseconds);
+      // The library reads the socket in blocks, so one read can take the next message (or a
+      // part of it) along with the one it handled: those bytes wait in its own buffer, where
+      // the socket's wait does not see them. They are handled first; waiting on the socket
+      // instead would hold them until the server sends again, which for a still screen is never.
+      const int ready = m_client->buffered > 0 ? 1 : WaitForMessage(m_client, m_settings.pollMicroseconds);
       if (m_stop.load() || ready < 0)
         break;
       if (ready > 0 && !HandleRFBServerMessage(m_client))

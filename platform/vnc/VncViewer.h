@@ -7,8 +7,9 @@
 // Connect runs the connection and the handshake (with the password) on the caller's thread,
 // bounded by the connect and read time-outs, and fails with the library's description of what
 // went wrong. Then a reader thread of the control takes the server's messages: each pass waits
-// for the socket at most the poll period, every read is bounded by the read time-out, a frame
-// buffer larger than the size limit is refused, and nothing escapes the thread. The pixels go
+// for the socket at most the poll period (bytes the library has already read are handled first,
+// without waiting), every read is bounded by the read time-out, a frame buffer larger than the
+// size limit is refused, and nothing escapes the thread. The pixels go
 // into the control's own copy under a lock; the window paints from that copy.
 #pragma once
 
