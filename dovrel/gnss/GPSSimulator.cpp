@@ -289,10 +289,11 @@ UINT CGPSSimulator::Run()
   }
   for (;;) {
     const DWORD result = Clock().Wait(m_hStopEvent, m_dwTickMs);
-    if (result == WAIT_OBJECT_0)
-      return 0;
-    if (result == WAIT_TIMEOUT)
-      UpdatePosition();
+    // The stop, or a wait that failed (it would fail again at once: the thread would spin and
+    // never see its stop).
+    if (result != WAIT_TIMEOUT)
+      return result == WAIT_OBJECT_0 ? 0 : 1;
+    UpdatePosition();
   }
 }
 

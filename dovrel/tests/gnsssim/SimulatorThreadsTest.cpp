@@ -154,4 +154,29 @@ TEST(SimulatorThreads, TheLiveSimulatorsKeysCrossItsPositions)
   EXPECT_GT(north * north + east * east, 0.0);
 }
 
+// A clock whose first wait fails (as a wait on a handle already closed does); any later wait ends
+// as if stopped, so a thread that asks again still ends.
+class FailingClock : public CSensorClock {
+public:
+  DWORD Wait(HANDLE, DWORD) const override { return waits.fetch_add(1) == 0 ? WAIT_FAILED : WAIT_OBJECT_0; }
+  mutable std::atomic<long> waits{0};
+};
+
+// A failed wait ends the tick thread: asking again would fail again at once, and the thread would
+// spin without ever seeing its stop.
+TEST(SimulatorThreads, AFailedWaitEndsTheTickThread)
+{
+  FailingClock clock;
+  auto file = MachineFileWith(simtest::Record());
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  CGeoPoint origin = Grid(0.0, 0.0, 0.0);
+  {
+    TestSimulator sim(L"Body", *file, nullptr, origin, {}, false, {}, {}, seams);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return clock.waits.load() > 0; }, 10s, 1ms));
+    sim.CloseComms();
+  }
+  EXPECT_EQ(clock.waits.load(), 1) << "the thread waited again after its wait failed";
+}
+
 } // namespace simulator_threads_test

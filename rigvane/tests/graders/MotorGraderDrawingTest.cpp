@@ -582,9 +582,10 @@ TEST(MotorGraderSimulator, DrivenOverAPlaneTheBladeRidesItsHeightAboveAndTheView
   surfacetest::RectangleTIN(*tin, 900.0, 1900.0, 1100.0, 2100.0, &RunPlaneAt);
   CGeoSurface design(tin, geosurf_TIN);
   auto file = SimulatorFile({});
+  // Outlives the grader: its simulator's thread waits on the clock until the grader goes.
+  dovreltest::SteppedClock clock;
   gradertest::GraderUnderTest grader(L"Grader 3", *file);
   grader.UpdateParametersFromXML(*file);
-  dovreltest::SteppedClock clock;
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   grader.SetSimulatorSeams(seams);
