@@ -57,8 +57,13 @@ protected:
     }
     if (slopeSystem)
       receiver.SetRazorivMode(true);
-    if (!refused.empty())
+    if (!refused.empty()) {
       sim->FailText(refused);
+      // The ended configuration opens the link again and configures anew; the test's end closes
+      // the receiver during that, and the close's port command, unanswered then, waits out its
+      // answer time-out.
+      receiver.SetWaits(gnsstest::ShortAnswerWaits());
+    }
   }
   bool Traced(const CString& line)
   {

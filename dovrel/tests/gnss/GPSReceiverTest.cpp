@@ -30,6 +30,7 @@ using gnsstest::SerialRecord;
 using gnsstest::TestGPS;
 using gnsstest::RecordingObserver;
 using gnsstest::FastWaits;
+using gnsstest::ShortAnswerWaits;
 using gnsstest::RefusingPort;
 using gnsstest::kPatience;
 using sensortest::RecordingWindows;
@@ -359,6 +360,8 @@ TEST_F(ReceiverOnTcp, PasswordsAndPinsNeverReachTheTraces)
 TEST_F(ReceiverOnTcp, CancelStopsTheResendsAndTheTries)
 {
   Connect();
+  // Each resend follows an answer time-out: short ones, so the second send comes at once.
+  gps->SetWaits(ShortAnswerWaits());
   sim->IgnoreCommand(0x056);
   std::thread canceller([&] {
     testsupport::WaitForQuickly([&] { return sim->CountOf("%056%print,/par/rcv/ver/main") >= 2; }, kPatience);

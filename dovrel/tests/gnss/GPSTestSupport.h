@@ -132,7 +132,10 @@ inline std::unique_ptr<CXMLMachineFile> MachineFileWith(const XMLGPS& gps)
   return file;
 }
 
-// The waits of a test: short time-outs and pauses so that failures take milliseconds.
+// The waits of a test: short pauses so that failures take milliseconds. The simulators answer
+// every command at once, so the answer time-outs (commands, configuration, the second receiver)
+// are long: a loaded machine that delivers an answer late must not turn it into a missing one.
+// A test whose peer leaves a command unanswered takes ShortAnswerWaits().
 inline GPSWaits FastWaits()
 {
   GPSWaits w;
@@ -140,8 +143,8 @@ inline GPSWaits FastWaits()
   // the read in progress, and a clean link's purge costs one whole read.
   w.Read = 5;
   w.PipePurgeRead = 5;
-  w.CommandTimeout = 150;
-  w.ConfigureTimeout = 300;
+  w.CommandTimeout = 10000;
+  w.ConfigureTimeout = 10000;
   w.OpenRetryPause = 5;
   w.SendRetryPause = 1;
   w.StringPause = 1;
@@ -150,8 +153,20 @@ inline GPSWaits FastWaits()
   w.RatePause = 1;
   w.PausedIdle = 5;
   w.CloseJoin = 5000;
-  w.SecondReceiverAnswer = 150;
+  w.SecondReceiverAnswer = 10000;
   w.SecondReceiverPause = 1;
+  return w;
+}
+
+// FastWaits() for a test that runs into an answer time-out (a command its peer leaves unanswered,
+// or one whose answer a close or a reconnect cuts off): the answer time-outs last milliseconds,
+// so the time-out path runs at once.
+inline GPSWaits ShortAnswerWaits()
+{
+  GPSWaits w = FastWaits();
+  w.CommandTimeout = 150;
+  w.ConfigureTimeout = 300;
+  w.SecondReceiverAnswer = 150;
   return w;
 }
 

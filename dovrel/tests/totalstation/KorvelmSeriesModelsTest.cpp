@@ -334,8 +334,9 @@ TEST(KorvelmSeriesModels, MorsielStopsOfferingTheReflectorTypeOnceTheInstrumentC
 
 TEST(KorvelmSeriesModels, LockOntoPrismReportsSuccessWhateverTheInstrumentSays)
 {
-  // The instrument's time-outs pass on the test's clock instead of taking their time.
-  SeriesWireRig<CJasmerolExtLink, JumpClock> rig;
+  // The instrument's time-outs pass on the test's clock instead of taking their time; the
+  // acknowledgement never comes, so each wait for it lasts only milliseconds.
+  SeriesWireRig<CJasmerolExtLink, ShortWaitJumpClock> rig;
   rig.peer.SetAnswer("T34", "E"); // a data reply where an acknowledgement was expected
   ASSERT_TRUE(rig.station->OpenTotalStationComms());
   EXPECT_TRUE(rig.station->LockOntoPrism());

@@ -208,7 +208,7 @@ TEST(MireloStationConnection, AStationInFeetEastFirstIsReadBackInMetresNorthFirs
 
 TEST(MireloStationConnection, NoAnswerToTheUnitsFailsTheSequenceWithNoResponse)
 {
-  JumpClock clock;
+  ShortWaitJumpClock clock; // the units' sends go unanswered
   MireloRig<MireloOpening> rig(L"Serial Cable", &clock);
   rig.peer.Script("/B 0,,,,", MireloPeer::Action::Silent, 8);
   EXPECT_FALSE(rig.station->OpenSensorComms(false));
@@ -349,8 +349,11 @@ TEST(MireloStationCommands, HeightsLevelsAndCircle)
 
 TEST(MireloStationCommands, ALevelRefusedByTheInstrumentIsNotStored)
 {
-  JumpClock clock(20, true);
+  // The connection is answered (its waits may last long on a loaded machine); once the peer is
+  // muted each wait for the refused level ends at once.
+  JumpClock clock(kAnsweredWaitCap, true);
   ConventionalRig rig(L"Serial Cable", &clock);
+  clock.SetSilent([&] { return rig.peer.Muted(); });
   ASSERT_TRUE(rig.Connect());
   ASSERT_EQ(rig.station->GetEDMLevel(), TS_EDM_LEVEL_3);
   rig.peer.SetMute(true);

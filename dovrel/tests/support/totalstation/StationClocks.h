@@ -69,9 +69,15 @@ private:
   mutable std::vector<DWORD> m_sleeps;
 };
 
+// A jumping clock's wait lasts at most `cap` of real time. The peers answer at once, so by default
+// the cap is long: a loaded machine that delivers an answer late must not turn it into a missing
+// one (and a resend). A test whose peer leaves answers out takes ShortWaitJumpClock, or a cap of
+// its own, or tells the clock when the far end is silent (SetSilent).
+inline constexpr DWORD kAnsweredWaitCap = 10000;
+
 class JumpClock : public RecordingClock {
 public:
-  explicit JumpClock(DWORD cap = 20, bool everyThread = false)
+  explicit JumpClock(DWORD cap = kAnsweredWaitCap, bool everyThread = false)
       : m_owner(std::this_thread::get_id()), m_cap(cap), m_everyThread(everyThread)
   {
   }
@@ -105,6 +111,13 @@ private:
   DWORD m_cap;
   bool m_everyThread;
   mutable std::atomic<DWORD> m_tick{100000};
+};
+
+// A jumping clock for a test that runs into unanswered waits: each lasts at most 20 ms of real
+// time before it times out and moves the counter on.
+class ShortWaitJumpClock : public JumpClock {
+public:
+  ShortWaitJumpClock() : JumpClock(20) {}
 };
 
 class HeldClock : public RecordingClock {

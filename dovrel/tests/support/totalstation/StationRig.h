@@ -71,11 +71,13 @@ private:
 // Waits that keep a test in milliseconds where a pause is real (the event thread's time-out, a
 // station on the system's clock): the peer answers at once, so the pauses of a measurement (the
 // acknowledgement's, the angle mode's, the drain of a late reply, the settling after "Z34") need
-// only the line's round trip.
+// only the line's round trip. The event thread's silence check is long: the peers send their
+// tracked positions every 10 to 100 ms, so only a loaded machine would leave them out past a short
+// limit, read as a lost target; a test of the silence sets its own EventTimeout.
 inline StationWaits FastWaits()
 {
   StationWaits w;
-  w.EventTimeout = 300;
+  w.EventTimeout = 10000;
   w.ThreadJoin = 5000;
   w.DrainWait = 5;
   w.AckPause = 2;
