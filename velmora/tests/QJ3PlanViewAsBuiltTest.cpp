@@ -283,9 +283,20 @@ protected:
     if (!view || !ShowPasses(view))
       return nullptr;
     if (!Shows(view, 0, 0, StoredPassColours(view))) {
+      const auto cache = view->m_renderCache;
+      const auto [configured, level] =
+          OnWorker(worker, [&] { return std::pair{cache && cache->Configured(), cache ? cache->Level() : -2}; });
       ADD_FAILURE() << "ShowFirstBlock: the first block never showed its pass colours; wrong pixels: "
                     << WrongPixels(view, 0, 0, StoredPassColours(view)) << " (render mode " << view->RenderMode()
-                    << ", render cache idle " << (view->m_renderCache && view->m_renderCache->Idle()) << ")";
+                    << ", render cache idle " << (cache && cache->Idle()) << ", configured " << configured
+                    << ", level " << level << "; layer \"" << ProjectOf(view)->GetCurrentAsBuiltLayer().name
+                    << "\", global cell " << ProjectOf(view)->GetGlobalMetersPerCell() << " m; tile streams "
+                    << site.CountOf("tile_update_stream") << ", held queries " << site.HeldCount() << ")";
+      // Whether the cache holds the block and only its redraw request went missing.
+      view->SetView(view->Centre(), view->Scale(), 0);
+      Tick(view);
+      ADD_FAILURE() << "ShowFirstBlock: after a redraw asked for by hand, wrong pixels: "
+                    << WrongPixels(view, 0, 0, StoredPassColours(view));
       return nullptr;
     }
     return view;
