@@ -294,6 +294,8 @@ protected:
                     << site.CountOf("tile_update_stream") << ", held queries " << site.HeldCount() << ")";
       // Whether the cache holds the block and only its redraw request went missing.
       view->SetView(view->Centre(), view->Scale(), 0);
+      testsupport::WaitFor([&] { return cache && cache->Idle(); }, kWaitLimit);
+      PumpMessages();
       Tick(view);
       ADD_FAILURE() << "ShowFirstBlock: after a redraw asked for by hand, wrong pixels: "
                     << WrongPixels(view, 0, 0, StoredPassColours(view));
