@@ -299,6 +299,12 @@ protected:
       Tick(view);
       ADD_FAILURE() << "ShowFirstBlock: after a redraw asked for by hand, wrong pixels: "
                     << WrongPixels(view, 0, 0, StoredPassColours(view));
+      // Whether the layer holds the block and only the cache missed its change: a configuration
+      // applied again evaluates the whole window.
+      view->m_renderConfigure->Refresh();
+      view->SetView(view->Centre(), view->Scale(), 0);
+      ADD_FAILURE() << "ShowFirstBlock: after the configuration applied again, the block shows: "
+                    << Shows(view, 0, 0, StoredPassColours(view));
       return nullptr;
     }
     return view;
