@@ -229,19 +229,21 @@ void ClientView::Project::NotifyListeners()
 void ClientView::Project::OnRemoteLayers(const std::vector<SurfaceUpdaterRemote::RemoteLayerDesc>& layers,
                                          double reportedMetersPerCell)
 {
-  bool chosen = false;
   {
     std::lock_guard guard(lock);
     siteMetersPerCell = reportedMetersPerCell;
     siteLayers.clear();
     for (const auto& desc : layers)
       siteLayers[desc.name] = {desc.metersPerCell, desc.cellDescription, desc.layerId};
-    chosen = !chosenLayer.empty();
+    // With nothing chosen the site's "default" layer is taken in the step that makes the names
+    // visible, so a layer the user chooses from them once they show (on another thread) comes
+    // after this choice and is kept.
+    if (chosenLayer.empty()) {
+      chosenLayer = L"default";
+      templateLayer.clear();
+    }
   }
-  if (chosen)
-    Refresh();
-  else
-    SetCurrentAsBuiltLayer(L"default");
+  Refresh();
 }
 
 void ClientView::Project::Refresh()

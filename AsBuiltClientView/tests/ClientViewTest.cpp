@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 using namespace asbuilt_client_view;
 using namespace asbuilt_view_test;
@@ -248,6 +250,37 @@ TEST_F(ClientViewTest, SiteListsChooseAndDropTheCurrentLayer)
   // A list without the chosen layer drops it for the (empty) fallback.
   project->OnRemoteLayers({Remote(L"other", 5)}, 0.1);
   EXPECT_EQ(project->GetCurrentAsBuiltLayer(), (LayerKey{L"", 1}));
+}
+
+// The site's first list and the user's choice of one of its layers, made as soon as the list can
+// be seen (another thread, as the plan view's menu is): the first list picks "default" only while
+// nothing is chosen, in the same step that makes its names visible, so a choice made in between
+// is never replaced. Many rounds, since the chooser has to see the names at the right moment.
+TEST_F(ClientViewTest, ALayerChosenAsSoonAsTheFirstSiteListIsSeenStaysChosen)
+{
+  Make();
+  constexpr int kRounds = 300;
+  int lost = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    auto project = view->OpenProject(L"job" + std::to_wstring(round), true);
+    std::atomic<bool> go{false};
+    std::thread site([&] {
+      while (!go.load())
+        std::this_thread::yield();
+      project->OnRemoteLayers({Remote(L"passes", 4)}, 0.1);
+    });
+    go = true;
+    for (;;) {
+      std::unique_lock seen(project->lock, std::try_to_lock);
+      if (seen.owns_lock() && !project->siteLayers.empty())
+        break;
+    }
+    project->SetCurrentAsBuiltLayer(L"passes");
+    site.join();
+    lost += project->GetCurrentAsBuiltLayer() == LayerKey{L"passes", 2} ? 0 : 1;
+    view->CloseProject(project, true);
+  }
+  EXPECT_EQ(lost, 0) << "of " << kRounds << " rounds";
 }
 
 TEST_F(ClientViewTest, AStoredChoiceLastsUntilTheFirstSiteList)

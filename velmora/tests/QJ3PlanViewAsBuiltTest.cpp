@@ -123,29 +123,38 @@ protected:
   {
     CQJ3File empty;
     CQJ3PlanView* view = Show(empty, name, 600, 240, 64, 12.8, 4.0);
-    if (!view || !ProjectOf(view))
+    if (!view || !ProjectOf(view)) {
+      ADD_FAILURE() << "ShowSite: " << (view ? "the view's document has no as-built project" : "no plan view opened");
       return nullptr;
+    }
     view->ApplyBackgroundColor(kBackground);
+    std::map<std::wstring, asbuilt_client_view::SiteLayerInfo> names;
     const bool heard = testsupport::WaitFor(
         [&] {
-          std::map<std::wstring, asbuilt_client_view::SiteLayerInfo> names;
           ProjectOf(view)->GetAsBuiltLayerNames(names);
           return names.count(L"passes") == 1;
         },
         kWaitLimit);
+    if (!heard) {
+      std::wstring heardNames;
+      for (const auto& entry : names)
+        heardNames += L" \"" + entry.first + L"\"";
+      ADD_FAILURE() << "ShowSite: the project never heard the site's layer \"passes\"; it heard:" << heardNames;
+    }
     return heard ? view : nullptr;
   }
 
   // Opens the view's "AsBuilt" menu as the menu bar does (its frame fills the two pop-ups when
-  // the menu that holds it opens) and answers the id of the item of that text in pop-up `which`
-  // (0 "Render Mode", 1 "AsBuilt Layer"); 0 when there is none.
-  static UINT AsBuiltItem(CQJ3PlanView* view, int which, const CString& text)
+  // the menu that holds it opens) and answers the texts and ids of the items of pop-up `which`
+  // (0 "Render Mode", 1 "AsBuilt Layer"); none when the menu bar does not hold it.
+  static std::vector<std::pair<std::wstring, UINT>> AsBuiltItems(CQJ3PlanView* view, int which)
   {
+    std::vector<std::pair<std::wstring, UINT>> items;
     auto* tmpl = dynamic_cast<Qj3DocTemplate*>(view->GetDocument()->GetDocTemplate());
     CMenu* asBuilt = tmpl ? tmpl->AsBuiltMenu() : nullptr;
     CMenu* bar = tmpl ? CMenu::FromHandle(tmpl->m_hMenuShared) : nullptr;
     if (!asBuilt || !bar)
-      return 0;
+      return items;
     for (UINT i = 0; i < bar->GetMenuItemCount(); ++i) {
       CMenu* menu = bar->GetSubMenu(static_cast<int>(i));
       for (UINT j = 0; menu && j < menu->GetMenuItemCount(); ++j) {
@@ -158,13 +167,28 @@ protected:
         for (UINT k = 0; popup && k < popup->GetMenuItemCount(); ++k) {
           CString item;
           popup->GetMenuString(k, item, MF_BYPOSITION);
-          if (item == text)
-            return popup->GetMenuItemID(static_cast<int>(k));
+          items.emplace_back(static_cast<const wchar_t*>(item), popup->GetMenuItemID(static_cast<int>(k)));
         }
-        return 0;
+        return items;
       }
     }
+    return items;
+  }
+  // The id of the item of that text in pop-up `which`; 0 when there is none.
+  static UINT AsBuiltItem(CQJ3PlanView* view, int which, const CString& text)
+  {
+    for (const auto& [item, id] : AsBuiltItems(view, which))
+      if (text == item.c_str())
+        return id;
     return 0;
+  }
+  // The pop-up's items as "text" "text" ... for a failure message.
+  static std::wstring Listed(CQJ3PlanView* view, int which)
+  {
+    std::wstring list;
+    for (const auto& item : AsBuiltItems(view, which))
+      list += L" \"" + item.first + L"\"";
+    return list.empty() ? L" (none)" : list;
   }
   // Chooses the item of the text in the AsBuilt pop-up; false when the menu does not offer it.
   static bool Choose(CQJ3PlanView* view, int which, const CString& text)
@@ -178,17 +202,26 @@ protected:
   }
   // Chooses the "passes" layer, then, once the render configuration has heard of the change
   // (33768) and the menu offers it, the render mode "Number of Passes".
+  // A step that fails says so, with what the menu offered and the project's current layer.
   static bool ShowPasses(CQJ3PlanView* view)
   {
-    if (!Choose(view, 1, L"passes"))
+    if (!Choose(view, 1, L"passes")) {
+      ADD_FAILURE() << "ShowPasses: the layer pop-up offers no \"passes\"; it offers:" << Listed(view, 1);
       return false;
+    }
     const bool offered = testsupport::WaitFor(
         [&] {
           PumpMessages();
           return AsBuiltItem(view, 0, L"Number of Passes") != 0;
         },
         kWaitLimit);
-    return offered && Choose(view, 0, L"Number of Passes");
+    if (!offered) {
+      ADD_FAILURE() << "ShowPasses: the render-mode pop-up never offered \"Number of Passes\"; it offers:"
+                    << Listed(view, 0) << "; the current layer is \"" << ProjectOf(view)->GetCurrentAsBuiltLayer().name
+                    << "\"";
+      return false;
+    }
+    return Choose(view, 0, L"Number of Passes");
   }
   // The colour of a pass count as the project's stored pass colours give it: the background
   // where the site has no passes, the last colour for counts past the list.
@@ -247,8 +280,33 @@ protected:
     site.ScriptTile(0, 0, 0, PassBlock());
     site.ScriptTile(0, kTileCells, 0, Silent());
     CQJ3PlanView* view = ShowSite(name);
-    if (!view || !ShowPasses(view) || !Shows(view, 0, 0, StoredPassColours(view)))
+    if (!view || !ShowPasses(view))
       return nullptr;
+    if (!Shows(view, 0, 0, StoredPassColours(view))) {
+      const auto cache = view->m_renderCache;
+      const auto [configured, level] =
+          OnWorker(worker, [&] { return std::pair{cache && cache->Configured(), cache ? cache->Level() : -2}; });
+      ADD_FAILURE() << "ShowFirstBlock: the first block never showed its pass colours; wrong pixels: "
+                    << WrongPixels(view, 0, 0, StoredPassColours(view)) << " (render mode " << view->RenderMode()
+                    << ", render cache idle " << (cache && cache->Idle()) << ", configured " << configured
+                    << ", level " << level << "; layer \"" << ProjectOf(view)->GetCurrentAsBuiltLayer().name
+                    << "\", global cell " << ProjectOf(view)->GetGlobalMetersPerCell() << " m; tile streams "
+                    << site.CountOf("tile_update_stream") << ", held queries " << site.HeldCount() << ")";
+      // Whether the cache holds the block and only its redraw request went missing.
+      view->SetView(view->Centre(), view->Scale(), 0);
+      testsupport::WaitFor([&] { return cache && cache->Idle(); }, kWaitLimit);
+      PumpMessages();
+      Tick(view);
+      ADD_FAILURE() << "ShowFirstBlock: after a redraw asked for by hand, wrong pixels: "
+                    << WrongPixels(view, 0, 0, StoredPassColours(view));
+      // Whether the layer holds the block and only the cache missed its change: a configuration
+      // applied again evaluates the whole window.
+      view->m_renderConfigure->Refresh();
+      view->SetView(view->Centre(), view->Scale(), 0);
+      ADD_FAILURE() << "ShowFirstBlock: after the configuration applied again, the block shows: "
+                    << Shows(view, 0, 0, StoredPassColours(view));
+      return nullptr;
+    }
     return view;
   }
 
