@@ -49,11 +49,15 @@ CSerialComms::CSerialComms(const XMLComms& comms)
     m_type = type;
 }
 
-// A transport deleted while open lets its port go, as a closed one would: the device stays free
-// for the next open (the port is opened exclusively).
+// A transport deleted while open lets its port go: the device stays free for the next open (the
+// port is opened exclusively). Quietly: a destructor runs on any thread, under its owner's locks,
+// where the close's message box would hold every thread waiting on them.
 CSerialComms::~CSerialComms()
 {
-  CommsClose();
+  std::lock_guard lock(m_ioLock);
+  const HANDLE port = m_port.exchange(INVALID_HANDLE_VALUE);
+  if (port != INVALID_HANDLE_VALUE)
+    CloseHandle(port);
 }
 
 CString CSerialComms::StaticIdentifier()

@@ -9,6 +9,7 @@
 #include "tessam/GeoLine.h"
 #include "zentha/Geodesy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -457,6 +458,14 @@ CKordel::Route CKordel::QueueWhileDue(const Pending& entry)
   const bool replayAhead = m_replayDue && m_connectThreadId != std::this_thread::get_id();
   if (state == COMMS_CONNECTED && !replayAhead)
     return Route::Direct;
+  // A stream switch the same as the last one queued changes nothing the box will end up in (the
+  // read thread renews the stream on every pass while its data are missing): it is not queued
+  // again, so renewals cannot fill the queue and crowd out other requests.
+  if (!entry.acknowledged) {
+    const auto last = std::find_if(m_pending.rbegin(), m_pending.rend(), [](const Pending& p) { return !p.acknowledged; });
+    if (last != m_pending.rend() && last->command == entry.command && last->packet == entry.packet)
+      return Route::Queued;
+  }
   if (m_pending.size() > kMaxPending)
     return Route::Refused;
   m_pending.push_back(entry);

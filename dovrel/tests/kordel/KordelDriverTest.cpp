@@ -331,6 +331,30 @@ TEST_P(KordelOverEachLink, AStreamRequestMadeBeforeTheQueueIsReplayedGoesOutAfte
   EXPECT_EQ(rig.box().Count(stop), 1u);
 }
 
+// The read thread renews the stream on every pass while the sensor data are missing: renewals made
+// while the queue waits for its replay join it once, not once each (they would fill the queue, and
+// a full queue refuses the requests callers make), and a switch the other way still joins after
+// them, so the box ends in the state asked last.
+TEST_P(KordelOverEachLink, RenewalsOfTheStreamBeforeTheReplayJoinTheQueueOnce)
+{
+  Rig rig(GetParam());
+  const std::uint8_t stop = kordel::CommandFor(KORDEL_StopSensorData)->id;
+  rig.box().SetHold(true);
+  rig.driver.OpenComms();
+  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  EXPECT_TRUE(rig.driver.SetSmartLink(11));
+  ASSERT_TRUE(rig.link->Push(rig.box().TakeHeld()));
+  ASSERT_TRUE(rig.box().AwaitCount(0x64, 1));
+  ASSERT_TRUE(rig.driver.CommsIsOpen());
+  for (int pass = 0; pass < 60; ++pass)
+    rig.driver.EnableSensorDataStream(false);
+  EXPECT_TRUE(rig.driver.SetSmartLink(12)) << "the renewals filled the queue";
+  rig.link->Release();
+  ASSERT_TRUE(rig.box().AwaitCount(0x11, 1));
+  ASSERT_TRUE(rig.box().AwaitCount(0x29, 2));
+  EXPECT_EQ(rig.box().Count(stop), 1u);
+}
+
 // A caller that asks again for each answer the box gives (a setter in a control loop, faster than
 // the box answers) does not keep the connect thread replaying the queue for ever: the replay ends,
 // the opening goes on to its stream request, and every request goes out once, in the order asked.
