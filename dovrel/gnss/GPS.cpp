@@ -128,17 +128,19 @@ CGPS::~CGPS()
 {
   m_bUserCancelled.store(true);
   CloseComms();
-  if (m_pEthernetComms) {
+  // The ethernet transport is closed now, which ends a read or login step waiting on it, and
+  // deleted only once the threads that use it have ended (a connect under way runs its login
+  // script through it).
+  if (m_pEthernetComms)
     m_pEthernetComms->CommsClose();
-    delete m_pEthernetComms;
-    m_pEthernetComms = nullptr;
-  }
   // A read thread that outlived the bounded join of CloseComms is waited for here, before
   // anything it uses goes.
   JoinReadThread(INFINITE);
   // A connect thread pausing between open attempts holds no lock; the close ended its pause, and
   // it is waited for before anything it uses goes.
   WaitForConnectThread();
+  delete m_pEthernetComms;
+  m_pEthernetComms = nullptr;
   // No other thread holds these any more.
   { std::lock_guard lock(m_csRead); }
   { std::lock_guard lock(m_csSend); }
