@@ -360,8 +360,10 @@ TEST_F(ReceiverOnTcp, PasswordsAndPinsNeverReachTheTraces)
 TEST_F(ReceiverOnTcp, CancelStopsTheResendsAndTheTries)
 {
   Connect();
-  // Each resend follows an answer time-out: short ones, so the second send comes at once.
-  gps->SetWaits(ShortAnswerWaits());
+  // Each resend follows an answer time-out: short ones, so the second send comes at once (the
+  // command time-out alone, which the read thread does not read; the waits as a whole are set
+  // only before the receiver's threads run).
+  gps->SetCommandTimeout(ShortAnswerWaits().CommandTimeout);
   sim->IgnoreCommand(0x056);
   std::thread canceller([&] {
     testsupport::WaitForQuickly([&] { return sim->CountOf("%056%print,/par/rcv/ver/main") >= 2; }, kPatience);
