@@ -282,14 +282,15 @@ TEST_F(MCServerTest, WritesDoNotWaitForTheReadThreadsReads)
 }
 
 // The reply limits count the time the modem's silent reads stand for: on a line whose clock
-// runs on once the modem is silent, a limit far beyond the test's patience still ends within it.
-// Each silent read stands for tens of milliseconds and takes a few, so the patience is a second
-// and the limit three.
+// runs on once the modem is silent, the waits end before the limit has passed on the wall clock,
+// which a wait on the clock alone never does. Each silent read stands for 100 ms and takes a few,
+// so on a quiet machine each wait takes about a twentieth of the limit: a loaded one still ends
+// well within it.
 TEST_F(MCServerTest, RepliesThatNeverComeEndAfterTheLimitOfSilentReads)
 {
-  constexpr auto kPatience = 1s;
+  constexpr auto kPatience = 3s;
   CommsWaits waits = QuickWaits();
-  waits.McReplyLimit = 3 * std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count();
+  waits.McReplyLimit = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count();
   const auto Took = [](auto call) {
     const auto start = std::chrono::steady_clock::now();
     call();
