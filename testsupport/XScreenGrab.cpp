@@ -306,6 +306,42 @@ Cover::~Cover()
   XCloseDisplay(d);
 }
 
+TopLevelWatch::TopLevelWatch(const std::string& display)
+{
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d)
+    return;
+  m_display = d;
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+}
+
+TopLevelWatch::~TopLevelWatch()
+{
+  if (auto* d = static_cast<Display*>(m_display))
+    XCloseDisplay(d);
+}
+
+TopLevelWatch::Seen TopLevelWatch::Read()
+{
+  auto* d = static_cast<Display*>(m_display);
+  if (!d)
+    return m_seen;
+  XSync(d, False);
+  while (XPending(d) > 0) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == MapNotify && e.xmap.event == DefaultRootWindow(d)) {
+      ++m_seen.mapped;
+      m_mapped.push_back(e.xmap.window);
+    } else if (e.type == DestroyNotify && e.xdestroywindow.event == DefaultRootWindow(d) &&
+               std::find(m_mapped.begin(), m_mapped.end(), e.xdestroywindow.window) != m_mapped.end()) {
+      ++m_seen.destroyedAfterMapping;
+    }
+  }
+  return m_seen;
+}
+
 #else
 
 bool SendKey(const std::string&, const std::string&, const std::string&, bool)
@@ -325,6 +361,12 @@ bool WaitQuiet(const std::string&, const std::string&, int)
 
 Cover::Cover(const std::string&, int, int, int, int) {}
 Cover::~Cover() = default;
+TopLevelWatch::TopLevelWatch(const std::string&) {}
+TopLevelWatch::~TopLevelWatch() = default;
+TopLevelWatch::Seen TopLevelWatch::Read()
+{
+  return m_seen;
+}
 
 bool Available()
 {

@@ -61,4 +61,27 @@ private:
   unsigned long m_window = 0;
 };
 
+// What the desktop has seen of top-level windows since the watch began: the windows mapped on
+// the root (a window that appears) and those destroyed after being mapped (one that goes).
+// Every client's windows count, this process's covers among them: a test reads it before it makes
+// any.
+class TopLevelWatch {
+public:
+  explicit TopLevelWatch(const std::string& display);
+  ~TopLevelWatch();
+  TopLevelWatch(const TopLevelWatch&) = delete;
+  TopLevelWatch& operator=(const TopLevelWatch&) = delete;
+  struct Seen {
+    int mapped = 0;
+    int destroyedAfterMapping = 0;
+  };
+  // Reads every notice the server has sent so far (a round trip first).
+  Seen Read();
+
+private:
+  void* m_display = nullptr;
+  std::vector<unsigned long> m_mapped;
+  Seen m_seen;
+};
+
 } // namespace xgrab

@@ -513,6 +513,20 @@ TEST_F(VelmoraOnX, SecondCopyShowsTheBoxAndAFaultLeavesAReport)
   EXPECT_TRUE(report.hasMemoryMap);
 }
 
+// The desktop sees one window of the program from its start: mapped once and not taken away
+// (a window made again for the renderer came, went and came back, and a desktop tool that had
+// found the first one lost it).
+TEST_F(VelmoraOnX, ShowsOneWindowFromItsStart)
+{
+  xgrab::TopLevelWatch watch(Display());
+  auto program = StartProgram({m_site.string()});
+  ASSERT_FALSE(WaitForWindows(1, program.get()).empty()) << "the program's window did not appear";
+  ASSERT_GT(MainWindowShown().width, 0);
+  const xgrab::TopLevelWatch::Seen seen = watch.Read();
+  EXPECT_EQ(seen.mapped, 1);
+  EXPECT_EQ(seen.destroyedAfterMapping, 0);
+}
+
 TEST_F(VelmoraOnX, EndsWhenItsDisplayGoesAway)
 {
   // The X server going away ends the program with exit code 1, instead of leaving it hanging in
