@@ -125,13 +125,13 @@ bool CHalvexExtLinkTS::IsRCRadioLink()
 
 bool CHalvexExtLinkTS::MainPortOpen()
 {
-  std::lock_guard<std::mutex> hold(m_commsLock);
+  std::lock_guard<std::mutex> hold(m_mainPort.write);
   return m_pComms && m_pComms->CommsIsOpen();
 }
 
 int CHalvexExtLinkTS::MainPortNumber()
 {
-  std::lock_guard<std::mutex> hold(m_commsLock);
+  std::lock_guard<std::mutex> hold(m_mainPort.write);
   return m_pComms ? m_pComms->GetParameters().ComPortNum : GetComPortNumber();
 }
 
@@ -159,11 +159,11 @@ bool CHalvexExtLinkTS::SendRCCommandStringWithChecksum(char*, bool wait)
     DWORD written = 0;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (mainPort) {
-      std::lock_guard<std::mutex> port(m_commsLock);
+      std::lock_guard<std::mutex> port(m_mainPort.write);
       return m_pComms && m_pComms->WriteBytes(data, static_cast<DWORD>(bytes.size()), &written) &&
              written == bytes.size();
     }
-    std::lock_guard<std::mutex> port(m_rcWriteLock);
+    std::lock_guard<std::mutex> port(m_rcPort.write);
     return m_pRCComms && m_pRCComms->WriteBytes(data, static_cast<DWORD>(bytes.size()), &written) &&
            written == bytes.size();
   };
@@ -247,7 +247,7 @@ bool CHalvexExtLinkTS::ReadUntilLF(std::string& out, size_t capacity, bool skipF
 bool CHalvexExtLinkTS::SendRadioCommand(const std::string& command, std::string* answer, bool readAnswer)
 {
   std::lock_guard<std::recursive_mutex> request(m_requestLock);
-  PortHold port(*this);
+  PortHold port(m_mainPort);
   const bool rc = IsRCRadioLink();
   std::string sent = command;
   bool dataExpected = true;
@@ -723,7 +723,7 @@ bool CHalvexExtLinkTS::SetRadioChannel(int channel)
     return true;
   if (!Contains(answer, "P0"))
     return false;
-  PortHold port(*this);
+  PortHold port(m_mainPort);
   if (!WriteMainLocked(extlink::ChannelHighCommand(channel)))
     return false;
   std::string high;
@@ -756,7 +756,7 @@ bool CHalvexExtLinkTS::GetRadioVersionInfo(wchar_t* text, int size)
 bool CHalvexExtLinkTS::CheckRadioVersion()
 {
   std::lock_guard<std::recursive_mutex> request(m_requestLock);
-  PortHold port(*this);
+  PortHold port(m_mainPort);
   if (!WriteMainLocked("@VER\r\n"))
     return false;
   for (int i = 0; i < 10; ++i) {
@@ -778,9 +778,9 @@ bool CHalvexExtLinkTS::StartRadioConnectionTest()
     // pause ends before the test is written, and it reads no more.
     const bool paused = m_bReadingPaused.exchange(true);
     {
-      std::lock_guard<CLinkLock> settled(m_readLock);
+      std::lock_guard<CLinkLock> settled(m_mainPort.read);
     }
-    std::lock_guard<std::mutex> port(m_commsLock);
+    std::lock_guard<std::mutex> port(m_mainPort.write);
     ok = WriteMainLocked("@DI2\r\n");
     if (ok)
       m_bRadioTestMode.store(true);
@@ -803,7 +803,7 @@ int CHalvexExtLinkTS::GetRadioTestOutput(wchar_t* text, int size)
 {
   if (!text || size <= 1)
     return 0;
-  PortHold port(*this);
+  PortHold port(m_mainPort);
   if (!m_pComms || !m_pComms->CommsIsOpen())
     return 0;
   // One read of what came within the read time-out, however much the buffer could hold.
@@ -843,7 +843,7 @@ bool CHalvexExtLinkTS::ResetRadio(bool)
 
 bool CHalvexExtLinkTS::RawExchange(const std::string& command, std::string& answer)
 {
-  PortHold port(*this);
+  PortHold port(m_mainPort);
   answer.clear();
   return WriteMainLocked(command) && ReadUntilLF(answer, kRadioBuffer, false) && !answer.empty();
 }
@@ -854,7 +854,7 @@ bool CHalvexExtLinkTS::DisconnectFromRadio()
 {
   const CString link = PortString();
   {
-    PortHold port(*this);
+    PortHold port(m_mainPort);
     if (m_pComms)
       m_pComms->CommsClose();
   }
@@ -914,7 +914,7 @@ bool CHalvexExtLinkTS::ConnectToRadio(wchar_t* const, unsigned long, bool retry)
   if (m_pReadThread || m_pEventThread)
     CTotalStation::CloseComms();
   {
-    PortHold port(*this);
+    PortHold port(m_mainPort);
     if (m_pComms)
       m_pComms->CommsClose();
   }
@@ -940,7 +940,7 @@ bool CHalvexExtLinkTS::EstablishSerialConnection()
   for (bool first = true; wraps < 5; first = false) {
     bool wrapped = false;
     {
-      PortHold port(*this);
+      PortHold port(m_mainPort);
       opened = m_pComms->CycleComms(wrapped, first);
     }
     if (wrapped)
@@ -990,7 +990,7 @@ bool CHalvexExtLinkTS::RepeatedRadioQuery(const std::string& command, bool purge
   const DWORD start = clock.TickCount();
   for (bool first = true;; first = false) {
     if (!first && purge) {
-      PortHold port(*this);
+      PortHold port(m_mainPort);
       if (m_pComms)
         m_pComms->PurgeRX();
     }
@@ -1065,14 +1065,14 @@ bool CHalvexExtLinkTS::PressVesbrikButtons(int button)
 
 bool CHalvexExtLinkTS::RCPortPresent()
 {
-  std::lock_guard<std::mutex> hold(m_rcWriteLock);
+  std::lock_guard<std::mutex> hold(m_rcPort.write);
   return m_pRCComms != nullptr;
 }
 
 bool CHalvexExtLinkTS::OpenDaskoPort(int port)
 {
   {
-    std::lock_guard<std::mutex> hold(m_rcWriteLock);
+    std::lock_guard<std::mutex> hold(m_rcPort.write);
     if (m_pRCComms && m_pRCComms->CommsIsOpen() && m_pRCComms->GetParameters().ComPortNum == port) {
       m_bRCInUse.store(true);
       return true;
@@ -1091,7 +1091,7 @@ bool CHalvexExtLinkTS::OpenDaskoPort(int port)
   bool open = false;
   {
     // Published whole: no read or write sees the new port before it is opened.
-    RCPortHold hold(*this);
+    PortHold hold(m_rcPort);
     delete m_pRCComms; // one another swap put here meanwhile
     m_pRCComms = new CSerialComms(comms);
     open = m_pRCComms->CommsOpen();
@@ -1163,7 +1163,7 @@ bool CHalvexExtLinkTS::CancelQuicklock()
 
 void CHalvexExtLinkTS::CloseRCComms()
 {
-  std::lock_guard<std::mutex> hold(m_rcWriteLock);
+  std::lock_guard<std::mutex> hold(m_rcPort.write);
   if (m_pRCComms && m_pRCComms->CommsIsOpen()) {
     m_pRCComms->PurgeTXRX();
     m_pRCComms->CommsClose();

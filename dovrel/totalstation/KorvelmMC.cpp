@@ -436,7 +436,7 @@ bool CKorvelmMC::GetStationCoords()
 bool CKorvelmMC::CheckRadioVersion()
 {
   std::lock_guard<std::recursive_mutex> request(m_requestLock);
-  PortHold port(*this);
+  PortHold port(m_mainPort);
   if (!WriteMainLocked("@BCL\r\n"))
     return false;
   std::string line;

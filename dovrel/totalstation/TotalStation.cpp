@@ -1170,12 +1170,12 @@ void CTotalStation::DeleteRCPort()
 {
   {
     // The close ends a read in progress, which the hold below would otherwise wait out.
-    std::lock_guard<std::mutex> rc(m_rcWriteLock);
+    std::lock_guard<std::mutex> rc(m_rcPort.write);
     if (!m_pRCComms)
       return;
     m_pRCComms->CommsClose();
   }
-  RCPortHold hold(*this);
+  PortHold hold(m_rcPort);
   delete m_pRCComms;
   m_pRCComms = nullptr;
 }
@@ -1185,7 +1185,7 @@ bool CTotalStation::CloseComms()
   m_bUserCancelled.store(true);
   ::SetEvent(m_hStopEvent);
   if (m_bRCInUse.load()) {
-    std::lock_guard<std::mutex> rc(m_rcWriteLock);
+    std::lock_guard<std::mutex> rc(m_rcPort.write);
     if (m_pRCComms && m_pRCComms->CommsIsOpen()) {
       m_pRCComms->PurgeTXRX();
       const bool closed = m_pRCComms->CommsClose();

@@ -23,7 +23,7 @@
 //     each taken alone, never with another of these locks held inside them: the read thread holds
 //     the read side (a lock granted in turn) while it reads that port, writes, purges and closes
 //     hold the write side (a close wakes a read in progress), and the port object is replaced or
-//     deleted only under both (RCPortHold), so no read or write meets one freed or half made;
+//     deleted only under both (PortHold), so no read or write meets one freed or half made;
 //   - request lock: one whole request (command buffer, reply-expected flag, engine), so that
 //     commands of two threads never share the buffers (held across the engine's waits, never
 //     taken by the read thread);
@@ -452,7 +452,7 @@ protected:
   std::atomic<int> m_nChecksumLength{3};
   std::atomic<DWORD> m_dwLastReceive{0};
   std::atomic<bool> m_bReadingPaused{false};
-  // The remote-controller port: written under both of its locks (RCPortHold), used under one.
+  // The remote-controller port: written under both of its locks (PortHold), used under one.
   CCommsAbstractionLayer* m_pRCComms = nullptr;
   // Whether the remote-controller port is the active one: the read thread leaves it alone while not.
   std::atomic<bool> m_bRCInUse{false};
@@ -460,14 +460,19 @@ protected:
   std::atomic<bool> m_bArmed{false};
   std::atomic<bool> m_bReadEnded{false};
   std::atomic<int> m_nProgress{0};
-  CLinkLock m_readLock;                // the read side of the main port
-  std::mutex m_commsLock;              // the write side of the main port
+  // A port's two locks: the read side (a lock granted in turn), which the read thread holds while
+  // it reads the port, and the write side, for writes, purges and closes. Both are held, the read
+  // side first, only through PortHold.
+  struct PortLocks {
+    CLinkLock read;
+    std::mutex write;
+  };
+  PortLocks m_mainPort; // the main port (m_pComms)
   // The main port's transport object: held, inside both port locks, while the pointer is written
   // or a transport deleted (TransportHold), and alone by a close from outside (CloseTransport).
   std::mutex m_transportLock;
   std::atomic<int> m_writesWaiting{0}; // writes on the main port begun and not yet done
-  CLinkLock m_rcReadLock;              // the read side of the remote-controller port
-  std::mutex m_rcWriteLock;            // its writes, purges and closes
+  PortLocks m_rcPort;                  // the remote-controller port (m_pRCComms)
   std::recursive_mutex m_requestLock;
   mutable std::mutex m_replyLock;
 
@@ -570,38 +575,32 @@ protected:
   UINT m_nRadioMenuCommand = 0;
   UINT m_nOtherMenuCommand = 0;
 
-  // Both sides of the main port for as long as it lives, the read side first: the read thread
-  // neither reads from the transport meanwhile nor finds it swapped under it.
+  // Both sides of a port for as long as it lives, the read side first: the read thread neither
+  // reads from the port meanwhile nor finds it swapped, replaced or deleted under it, and no write
+  // is using it then.
   class PortHold {
   public:
-    explicit PortHold(CTotalStation& station) : m_read(station.m_readLock), m_write(station.m_commsLock) {}
+    explicit PortHold(PortLocks& port) : m_read(port.read), m_write(port.write) {}
 
   private:
     std::lock_guard<CLinkLock> m_read;
     std::lock_guard<std::mutex> m_write;
   };
 
-  // The port locks and the transport lock: a transport is swapped, replaced or deleted under it,
-  // so that a close on another thread never meets one being deleted.
+  // The main port's locks and the transport lock: a transport is swapped, replaced or deleted
+  // under it, so that a close on another thread never meets one being deleted.
   class TransportHold {
   public:
-    explicit TransportHold(CTotalStation& station) : m_port(station), m_transport(station.m_transportLock) {}
+    explicit TransportHold(CTotalStation& station)
+        : m_port(station.m_mainPort), m_transport(station.m_transportLock)
+    {
+    }
 
   private:
     PortHold m_port;
     std::lock_guard<std::mutex> m_transport;
   };
 
-  // Both locks of the remote-controller port, the read side first: held while the port object is
-  // replaced or deleted, so that no read or write is using it then.
-  class RCPortHold {
-  public:
-    explicit RCPortHold(CTotalStation& station) : m_read(station.m_rcReadLock), m_write(station.m_rcWriteLock) {}
-
-  private:
-    std::lock_guard<CLinkLock> m_read;
-    std::lock_guard<std::mutex> m_write;
-  };
   // Closes the remote-controller port under its write side (which wakes a read in progress),
   // then deletes it under both once that read has left it.
   void DeleteRCPort();

@@ -28,7 +28,7 @@ bool CTotalStation::WriteString(const char* data, unsigned long length)
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   DWORD written = 0;
   if (m_bRCInUse.load()) {
-    std::lock_guard<std::mutex> rc(m_rcWriteLock);
+    std::lock_guard<std::mutex> rc(m_rcPort.write);
     if (m_pRCComms && m_pRCComms->CommsIsOpen())
       return m_pRCComms->WriteBytes(bytes, length, &written) && written == length;
   }
@@ -39,7 +39,7 @@ bool CTotalStation::WriteString(const char* data, unsigned long length)
     explicit Waiting(std::atomic<int>& c) : count(c) { count.fetch_add(1); }
     ~Waiting() { count.fetch_sub(1); }
   } waiting(m_writesWaiting);
-  std::lock_guard<std::mutex> hold(m_commsLock);
+  std::lock_guard<std::mutex> hold(m_mainPort.write);
   if (!m_pComms)
     return false;
   return m_pComms->WriteBytes(bytes, length, &written) && written == length;
@@ -129,7 +129,7 @@ void CTotalStation::ReadLoop()
   DWORD at = 0, end = 0;
   while (!Cancelled()) {
     if (splitter.Overflowing()) {
-      PortHold hold(*this);
+      PortHold hold(m_mainPort);
       if (m_pComms)
         m_pComms->PurgeTXRX();
       splitter.Reset();
@@ -142,7 +142,7 @@ void CTotalStation::ReadLoop()
       DWORD read = 0;
       if (ReadRCBlock(block, sizeof block, read)) {
         // The loop lives as long as the main port, whichever port brought the bytes.
-        std::lock_guard<CLinkLock> hold(m_readLock);
+        std::lock_guard<CLinkLock> hold(m_mainPort.read);
         if (!m_pComms || !m_pComms->CommsIsOpen())
           break;
       } else if (!ReadMainBlock(block, sizeof block, read)) {
@@ -170,7 +170,7 @@ bool CTotalStation::ReadMainBlock(unsigned char* into, DWORD size, DWORD& read)
   // write already waiting goes first.
   while (m_writesWaiting.load() > 0 && !Cancelled())
     std::this_thread::yield();
-  std::lock_guard<CLinkLock> hold(m_readLock);
+  std::lock_guard<CLinkLock> hold(m_mainPort.read);
   CCommsAbstractionLayer* comms = m_pComms;
   if (!comms || !comms->CommsIsOpen())
     return false;
@@ -189,7 +189,7 @@ bool CTotalStation::ReadRCBlock(unsigned char* into, DWORD size, DWORD& read)
     return false;
   // Held for the whole read: the port is not replaced or deleted under it, and a swap that waits
   // for it is next (its close has woken this read).
-  std::lock_guard<CLinkLock> hold(m_rcReadLock);
+  std::lock_guard<CLinkLock> hold(m_rcPort.read);
   if (!m_bRCInUse.load() || !m_pRCComms || !m_pRCComms->CommsIsOpen())
     return false;
   m_pRCComms->ReadAvailable(into, size, &read, static_cast<int>(m_waits.ReadTimeout));

@@ -107,7 +107,7 @@ struct RemotePortStation : Exposed<CHalvexExtLinkTS> {
   void UseRemotePort(CCommsAbstractionLayer* port)
   {
     {
-      RCPortHold hold(*this);
+      PortHold hold(m_rcPort);
       if (m_pRCComms)
         m_pRCComms->CommsClose();
       delete m_pRCComms;
@@ -116,7 +116,7 @@ struct RemotePortStation : Exposed<CHalvexExtLinkTS> {
     ActivateRemotePort();
   }
   void ActivateRemotePort() { m_bRCInUse.store(true); }
-  const CLinkLock& RemoteReadSide() const { return m_rcReadLock; }
+  const CLinkLock& RemoteReadSide() const { return m_rcPort.read; }
   bool RemotePortInUse() const { return m_bRCInUse.load(); }
 };
 

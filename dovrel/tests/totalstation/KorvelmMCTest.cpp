@@ -47,7 +47,7 @@ struct McStation : Exposed<CKorvelmMC> {
   }
   // The read side of the main port, which a swap of the transport takes first (no read thread
   // runs while the radio is searched).
-  CLinkLock& PortReadSide() { return m_readLock; }
+  CLinkLock& PortReadSide() { return m_mainPort.read; }
   // The horizontal angle of the last tracking record read.
   double TrackedHorizontal()
   {
