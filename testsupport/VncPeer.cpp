@@ -99,6 +99,15 @@ void VncPeer::Serve()
   }
 }
 
+void VncPeer::CutViewers()
+{
+  std::lock_guard<std::mutex> guard(LibraryLock());
+  rfbClientIteratorPtr clients = rfbGetClientIterator(m_screen);
+  while (rfbClientPtr client = rfbClientIteratorNext(clients))
+    rfbCloseClient(client);
+  rfbReleaseClientIterator(clients);
+}
+
 void VncPeer::Fill(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
   std::lock_guard<std::mutex> guard(LibraryLock());

@@ -23,6 +23,8 @@ public:
   std::uint16_t Port() const { return m_port; }
   // Fills the whole screen with the colour (red, green, blue) and tells the viewers.
   void Fill(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+  // Ends every viewer's connection, as a server that goes would.
+  void CutViewers();
   // Connections accepted so far.
   int Accepted() const { return m_accepted.load(); }
 

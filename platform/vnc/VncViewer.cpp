@@ -76,6 +76,12 @@ UINT VncScreenSizeMessage()
   return message;
 }
 
+UINT VncLinkLostMessage()
+{
+  static const UINT message = ::RegisterWindowMessageW(L"VelmoraVncLinkLost");
+  return message;
+}
+
 } // namespace platform::vnc
 
 struct VncCallbacks {
@@ -151,6 +157,7 @@ bool CSmartCodeVNCViewer::Connect(const CString& host, int port, const CString& 
   }
   m_client = client;
   m_stop = false;
+  m_lost = false;
   m_reader = std::thread(&CSmartCodeVNCViewer::ReaderLoop, this);
   return true;
 }
@@ -187,6 +194,12 @@ void CSmartCodeVNCViewer::ReaderLoop()
     } catch (...) {
       // Nothing of one pass leaves the thread; the next pass goes on.
     }
+  }
+  // Ended by itself, not by a disconnect: the parent hears that the link is gone.
+  if (!m_stop.load()) {
+    m_lost = true;
+    if (m_notify)
+      ::PostMessageW(m_notify, platform::vnc::VncLinkLostMessage(), m_id, reinterpret_cast<LPARAM>(m_hWnd));
   }
 }
 

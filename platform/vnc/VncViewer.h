@@ -2,7 +2,9 @@
 // place of the ActiveX VNC viewer of the Windows program), built on libvncclient. Its contract is
 // the one the remote view relies on: connect by host, port and password; disconnect; tell the
 // parent when the remote screen's size is known (the registered message VncScreenSizeMessage,
-// wParam the control id); the remote screen's width and height.
+// wParam the control id); the remote screen's width and height. A link that ends by itself (the
+// server gone, or a message the library refuses) is told to the parent too
+// (VncLinkLostMessage), once; the control keeps the last picture and is no longer connected.
 //
 // Connect runs the connection and the handshake (with the password) on the caller's thread,
 // bounded by the connect and read time-outs, and fails with the library's description of what
@@ -39,6 +41,9 @@ struct VncViewerSettings {
 // The registered message the control posts to its parent when the remote screen's size is known
 // or changes: wParam the control's id, lParam its window handle.
 UINT VncScreenSizeMessage();
+// The registered message the control posts to its parent when its link ended without a
+// disconnect: wParam the control's id, lParam its window handle.
+UINT VncLinkLostMessage();
 
 } // namespace platform::vnc
 
@@ -53,7 +58,9 @@ public:
   bool Connect(const CString& host, int port, const CString& password, CString& error);
   // Ends the connection and the reader (nothing without one).
   void Disconnect();
-  bool IsConnected() const { return m_client != nullptr; }
+  // Connected and the link still up (a lost link stays held, for its last picture, until the
+  // disconnect).
+  bool IsConnected() const { return m_client != nullptr && !m_lost.load(); }
   // The remote screen in pixels (0 before a connection).
   int GetWidth() const;
   int GetHeight() const;
@@ -80,6 +87,7 @@ private:
   std::string m_password;
   std::thread m_reader;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_lost{false};
   std::atomic<bool> m_updatePosted{false};
   HWND m_notify = nullptr;
   UINT m_id = 0;

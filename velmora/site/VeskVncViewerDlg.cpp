@@ -69,6 +69,8 @@ LRESULT CVeskVncViewerDlg::WindowProc(UINT message, WPARAM w, LPARAM l)
   // The control's size report is a registered message.
   if (message == platform::vnc::VncScreenSizeMessage())
     return OnScreenSizeKnown(w, l);
+  if (message == platform::vnc::VncLinkLostMessage())
+    return OnLinkLost(w, l);
   return CDialog::WindowProc(message, w, l);
 }
 
@@ -76,6 +78,17 @@ LRESULT CVeskVncViewerDlg::OnScreenSizeKnown(WPARAM id, LPARAM)
 {
   if (id == IDC_VNC_VIEWER)
     FitToRemoteScreen();
+  return 0;
+}
+
+LRESULT CVeskVncViewerDlg::OnLinkLost(WPARAM id, LPARAM)
+{
+  if (id != IDC_VNC_VIEWER)
+    return 0;
+  CString text;
+  text.Format(velmora::ResourceString(IDS_VNC_CONNECTION_LOST), static_cast<LPCWSTR>(m_title));
+  SetWindowText(text);
+  site_report::RemoteView(text);
   return 0;
 }
 

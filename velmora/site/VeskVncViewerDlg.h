@@ -35,6 +35,8 @@ protected:
   void PostNcDestroy() override;
   afx_msg void OnDestroy();
   afx_msg LRESULT OnScreenSizeKnown(WPARAM id, LPARAM);
+  // The viewer's link ended by itself: the title says so over the last picture.
+  LRESULT OnLinkLost(WPARAM id, LPARAM);
   LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override;
   DECLARE_MESSAGE_MAP()
 

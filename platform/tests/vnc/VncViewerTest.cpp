@@ -30,17 +30,28 @@ namespace {
 class Host : public CFrameWnd {
 public:
   std::vector<std::pair<WPARAM, LPARAM>> sizeReports;
+  std::vector<std::pair<WPARAM, LPARAM>> lostReports;
 
 protected:
   LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
   {
     if (message == platform::vnc::VncScreenSizeMessage())
       sizeReports.emplace_back(w, l);
+    if (message == platform::vnc::VncLinkLostMessage())
+      lostReports.emplace_back(w, l);
     return CFrameWnd::WindowProc(message, w, l);
   }
 };
 
 using testsupport::ServeUntil;
+
+// Handles what the test thread's queue holds now (a reader joined has posted all it will).
+void DrainQueue()
+{
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    ::DispatchMessageW(&msg);
+}
 
 // A server speaking the protocol by hand, for what the library's server does only by chance of
 // timing: it runs the handshake without a password for a screen of 4 x 2 pixels, takes the
@@ -216,6 +227,31 @@ TEST_F(VncViewer, ConnectsWithThePasswordReportsTheSizeAndShowsTheRemotePixels)
   viewer->Disconnect();
   EXPECT_FALSE(viewer->IsConnected());
   EXPECT_EQ(peer.Accepted(), 1);
+  DrainQueue();
+  EXPECT_TRUE(host->lostReports.empty()) << "a disconnect is no lost link";
+}
+
+// A server that goes while the view shows its screen: the parent hears of it once, the control
+// is no longer connected and keeps the last picture.
+TEST_F(VncViewer, ALinkThatEndsByItselfIsToldToTheParentAndTheLastPictureStays)
+{
+  auto server = std::make_unique<ScriptedRfbServer>(ScriptedRfbServer::Updates().size());
+  Make();
+  CString error;
+  ASSERT_TRUE(viewer->Connect(L"127.0.0.1", server->Port(), L"", error)) << CStringA(error).GetString();
+  ASSERT_TRUE(ServeUntil([&] { return server->ScriptDone() && viewer->RemotePixel(3, 1) == RGB(0, 0, 255); }));
+  EXPECT_TRUE(viewer->IsConnected());
+  EXPECT_TRUE(host->lostReports.empty());
+  server.reset();
+  ASSERT_TRUE(ServeUntil([&] { return !host->lostReports.empty(); }));
+  EXPECT_FALSE(viewer->IsConnected());
+  EXPECT_EQ(host->lostReports[0].first, kControlId);
+  EXPECT_EQ(reinterpret_cast<HWND>(host->lostReports[0].second), viewer->m_hWnd);
+  EXPECT_EQ(viewer->RemotePixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(viewer->RemotePixel(3, 1), RGB(0, 0, 255));
+  viewer->Disconnect();
+  DrainQueue();
+  EXPECT_EQ(host->lostReports.size(), 1u);
 }
 
 // The server's updates may reach the viewer together in one read (a loaded machine, or a server

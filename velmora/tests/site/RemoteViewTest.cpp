@@ -1,7 +1,8 @@
 // The remote view as the manager opens it for a machine client, against the scripted site server
 // (whose proxy answer points at a libvncserver frame buffer of 320 x 200 on loopback): the view
 // takes the remote screen's size and sits in the middle of the screen, Escape leaves it open, a
-// second request focuses it, closing drops it; a refused password shows text 1627 and the view goes.
+// second request focuses it, closing drops it; a refused password shows text 1627 and the view goes;
+// a link lost while the view is open puts text 1629 in its title and the view stays.
 #include "testsupport/VncPeer.h"
 #include "velmora/site/VeskVncViewerDlg.h"
 #include "velmora/tests/site/SiteFrameFixture.h"
@@ -100,6 +101,21 @@ TEST_F(RemoteView, TheViewTakesTheRemoteScreenCentredAndEscapeKeepsIt)
   velmora::test::Pump();
   EXPECT_FALSE(frame->HasVncViewer(machineId));
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RemoteView, ALinkLostWhileTheViewIsOpenIsShownInItsTitleAndTheViewStays)
+{
+  ASSERT_TRUE(frame->ShowClientVncViewer(machineId));
+  CVeskVncViewerDlg* view = frame->View(machineId);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(ServeUntil([&] { return view->Viewer().GetWidth() == 320; }));
+  EXPECT_TRUE(view->Viewer().IsConnected());
+  vnc.CutViewers();
+  ASSERT_TRUE(ServeUntil([&] { return Text(view->m_hWnd) == CString(L"Remote connection - Dozer 4 - connection lost"); }))
+      << CStringA(Text(view->m_hWnd)).GetString();
+  EXPECT_FALSE(view->Viewer().IsConnected());
+  EXPECT_TRUE(frame->HasVncViewer(machineId));
+  EXPECT_TRUE(messages.empty()) << "no box over the view";
 }
 
 TEST_F(RemoteView, ARefusedPasswordShowsTheFailureAndTheViewGoes)
