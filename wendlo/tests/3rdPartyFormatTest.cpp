@@ -315,7 +315,9 @@ TEST_F(Fd3Test, LinesAreParsedByTheFormat)
     } else {
       EXPECT_EQ(err, party3_LineMismatch) << c.name;
     }
-    testsupport::LeaveFuzzSeed("wendlo-fd3-lines", std::to_string(&c - cases.data()), c.line);
+    // The format target's input: the format's file, the marker FF FE, then the line.
+    testsupport::LeaveFuzzSeed("wendlo-fd3", "line-" + std::to_string(&c - cases.data()),
+                               c.format->ToBytes() + "\xFF\xFE" + c.line);
   }
 }
 
