@@ -320,6 +320,82 @@ TEST_F(RemoteTileTest, ARequeriedTileGoesOutWithTheSequenceItHasNow)
   EXPECT_EQ(PendingKeys().size(), 1u);
 }
 
+// The site's side of a session made again while the tile's first query was on its way: the view
+// of layer "a" asks for tile (0, 0, 0); once the site has taken that query, and before the worker
+// can handle its answer, the layer's only observer goes and comes back (a render configuration
+// applied again does this), which closes the session with its query and makes a new one. The new
+// session's query holds nothing for the tile (sequence 0).
+class SessionMadeAgainTest : public RemoteTileTest {
+protected:
+  // Layer "a" observed by `observer`, its session made again once the site has taken the first
+  // query of the tile, which the site answers with `first`.
+  std::shared_ptr<LayerAsBuilt> LayerWhoseSessionIsMadeAgain(const FakeAnswer& first)
+  {
+    site.ScriptTile(0, 0, 0, first);
+    auto layer = ObservedLayer("a", 7, observer);
+    EXPECT_TRUE(SessionReady("a", 7));
+    const ViewMatrix view = ViewOver(0, 0, 100, 100);
+    Worker([&] {
+      manager->SetObserverView("a", observer, view, {0, 0}, 0);
+      manager->UpdateLayer("a");
+      EXPECT_TRUE(site.WaitForCalls("tile_update_stream", 1));
+      manager->RemoveObserver("a", observer);
+      manager->AddObserver("a", observer, kHeight, asbuilt_core::kReal32, false);
+      manager->SetObserverView("a", observer, view, {0, 0}, 0);
+    });
+    EXPECT_TRUE(site.WaitForCalls("tile_update_stream", 2));
+    EXPECT_EQ(site.CountOf("create_session"), 2u);
+    EXPECT_EQ(SequenceSent(1), Sequence(0));
+    return layer;
+  }
+  // The block (64 x 64 heights from 1000) at the tile's first cell, with sequence 5.
+  static FakeAnswer Block()
+  {
+    ByteWriter commands;
+    commands.Put(std::uint8_t(1)).Put(std::uint8_t(0)).Put(std::uint8_t(0)).Put(std::uint8_t(3)).Raw(Sequence(5));
+    commands.Put(std::uint8_t(0));
+    return FakeSiteService::TileAnswer(commands.bytes, Coded(Heights(64, 1000), 64));
+  }
+  void ExpectTheBlock(const std::shared_ptr<LayerAsBuilt>& layer)
+  {
+    ASSERT_TRUE(WaitWorker([&] {
+      auto found = layer->tileSequences.find({0, 0, 0});
+      return found != layer->tileSequences.end() && found->second == 5;
+    }));
+    const auto cells = Cells(*layer, 0, 0, 0, 64, 64);
+    EXPECT_EQ(Float(cells.front()), 1000.0f);
+    EXPECT_EQ(Float(cells.back()), 1000.0f + 64 * 64 - 1);
+  }
+
+  std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>();
+};
+
+// A tile the site answered to the closed session comes whole to the new one.
+TEST_F(SessionMadeAgainTest, TheTileAnsweredToTheClosedSessionComesToTheNewOne)
+{
+  auto layer = LayerWhoseSessionIsMadeAgain(Block());
+  ExpectTheBlock(layer);
+  // Asked again at the sequence it holds, the tile is unchanged: an answer without squares.
+  const std::size_t answers = observer->Count(), rects = observer->Rects().size();
+  Worker([&] { updater->RequeryTile({0, 0, 0}, layer); });
+  ASSERT_TRUE(site.WaitForCalls("tile_update_stream", 3));
+  EXPECT_EQ(SequenceSent(2), Sequence(5));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return observer->Count() > answers; }, kWaitLimit));
+  EXPECT_EQ(observer->Rects().size(), rects);
+  EXPECT_EQ(Worker([&] { return layer->tileSequences.at({0, 0, 0}); }), 5u);
+}
+
+// A tile the site held for the closed session holds the new session's query, and the tile that
+// comes later reaches the client through it.
+TEST_F(SessionMadeAgainTest, ATileHeldForTheClosedSessionIsHeldForTheNewOneAndComesThere)
+{
+  auto layer = LayerWhoseSessionIsMadeAgain(Silent());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return site.HeldEndedCount() == 1 && site.HeldCount() == 1; }, kWaitLimit))
+      << site.HeldEndedCount() << " ended, " << site.HeldCount() << " held";
+  site.AnswerHeld(Block());
+  ExpectTheBlock(layer);
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,10 @@
 // codec and zlib. Each procedure answers from the site model below unless a test scripts its next
 // answers: another status, silence, an object of the wrong class, another cache id, a stream that
 // ends before or after the tile, extra messages, or a cut link.
+// A tile answers as a site does: a query whose sequence is not the one the tile was last served
+// with (0: the client holds nothing) gets the tile again, a query at that sequence "unchanged";
+// a scripted hold the client walks away from (its session closed, the query dropped) holds the
+// tile's next query in its turn.
 #pragma once
 
 #include "AsBuiltClientView/tests/support/ClientViewFixtures.h"
@@ -26,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -141,8 +146,9 @@ public:
   {
     peer.thread.Run([this] {
       m_stopped = true;
-      for (auto& response : m_held)
-        response->Close();
+      *m_alive = false;
+      for (auto& held : m_held)
+        held.response->Close();
       m_held.clear();
       return 0;
     });
@@ -164,9 +170,9 @@ public:
   void AnswerHeld(const FakeAnswer& answer)
   {
     peer.thread.Run([this, answer] {
-      for (auto& response : m_held) {
-        response->Respond(answer.text);
-        WriteNext(response, answer.lists, 0);
+      for (auto& held : m_held) {
+        held.response->Respond(answer.text);
+        WriteNext(held.response, answer.lists, 0);
       }
       m_held.clear();
       return 0;
@@ -178,6 +184,7 @@ public:
     std::lock_guard lock(m_lock);
     m_tileScripts[{level, x, y}].push_back(std::move(answer));
   }
+  // Calls held silent whose stream the client still holds.
   std::size_t HeldCount()
   {
     return peer.thread.Run([this] { return m_held.size(); });
@@ -265,6 +272,74 @@ public:
   multi_stream_test::PeerSide peer;
 
 private:
+  using TileKey = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+  // A tile as it was last served: its answer and the sequence that answer gave the client.
+  struct ServedTile {
+    FakeAnswer answer;
+    std::uint64_t sequence = 0;
+  };
+  struct HeldCall {
+    rpc::Ptr<rpc::Response> response;
+    // The tile of a hold its script gave; none for a call of another procedure.
+    std::optional<TileKey> tile;
+  };
+
+  // The sequence a tile answer's commands give the client (as its decoder reads them), or none.
+  static std::optional<std::uint64_t> SequenceOf(const FakeAnswer& answer)
+  {
+    if (answer.silent || answer.cut || answer.text != "status=200" || answer.lists.empty() ||
+        answer.lists[0].empty())
+      return std::nullopt;
+    const Bytes& commands = answer.lists[0][0];
+    std::size_t at = 0;
+    auto has = [&](std::size_t count) { return at + count <= commands.size(); };
+    std::optional<std::uint64_t> sequence;
+    while (has(1)) {
+      const std::uint8_t command = commands[at++];
+      if (command == 0)
+        break;
+      if (command == 1) {
+        at += 2;
+      } else if (command == 2) {
+        at += 2;
+        while (has(1)) {
+          const std::uint8_t sub = commands[at++];
+          if (sub == 0)
+            break;
+          if (sub == 1)
+            at += 2;
+        }
+      } else if (command == 3) {
+        if (!has(8))
+          break;
+        std::uint64_t value = 0;
+        for (std::size_t b = 8; b-- > 0;)
+          value = value << 8 | commands[at + b];
+        at += 8;
+        sequence = value;
+      }
+    }
+    return sequence;
+  }
+
+  // The tile a tile query names (its last 12 bytes: level, x, y) and the sequence it holds (the 8
+  // bytes before them); none for a request too short to be one.
+  static std::optional<std::pair<TileKey, std::uint64_t>> TileQueryOf(const std::string& procedure,
+                                                                      const std::vector<Bytes>& request)
+  {
+    if (procedure != "tile_update_stream" || request.size() != 1 || request[0].size() < 24)
+      return std::nullopt;
+    const Bytes& body = request[0];
+    auto int32At = [&body](std::size_t at) {
+      return std::int32_t(body[at] | body[at + 1] << 8 | body[at + 2] << 16 | std::uint32_t(body[at + 3]) << 24);
+    };
+    const std::size_t keyAt = body.size() - 12;
+    std::uint64_t sequence = 0;
+    for (std::size_t b = 0; b < 8; ++b)
+      sequence |= std::uint64_t(body[keyAt - 8 + b]) << (8 * b);
+    return std::pair{TileKey{int32At(keyAt), int32At(keyAt + 4), int32At(keyAt + 8)}, sequence};
+  }
+
   static std::string ProcedureOf(const std::string& text)
   {
     std::string procedure;
@@ -272,20 +347,23 @@ private:
     return procedure;
   }
 
-  FakeAnswer Decide(const std::string& procedure, const std::vector<Bytes>& request)
+  // tileHold: set to the tile when the answer is a hold from the tile's script.
+  FakeAnswer Decide(const std::string& procedure, const std::vector<Bytes>& request,
+                    std::optional<TileKey>& tileHold)
   {
+    const auto tileQuery = TileQueryOf(procedure, request);
     {
       std::lock_guard lock(m_lock);
-      if (procedure == "tile_update_stream" && request.size() == 1 && request[0].size() >= 24) {
-        const Bytes& body = request[0];
-        auto int32At = [&body](std::size_t at) {
-          return std::int32_t(body[at] | body[at + 1] << 8 | body[at + 2] << 16 | std::uint32_t(body[at + 3]) << 24);
-        };
-        const std::size_t keyAt = body.size() - 12;
-        auto& tileQueue = m_tileScripts[{int32At(keyAt), int32At(keyAt + 4), int32At(keyAt + 8)}];
+      if (tileQuery) {
+        const TileKey& tile = tileQuery->first;
+        auto& tileQueue = m_tileScripts[tile];
         if (!tileQueue.empty()) {
           FakeAnswer answer = tileQueue.front();
           tileQueue.pop_front();
+          if (const auto sequence = SequenceOf(answer))
+            m_served[tile] = {answer, *sequence};
+          if (answer.silent)
+            tileHold = tile;
           return answer;
         }
       }
@@ -294,6 +372,12 @@ private:
         FakeAnswer answer = queue.front();
         queue.pop_front();
         return answer;
+      }
+      // A client that does not hold the tile's last state gets the tile as it stands.
+      if (tileQuery) {
+        auto served = m_served.find(tileQuery->first);
+        if (served != m_served.end() && served->second.sequence != tileQuery->second)
+          return served->second.answer;
       }
     }
     if (procedure == "get_site_config")
@@ -331,11 +415,12 @@ private:
   void Answer(const rpc::Ptr<rpc::Response>& response, const std::string& text, const std::vector<Bytes>& request)
   {
     const std::string procedure = ProcedureOf(text);
+    std::optional<TileKey> tileHold;
     FakeAnswer answer = procedure == "get_layer_config" && request.size() == 1 && request[0].size() == 4 &&
                                 !HasScript(procedure)
                             ? LayerConfigAnswer(request[0][0] | request[0][1] << 8 | request[0][2] << 16 |
                                                 std::uint32_t(request[0][3]) << 24)
-                            : Decide(procedure, request);
+                            : Decide(procedure, request, tileHold);
     {
       std::lock_guard lock(m_lock);
       m_calls.push_back({procedure, text, request.empty() ? Bytes() : request[0]});
@@ -345,18 +430,39 @@ private:
       return;
     }
     if (answer.silent) {
-      m_held.push_back(response);
+      m_held.push_back({response, tileHold});
       // A held call's stream carries nothing more from the client: a read ends only when the
-      // client closes it. The count is shared, since the read may end while the service goes.
+      // client closes it. The count is shared, since the read may end while the service goes;
+      // the rest is touched only while the service is there (both on the I/O thread).
       auto byte = std::make_shared<unsigned char>();
-      response->Read(byte.get(), 1, [ended = m_heldEnded, byte](const boost::system::error_code& e, std::size_t) {
-        if (e)
-          ++*ended;
-      });
+      response->Read(byte.get(), 1,
+                     [this, alive = m_alive, ended = m_heldEnded, byte, call = response.get()](
+                         const boost::system::error_code& e, std::size_t) {
+                       if (!e)
+                         return;
+                       ++*ended;
+                       if (*alive)
+                         OnHeldEnded(call);
+                     });
       return;
     }
     response->Respond(answer.text);
     WriteNext(response, std::move(answer.lists), 0);
+  }
+
+  // On the I/O thread: a held call the client closed is let go (one the service answered has gone
+  // already); a tile's hold then waits for the tile's next query, as nothing came for it.
+  void OnHeldEnded(const rpc::Response* call)
+  {
+    for (auto held = m_held.begin(); held != m_held.end(); ++held)
+      if (held->response.get() == call) {
+        if (held->tile) {
+          std::lock_guard lock(m_lock);
+          m_tileScripts[*held->tile].push_front(Silent());
+        }
+        m_held.erase(held);
+        return;
+      }
   }
 
   bool HasScript(const std::string& procedure)
@@ -382,9 +488,11 @@ private:
   rpc::Ptr<rpc::Endpoint> m_endpoint;
   std::mutex m_lock;
   std::map<std::string, std::deque<FakeAnswer>> m_scripts;
-  std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::deque<FakeAnswer>> m_tileScripts;
+  std::map<TileKey, std::deque<FakeAnswer>> m_tileScripts;
+  std::map<TileKey, ServedTile> m_served;
   std::vector<FakeCall> m_calls;
-  std::vector<rpc::Ptr<rpc::Response>> m_held;
+  std::vector<HeldCall> m_held;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   int m_sessions = 0;
   bool m_stopped = false;
   std::shared_ptr<std::atomic<std::size_t>> m_heldEnded = std::make_shared<std::atomic<std::size_t>>(0);
