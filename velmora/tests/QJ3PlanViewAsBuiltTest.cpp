@@ -466,11 +466,18 @@ TEST_F(QJ3PlanViewAsBuiltTest, AViewDestroyedWhileTheSitePushesTilesIsClean)
   view->GetParentFrame()->SendMessage(WM_CLOSE); // while the tiles are written and drawn
   PumpMessages();
   EXPECT_FALSE(::IsWindow(window));
-  // Every job the tiles left on the worker has run; the cache went with the view.
+  // Every job the tiles left on the worker has run; the cache went with the view, or ends the
+  // pass a tile handled just before the view went had started (a worker round does not wait for
+  // the pass).
   OnWorker(worker, [] {});
   OnWorker(worker, [] {});
   PumpMessages();
-  EXPECT_TRUE(cache.expired() || cache.lock()->Idle());
+  EXPECT_TRUE(testsupport::WaitFor(
+      [&] {
+        const auto held = cache.lock();
+        return !held || held->Idle();
+      },
+      kWaitLimit));
   EXPECT_EQ(site.CountOf("tile_update_stream"), before);
 }
 
