@@ -437,6 +437,10 @@ private:
   // From an open until the connect thread has replayed the queue, every other caller's request
   // joins the queue, so none overtakes what was asked before the link came up (under m_queueLock).
   bool m_replayDue = false;
+  // The replay's closing step: the connect thread holds the exchange lock and sends the queue's
+  // rest; a request that waits for its answer goes direct and waits for that lock, a stream switch
+  // (which takes no such lock) joins the queue again, sent after the rest (under m_queueLock).
+  bool m_replayClosing = false;
   std::thread::id m_connectThreadId; // the running connect thread's (under m_queueLock)
   std::atomic<bool> m_zodivoPipeOpen{false};
   std::atomic<UINT> m_menuId{0};
