@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <numeric>
+#include <string>
 #include <thread>
 
 using namespace kordeltest;
@@ -243,25 +244,25 @@ TEST(KordelDriver, ARefusedQueryTriesThreeTimesThenGivesTheCachedValue)
 
 class KordelOverEachLink : public ::testing::TestWithParam<LinkKind> {};
 
-// Opens with the box keeping its replies back and the smart-link values `queued` asked during the
-// handshake, then lets only the handshake's answer go: the link says it is open while the connect
-// thread stands in its first exchange after the handshake (a laser set point, 0x64), so the queue
+// Opens with the smart-link values `queued` asked while the link connects, the box answering the
+// handshake and keeping its replies back from the first exchange after it (a laser set point,
+// 0x64): the link says it is open while the connect thread stands in that exchange, so the queue
 // holds what was asked and waits for its replay until the test lets the replies go.
 ::testing::AssertionResult OpenWithTheReplayDue(Rig& rig, const std::vector<unsigned short>& queued)
 {
-  rig.box().SetHold(true);
-  rig.driver.OpenComms();
-  if (!rig.box().AwaitCount(0x13, 1))
-    return ::testing::AssertionFailure() << "the handshake's query never came";
+  auto fail = [&rig](const std::string& what) {
+    rig.Dump();
+    return ::testing::AssertionFailure() << what;
+  };
+  rig.box().HoldFrom(0x64);
+  rig.driver.OpenComms(); // says connecting before it returns: what is asked now is queued
   for (unsigned short value : queued)
     if (!rig.driver.SetSmartLink(value))
-      return ::testing::AssertionFailure() << "smart link " << value << " was refused while connecting";
-  if (!rig.link->Push(rig.box().TakeHeld()))
-    return ::testing::AssertionFailure() << "the handshake's answer was not sent";
+      return fail("smart link " + std::to_string(value) + " was refused while connecting");
   if (!rig.box().AwaitCount(0x64, 1))
-    return ::testing::AssertionFailure() << "the opening did not reach its first exchange";
+    return fail("the opening did not reach its first exchange");
   if (!rig.driver.CommsIsOpen())
-    return ::testing::AssertionFailure() << "the link does not say it is open";
+    return fail("the link does not say it is open");
   return ::testing::AssertionSuccess();
 }
 
@@ -449,9 +450,9 @@ TEST_P(KordelOverEachLink, ACallerAskingForEachAnswerDoesNotKeepTheReplayGoing)
   timing.requestWindow = 10000; // every reply is let go: no attempt waits out its window
   rig.driver.SetTiming(timing);
   const std::uint8_t led = kordel::CommandFor(KORDEL_SetLED)->id;
-  rig.box().SetHold(true);
+  rig.box().HoldFrom(0x64); // the handshake is answered at once (a serial line's reads end soon)
   rig.driver.OpenComms();
-  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  ASSERT_TRUE(rig.box().AwaitCount(0x64, 1));
 
   // The caller makes request n (its pattern n) once the test has asked for n requests.
   std::mutex lock;
