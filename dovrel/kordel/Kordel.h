@@ -333,8 +333,9 @@ public:
   bool GetMachineOptions(int& a, int& b, int& c);
   UINT ValveOffsetMenuID() const { return m_menuId.load(); }
   int CommsInterruptedCount() const { return m_commsInterrupted.load(); }
-  // Reads of the link the read thread made, each of a block of what had arrived.
-  unsigned ReadThreadReads() const { return m_readThreadReads.load(std::memory_order_relaxed); }
+  // Reads of the link the read thread made, each of a block of what had arrived. A read counted
+  // follows the packets of the blocks before it: they are counted in PacketsRead by then.
+  unsigned ReadThreadReads() const { return m_readThreadReads.load(std::memory_order_acquire); }
   // Packets the read thread framed and decoded.
   unsigned PacketsRead() const { return m_packetsRead.load(std::memory_order_relaxed); }
   void IncrementCommsInterrupted() { m_commsInterrupted.fetch_add(1); }

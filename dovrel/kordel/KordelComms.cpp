@@ -325,7 +325,7 @@ void CKordel::ReadThread()
     while (!m_stop.load()) {
       DWORD got = 0;
       const bool ok = transport->ReadAvailable(block, sizeof block, &got, m_timing.readTimeOut);
-      m_readThreadReads.fetch_add(1, std::memory_order_relaxed);
+      m_readThreadReads.fetch_add(1, std::memory_order_release);
       if (m_stop.load())
         break;
       if (!ok || got == 0) {

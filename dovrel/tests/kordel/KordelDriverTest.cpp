@@ -753,6 +753,10 @@ TEST_P(KordelOverEachLink, ABurstOfPacketsTakesFewReadsAndEveryPacketIsDecoded)
   ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid)));
   CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
   ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  // The sensor is valid while its packet is decoded, before it is counted: the count is taken once
+  // the read thread has ended a read after that one (this one ends at its time-out, the link quiet).
+  const unsigned readsSeen = rig.driver.ReadThreadReads();
+  ASSERT_TRUE(Await([&] { return rig.driver.ReadThreadReads() > readsSeen; }));
   const unsigned packets = rig.driver.PacketsRead();
   const unsigned reads = rig.driver.ReadThreadReads();
   ASSERT_TRUE(rig.link->Push(burst));
