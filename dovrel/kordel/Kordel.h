@@ -333,8 +333,9 @@ public:
   bool GetMachineOptions(int& a, int& b, int& c);
   UINT ValveOffsetMenuID() const { return m_menuId.load(); }
   int CommsInterruptedCount() const { return m_commsInterrupted.load(); }
-  // Reads of the link the read thread made, each of a block of what had arrived.
-  unsigned ReadThreadReads() const { return m_readThreadReads.load(std::memory_order_relaxed); }
+  // Reads of the link the read thread made, each of a block of what had arrived. A read counted
+  // follows the packets of the blocks before it: they are counted in PacketsRead by then.
+  unsigned ReadThreadReads() const { return m_readThreadReads.load(std::memory_order_acquire); }
   // Packets the read thread framed and decoded.
   unsigned PacketsRead() const { return m_packetsRead.load(std::memory_order_relaxed); }
   void IncrementCommsInterrupted() { m_commsInterrupted.fetch_add(1); }
@@ -437,6 +438,10 @@ private:
   // From an open until the connect thread has replayed the queue, every other caller's request
   // joins the queue, so none overtakes what was asked before the link came up (under m_queueLock).
   bool m_replayDue = false;
+  // The replay's closing step: the connect thread holds the exchange lock and sends the queue's
+  // rest; a request that waits for its answer goes direct and waits for that lock, a stream switch
+  // (which takes no such lock) joins the queue again, sent after the rest (under m_queueLock).
+  bool m_replayClosing = false;
   std::thread::id m_connectThreadId; // the running connect thread's (under m_queueLock)
   std::atomic<bool> m_zodivoPipeOpen{false};
   std::atomic<UINT> m_menuId{0};

@@ -34,6 +34,7 @@ bool CKordel::OpenComms()
     CSingleLock hold(&m_queueLock, TRUE);
     m_pending.clear();
     m_replayDue = true;
+    m_replayClosing = false;
   }
   SetControlCommsState(COMMS_CONNECTING);
   {
@@ -73,6 +74,7 @@ void CKordel::ClearPending()
   CSingleLock hold(&m_queueLock, TRUE);
   m_pending.clear();
   m_replayDue = false;
+  m_replayClosing = false;
 }
 
 bool CKordel::JoinBounded(std::thread& thread, const char* name)
@@ -135,6 +137,7 @@ void CKordel::ConnectThread()
     // request would join a queue nothing sends (the next open empties it either way).
     if (!ok) {
       m_replayDue = false;
+      m_replayClosing = false;
       m_pending.clear();
     }
   }
@@ -239,6 +242,8 @@ bool CKordel::OpenCommsInternal()
 // takes in at most what was queued when it began and one queue's worth more; then it closes the
 // queue: holding the exchange lock, which every request sent directly waits for, it takes what is
 // left and sends it, and later requests take the direct path after it, in the order they come.
+// A stream switch waits for no answer and takes no exchange lock, so while the rest goes out it
+// joins the queue instead and goes after the rest; the replay ends once the queue is empty.
 bool CKordel::ReplayPending()
 {
   std::size_t open = 0;
@@ -265,20 +270,26 @@ bool CKordel::ReplayPending()
   }
   Trace("Kordel replay closed\r\n");
   CSingleLock one(&m_exchangeLock, TRUE);
-  std::deque<Pending> rest;
-  {
-    CSingleLock hold(&m_queueLock, TRUE);
-    rest.swap(m_pending);
-    m_replayDue = false;
-    if (m_stop.load())
-      return false;
+  for (;;) {
+    std::deque<Pending> rest;
+    {
+      CSingleLock hold(&m_queueLock, TRUE);
+      if (m_stop.load())
+        return false;
+      rest.swap(m_pending);
+      if (rest.empty()) {
+        m_replayDue = false;
+        m_replayClosing = false;
+        return true;
+      }
+      m_replayClosing = true;
+    }
+    for (const Pending& entry : rest) {
+      if (m_stop.load())
+        return false;
+      Replay(entry);
+    }
   }
-  for (const Pending& entry : rest) {
-    if (m_stop.load())
-      return false;
-    Replay(entry);
-  }
-  return true;
 }
 
 void CKordel::Replay(const Pending& entry)
@@ -314,7 +325,7 @@ void CKordel::ReadThread()
     while (!m_stop.load()) {
       DWORD got = 0;
       const bool ok = transport->ReadAvailable(block, sizeof block, &got, m_timing.readTimeOut);
-      m_readThreadReads.fetch_add(1, std::memory_order_relaxed);
+      m_readThreadReads.fetch_add(1, std::memory_order_release);
       if (m_stop.load())
         break;
       if (!ok || got == 0) {
@@ -457,6 +468,9 @@ CKordel::Route CKordel::QueueWhileDue(const Pending& entry)
     return Route::Refused;
   const bool replayAhead = m_replayDue && m_connectThreadId != std::this_thread::get_id();
   if (state == COMMS_CONNECTED && !replayAhead)
+    return Route::Direct;
+  // Behind the closing step's exchange lock, which the direct path waits for.
+  if (state == COMMS_CONNECTED && m_replayClosing && entry.acknowledged)
     return Route::Direct;
   // A stream switch the same as the last one queued changes nothing the box will end up in (the
   // read thread renews the stream on every pass while its data are missing): it is not queued

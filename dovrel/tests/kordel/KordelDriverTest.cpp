@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <numeric>
+#include <string>
 #include <thread>
 
 using namespace kordeltest;
@@ -243,6 +244,39 @@ TEST(KordelDriver, ARefusedQueryTriesThreeTimesThenGivesTheCachedValue)
 
 class KordelOverEachLink : public ::testing::TestWithParam<LinkKind> {};
 
+// Opens with the smart-link values `queued` asked while the link connects, the box answering the
+// handshake and keeping its replies back from the first exchange after it (a laser set point,
+// 0x64): the link says it is open while the connect thread stands in that exchange, so the queue
+// holds what was asked and waits for its replay until the test lets the replies go.
+::testing::AssertionResult OpenWithTheReplayDue(Rig& rig, const std::vector<unsigned short>& queued)
+{
+  auto fail = [&rig](const std::string& what) {
+    rig.Dump();
+    return ::testing::AssertionFailure() << what;
+  };
+  rig.box().HoldFrom(0x64);
+  rig.driver.OpenComms(); // says connecting before it returns: what is asked now is queued
+  for (unsigned short value : queued)
+    if (!rig.driver.SetSmartLink(value))
+      return fail("smart link " + std::to_string(value) + " was refused while connecting");
+  if (!rig.box().AwaitCount(0x64, 1))
+    return fail("the opening did not reach its first exchange");
+  if (!rig.driver.CommsIsOpen())
+    return fail("the link does not say it is open");
+  return ::testing::AssertionSuccess();
+}
+
+// The ids of the commands the box received of those in `kinds`, a repeat of the one before (a
+// retry) counted once.
+std::vector<std::uint8_t> OrderOf(const KordelBox& box, const std::vector<std::uint8_t>& kinds)
+{
+  std::vector<std::uint8_t> order;
+  for (const Received& r : box.Commands())
+    if (std::find(kinds.begin(), kinds.end(), r.id) != kinds.end() && (order.empty() || order.back() != r.id))
+      order.push_back(r.id);
+  return order;
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, KordelOverEachLink,
                          ::testing::Values(LinkKind::Udp, LinkKind::Tcp, LinkKind::Serial),
                          [](const auto& info) { return std::string(LinkName(info.param)); });
@@ -283,15 +317,7 @@ TEST_P(KordelOverEachLink, OpeningWhileConnectingStartsNothingAndQueuedSettersRe
 TEST_P(KordelOverEachLink, ASetterCalledBeforeTheQueueIsReplayedGoesOutAfterIt)
 {
   Rig rig(GetParam());
-  rig.box().SetHold(true);
-  rig.driver.OpenComms();
-  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
-  EXPECT_TRUE(rig.driver.SetSmartLink(11));
-  EXPECT_TRUE(rig.driver.SetSmartLink(12));
-  // The handshake's answer goes; the box keeps holding what follows.
-  ASSERT_TRUE(rig.link->Push(rig.box().TakeHeld()));
-  ASSERT_TRUE(rig.box().AwaitCount(0x64, 1));
-  ASSERT_TRUE(rig.driver.CommsIsOpen());
+  ASSERT_TRUE(OpenWithTheReplayDue(rig, {11, 12}));
   EXPECT_TRUE(rig.driver.SetSmartLink(13));
   rig.link->Release();
   ASSERT_TRUE(rig.box().AwaitCount(0x29, 3)) << "a setter was lost";
@@ -310,20 +336,11 @@ TEST_P(KordelOverEachLink, AStreamRequestMadeBeforeTheQueueIsReplayedGoesOutAfte
 {
   Rig rig(GetParam());
   const std::uint8_t stop = kordel::CommandFor(KORDEL_StopSensorData)->id;
-  rig.box().SetHold(true);
-  rig.driver.OpenComms();
-  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
-  EXPECT_TRUE(rig.driver.SetSmartLink(11));
-  ASSERT_TRUE(rig.link->Push(rig.box().TakeHeld()));
-  ASSERT_TRUE(rig.box().AwaitCount(0x64, 1));
-  ASSERT_TRUE(rig.driver.CommsIsOpen());
+  ASSERT_TRUE(OpenWithTheReplayDue(rig, {11}));
   rig.driver.EnableSensorDataStream(false);
   rig.link->Release();
   ASSERT_TRUE(rig.box().AwaitCount(0x11, 1));
-  std::vector<std::uint8_t> order;
-  for (const Received& r : rig.box().Commands())
-    if ((r.id == 0x29 || r.id == stop) && (order.empty() || order.back() != r.id))
-      order.push_back(r.id);
+  const std::vector<std::uint8_t> order = OrderOf(rig.box(), {0x29, stop});
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(order.front(), 0x29) << "the stream request overtook the queue";
   EXPECT_NE(std::find(order.begin(), order.end(), stop), order.end()) << "the stream request was lost";
@@ -333,26 +350,90 @@ TEST_P(KordelOverEachLink, AStreamRequestMadeBeforeTheQueueIsReplayedGoesOutAfte
 
 // The read thread renews the stream on every pass while the sensor data are missing: renewals made
 // while the queue waits for its replay join it once, not once each (they would fill the queue, and
-// a full queue refuses the requests callers make), and a switch the other way still joins after
-// them, so the box ends in the state asked last.
+// a full queue refuses the requests callers make), and a switch the other way is no renewal: it
+// joins after them, goes out once, and is followed by what was asked after it.
 TEST_P(KordelOverEachLink, RenewalsOfTheStreamBeforeTheReplayJoinTheQueueOnce)
 {
   Rig rig(GetParam());
   const std::uint8_t stop = kordel::CommandFor(KORDEL_StopSensorData)->id;
-  rig.box().SetHold(true);
-  rig.driver.OpenComms();
-  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
-  EXPECT_TRUE(rig.driver.SetSmartLink(11));
-  ASSERT_TRUE(rig.link->Push(rig.box().TakeHeld()));
-  ASSERT_TRUE(rig.box().AwaitCount(0x64, 1));
-  ASSERT_TRUE(rig.driver.CommsIsOpen());
+  const std::uint8_t start = kordel::CommandFor(KORDEL_StartSensorData)->id;
+  ASSERT_TRUE(OpenWithTheReplayDue(rig, {11}));
   for (int pass = 0; pass < 60; ++pass)
     rig.driver.EnableSensorDataStream(false);
+  for (int pass = 0; pass < 60; ++pass)
+    rig.driver.EnableSensorDataStream(true);
   EXPECT_TRUE(rig.driver.SetSmartLink(12)) << "the renewals filled the queue";
   rig.link->Release();
-  ASSERT_TRUE(rig.box().AwaitCount(0x11, 1));
+  // The opening ends with a start of its own, after the queue: two starts in all.
+  ASSERT_TRUE(rig.box().AwaitCount(start, 2));
   ASSERT_TRUE(rig.box().AwaitCount(0x29, 2));
   EXPECT_EQ(rig.box().Count(stop), 1u);
+  EXPECT_EQ(rig.box().Count(start), 2u);
+  const std::vector<std::uint8_t> order = OrderOf(rig.box(), {0x29, stop, start});
+  ASSERT_GE(order.size(), 4u);
+  EXPECT_EQ(std::vector<std::uint8_t>(order.begin(), order.begin() + 4),
+            (std::vector<std::uint8_t>{0x29, stop, start, 0x29}))
+      << "the queue went out out of order";
+}
+
+// More than a queue's worth of requests joins while the queue is replayed, so the replay closes
+// its queue and sends the rest while holding off every request made meanwhile. A stream switch
+// made then from another thread (it waits for no answer) still goes out after that rest, not
+// ahead of requests asked before it, and ahead of the opening's own stream request.
+// The box keeps its replies back; the test lets each go once it has asked one more request in the
+// slot the replay freed, and asks for the switch while the connect thread waits for the answer to
+// the first request of the rest.
+TEST_P(KordelOverEachLink, AStreamSwitchMadeWhileTheReplayClosesGoesOutAfterTheRest)
+{
+  Rig rig(GetParam());
+  KordelTiming timing = rig.driver.Timing();
+  timing.requestWindow = 10000; // every reply is let go: no attempt waits out its window
+  rig.driver.SetTiming(timing);
+  const std::uint8_t led = kordel::CommandFor(KORDEL_SetLED)->id;
+  const std::uint8_t stop = kordel::CommandFor(KORDEL_StopSensorData)->id;
+  const std::uint8_t start = kordel::CommandFor(KORDEL_StartSensorData)->id;
+  ASSERT_TRUE(OpenWithTheReplayDue(rig, {}));
+  unsigned asked = 0;
+  while (asked <= CKordel::kMaxPending)
+    ASSERT_TRUE(rig.driver.SetLeftLED(++asked)) << "the queue refused request " << asked;
+  auto replayClosed = [&] {
+    const auto traces = rig.driver.Traces();
+    return std::find(traces.begin(), traces.end(), "Kordel replay closed\r\n") != traces.end();
+  };
+  auto lastCommand = [&] {
+    const std::vector<Received> commands = rig.box().Commands();
+    for (auto r = commands.rbegin(); r != commands.rend(); ++r)
+      if (r->id != 0x00) // the keep-alive the TCP link answers each packet with
+        return r->id;
+    return std::uint8_t(0);
+  };
+  bool closed = false;
+  for (int round = 0; round < 300 && !closed; ++round) {
+    std::vector<std::uint8_t> held;
+    ASSERT_TRUE(Await([&] { return !(held = rig.box().TakeHeld()).empty(); })) << "round " << round;
+    closed = replayClosed();
+    if (closed) {
+      rig.driver.EnableSensorDataStream(false); // the connect thread waits for the rest's first answer
+    } else if (lastCommand() == led) {
+      ASSERT_TRUE(rig.driver.SetLeftLED(++asked)) << "the queue refused request " << asked;
+    }
+    ASSERT_TRUE(rig.link->Push(held));
+  }
+  ASSERT_TRUE(closed) << "the replay never closed its queue";
+  rig.link->Release();
+  ASSERT_TRUE(rig.box().AwaitCount(start, 1)) << "the opening did not reach its stream request";
+
+  std::vector<unsigned> patterns;
+  for (const Received& r : CommandsOf(rig.box(), led)) {
+    ASSERT_EQ(r.data.size(), 6u);
+    patterns.push_back(r.data[2] | r.data[3] << 8 | r.data[4] << 16 | unsigned(r.data[5]) << 24);
+  }
+  std::vector<unsigned> expected(asked);
+  std::iota(expected.begin(), expected.end(), 1u);
+  EXPECT_EQ(patterns, expected);
+  EXPECT_EQ(rig.box().Count(stop), 1u);
+  const std::vector<std::uint8_t> order = OrderOf(rig.box(), {led, stop, start});
+  EXPECT_EQ(order, (std::vector<std::uint8_t>{led, stop, start})) << "the stream switch overtook the queue's rest";
 }
 
 // A caller that asks again for each answer the box gives (a setter in a control loop, faster than
@@ -369,9 +450,9 @@ TEST_P(KordelOverEachLink, ACallerAskingForEachAnswerDoesNotKeepTheReplayGoing)
   timing.requestWindow = 10000; // every reply is let go: no attempt waits out its window
   rig.driver.SetTiming(timing);
   const std::uint8_t led = kordel::CommandFor(KORDEL_SetLED)->id;
-  rig.box().SetHold(true);
+  rig.box().HoldFrom(0x64); // the handshake is answered at once (a serial line's reads end soon)
   rig.driver.OpenComms();
-  ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+  ASSERT_TRUE(rig.box().AwaitCount(0x64, 1));
 
   // The caller makes request n (its pattern n) once the test has asked for n requests.
   std::mutex lock;
@@ -672,6 +753,10 @@ TEST_P(KordelOverEachLink, ABurstOfPacketsTakesFewReadsAndEveryPacketIsDecoded)
   ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid)));
   CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
   ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  // The sensor is valid while its packet is decoded, before it is counted: the count is taken once
+  // the read thread has ended a read after that one (this one ends at its time-out, the link quiet).
+  const unsigned readsSeen = rig.driver.ReadThreadReads();
+  ASSERT_TRUE(Await([&] { return rig.driver.ReadThreadReads() > readsSeen; }));
   const unsigned packets = rig.driver.PacketsRead();
   const unsigned reads = rig.driver.ReadThreadReads();
   ASSERT_TRUE(rig.link->Push(burst));

@@ -41,6 +41,12 @@ void KordelBox::SetHold(bool hold)
   m_hold = hold;
 }
 
+void KordelBox::HoldFrom(std::uint8_t id)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_holdFrom = id;
+}
+
 std::vector<std::uint8_t> KordelBox::TakeHeld()
 {
   std::lock_guard<std::mutex> hold(m_lock);
@@ -117,6 +123,10 @@ std::vector<std::uint8_t> KordelBox::Feed(const std::uint8_t* bytes, std::size_t
 {
   std::vector<std::uint8_t> out;
   std::lock_guard<std::mutex> hold(m_lock);
+  // The replies from `sentUpTo` on are held; none while the box does not hold.
+  std::optional<std::size_t> sentUpTo;
+  if (m_hold)
+    sentUpTo = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t b = bytes[i];
     if (b == kordel::kSTX)
@@ -130,14 +140,21 @@ std::vector<std::uint8_t> KordelBox::Feed(const std::uint8_t* bytes, std::size_t
     }
     if (b != kordel::kETX || m_pending.size() < 3)
       continue;
-    if (const auto packet = kordel::Unframe(m_pending.data(), m_pending.size() - 1))
+    if (const auto packet = kordel::Unframe(m_pending.data(), m_pending.size() - 1)) {
+      if (m_holdFrom == packet->id) {
+        m_holdFrom.reset();
+        m_hold = true;
+        if (!sentUpTo)
+          sentUpTo = out.size();
+      }
       Handle(*packet, out);
+    }
     m_pending.clear();
   }
   m_changed.notify_all();
-  if (m_hold) {
-    m_held.insert(m_held.end(), out.begin(), out.end());
-    out.clear();
+  if (sentUpTo) {
+    m_held.insert(m_held.end(), out.begin() + std::ptrdiff_t(*sentUpTo), out.end());
+    out.resize(*sentUpTo);
   }
   return out;
 }

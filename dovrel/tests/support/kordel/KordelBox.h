@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -40,6 +41,11 @@ public:
   void SetSilent(bool silent);           // answers nothing at all
   // While held, replies are kept back (TakeHeld hands them out) instead of being sent.
   void SetHold(bool hold);
+  // Answers at once until command `id` comes, then holds from its reply on. A serial line's
+  // device that answers at once ends a read waiting for more within milliseconds, as if its
+  // time-out had passed: a reply the test holds and lets go later would come after the driver
+  // has given up, so what the link must answer at once (the handshake) is not held.
+  void HoldFrom(std::uint8_t id);
   std::vector<std::uint8_t> TakeHeld();
   void SetValue(std::uint8_t id, std::vector<std::uint8_t> selector, std::uint16_t value);
   std::uint16_t Value(std::uint8_t id, std::vector<std::uint8_t> selector = {}) const;
@@ -69,6 +75,7 @@ private:
   std::set<std::uint8_t> m_refused, m_ignored;
   bool m_silent = false;
   bool m_hold = false;
+  std::optional<std::uint8_t> m_holdFrom;
   std::vector<std::uint8_t> m_held;
   std::map<std::pair<std::uint8_t, std::vector<std::uint8_t>>, std::uint16_t> m_values;
   std::uint16_t m_firmware = 215;
