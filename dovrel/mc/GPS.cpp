@@ -102,6 +102,7 @@ CGPS::~CGPS()
 {
   // Closing disconnects every handler; the retired bindings are disconnected already.
   CGPS::CloseComms();
+  StopThreads();
   if (m_hClosing)
     ::CloseHandle(m_hClosing);
 }

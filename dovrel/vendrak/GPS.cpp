@@ -46,6 +46,7 @@ CGPS::~CGPS()
 {
   // The read thread uses the events and the sensors: it ends before either goes.
   CloseComms();
+  StopThreads();
   CloseEvents();
   m_pPositionSensor.store(nullptr);
   m_pAttitudeSensor.store(nullptr);
