@@ -1057,7 +1057,7 @@ protected:
   // Ends the threads that call into this receiver: raises the cancel flag, closes the receiver
   // (CGPS::CloseComms) and its second link, and waits for the connect and read threads. Every
   // receiver class whose own functions or members those threads reach calls it first in its
-  // destructor (after its own close, where it has one), before any part of its own goes: the
+  // destructor (after its own close, where it has one), before any member of its own goes: the
   // connect thread would otherwise run this class's overrides, or the base's in their stead,
   // while the class is destroyed. Repeating it costs nothing (the base's destructor does).
   void StopThreads();

@@ -274,7 +274,7 @@ class CCodeCorrectedGPS : public virtual CGPS {
 public:
   CCodeCorrectedGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, ButtonFactory buttonFactory,
                     AdjustmentDlgFactory adjustmentFactory);
-  // The connect and read threads end before this part goes (they call its overrides).
+  // The connect and read threads end before this class's members go (they call its overrides).
   ~CCodeCorrectedGPS() override { StopThreads(); }
 
   // The valve controller is ignored.
@@ -314,7 +314,7 @@ class CHalvexSBASGPS : public CCodeCorrectedGPS {
 public:
   CHalvexSBASGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, ButtonFactory buttonFactory = {},
                  AdjustmentDlgFactory adjustmentFactory = {});
-  // The connect and read threads end before this part goes (they call its overrides).
+  // The connect and read threads end before this class's members go (they call its overrides).
   ~CHalvexSBASGPS() override { StopThreads(); }
 
   static CString StaticIdentifier() { return L"HalvexAugmentedGPS"; }
@@ -344,7 +344,7 @@ class CHalvexCodeDifferentialGPS : public CCodeCorrectedGPS {
 public:
   CHalvexCodeDifferentialGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent,
                              ButtonFactory buttonFactory = {}, AdjustmentDlgFactory adjustmentFactory = {});
-  // The connect and read threads end before this part goes (they call its overrides).
+  // The connect and read threads end before this class's members go (they call its overrides).
   ~CHalvexCodeDifferentialGPS() override { StopThreads(); }
 
   static CString StaticIdentifier() { return L"HalvexCodeDifferentialGPS"; }

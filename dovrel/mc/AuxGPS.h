@@ -31,7 +31,7 @@ public:
   CPomvera(const CString& name, const CString& component, CXMLMachineFile& file, HANDLE changeEvent,
            CPomvera* auxiliary = nullptr, ButtonFactory buttonFactory = {},
            AdjustmentDlgFactory adjustmentFactory = {}, DeploymentManager* manager = nullptr);
-  // The connect and read threads end before this part goes (they call its overrides).
+  // The connect and read threads end before this class's members go (they call its overrides).
   ~CPomvera() override { StopThreads(); }
 
   static CString StaticSubIdentifier() { return L"POMVERA"; }
@@ -66,7 +66,7 @@ class CAuxGPS : public CGPS {
 public:
   CAuxGPS(const CString& name, const CString& component, CXMLMachineFile& file,
           DeploymentManager* manager = nullptr);
-  // The connect and read threads end before this part goes (they call its overrides).
+  // The connect and read threads end before this class's members go (they call its overrides).
   ~CAuxGPS() override { StopThreads(); }
 };
 
@@ -74,7 +74,7 @@ class CAuxPomvera : public CPomvera {
 public:
   CAuxPomvera(const CString& name, const CString& component, CXMLMachineFile& file,
               DeploymentManager* manager = nullptr);
-  // The connect and read threads end before this part goes (they call its overrides).
+  // The connect and read threads end before this class's members go (they call its overrides).
   ~CAuxPomvera() override { StopThreads(); }
 };
 

@@ -35,7 +35,7 @@ public:
 
   CUskrennPomvera(const CString& name, const CString& component, CXMLMachineFile& file, HANDLE changeEvent,
                   DeploymentManager* manager = nullptr);
-  // The connect and read threads end before this part goes (they call its overrides).
+  // The connect and read threads end before this class's members go (they call its overrides).
   ~CUskrennPomvera() override { StopThreads(); }
 
   bool OpenComponents() override;
