@@ -1061,6 +1061,10 @@ protected:
   // connect thread would otherwise run this class's overrides, or the base's in their stead,
   // while the class is destroyed. Repeating it costs nothing (the base's destructor does).
   void StopThreads();
+  // True once on the thread of a connect asked for through OpenComms: its cancel was cleared when
+  // it was asked for, and one given since is this connect's. False for an open called otherwise,
+  // which starts uncancelled by clearing the cancel itself.
+  bool TakeConnectAsked() { return OnConnectThread() && m_bConnectAsked.exchange(false); }
   bool OpenSensorComms(bool configure) override;
   void SetupCommsLogin(CString linkType) override;
   void CalculatePositionJavaTime() override;

@@ -73,7 +73,7 @@ bool CGPS::OpenSensorComms(bool configure)
   std::unique_lock open(m_csOpenGPS);
   m_nCommsInterrupted.store(0);
   m_reassembly.Clear();
-  if (!(OnConnectThread() && m_bConnectAsked.exchange(false)))
+  if (!TakeConnectAsked())
     ClearCancel();
   ReportProgress(0);
   if (Cancelled())

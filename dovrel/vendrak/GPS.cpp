@@ -97,7 +97,9 @@ void CGPS::DebugLine(const wchar_t* text) const
 bool CGPS::OpenSensorComms(bool)
 {
   std::lock_guard open(OpenConfigureLock());
-  m_bUserCancelled.store(false);
+  // A cancel given after this connect was asked for stands (it was cleared then).
+  if (!TakeConnectAsked())
+    m_bUserCancelled.store(false);
   CConnectingToSensorDlg* dialog = ConnectingDialog();
   if (dialog)
     dialog->CommsProgress(0);
