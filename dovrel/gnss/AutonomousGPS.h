@@ -14,6 +14,8 @@ class CAutonomousGPS : public virtual CGPS {
 public:
   CAutonomousGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, ButtonFactory buttonFactory = {},
                  AdjustmentDlgFactory adjustmentFactory = {});
+  // The connect and read threads end before this class's members go (they call its overrides).
+  ~CAutonomousGPS() override { StopThreads(); }
 
   // A new status button each time (the earlier one is destroyed first): the factory's, else the
   // autonomous receiver's tile, showing the sensor's state.

@@ -57,6 +57,7 @@ CBuiltInGPSSensor::CBuiltInGPSSensor(const CString& name, CXMLMachineFile& file,
 
 CBuiltInGPSSensor::~CBuiltInGPSSensor()
 {
+  StopThreads();
   StopMonitor();
   {
     std::lock_guard lock(m_serviceLock);

@@ -30,6 +30,7 @@ template <class Receiver> CDifferentialGPSSimulatorT<Receiver>::~CDifferentialGP
   StopSimulationThread();
   m_bUserCancelled.store(true);
   CloseComms();
+  StopThreads();
   // An opening or closing still running on another thread finishes first.
   { std::lock_guard open(OpenConfigureLock()); }
 }

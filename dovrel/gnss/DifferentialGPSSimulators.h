@@ -91,7 +91,11 @@ public:
   CHalvexCodeDiffGPSSimulator(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, CGeoPoint& start,
                               std::vector<CPositionSensorSimulator*> others);
   // The simulation thread calls this class's answers: it stops before they go.
-  ~CHalvexCodeDiffGPSSimulator() override { StopSimulationThread(); }
+  ~CHalvexCodeDiffGPSSimulator() override
+  {
+    StopSimulationThread();
+    StopThreads();
+  }
 
   WORD PosFix() override { return 0x07; }
   double PosHorzRMS() override { return 0.2; }
@@ -104,7 +108,11 @@ public:
   CSBASGPSSimulator(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, CGeoPoint& start,
                     std::vector<CPositionSensorSimulator*> others, bool playback);
   // The simulation thread calls this class's answers: it stops before they go.
-  ~CSBASGPSSimulator() override { StopSimulationThread(); }
+  ~CSBASGPSSimulator() override
+  {
+    StopSimulationThread();
+    StopThreads();
+  }
 
   double PosHorzRMS() override { return 0.4; }
   double PosVertRMS() override { return 0.6; }

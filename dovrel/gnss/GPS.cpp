@@ -124,21 +124,29 @@ void CGPS::CreateAuxiliaryFromRecord(const XMLGPS& primary)
   aux->m_bSharesCorrections = false;
 }
 
-CGPS::~CGPS()
+void CGPS::StopThreads()
 {
   m_bUserCancelled.store(true);
-  CloseComms();
-  // The ethernet transport is closed now, which ends a read or login step waiting on it, and
+  CGPS::CloseComms();
+  // The ethernet transport is closed now, which ends a read or login step waiting on it; it is
   // deleted only once the threads that use it have ended (a connect under way runs its login
   // script through it).
   if (m_pEthernetComms)
     m_pEthernetComms->CommsClose();
-  // A read thread that outlived the bounded join of CloseComms is waited for here, before
-  // anything it uses goes.
+  // A read thread that outlived the bounded join of CloseComms is waited for here.
   JoinReadThread(INFINITE);
   // A connect thread pausing between open attempts holds no lock; the close ended its pause, and
-  // it is waited for before anything it uses goes.
+  // the raised cancel ends it at its next step.
   WaitForConnectThread();
+  // The read thread once more: none starts after the cancel, but one the connect thread started
+  // before it saw the cancel has ended too before anything it uses goes.
+  JoinReadThread(INFINITE);
+}
+
+CGPS::~CGPS()
+{
+  // Normally done already by the most-derived receiver's destructor; a plain receiver's is here.
+  StopThreads();
   delete m_pEthernetComms;
   m_pEthernetComms = nullptr;
   // No other thread holds these any more.

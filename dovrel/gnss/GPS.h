@@ -240,6 +240,8 @@ public:
   double GetSlopeOffset(CSlopeSensor*, bool) override { return m_dDualSlopeOffset; }
 
   // --- Connection (the connect thread, the UI thread) ---
+  // The connecting dialog, reset for the connect it is handed out for; handed out before that
+  // connect is asked for, it starts the connect as far as a cancel goes (BeginConnectThread).
   CConnectingToSensorDlg* ConnectionDialog(CString title, CWnd* parent) override;
   void ReleaseConnectionDlg() override {}
   virtual bool GPSNotResponding();
@@ -1047,9 +1049,22 @@ public:
   CString BaseAntennaId() const;
 
 protected:
-  // Clears the last close before the connect thread starts, on the thread that asks for the
-  // connect: a close or a delete that comes before the new thread runs then stops it.
+  // Clears the last close and cancel before the connect thread starts, on the thread that asks
+  // for the connect (the cancel already when its dialog was handed out first): a close, a delete
+  // or a cancel that comes after that and before the new thread runs then stops it, while a
+  // cancel left over from an earlier connect does not stop this one.
   CWinThread* BeginConnectThread() override;
+  // Ends the threads that call into this receiver: raises the cancel flag, closes the receiver
+  // (CGPS::CloseComms) and its second link, and waits for the connect and read threads. Every
+  // receiver class whose own functions or members those threads reach calls it first in its
+  // destructor (after its own close, where it has one), before any member of its own goes: the
+  // connect thread would otherwise run this class's overrides, or the base's in their stead,
+  // while the class is destroyed. Repeating it costs nothing (the base's destructor does).
+  void StopThreads();
+  // True once on the thread of a connect asked for through OpenComms: its cancel was cleared when
+  // it was asked for, and one given since is this connect's. False for an open called otherwise,
+  // which starts uncancelled by clearing the cancel itself.
+  bool TakeConnectAsked() { return OnConnectThread() && m_bConnectAsked.exchange(false); }
   bool OpenSensorComms(bool configure) override;
   void SetupCommsLogin(CString linkType) override;
   void CalculatePositionJavaTime() override;
@@ -1416,6 +1431,12 @@ private:
   // Manual-reset, set by every close and cleared when an open begins: the pause between open
   // attempts, which waits outside the open lock, ends on it and the attempts stop.
   HANDLE m_hClosedEvent = nullptr;
+  // Raised when a connect is asked for, with the cancel cleared then; the connect thread lowers
+  // it as it starts, instead of clearing the cancel again (which would lose one given since).
+  std::atomic<bool> m_bConnectAsked{false};
+  // Raised when the connecting dialog is handed out to a receiver neither connected nor
+  // connecting (the cancel cleared then), lowered by the connect asked for next.
+  std::atomic<bool> m_bConnectPrepared{false};
 
   // Position data (under m_csPosition).
   mutable std::recursive_mutex m_csPosition;

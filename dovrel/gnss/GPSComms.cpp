@@ -28,11 +28,19 @@ constexpr std::string_view kNoDelayReply = "set,/par/net/tcp/nodelay,off;set,/pa
 
 CWinThread* CGPS::BeginConnectThread()
 {
-  // The close of an earlier run is cleared here, on the thread asking for the connect, so that
-  // a close or delete coming before the new thread runs stands. (A cancel is still cleared by
-  // the thread itself, as before: a cancel given before the connect is asked keeps its meaning.)
+  // The close and cancel of an earlier run are cleared here, on the thread asking for the
+  // connect, so that a close, delete or cancel coming before the new thread runs stands (a
+  // cancel cleared by the thread as it starts was lost, and the connect made all its attempts).
+  // Where this connect's dialog was handed out first, the cancel was cleared then, and one given
+  // in between is this connect's.
+  if (!m_bConnectPrepared.exchange(false))
+    ClearCancel();
   ::ResetEvent(m_hClosedEvent);
-  return CPositionSensor::BeginConnectThread();
+  m_bConnectAsked.store(true);
+  CWinThread* thread = CPositionSensor::BeginConnectThread();
+  if (!thread)
+    m_bConnectAsked.store(false);
+  return thread;
 }
 
 bool CGPS::OpenSensorComms(bool configure)
@@ -40,6 +48,7 @@ bool CGPS::OpenSensorComms(bool configure)
   if (IsWrapped()) {
     ResetConnectionState();
     m_bConfigureFlag.store(configure);
+    m_bConnectAsked.store(false);
     ClearCancel();
     m_bStreamInterrupted.store(false);
     SetGPSCommsState(COMMS_CONNECTING);
@@ -57,13 +66,18 @@ bool CGPS::OpenSensorComms(bool configure)
     return true;
   }
 
-  // The close of an earlier run was cleared when this connect was asked for; one that came since
-  // then stands, so the retry pauses below end at once instead of running out.
+  // On the thread of a connect asked for through OpenComms, the close and cancel of an earlier
+  // run were cleared when it was asked for; one that came since then stands, so the sequence
+  // ends at its next step and the retry pauses below end at once instead of running out. An
+  // open called directly starts uncancelled.
   std::unique_lock open(m_csOpenGPS);
   m_nCommsInterrupted.store(0);
   m_reassembly.Clear();
-  ClearCancel();
+  if (!TakeConnectAsked())
+    ClearCancel();
   ReportProgress(0);
+  if (Cancelled())
+    return false;
 
   CCommsAbstractionLayer* comms = Comms();
   const int attempts = comms ? comms->NumberOfConnectionAttempts() : 0;
@@ -587,8 +601,15 @@ CConnectingToSensorDlg* CGPS::ConnectionDialog(CString title, CWnd*)
 {
   if (!m_pConnectingDlg)
     return nullptr;
-  if (IsWrapped())
+  if (IsWrapped()) {
     m_bUserCancelled.store(true);
+  } else if (GetCommsState() == COMMS_DISCONNECTED && !Connecting()) {
+    // The dialog of the connect about to be asked for: a cancel left over from an earlier one is
+    // cleared now, and one given from now on (in the dialog or through Cancel) is this connect's
+    // and stands when it is asked for.
+    ClearCancel();
+    m_bConnectPrepared.store(true);
+  }
   m_pConnectingDlg->SetSensorTitle(title);
   m_pConnectingDlg->ResetDialog();
   return m_pConnectingDlg.get();

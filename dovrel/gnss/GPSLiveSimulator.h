@@ -16,6 +16,8 @@
 class CGPSLiveSimulator : public virtual CGPS {
 public:
   CGPSLiveSimulator(const CString& name, CXMLMachineFile& file, HANDLE positionEvent);
+  // The connect and read threads end before this class's members go (they call its overrides).
+  ~CGPSLiveSimulator() override { StopThreads(); }
 
   // Moves the offset one step and passes the displaced position on.
   void NewPosition(const CGeoPoint& position) override;

@@ -125,6 +125,7 @@ CGPSSimulator::~CGPSSimulator()
 {
   m_bUserCancelled.store(true);
   CloseSimulator();
+  StopThreads();
   { std::lock_guard open(OpenConfigureLock()); }
   if (m_hStopEvent)
     ::CloseHandle(m_hStopEvent);

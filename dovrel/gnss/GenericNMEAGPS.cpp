@@ -14,6 +14,7 @@ CGenericNMEAGPS::CGenericNMEAGPS(const CString& name, CXMLMachineFile& file, HAN
 CGenericNMEAGPS::~CGenericNMEAGPS()
 {
   CGenericNMEAGPS::CloseComms();
+  StopThreads();
 }
 
 bool CGenericNMEAGPS::CloseComms()

@@ -24,6 +24,7 @@ CGenericNMEAGPSSimulator::~CGenericNMEAGPSSimulator()
   // Before any part of the object goes: the thread calls into all of them.
   StopSimulationThread();
   CGenericNMEAGPS::CloseComms();
+  StopThreads();
   { std::lock_guard open(OpenConfigureLock()); }
 }
 

@@ -77,8 +77,8 @@ CpzGPS::~CpzGPS()
   StopUpdateThreads();
   CpzGPS::CloseComms();
   // A close while connecting leaves the connect thread to end by itself; it still calls this
-  // receiver's functions, so it is waited for before this part of it goes.
-  WaitForConnectThread();
+  // receiver's functions, so it is ended and waited for before this part of it goes.
+  StopThreads();
 }
 
 void CpzGPS::StopUpdateThreads()

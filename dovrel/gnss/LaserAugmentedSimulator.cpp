@@ -46,6 +46,7 @@ CpzGPSSimulator::~CpzGPSSimulator()
   StopSimulationThread();
   StopUpdateThreads();
   CpzGPS::CloseComms();
+  StopThreads();
 }
 
 bool CpzGPSSimulator::InsideBeam()

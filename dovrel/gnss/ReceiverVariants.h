@@ -274,6 +274,8 @@ class CCodeCorrectedGPS : public virtual CGPS {
 public:
   CCodeCorrectedGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, ButtonFactory buttonFactory,
                     AdjustmentDlgFactory adjustmentFactory);
+  // The connect and read threads end before this class's members go (they call its overrides).
+  ~CCodeCorrectedGPS() override { StopThreads(); }
 
   // The valve controller is ignored.
   void SetValveControlInterface(CValveControlInterface*) override {}
@@ -312,6 +314,8 @@ class CHalvexSBASGPS : public CCodeCorrectedGPS {
 public:
   CHalvexSBASGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent, ButtonFactory buttonFactory = {},
                  AdjustmentDlgFactory adjustmentFactory = {});
+  // The connect and read threads end before this class's members go (they call its overrides).
+  ~CHalvexSBASGPS() override { StopThreads(); }
 
   static CString StaticIdentifier() { return L"HalvexAugmentedGPS"; }
   CString Identifier() const override { return StaticIdentifier(); }
@@ -340,6 +344,8 @@ class CHalvexCodeDifferentialGPS : public CCodeCorrectedGPS {
 public:
   CHalvexCodeDifferentialGPS(const CString& name, CXMLMachineFile& file, HANDLE changeEvent,
                              ButtonFactory buttonFactory = {}, AdjustmentDlgFactory adjustmentFactory = {});
+  // The connect and read threads end before this class's members go (they call its overrides).
+  ~CHalvexCodeDifferentialGPS() override { StopThreads(); }
 
   static CString StaticIdentifier() { return L"HalvexCodeDifferentialGPS"; }
   CString Identifier() const override { return StaticIdentifier(); }

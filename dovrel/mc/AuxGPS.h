@@ -31,6 +31,8 @@ public:
   CPomvera(const CString& name, const CString& component, CXMLMachineFile& file, HANDLE changeEvent,
            CPomvera* auxiliary = nullptr, ButtonFactory buttonFactory = {},
            AdjustmentDlgFactory adjustmentFactory = {}, DeploymentManager* manager = nullptr);
+  // The connect and read threads end before this class's members go (they call its overrides).
+  ~CPomvera() override { StopThreads(); }
 
   static CString StaticSubIdentifier() { return L"POMVERA"; }
   CString SubIdentifier() const override { return StaticSubIdentifier(); }
@@ -64,12 +66,16 @@ class CAuxGPS : public CGPS {
 public:
   CAuxGPS(const CString& name, const CString& component, CXMLMachineFile& file,
           DeploymentManager* manager = nullptr);
+  // The connect and read threads end before this class's members go (they call its overrides).
+  ~CAuxGPS() override { StopThreads(); }
 };
 
 class CAuxPomvera : public CPomvera {
 public:
   CAuxPomvera(const CString& name, const CString& component, CXMLMachineFile& file,
               DeploymentManager* manager = nullptr);
+  // The connect and read threads end before this class's members go (they call its overrides).
+  ~CAuxPomvera() override { StopThreads(); }
 };
 
 } // namespace mc

@@ -29,6 +29,7 @@ CDeadReckoningGPS::CDeadReckoningGPS(const CString& name, const CString& compone
 CDeadReckoningGPS::~CDeadReckoningGPS()
 {
   CDeadReckoningGPS::CloseComms();
+  StopThreads();
   m_auxiliary.reset();
   m_main.reset();
 }

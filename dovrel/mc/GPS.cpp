@@ -102,6 +102,7 @@ CGPS::~CGPS()
 {
   // Closing disconnects every handler; the retired bindings are disconnected already.
   CGPS::CloseComms();
+  StopThreads();
   if (m_hClosing)
     ::CloseHandle(m_hClosing);
 }
@@ -231,8 +232,15 @@ bool CGPS::IsConnected()
 bool CGPS::OpenSensorComms(bool)
 {
   std::lock_guard<std::mutex> open(OpenConfigureLock());
-  m_bUserCancelled.store(false);
-  ::ResetEvent(m_hClosing);
+  // A close given after this connect was asked for stands (the flag was cleared then); the event
+  // of an earlier close is cleared under the lock the close raises both under.
+  if (!TakeConnectAsked())
+    m_bUserCancelled.store(false);
+  {
+    std::lock_guard<std::mutex> hold(m_monitorLock);
+    if (!Closing())
+      ::ResetEvent(m_hClosing);
+  }
   return RunConnectSequence();
 }
 

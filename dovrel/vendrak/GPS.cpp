@@ -46,6 +46,7 @@ CGPS::~CGPS()
 {
   // The read thread uses the events and the sensors: it ends before either goes.
   CloseComms();
+  StopThreads();
   CloseEvents();
   m_pPositionSensor.store(nullptr);
   m_pAttitudeSensor.store(nullptr);
@@ -96,7 +97,9 @@ void CGPS::DebugLine(const wchar_t* text) const
 bool CGPS::OpenSensorComms(bool)
 {
   std::lock_guard open(OpenConfigureLock());
-  m_bUserCancelled.store(false);
+  // A cancel given after this connect was asked for stands (it was cleared then).
+  if (!TakeConnectAsked())
+    m_bUserCancelled.store(false);
   CConnectingToSensorDlg* dialog = ConnectingDialog();
   if (dialog)
     dialog->CommsProgress(0);

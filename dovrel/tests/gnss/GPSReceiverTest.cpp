@@ -28,6 +28,7 @@ using gnsstest::MachineFileWith;
 using gnsstest::TcpRecord;
 using gnsstest::SerialRecord;
 using gnsstest::TestGPS;
+using gnsstest::HeldGPS;
 using gnsstest::RecordingObserver;
 using gnsstest::FastWaits;
 using gnsstest::ShortAnswerWaits;
@@ -510,16 +511,6 @@ TEST(ReceiverOpening, ACloseBeforeTheConnectThreadRunsStopsItsRetries)
 {
   // The connect thread is held before its open sequence; a close made meanwhile (as a delete
   // does) still ends the sequence at its first pause, instead of the thread trying every attempt.
-  struct HeldGPS : TestGPS {
-    using TestGPS::TestGPS;
-    std::promise<void> gate;
-    std::shared_future<void> opened = gate.get_future().share();
-    bool OpenSensorComms(bool configure) override
-    {
-      opened.wait();
-      return TestGPS::OpenSensorComms(configure);
-    }
-  };
   TestClock clock;
   RecordingObserver observer;
   auto file = MachineFileWith(TcpRecord(RefusingPort(), "x"));

@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,7 +54,13 @@ inline void LeaveStreamSeed(const std::string& message)
 class TestGPS : public CGPS {
 public:
   using CGPS::CGPS;
-  ~TestGPS() override { CloseComms(); }
+  // Its connect thread calls LogCommsEvent, which uses this class's members: the threads end
+  // before they go.
+  ~TestGPS() override
+  {
+    CloseComms();
+    StopThreads();
+  }
 
   void ForceState(CommsState state) { SetGPSCommsState(state); }
   void ForceFast(bool on) { m_bFastPositioning.store(on); }
@@ -90,6 +97,20 @@ private:
   std::vector<CString> events_;
   // Set up after the driver's own construction, for every constructor it inherits.
   const bool linkWaitsShortened_ = (ShortenLinkWaits(Comms()), true);
+};
+
+// A driver whose connect thread is held at its start, before its open sequence, until the test
+// lets it go (gate.set_value()).
+struct HeldGPS : TestGPS {
+  using TestGPS::TestGPS;
+  ~HeldGPS() override { StopThreads(); }
+  bool OpenSensorComms(bool configure) override
+  {
+    opened.wait();
+    return TestGPS::OpenSensorComms(configure);
+  }
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
 };
 
 // Records the observer calls.
