@@ -856,11 +856,23 @@ bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
   report.reset();
   if (!cancelled) {
     WriteProductionGrids(query);
-    AddGridsToProject(query.m_updateStartModel);
+    m_replaceStartModel = query.m_updateStartModel;
+    m_resultsPending = true;
+    if (m_views.Count() == 0)
+      TakeResultsIntoProject();
   }
   m_finished = true;
+  // The views take the grids into the project on the window thread as they hear the end (this
+  // thread waits in the send); a view that went meanwhile leaves them to this thread.
   m_views.NotifyViews(CompletedMessage(), cancelled ? 0 : 1);
+  TakeResultsIntoProject();
   return true;
+}
+
+void CDozerProduction::TakeResultsIntoProject()
+{
+  if (m_resultsPending.exchange(false))
+    AddGridsToProject(m_replaceStartModel);
 }
 
 // --- The worker ---

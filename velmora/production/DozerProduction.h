@@ -162,6 +162,10 @@ public:
 
   // The calculation, on the calling thread; the worker runs it. True when it ran to its end.
   bool Calculate(CQueryAction& query, const CMineInfo& mine);
+  // Puts a finished run's grids into the project, once (nothing when none wait). The views that
+  // hear the run's end call it on the window thread, which reads the project meanwhile; the run
+  // itself does so only when no view listens.
+  void TakeResultsIntoProject();
 
   // --- Steps of the calculation ---
   // Loads the positions of [start, end] (local milliseconds) and creates their dozers: through
@@ -190,6 +194,9 @@ public:
   CDozerDataArray m_dozers;
   std::atomic<bool> m_cancel{false};
   std::atomic<bool> m_finished{true};
+  // A finished run's grids wait for the project, to replace the start model's or as new ones.
+  std::atomic<bool> m_resultsPending{false};
+  bool m_replaceStartModel = false;
   std::atomic<std::int64_t> m_currentTime{0};
   CQJ3Doc* m_pDocument = nullptr;
   CQJ3File* m_pProject = nullptr; // the project the results go to when there is no document

@@ -814,6 +814,30 @@ TEST_F(DozerProductionWorker, ARunEndsFinishedAndItsWorkerIsReapedOnce)
   EXPECT_EQ(production.Worker(), nullptr);
 }
 
+// A worker's run leaves its grids for the views: the project, which the window thread reads
+// meanwhile (a plan view's status pane), gains them only when a view that hears the end takes
+// them there, on the window thread; taking them again adds nothing.
+TEST_F(DozerProductionWorker, TheRunsGridsJoinTheProjectOnTheWindowThreadThatHearsTheEnd)
+{
+  const DWORD windowThread = ::GetCurrentThreadId();
+  std::vector<int> gridsSeen;
+  OnReceive() = [&](HWND, UINT message, WPARAM w) {
+    if (message != dozerproduction::CompletedMessage() || w != 1)
+      return;
+    EXPECT_EQ(::GetCurrentThreadId(), windowThread);
+    gridsSeen.push_back(project.NumberOfGrids());
+    production.TakeResultsIntoProject();
+    gridsSeen.push_back(project.NumberOfGrids());
+    production.TakeResultsIntoProject();
+    gridsSeen.push_back(project.NumberOfGrids());
+  };
+  ASSERT_TRUE(production.StartCalculation(&query, &mine));
+  PumpUntil([&] { return Completed(1); });
+  production.CancelAndWait();
+  EXPECT_EQ(gridsSeen, (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(project.NumberOfGrids(), 2);
+}
+
 TEST_F(DozerProductionWorker, AFailedLoadEndsTheWorkerUnfinishedWithoutCompletion)
 {
   production.m_positionSource = [](CDozerProduction&, const CQueryAction&, std::int64_t, std::int64_t) {

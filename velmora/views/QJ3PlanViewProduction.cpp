@@ -227,6 +227,9 @@ LRESULT CQJ3PlanView::OnProductionCompleted(WPARAM wParam, LPARAM)
   m_productionSource = nullptr;
   m_dozerOutlines.clear();
   CDozerProduction* production = Production();
+  // The run's grids join the project here, on the window thread that reads it.
+  if (production)
+    production->TakeResultsIntoProject();
   if (production && LeadsProductionViews()) {
     production->DeleteProgressBar();
     if (wParam == 1) {
