@@ -75,6 +75,8 @@ bool CGPS::OpenSensorComms(bool configure)
   m_reassembly.Clear();
   if (!TakeConnectAsked())
     ClearCancel();
+  else if (::WaitForSingleObject(m_hClosedEvent, 0) == WAIT_OBJECT_0)
+    return false; // closed since it was asked for (a close puts the cancel back as it found it)
   ReportProgress(0);
   if (Cancelled())
     return false;

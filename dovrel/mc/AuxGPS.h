@@ -32,7 +32,10 @@ public:
            CPomvera* auxiliary = nullptr, ButtonFactory buttonFactory = {},
            AdjustmentDlgFactory adjustmentFactory = {}, DeploymentManager* manager = nullptr);
   // The connect and read threads end before this class's members go (they call its overrides).
-  ~CPomvera() override { StopThreads(); }
+  ~CPomvera() override {
+    CGPS::CloseComms();
+    StopThreads();
+  }
 
   static CString StaticSubIdentifier() { return L"POMVERA"; }
   CString SubIdentifier() const override { return StaticSubIdentifier(); }
@@ -67,7 +70,10 @@ public:
   CAuxGPS(const CString& name, const CString& component, CXMLMachineFile& file,
           DeploymentManager* manager = nullptr);
   // The connect and read threads end before this class's members go (they call its overrides).
-  ~CAuxGPS() override { StopThreads(); }
+  ~CAuxGPS() override {
+    CGPS::CloseComms();
+    StopThreads();
+  }
 };
 
 class CAuxPomvera : public CPomvera {
@@ -75,7 +81,10 @@ public:
   CAuxPomvera(const CString& name, const CString& component, CXMLMachineFile& file,
               DeploymentManager* manager = nullptr);
   // The connect and read threads end before this class's members go (they call its overrides).
-  ~CAuxPomvera() override { StopThreads(); }
+  ~CAuxPomvera() override {
+    CGPS::CloseComms();
+    StopThreads();
+  }
 };
 
 } // namespace mc

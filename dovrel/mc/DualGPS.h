@@ -36,7 +36,10 @@ public:
   CUskrennPomvera(const CString& name, const CString& component, CXMLMachineFile& file, HANDLE changeEvent,
                   DeploymentManager* manager = nullptr);
   // The connect and read threads end before this class's members go (they call its overrides).
-  ~CUskrennPomvera() override { StopThreads(); }
+  ~CUskrennPomvera() override {
+    CGPS::CloseComms();
+    StopThreads();
+  }
 
   bool OpenComponents() override;
   using CPomvera::PositionDataValid;

@@ -47,6 +47,9 @@ CGPS::~CGPS()
   // The read thread uses the events and the sensors: it ends before either goes.
   CloseComms();
   StopThreads();
+  // A connect that found the hub between the close and the threads' end started this class's own
+  // read thread: it ends too, before the events it waits on close.
+  StopReadThread();
   CloseEvents();
   m_pPositionSensor.store(nullptr);
   m_pAttitudeSensor.store(nullptr);
@@ -123,6 +126,10 @@ bool CGPS::OpenSensorComms(bool)
   m_pAttitudeSensor.store(Factory().GetAttitudeSensor(kAttitudeSensorUID, false));
   DualSlopeSensor()->SetCommsState(COMMS_CONNECTING);
 
+  // A close or cancel given meanwhile (also before the hub was found at the first try) ends the
+  // connect here: no receiver reports connected without its read thread.
+  if (ConnectAborted())
+    return false;
   SetGPSCommsState(COMMS_CONNECTED);
   if (dialog)
     dialog->CommsOpened();

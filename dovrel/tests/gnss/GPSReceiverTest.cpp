@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <future>
 
 #include <array>
@@ -510,22 +512,30 @@ TEST(ReceiverOpening, RefusedLinkIsTriedItsNumberOfTimesThenReportsItsError)
 TEST(ReceiverOpening, ACloseBeforeTheConnectThreadRunsStopsItsRetries)
 {
   // The connect thread is held before its open sequence; a close made meanwhile (as a delete
-  // does) still ends the sequence at its first pause, instead of the thread trying every attempt.
-  TestClock clock;
-  RecordingObserver observer;
-  auto file = MachineFileWith(TcpRecord(RefusingPort(), "x"));
-  HeldGPS gps(L"Body", *file, nullptr);
-  gps.SetWaits(FastWaits());
-  gps.SetClock(&clock);
-  gps.SetObserver(&observer);
-  gps.OpenComms(true);
-  ASSERT_TRUE(gps.Connecting());
-  gps.CloseComms();
-  gps.gate.set_value();
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !gps.Connecting(); }, kPatience));
-  EXPECT_LE(observer.Attempts(), 1);
-  EXPECT_LE(clock.Waits().size(), 1u);
-  EXPECT_FALSE(gps.CommsConnected());
+  // does) ends the sequence before its first attempt, whether the receiver would refuse or
+  // answer (one that answered was connected after the close).
+  for (const bool answers : {false, true}) {
+    SCOPED_TRACE(answers ? "an answering receiver" : "a refusing port");
+    TestClock clock;
+    RecordingObserver observer;
+    std::optional<ReceiverSimulator> sim;
+    if (answers)
+      sim.emplace(ReceiverSimulator::Options{});
+    auto file = MachineFileWith(answers ? TcpRecord(sim->Port(), ReceiverSimulator::Options{}.Password)
+                                        : TcpRecord(RefusingPort(), "x"));
+    HeldGPS gps(L"Body", *file, nullptr);
+    gps.SetWaits(FastWaits());
+    gps.SetClock(&clock);
+    gps.SetObserver(&observer);
+    gps.OpenComms(true);
+    ASSERT_TRUE(gps.Connecting());
+    gps.CloseComms();
+    gps.Release();
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !gps.Connecting(); }, kPatience));
+    EXPECT_EQ(observer.Attempts(), 0);
+    EXPECT_TRUE(clock.Waits().empty());
+    EXPECT_FALSE(gps.CommsConnected());
+  }
 }
 
 // A driver on the serial transport over a pseudo-terminal.

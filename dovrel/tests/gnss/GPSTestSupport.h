@@ -100,10 +100,21 @@ private:
 };
 
 // A driver whose connect thread is held at its start, before its open sequence, until the test
-// lets it go (gate.set_value()).
+// lets it go (Release()).
 struct HeldGPS : TestGPS {
   using TestGPS::TestGPS;
-  ~HeldGPS() override { StopThreads(); }
+  // A test that ended before letting the connect go lets it go now, so the end is not a hang.
+  ~HeldGPS() override
+  {
+    if (!released_)
+      Release();
+    StopThreads();
+  }
+  void Release()
+  {
+    released_ = true;
+    gate.set_value();
+  }
   bool OpenSensorComms(bool configure) override
   {
     opened.wait();
@@ -111,6 +122,9 @@ struct HeldGPS : TestGPS {
   }
   std::promise<void> gate;
   std::shared_future<void> opened = gate.get_future().share();
+
+private:
+  bool released_ = false;
 };
 
 // Records the observer calls.

@@ -19,7 +19,9 @@ using namespace gnsstest;
 TEST(ReceiverLifetime, ADerivedReceiverDeletedWhileItsConnectWaitsForAnAnswerEndsTheConnectFirst)
 {
   // The simulator never answers the version query, so the connect thread waits inside the
-  // configuration (10 s, the tests' answer time-out) when the receiver is deleted.
+  // configuration (10 s, the tests' answer time-out) when the receiver is deleted. The delete
+  // ends the connect at once; a class that let its own part go before the threads ended is seen
+  // by the sanitizer builds (a connect calling into a destroyed part), not by the time bound.
   struct Kind {
     const char* name;
     std::function<CGPS*(CXMLMachineFile&)> make;
@@ -93,7 +95,7 @@ TEST(ReceiverOpening, ACancelForThisConnectEndsItAndOneLeftOverDoesNotStopIt)
         break;
       }
     }
-    gps.gate.set_value();
+    gps.Release();
     ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !gps.Connecting(); }, kPatience));
     const int attempts = gps.Comms()->NumberOfConnectionAttempts();
     ASSERT_GT(attempts, 1);
