@@ -366,6 +366,14 @@ TEST(SnowGroomerSimulator, TheSiteRecordGivesTheOfficesVirtualGroomer)
   ASSERT_TRUE(office);
   const std::uint32_t machineId = siteClient->ClientId();
   ASSERT_NE(machineId, 0u);
+  // The office drops positions of a client it does not list yet, and the groomer sends its place
+  // again only after its logging interval (10 s): the office lists the machine before it moves.
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        qelv_vesk::CVeskListsLock lock(office.get());
+        return office->GetVeskMachineFromClientId(machineId) != nullptr;
+      },
+      sensortest::kPatience));
 
   simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
   rigvanetest::ScopedSiteControlFlag control(true);
