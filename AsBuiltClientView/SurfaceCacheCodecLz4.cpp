@@ -121,6 +121,63 @@ std::size_t CompressedBlockSize(const unsigned char* begin, const unsigned char*
   }
 }
 
+// Decodes short sequences (neither length extended) while the whole of each one, its copies
+// included, lies inside the margins DecodeInterior keeps: at least 33 bytes of input left (a
+// token, at most 14 literals, an offset and 16 bytes after them), at least 96 bytes of block left
+// (at most 14 literals and an 18-byte match, each copy written at most 32 bytes from where it
+// starts, 64 bytes before the block's end). Only the token's lengths and the match's offset are
+// checked per sequence; a sequence that fails either is left where it starts. The next token is
+// taken from a word read eight bytes at a time from just past this token's offset when fewer than
+// eight literals come first, so that the walk to it waits on this token's literal count only.
+[[gnu::always_inline]] inline void DecodeShort(const unsigned char*& in, const unsigned char* end,
+                                               const unsigned char* history, unsigned char*& out,
+                                               const unsigned char* blockEnd)
+{
+  constexpr std::ptrdiff_t kInput = 33, kOutput = 96;
+  const unsigned char* ip = in;
+  unsigned char* op = out;
+  if (end - ip < kInput || blockEnd - op < kOutput)
+    return;
+  const unsigned char* const ipLast = end - kInput;
+  const unsigned char* const opLast = blockEnd - kOutput;
+  unsigned token = *ip;
+  for (;;) {
+    const std::size_t literals = token >> 4, match = (token & 15) + 4;
+    if (literals == 15 || match == 19)
+      break;
+    const std::size_t offset = GetU16(ip + 1 + literals);
+    unsigned char* const matchAt = op + literals;
+    // Unsigned: an offset of 0 wraps and is refused with those reaching before the tile.
+    if (offset - 1 >= std::size_t(matchAt - history))
+      break;
+    const unsigned char* const next = ip + 3 + literals;
+    const unsigned nextToken =
+        literals < 8 ? unsigned(asbuilt_core::LoadLE64(ip + 3) >> (8 * literals)) & 0xFF : unsigned(*next);
+    std::memcpy(op, ip + 1, 16);
+    const unsigned char* from = matchAt - offset;
+    if (offset >= 16) {
+      // Each 16-byte step reads only bytes written before it; the second is seldom needed.
+      std::memcpy(matchAt, from, 16);
+      if (match > 16) [[unlikely]]
+        std::memcpy(matchAt + 16, from + 16, 16);
+    } else if (offset >= 8) {
+      std::memcpy(matchAt, from, 8);
+      std::memcpy(matchAt + 8, from + 8, 8);
+      std::memcpy(matchAt + 16, from + 16, 8);
+    } else {
+      for (std::size_t i = 0; i < match; ++i)
+        matchAt[i] = from[i];
+    }
+    ip = next;
+    op = matchAt + match;
+    if (ip > ipLast || op > opLast)
+      break;
+    token = nextToken;
+  }
+  in = ip;
+  out = op;
+}
+
 // Decodes, as LZ4's own decoder does, the sequences at the start of the block [out, blockEnd)
 // whose input lies at least 16 bytes before the end of the input and whose output ends at least
 // 64 bytes before the end of the block, with a match that reaches no further back than history
@@ -135,7 +192,10 @@ void DecodeInterior(const unsigned char*& in, const unsigned char* end, const un
   constexpr std::ptrdiff_t kInputMargin = 16, kOutputMargin = 64;
   const unsigned char* ip = in;
   unsigned char* op = out;
-  while (end - ip > 2 * kInputMargin && blockEnd - op > kOutputMargin) {
+  for (;;) {
+    DecodeShort(ip, end, history, op, blockEnd);
+    if (end - ip <= 2 * kInputMargin || blockEnd - op <= kOutputMargin)
+      break;
     const unsigned char* p = ip;
     const unsigned token = *p++;
     // Length extensions are read only while more than the margin of input is left.

@@ -305,6 +305,104 @@ TEST(SurfaceCacheCodecLz4, RefusesACopyFromBeforeTheTileInsideABlock)
   }
 }
 
+// Blocks made by hand of short sequences (at most 14 literals, matches of 4 to 18 bytes) with
+// offsets of every kind: overlapping ones of 1 to 15 bytes, far ones, one reaching the tile's
+// first byte, and, now and then, an offset of 0 or one reaching a byte before the tile. Each
+// blob, with a block of literals before it or not, restores what LZ4's own decoder restores
+// from the same block with its size known, and is refused where LZ4's decoder refuses it; cut
+// short, held in a buffer of its exact size, it is refused.
+TEST(SurfaceCacheCodecLz4, ShortSequencesRestoreOrFailAsLz4sOwnDecoder)
+{
+  SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 4096);
+  std::mt19937 random(17);
+  auto pick = [&](std::size_t below) { return std::size_t(random() % below); };
+  // A literal run of count bytes (extended past 14) with the match nibble given.
+  auto literals = [&](std::vector<unsigned char>& block, unsigned match, std::size_t count) {
+    block.push_back(static_cast<unsigned char>((std::min<std::size_t>(count, 15) << 4) | match));
+    if (count >= 15) {
+      std::size_t rest = count - 15;
+      for (; rest >= 255; rest -= 255)
+        block.push_back(255);
+      block.push_back(static_cast<unsigned char>(rest));
+    }
+    for (std::size_t i = 0; i < count; ++i)
+      block.push_back(static_cast<unsigned char>(random()));
+  };
+  int refused = 0, restored = 0;
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t before = round % 2 ? 300 : 0;
+    std::vector<unsigned char> first;
+    if (before)
+      literals(first, 0, before);
+    // Short sequences until the block is near 1000 to 3000 bytes, then a run of last literals.
+    const std::size_t target = 1000 + pick(2000);
+    const bool damage = round % 4 >= 2;
+    std::vector<unsigned char> block;
+    std::size_t produced = 0;
+    while (produced < target) {
+      const std::size_t literalCount = pick(4) ? pick(2) : pick(15);
+      const std::size_t match = 4 + (pick(3) ? pick(4) : pick(15));
+      const std::size_t reach = before + produced + literalCount;
+      std::size_t offset;
+      switch (pick(damage ? 8 : 7)) {
+      case 0: offset = 1 + pick(std::min<std::size_t>(15, reach ? reach : 1)); break;
+      case 1: offset = reach; break;
+      case 7: offset = pick(2) ? 0 : reach + 1; break;
+      default: offset = 1 + pick(std::min<std::size_t>(reach ? reach : 1, 2000)); break;
+      }
+      if (offset > 65535)
+        offset = 65535;
+      block.push_back(static_cast<unsigned char>((literalCount << 4) | (match - 4)));
+      for (std::size_t i = 0; i < literalCount; ++i)
+        block.push_back(static_cast<unsigned char>(random() % 4));
+      block.push_back(static_cast<unsigned char>(offset));
+      block.push_back(static_cast<unsigned char>(offset >> 8));
+      produced += literalCount + match;
+    }
+    const std::size_t last = 12 + pick(40);
+    literals(block, 0, last);
+    const std::size_t length = produced + last;
+    ASSERT_LE(length, 4096u);
+    std::vector<unsigned char> blob = {0, 0, 0, 0, static_cast<unsigned char>(before ? 2 : 1), 0};
+    if (before)
+      blob.insert(blob.end(), {static_cast<unsigned char>(before), static_cast<unsigned char>(before >> 8)});
+    blob.insert(blob.end(), {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8)});
+    blob.insert(blob.end(), first.begin(), first.end());
+    blob.insert(blob.end(), block.begin(), block.end());
+    std::vector<unsigned char> expected(before + length);
+    if (before) {
+      ASSERT_EQ(LZ4_decompress_safe(reinterpret_cast<const char*>(first.data()),
+                                    reinterpret_cast<char*>(expected.data()), int(first.size()), int(before)),
+                int(before));
+    }
+    const bool lz4 =
+        LZ4_decompress_safe_usingDict(reinterpret_cast<const char*>(block.data()),
+                                      reinterpret_cast<char*>(expected.data() + before), int(block.size()),
+                                      int(length), reinterpret_cast<const char*>(expected.data()),
+                                      int(before)) == int(length);
+    SCOPED_TRACE(testing::Message() << "round " << round << ", LZ4 " << (lz4 ? "restores" : "refuses"));
+    std::vector<unsigned char> out(before + length + 64, 0xEE);
+    bool decoded = false;
+    try {
+      decoded = codec.Decode(blob.data(), blob.size(), out.data(), before + length);
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "Decompression failed!");
+    }
+    ASSERT_EQ(decoded, lz4);
+    if (decoded) {
+      EXPECT_EQ(std::memcmp(out.data(), expected.data(), expected.size()), 0);
+    }
+    for (std::size_t i = before + length; i < out.size(); ++i)
+      ASSERT_EQ(out[i], 0xEE) << "written at " << i;
+    (lz4 ? restored : refused) += 1;
+    for (std::size_t cut : {std::size_t(1), std::size_t(2), 1 + pick(last), 1 + pick(block.size() - 1)})
+      EXPECT_FALSE(DecodesFromExactBuffer(codec, blob.data(), blob.size() - cut, before + length)) << cut;
+  }
+  // Both verdicts came up often enough to mean something.
+  EXPECT_GT(restored, 150);
+  EXPECT_GT(refused, 100);
+}
+
 TEST(SurfaceCacheCodecLz4, RefusesASourceOfMoreBlocksThanTheCountHolds)
 {
   SurfaceCacheCodecLz4 codec(SurfaceCacheCodecLz4::kFourCC, 1);
