@@ -15,6 +15,7 @@
 // The byte shuffle is chosen at run time: the build itself assumes SSE2 only.
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #define VELMORA_BYTE_SHUFFLE 1
+#include <immintrin.h>
 #include <smmintrin.h>
 #include <tmmintrin.h>
 #endif
@@ -499,6 +500,12 @@ public:
   }
 #endif
 
+  // The window from the read position on and its length, for reads that look ahead; Skip moves
+  // past bytes such a read used.
+  const unsigned char* Window() const { return m_pos; }
+  std::ptrdiff_t WindowBytes() const { return m_end - m_pos; }
+  void Skip(std::size_t bytes) { m_pos += bytes; }
+
   // True, past it, when the next value in the window is an empty cell (which needs no prediction).
   bool NextEmpty()
   {
@@ -864,7 +871,7 @@ inline std::uint64_t ZeroNibbles(std::uint64_t bits)
 
 // The processor's own ways of decoding: the byte-shuffle read (SSSE3) and the blends of the row
 // arithmetic (AVX2). Each is in use where the processor has it, unless a caller turned it off.
-enum class Way { kByteShuffle, kBlends };
+enum class Way { kByteShuffle, kBlends, kWideRows };
 
 bool Supported(Way way)
 {
@@ -879,7 +886,8 @@ bool Supported(Way way)
 
 std::atomic<bool>& InForce(Way way)
 {
-  static std::atomic<bool> ways[2] = {Supported(Way::kByteShuffle), Supported(Way::kBlends)};
+  static std::atomic<bool> ways[3] = {Supported(Way::kByteShuffle), Supported(Way::kBlends),
+                                      Supported(Way::kWideRows)};
   return ways[int(way)];
 }
 
@@ -1457,7 +1465,78 @@ void CodecPredictReal32::DecodeRow(unsigned char* element, std::uint32_t stride,
 
 namespace {
 
-template <bool kShuffle>
+#if defined(VELMORA_BYTE_SHUFFLE)
+// Running sums across eight lanes: within each half, then the low half's total added to the high
+// half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i PrefixSumEight(__m256i v)
+{
+  v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+  v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+  const __m256i low = _mm256_permute2x128_si256(v, v, 0x08);
+  return _mm256_add_epi32(v, _mm256_shuffle_epi32(low, 0xFF));
+}
+
+// Runs of eight values with one-byte mantissa steps (5, 4 or 6, magnitude: 24 bytes) in one
+// sixteen-byte half each of a 256-bit vector, worked out as DecodeRowValues works out four: while
+// the two on the left and every prediction and value share one sign and exponent (a normal one),
+// the values follow from the steps by two running sums. Eight that are not all such values, or
+// whose sums leave the binade, are left unread for the four-value and one-value paths. Stores the
+// values it decodes and moves x, left and left2 past them; false when it decoded none.
+[[gnu::target("avx2")]] inline bool PlainEight(WindowDecoder& in, unsigned char* element, std::size_t stride,
+                                               std::size_t& x, std::size_t count, std::uint32_t& left,
+                                               std::uint32_t& left2)
+{
+  // Each 128-bit half gathers its four values' three bytes into lanes, the fourth byte zero.
+  const __m256i gather =
+      _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1,
+                       9, 10, 11, -1);
+  // Lane 7 of a vector in every lane.
+  const __m256i seven = _mm256_set1_epi32(7);
+  const __m256i hi = _mm256_set1_epi32(int(left & ~kMantissa));
+  __m256i difference = _mm256_set1_epi32(int(left - left2)), last = _mm256_set1_epi32(int(left));
+  const std::size_t start = x;
+  // The 24 bytes are read as the two sixteen-byte loads at 0 and 12: 28 bytes of window.
+  while (count - x >= 8 && in.WindowBytes() >= 28) {
+    const unsigned char* pos = in.Window();
+    const __m256i bytes = _mm256_shuffle_epi8(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 12)), 1),
+        gather);
+    const __m256i head = _mm256_and_si256(bytes, _mm256_set1_epi32(0xFDFF));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(head, _mm256_set1_epi32(0x0405))) != -1)
+      break;
+    const __m256i magnitude = _mm256_srli_epi32(bytes, 16);
+    const __m256i negative =
+        _mm256_cmpeq_epi32(_mm256_and_si256(bytes, _mm256_set1_epi32(0x0200)), _mm256_setzero_si256());
+    const __m256i steps = _mm256_sub_epi32(_mm256_xor_si256(magnitude, negative), negative);
+    const __m256i differences = _mm256_add_epi32(difference, PrefixSumEight(steps));
+    const __m256i values = _mm256_add_epi32(last, PrefixSumEight(differences));
+    const __m256i predictions = _mm256_sub_epi32(values, steps);
+    const __m256i bad = _mm256_or_si256(_mm256_xor_si256(values, hi), _mm256_xor_si256(predictions, hi));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(bad, 23), _mm256_setzero_si256())) != -1)
+      break;
+    if (stride == 4) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(element + x * 4), values);
+    } else {
+      std::uint32_t eight[8];
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(eight), values);
+      for (std::size_t i = 0; i < 8; ++i)
+        Store(element + (x + i) * stride, eight[i]);
+    }
+    in.Skip(24);
+    x += 8;
+    difference = _mm256_permutevar8x32_epi32(differences, seven);
+    last = _mm256_permutevar8x32_epi32(values, seven);
+  }
+  if (x == start)
+    return false;
+  left = std::uint32_t(_mm256_cvtsi256_si32(last));
+  left2 = left - std::uint32_t(_mm256_cvtsi256_si32(difference));
+  return true;
+}
+#endif
+
+template <bool kShuffle, bool kWide = false>
 void DecodeRowValues(unsigned char* element, std::size_t stride, std::size_t count, Stream& reader)
 {
   const std::uint32_t mean = ReadLE<std::uint32_t>(reader);
@@ -1471,6 +1550,13 @@ void DecodeRowValues(unsigned char* element, std::size_t stride, std::size_t cou
     left = value;
   }
   while (x < count) {
+#if defined(VELMORA_BYTE_SHUFFLE)
+    if constexpr (kWide) {
+      if (count - x >= 8 && ((left >> 23) & 0xFF) - 1u < 254u && ((left ^ left2) >> 23) == 0 &&
+          PlainEight(in, element, stride, x, count, left, left2))
+        continue;
+    }
+#endif
 #if defined(__SSE2__)
     // Plain values four at a time: while the two on the left and every prediction and value share
     // one sign and exponent, extrapolation is integer arithmetic, and the values follow from the
@@ -1494,7 +1580,8 @@ void DecodeRowValues(unsigned char* element, std::size_t stride, std::size_t cou
         x += 4;
         difference = _mm_shuffle_epi32(differences, 0xFF);
         last = _mm_shuffle_epi32(values, 0xFF);
-        if (count - x < 4 || !in.template PlainFour<kShuffle>(steps))
+        // With eight at a time, four go here only until eight can be tried again.
+        if (kWide || count - x < 4 || !in.template PlainFour<kShuffle>(steps))
           break;
       }
       left = std::uint32_t(_mm_cvtsi128_si32(last));
@@ -1532,6 +1619,13 @@ void DecodeRowValues(unsigned char* element, std::size_t stride, std::size_t cou
 {
   DecodeRowValues<true>(element, stride, count, reader);
 }
+
+// DecodeRowValues with the byte shuffle and runs of eight values in 256-bit vectors.
+[[gnu::target("avx2"), gnu::flatten]] void DecodeRowValuesWide(unsigned char* element, std::size_t stride,
+                                                              std::size_t count, Stream& reader)
+{
+  DecodeRowValues<true, true>(element, stride, count, reader);
+}
 #endif
 
 } // namespace
@@ -1556,12 +1650,25 @@ bool CodecPredictReal32::UsesBlends()
   return InForce(Way::kBlends).load(std::memory_order_relaxed);
 }
 
+bool CodecPredictReal32::UseWideRows(bool on)
+{
+  return InForce(Way::kWideRows).exchange(on && Supported(Way::kWideRows), std::memory_order_relaxed);
+}
+
+bool CodecPredictReal32::UsesWideRows()
+{
+  return InForce(Way::kWideRows).load(std::memory_order_relaxed);
+}
+
 void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride, std::size_t count,
                                       Stream& reader)
 {
 #if defined(VELMORA_BYTE_SHUFFLE)
   if (UsesByteShuffle()) {
-    DecodeRowValuesShuffled(element, stride, count, reader);
+    if (UsesWideRows())
+      DecodeRowValuesWide(element, stride, count, reader);
+    else
+      DecodeRowValuesShuffled(element, stride, count, reader);
     return;
   }
 #endif

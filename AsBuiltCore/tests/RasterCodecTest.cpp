@@ -1059,6 +1059,99 @@ TEST(CodecPredictReal32, ByteShuffleReadsTheValuesThePlainReadsDo)
   }
 }
 
+TEST(CodecPredictReal32, RowsWorkedOutEightAtATimeDecodeAsValueByValue)
+{
+  // Runs of values with one-byte steps in the row coding are worked out eight at a time where the
+  // processor has 256-bit vectors, else four at a time. Rows of such runs broken by what ends a
+  // run (a binade crossed upwards and downwards, from the smallest to the normal values and up to
+  // the largest finite ones, two-byte steps, empty cells), whole, damaged (a bad control code, a
+  // step's width changed) and cut short at the end of a run, decode each way exactly as one value
+  // after the other decodes them from a stream that hands out a byte at a time: the same cells,
+  // error and read position, and nothing written or read past the row. The rows' lengths leave
+  // every remainder of eight values.
+  ExpectWayFollowsTheProcessor(CodecPredictReal32::UseWideRows, CodecPredictReal32::UsesWideRows,
+                               VELMORA_TEST_PROCESSOR_HAS("avx2"));
+  const struct {
+    const char* what;
+    std::uint32_t first; // bit pattern of the first value
+    std::int32_t slope;  // bits from one value to the next
+    std::uint32_t noise; // spread of the values around the line, in bits
+    std::size_t wideEvery, emptyEvery;
+  } cases[] = {
+      {"one binade", Bits(100.0f), 1000, 40, 0, 0},
+      {"up across a binade", Bits(127.9f), 300, 40, 0, 0},
+      {"down across a binade", Bits(128.1f), -300, 40, 0, 0},
+      {"negative values across a binade", Bits(-63.99f), 200, 30, 0, 0},
+      {"smallest values into the normal ones", 0x007FF000u, 3, 1, 0, 0},
+      {"up to the largest finite values", 0x7F7FE000u, 2, 1, 0, 0},
+      {"two-byte steps now and then", Bits(100.0f), 1000, 40, 37, 0},
+      {"empty cells now and then", Bits(100.0f), 1000, 40, 0, 53},
+  };
+  CodecPredictReal32 codec;
+  std::mt19937 random(47);
+  for (const auto& c : cases)
+    for (std::size_t count = 2995; count < 3003; ++count) {
+      std::vector<std::uint32_t> cells(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        std::int64_t bits = std::int64_t(c.first) + std::int64_t(c.slope) * std::int64_t(i) +
+                            std::int64_t(random() % (2 * c.noise + 1)) - std::int64_t(c.noise);
+        if (c.wideEvery && i % c.wideEvery == 0)
+          bits += 3000;
+        cells[i] = c.emptyEvery && i % c.emptyEvery == 5 ? kNoHeightBits : std::uint32_t(bits);
+      }
+      Bytes good;
+      {
+        StreamBufferWriteVector stream(good);
+        codec.EncodeRow(reinterpret_cast<const unsigned char*>(cells.data()), 4, std::uint32_t(count),
+                        stream);
+      }
+      for (int variant = 0; variant < 6; ++variant) {
+        Bytes row = good;
+        // Damage well inside the row, where the runs are long; a cut after a run of eight or so.
+        const std::size_t at = 100 + random() % (row.size() - 200);
+        if (variant == 1)
+          row[at] = 10;
+        if (variant == 2)
+          row[at] = row[at] == 4 ? 3 : row[at] == 6 ? 7 : row[at];
+        if (variant >= 3)
+          row.resize(row.size() - 1 - random() % 40);
+        // Whole or damaged, the row is followed by more values of one-byte steps, which it leaves
+        // unread when it ends there.
+        if (variant < 3)
+          for (int i = 0; i < 12; ++i)
+            row.insert(row.end(), {5, 6, 1});
+        auto decode = [&](std::size_t chunk) {
+          serial::StreamBufferReadMemory<unsigned char> memory(row.data(), row.data() + row.size());
+          TricklingStream trickling(row, chunk);
+          Stream& stream = chunk ? static_cast<Stream&>(trickling) : memory;
+          DecodeOutcome outcome;
+          outcome.cells.assign(count + 8, 0xDEADBEEF);
+          outcome.error = Message([&] {
+            codec.DecodeRow(reinterpret_cast<unsigned char*>(outcome.cells.data()), 4, std::uint32_t(count),
+                            stream);
+          });
+          outcome.consumed = stream.readPos - row.data();
+          return outcome;
+        };
+        const DecodeOutcome oneByOne = decode(1);
+        if (variant == 0) {
+          EXPECT_EQ(oneByOne.consumed, std::ptrdiff_t(good.size())) << c.what;
+          EXPECT_EQ(std::vector<std::uint32_t>(oneByOne.cells.begin(), oneByOne.cells.begin() + count), cells)
+              << c.what;
+        }
+        EXPECT_EQ(oneByOne.cells[count], 0xDEADBEEF) << c.what;
+        for (bool shuffle : {false, true})
+          for (bool wide : {false, true}) {
+            CodecWay reads(CodecPredictReal32::UseByteShuffle, shuffle);
+            CodecWay eight(CodecPredictReal32::UseWideRows, wide);
+            EXPECT_EQ(decode(0), oneByOne)
+                << c.what << ", " << count << " values, variant " << variant << (shuffle ? ", shuffled" : "")
+                << (wide ? ", eight at a time" : "");
+          }
+      }
+    }
+}
+
 namespace {
 
 // A codec that records the blocks it is given, as (x, y, width, height) of the block's first cell.
