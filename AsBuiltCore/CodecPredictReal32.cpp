@@ -573,11 +573,56 @@ inline void MarkEmpty(std::uint64_t* rows, std::uint32_t cell, std::uint32_t run
     rows[row + 1] |= ones >> (kSide - column);
 }
 
+#if defined(VELMORA_BYTE_SHUFFLE)
+// Eight values at pos (28 bytes readable) with one-byte steps (5, 4 or 6, magnitude: 24 bytes), one
+// sixteen-byte half each of a 256-bit vector: the bytes of each value gathered into a lane, its
+// fourth byte zero. False for any other eight.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool NarrowEight(const unsigned char* pos, __m256i& lanes)
+{
+  const __m256i gather = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3,
+                                          4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  lanes = _mm256_shuffle_epi8(
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 12)), 1),
+      gather);
+  const __m256i head = _mm256_and_si256(lanes, _mm256_set1_epi32(0xFDFF));
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi32(head, _mm256_set1_epi32(0x0405))) == -1;
+}
+
+// The signed mantissa steps of the eight values NarrowEight gathered (second control byte 4 steps
+// down).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i NarrowEightSteps(__m256i lanes)
+{
+  const __m256i magnitude = _mm256_srli_epi32(lanes, 16);
+  const __m256i negative =
+      _mm256_cmpeq_epi32(_mm256_and_si256(lanes, _mm256_set1_epi32(0x0200)), _mm256_setzero_si256());
+  return _mm256_sub_epi32(_mm256_xor_si256(magnitude, negative), negative);
+}
+#endif
+
+#if defined(VELMORA_BYTE_SHUFFLE)
+// Reads the run of values with one-byte steps at pos eight at a time into a lane's steps from cell
+// on, while whole eights fit in the block; returns the cell after them and moves pos past them.
+// The eight read four bytes past themselves, which the window holds where it is roomy.
+template <bool kRoomy>
+[[gnu::target("avx2")]] std::uint32_t NarrowEightRun(unsigned char*& pos, const unsigned char* end,
+                                                     std::uint32_t* steps, std::uint32_t cell)
+{
+  __m256i eight;
+  while ((kRoomy || end - pos >= 28) && cell + 8 <= kCells && NarrowEight(pos, eight)) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + cell), NarrowEightSteps(eight));
+    pos += 24;
+    cell += 8;
+  }
+  return cell;
+}
+#endif
+
 // Reads a whole block's values from the window at pos into a lane, moving pos past them. False
 // when they do not all lie before end or one is damaged. kRoomy: the window holds the most bytes
 // the block's values code in and the sixteen that the reads of four values may look at past
 // them, so that no value checks the room it has.
-template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
+template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false, bool kWide = false>
 [[gnu::always_inline]] inline bool ParseBlockCells(unsigned char*& pos, const unsigned char* end, LaneRecords& records, std::uint32_t lane)
 {
   std::uint32_t* steps = records.step[lane];
@@ -628,6 +673,10 @@ template <bool kRoomy, bool kShuffle, bool kNarrowFirst = false>
           do {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + cell), four);
             cell += 4;
+#if defined(VELMORA_BYTE_SHUFFLE)
+            if constexpr (kWide)
+              cell = NarrowEightRun<kRoomy>(pos, end, steps, cell);
+#endif
           } while ((kRoomy || end - pos >= 16) && cell + 4 <= kCells &&
                    ParsePlainFour<kShuffle, kNarrowFirst>(pos, four));
           --cell;
@@ -673,6 +722,14 @@ template <bool kRoomy, bool kNarrowFirst>
 {
   return ParseBlockCells<kRoomy, true, kNarrowFirst>(pos, end, records, lane);
 }
+
+// ParseBlockCells with the byte shuffle and one-byte steps eight at a time.
+template <bool kRoomy>
+[[gnu::target("avx2")]] bool ParseBlockCellsWide(unsigned char*& pos, const unsigned char* end, LaneRecords& records,
+                                                 std::uint32_t lane)
+{
+  return ParseBlockCells<kRoomy, true, true, true>(pos, end, records, lane);
+}
 #endif
 
 // Reads a whole block's mean and values from the window at pos into a lane, moving pos past them.
@@ -693,9 +750,12 @@ bool ParseBlock(unsigned char*& pos, const unsigned char* end, LaneRecords& reco
 #if defined(VELMORA_BYTE_SHUFFLE)
   if (CodecPredictReal32::UsesByteShuffle()) {
     const unsigned char* const start = pos;
+    const bool wide = narrowFirst && CodecPredictReal32::UsesWideVectors();
     const bool parsed =
-        narrowFirst ? (roomy ? ParseBlockCellsShuffled<true, true>(pos, end, records, lane)
-                             : ParseBlockCellsShuffled<false, true>(pos, end, records, lane))
+        wide ? (roomy ? ParseBlockCellsWide<true>(pos, end, records, lane)
+                      : ParseBlockCellsWide<false>(pos, end, records, lane))
+        : narrowFirst ? (roomy ? ParseBlockCellsShuffled<true, true>(pos, end, records, lane)
+                               : ParseBlockCellsShuffled<false, true>(pos, end, records, lane))
                     : (roomy ? ParseBlockCellsShuffled<true, false>(pos, end, records, lane)
                              : ParseBlockCellsShuffled<false, false>(pos, end, records, lane));
     narrowFirst = 2 * (pos - start) < 7 * std::ptrdiff_t(kCells);
@@ -871,7 +931,7 @@ inline std::uint64_t ZeroNibbles(std::uint64_t bits)
 
 // The processor's own ways of decoding: the byte-shuffle read (SSSE3) and the blends of the row
 // arithmetic (AVX2). Each is in use where the processor has it, unless a caller turned it off.
-enum class Way { kByteShuffle, kBlends, kWideRows };
+enum class Way { kByteShuffle, kBlends, kWideVectors };
 
 bool Supported(Way way)
 {
@@ -887,7 +947,7 @@ bool Supported(Way way)
 std::atomic<bool>& InForce(Way way)
 {
   static std::atomic<bool> ways[3] = {Supported(Way::kByteShuffle), Supported(Way::kBlends),
-                                      Supported(Way::kWideRows)};
+                                      Supported(Way::kWideVectors)};
   return ways[int(way)];
 }
 
@@ -1486,10 +1546,6 @@ namespace {
                                                std::size_t& x, std::size_t count, std::uint32_t& left,
                                                std::uint32_t& left2)
 {
-  // Each 128-bit half gathers its four values' three bytes into lanes, the fourth byte zero.
-  const __m256i gather =
-      _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1,
-                       9, 10, 11, -1);
   // Lane 7 of a vector in every lane.
   const __m256i seven = _mm256_set1_epi32(7);
   const __m256i hi = _mm256_set1_epi32(int(left & ~kMantissa));
@@ -1497,18 +1553,10 @@ namespace {
   const std::size_t start = x;
   // The 24 bytes are read as the two sixteen-byte loads at 0 and 12: 28 bytes of window.
   while (count - x >= 8 && in.WindowBytes() >= 28) {
-    const unsigned char* pos = in.Window();
-    const __m256i bytes = _mm256_shuffle_epi8(
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 12)), 1),
-        gather);
-    const __m256i head = _mm256_and_si256(bytes, _mm256_set1_epi32(0xFDFF));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(head, _mm256_set1_epi32(0x0405))) != -1)
+    __m256i lanes;
+    if (!NarrowEight(in.Window(), lanes))
       break;
-    const __m256i magnitude = _mm256_srli_epi32(bytes, 16);
-    const __m256i negative =
-        _mm256_cmpeq_epi32(_mm256_and_si256(bytes, _mm256_set1_epi32(0x0200)), _mm256_setzero_si256());
-    const __m256i steps = _mm256_sub_epi32(_mm256_xor_si256(magnitude, negative), negative);
+    const __m256i steps = NarrowEightSteps(lanes);
     const __m256i differences = _mm256_add_epi32(difference, PrefixSumEight(steps));
     const __m256i values = _mm256_add_epi32(last, PrefixSumEight(differences));
     const __m256i predictions = _mm256_sub_epi32(values, steps);
@@ -1650,14 +1698,14 @@ bool CodecPredictReal32::UsesBlends()
   return InForce(Way::kBlends).load(std::memory_order_relaxed);
 }
 
-bool CodecPredictReal32::UseWideRows(bool on)
+bool CodecPredictReal32::UseWideVectors(bool on)
 {
-  return InForce(Way::kWideRows).exchange(on && Supported(Way::kWideRows), std::memory_order_relaxed);
+  return InForce(Way::kWideVectors).exchange(on && Supported(Way::kWideVectors), std::memory_order_relaxed);
 }
 
-bool CodecPredictReal32::UsesWideRows()
+bool CodecPredictReal32::UsesWideVectors()
 {
-  return InForce(Way::kWideRows).load(std::memory_order_relaxed);
+  return InForce(Way::kWideVectors).load(std::memory_order_relaxed);
 }
 
 void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride, std::size_t count,
@@ -1665,7 +1713,7 @@ void CodecPredictReal32::DecodeValues(unsigned char* element, std::size_t stride
 {
 #if defined(VELMORA_BYTE_SHUFFLE)
   if (UsesByteShuffle()) {
-    if (UsesWideRows())
+    if (UsesWideVectors())
       DecodeRowValuesWide(element, stride, count, reader);
     else
       DecodeRowValuesShuffled(element, stride, count, reader);

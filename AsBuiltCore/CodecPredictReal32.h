@@ -44,13 +44,13 @@ public:
   // masks. Returns the way in force before the call; UsesBlends tells the way in force now.
   static bool UseBlends(bool on);
   static bool UsesBlends();
-  // The row coding's runs of values with one-byte mantissa steps are worked out eight at a time
-  // in 256-bit vectors where the processor has them (AVX2, found at run time; the default there)
-  // and the byte shuffle is in use, else four at a time; both give the same values. Asking for
-  // them on a processor without them keeps four. Returns the way in force before the call;
-  // UsesWideRows tells the way in force now.
-  static bool UseWideRows(bool on);
-  static bool UsesWideRows();
+  // Runs of values with one-byte mantissa steps are read eight at a time in 256-bit vectors (and
+  // in the row coding worked out eight at a time) where the processor has them (AVX2, found at
+  // run time; the default there) and the byte shuffle is in use, else four at a time; both give
+  // the same values. Asking for them on a processor without them keeps four. Returns the way in
+  // force before the call; UsesWideVectors tells the way in force now.
+  static bool UseWideVectors(bool on);
+  static bool UsesWideVectors();
 
   void EncodeRow(const unsigned char* element, std::uint32_t stride, std::uint32_t count,
                  Stream& writer) const override;

@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The values are worked out the way the processor allows, eight or four at a time, and one
     // after the other: each way gives the same cells and the same error.
     const Outcome asUsed = Decode(data, size, cells);
-    const bool wide = CodecPredictReal32::UseWideRows(!CodecPredictReal32::UsesWideRows());
+    const bool wide = CodecPredictReal32::UseWideVectors(!CodecPredictReal32::UsesWideVectors());
     const Outcome otherWidth = Decode(data, size, cells);
-    CodecPredictReal32::UseWideRows(wide);
+    CodecPredictReal32::UseWideVectors(wide);
     const bool shuffle = CodecPredictReal32::UseByteShuffle(!CodecPredictReal32::UsesByteShuffle());
     const Outcome otherRead = Decode(data, size, cells);
     CodecPredictReal32::UseByteShuffle(shuffle);

@@ -877,10 +877,12 @@ TEST(CodecPredictReal32, EmptyCellsAndMixedStepWidthsInsideWholeBlocks)
 
 TEST(CodecPredictReal32, RunsOfPlainValuesStopAtTheBlockAndAtTheEndOfTheBytes)
 {
-  // Plain values of whole blocks are read in runs of four. A run stops at the block's last cell,
-  // even where the next block's mean reads as a plain value (its bytes 5, 6, 0), and at the end of
-  // the bytes given, even where more plain values lie in memory after them: the cells, the error
-  // and the read position are those of decoding one block after the other.
+  // Plain values of whole blocks are read in runs of four, and of eight where the processor has
+  // 256-bit vectors. A run stops at the block's last cell, wherever the run started (after one to
+  // eight empty cells), even where the next block's mean reads as a plain value (its bytes 5, 6,
+  // 0), and at the end of the bytes given, even where more plain values lie in memory after them:
+  // the cells, the error and the read position are those of decoding one block after the other,
+  // four or eight at a time.
   const Bytes plain = {5, 6, 0};
   auto tileOf = [&](std::uint32_t leadingEmpty) {
     Bytes tile;
@@ -893,30 +895,37 @@ TEST(CodecPredictReal32, RunsOfPlainValuesStopAtTheBlockAndAtTheEndOfTheBytes)
     }
     return tile;
   };
-  for (std::uint32_t leadingEmpty : {1u, 2u, 3u, 5u}) {
-    const Bytes tile = tileOf(leadingEmpty);
-    const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
-    EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << leadingEmpty;
-    EXPECT_EQ(whole.error, "no exception") << leadingEmpty;
+  for (bool wide : {false, true}) {
+    CodecWay eight(CodecPredictReal32::UseWideVectors, wide);
+    for (std::uint32_t leadingEmpty = 1; leadingEmpty <= 8; ++leadingEmpty) {
+      const Bytes tile = tileOf(leadingEmpty);
+      const DecodeOutcome whole = DecodeReal32Tile(TileDecode::kWholeTile, tile, 256, 256);
+      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, tile, 256, 256)) << leadingEmpty << wide;
+      EXPECT_EQ(whole.error, "no exception") << leadingEmpty << wide;
+    }
   }
   const Bytes backing = tileOf(1);
-  for (std::size_t cutBefore : {1u, 2u, 5u, 16u, 17u, 40u, 3000u}) {
-    const std::size_t size = backing.size() - cutBefore;
-    Element element = Make(kReal32, FourCC("hght"));
-    InterleavedRasterCodec plan;
-    InitializeCodec({&element, 1, 4}, CodecRegistry(), plan);
-    serial::StreamBufferReadMemory<unsigned char> memory(backing.data(), backing.data() + size);
-    DecodeOutcome whole;
-    whole.cells.assign(256 * 256, 0xDEADBEEF);
-    whole.error = Message([&] {
-      InterleavedRasterCodec::DecodeTile(plan, reinterpret_cast<unsigned char*>(whole.cells.data()), 256, 256,
-                                         256 * 4, memory);
-    });
-    whole.consumed = memory.readPos - backing.data();
-    const Bytes cut(backing.begin(), backing.begin() + std::ptrdiff_t(size));
-    EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, cut, 256, 256)) << cutBefore;
-    EXPECT_NE(whole.error, "no exception") << cutBefore;
-  }
+  for (bool wide : {false, true})
+    for (std::size_t cutBefore : {1u, 2u, 5u, 16u, 17u, 20u, 24u, 27u, 28u, 29u, 40u, 3000u}) {
+      CodecWay eight(CodecPredictReal32::UseWideVectors, wide);
+      const std::size_t size = backing.size() - cutBefore;
+      Element element = Make(kReal32, FourCC("hght"));
+      InterleavedRasterCodec plan;
+      InitializeCodec({&element, 1, 4}, CodecRegistry(), plan);
+      serial::StreamBufferReadMemory<unsigned char> memory(backing.data(), backing.data() + size);
+      DecodeOutcome whole;
+      whole.cells.assign(256 * 256, 0xDEADBEEF);
+      whole.error = Message([&] {
+        InterleavedRasterCodec::DecodeTile(plan, reinterpret_cast<unsigned char*>(whole.cells.data()), 256,
+                                           256, 256 * 4, memory);
+      });
+      whole.consumed = memory.readPos - backing.data();
+      const Bytes cut(backing.begin(), backing.begin() + std::ptrdiff_t(size));
+      EXPECT_EQ(whole, DecodeReal32Tile(TileDecode::kBlockByBlock, cut, 256, 256)) << cutBefore << wide;
+      // Alone in a buffer of their size, the bytes are read no further (as the sanitizers see).
+      EXPECT_EQ(DecodeReal32Tile(TileDecode::kWholeTile, cut, 256, 256), whole) << cutBefore << wide;
+      EXPECT_NE(whole.error, "no exception") << cutBefore << wide;
+    }
 }
 
 TEST(CodecPredictReal32, CodedValuesThatGiveTheNoHeightBitsActAsEmptyCellsBelowThem)
@@ -1069,7 +1078,7 @@ TEST(CodecPredictReal32, RowsWorkedOutEightAtATimeDecodeAsValueByValue)
   // after the other decodes them from a stream that hands out a byte at a time: the same cells,
   // error and read position, and nothing written or read past the row. The rows' lengths leave
   // every remainder of eight values.
-  ExpectWayFollowsTheProcessor(CodecPredictReal32::UseWideRows, CodecPredictReal32::UsesWideRows,
+  ExpectWayFollowsTheProcessor(CodecPredictReal32::UseWideVectors, CodecPredictReal32::UsesWideVectors,
                                VELMORA_TEST_PROCESSOR_HAS("avx2"));
   const struct {
     const char* what;
@@ -1143,7 +1152,7 @@ TEST(CodecPredictReal32, RowsWorkedOutEightAtATimeDecodeAsValueByValue)
         for (bool shuffle : {false, true})
           for (bool wide : {false, true}) {
             CodecWay reads(CodecPredictReal32::UseByteShuffle, shuffle);
-            CodecWay eight(CodecPredictReal32::UseWideRows, wide);
+            CodecWay eight(CodecPredictReal32::UseWideVectors, wide);
             EXPECT_EQ(decode(0), oneByOne)
                 << c.what << ", " << count << " values, variant " << variant << (shuffle ? ", shuffled" : "")
                 << (wide ? ", eight at a time" : "");
