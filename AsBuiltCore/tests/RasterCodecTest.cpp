@@ -906,7 +906,8 @@ TEST(CodecPredictReal32, RunsOfPlainValuesStopAtTheBlockAndAtTheEndOfTheBytes)
   }
   const Bytes backing = tileOf(1);
   for (bool wide : {false, true})
-    for (std::size_t cutBefore : {1u, 2u, 5u, 16u, 17u, 20u, 24u, 27u, 28u, 29u, 40u, 3000u}) {
+    for (std::size_t cutBefore :
+         {1u, 2u, 5u, 6u, 7u, 8u, 9u, 16u, 17u, 20u, 24u, 27u, 28u, 29u, 31u, 33u, 40u, 3000u}) {
       CodecWay eight(CodecPredictReal32::UseWideVectors, wide);
       const std::size_t size = backing.size() - cutBefore;
       Element element = Make(kReal32, FourCC("hght"));
@@ -1122,8 +1123,10 @@ TEST(CodecPredictReal32, RowsWorkedOutEightAtATimeDecodeAsValueByValue)
           row[at] = 10;
         if (variant == 2)
           row[at] = row[at] == 4 ? 3 : row[at] == 6 ? 7 : row[at];
+        // Cut short, in a buffer of its size, so that a read past its end is seen (by the
+        // sanitizers).
         if (variant >= 3)
-          row.resize(row.size() - 1 - random() % 40);
+          row = Bytes(row.begin(), row.end() - 1 - std::ptrdiff_t(random() % 40));
         // Whole or damaged, the row is followed by more values of one-byte steps, which it leaves
         // unread when it ends there.
         if (variant < 3)
