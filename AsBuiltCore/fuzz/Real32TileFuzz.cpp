@@ -2,8 +2,8 @@
 // bytes written over part of it (and, on request, cut short there): the whole-tile decoder, which
 // works four blocks out side by side, must leave the same cells, error and read position as
 // decoding one block after the other, with the byte-shuffle read of the values and the blends of
-// the row arithmetic (where the processor has them) and without, and nothing may be read or
-// written outside the buffers.
+// the row arithmetic (where the processor has them) and without, with runs of values read eight
+// or four at a time, and nothing may be read or written outside the buffers.
 //
 // Input: byte 0 picks the tile (low bits) and whether the stream ends after the new bytes (bit 7),
 // bytes 1 to 3 the offset, the rest the bytes written there.
@@ -112,7 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome wholeTheOtherWay = Decode(bytes, true);
   asbuilt_core::CodecPredictReal32::UseByteShuffle(shuffle);
   asbuilt_core::CodecPredictReal32::UseBlends(blends);
-  if (!same(wholeAsUsed) || !same(wholeTheOtherWay))
+  // Runs read four at a time instead of eight, or the other way round.
+  const bool wide =
+      asbuilt_core::CodecPredictReal32::UseWideVectors(!asbuilt_core::CodecPredictReal32::UsesWideVectors());
+  const Outcome wholeOtherRuns = Decode(bytes, true);
+  asbuilt_core::CodecPredictReal32::UseWideVectors(wide);
+  if (!same(wholeAsUsed) || !same(wholeTheOtherWay) || !same(wholeOtherRuns))
     std::abort();
   return 0;
 }
