@@ -603,7 +603,8 @@ inline void MarkEmpty(std::uint64_t* rows, std::uint32_t cell, std::uint32_t run
 #if defined(VELMORA_BYTE_SHUFFLE)
 // Reads the run of values with one-byte steps at pos eight at a time into a lane's steps from cell
 // on, while whole eights fit in the block; returns the cell after them and moves pos past them.
-// The eight read four bytes past themselves, which the window holds where it is roomy.
+// The eight read four bytes past themselves; a roomy window holds them, as the values before the
+// eight take at most six bytes each, and the 28 bytes read are fewer than eight values' most.
 template <bool kRoomy>
 [[gnu::target("avx2")]] std::uint32_t NarrowEightRun(unsigned char*& pos, const unsigned char* end,
                                                      std::uint32_t* steps, std::uint32_t cell)
