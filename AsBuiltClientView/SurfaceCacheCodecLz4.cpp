@@ -9,6 +9,7 @@
 #include <lz4.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -121,6 +122,16 @@ std::size_t CompressedBlockSize(const unsigned char* begin, const unsigned char*
   }
 }
 
+// For each offset below 8, where byte i of a match of up to 18 bytes repeats from (i modulo the
+// offset).
+constexpr auto kRepeat = [] {
+  std::array<std::array<std::uint8_t, 18>, 8> table{};
+  for (std::size_t offset = 1; offset < 8; ++offset)
+    for (std::size_t i = 0; i < 18; ++i)
+      table[offset][i] = std::uint8_t(i % offset);
+  return table;
+}();
+
 // Decodes short sequences (neither length extended) while the whole of each one, its copies
 // included, lies inside the margins DecodeInterior keeps: at least 33 bytes of input left (a
 // token, at most 14 literals, an offset and 16 bytes after them), at least 96 bytes of block left
@@ -165,8 +176,11 @@ std::size_t CompressedBlockSize(const unsigned char* begin, const unsigned char*
       std::memcpy(matchAt + 8, from + 8, 8);
       std::memcpy(matchAt + 16, from + 16, 8);
     } else {
+      // The match repeats its first `offset` bytes, which lie before it: each byte is read from
+      // those rather than from the byte just written, so that the bytes do not wait on one another.
+      const std::uint8_t* const repeat = kRepeat[offset].data();
       for (std::size_t i = 0; i < match; ++i)
-        matchAt[i] = from[i];
+        matchAt[i] = from[repeat[i]];
     }
     ip = next;
     op = matchAt + match;
