@@ -64,6 +64,15 @@ public:
     std::uint32_t produced = 0;
     for (;;) {
       while (this->pieceLength == 0) {
+        if (staged) {
+          // Whole small packets the protocol writes straight into the staging buffer.
+          produced += static_cast<Protocol*>(this)->FillStaging(target + produced, capacity - produced);
+          if (produced == capacity) {
+            out = target;
+            outSize = produced;
+            return produced;
+          }
+        }
         if (!this->CallState()) {
           out = target;
           outSize = produced;
@@ -94,6 +103,10 @@ public:
       }
     }
   }
+
+  // Between packets, with staged output: a protocol may write whole packets into the room at
+  // at and return their size, as its states would have produced them. None by default.
+  std::uint32_t FillStaging(unsigned char* /*at*/, std::uint32_t /*room*/) { return 0; }
 
 private:
   std::uint32_t m_inPlaceAbove;
@@ -131,6 +144,11 @@ public:
       }
       if (consumed == length)
         return consumed;
+      // Whole packets the protocol takes straight from the source, as its states would have.
+      if (const std::uint32_t whole = static_cast<Protocol*>(this)->ParseWhole(source + consumed, length - consumed)) {
+        consumed += whole;
+        continue;
+      }
       std::uint32_t n = std::min(length - consumed, this->pieceLength);
       std::memcpy(this->piece, source + consumed, n);
       this->piece += n;
@@ -138,6 +156,10 @@ public:
       consumed += n;
     }
   }
+
+  // At the start of a piece of received bytes copied in: a protocol may take whole packets from
+  // source and return the bytes they fill (0 to let its states decode them). None by default.
+  std::uint32_t ParseWhole(const unsigned char* /*source*/, std::uint32_t /*length*/) { return 0; }
 };
 
 } // namespace multi_stream

@@ -138,6 +138,8 @@ private:
   void OnRead(std::uint64_t connection, const boost::system::error_code& error, std::size_t count);
   Packet* NextPacket();
   void DataSent(std::uint32_t id, ScatterGather& data);
+  std::uint32_t TakeDataInto(unsigned char* at, std::uint32_t limit, std::uint32_t& id);
+  bool DataArrived(std::uint32_t id, const unsigned char* payload, std::uint16_t length);
   void ProvideBuffer(std::uint32_t id, std::uint16_t length, ScatterGather& data);
   void OnPacket(Packet* packet);
   void OnHello(Packet* packet);

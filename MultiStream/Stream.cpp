@@ -437,11 +437,33 @@ std::uint32_t Stream::TakeData(ScatterGather& data)
   return n;
 }
 
+std::uint32_t Stream::NextDataLength() const
+{
+  return m_sendRing ? std::min({sendCredit, m_unsent, m_maxPayload}) : 0;
+}
+
+void Stream::CopyData(unsigned char* destination, std::uint32_t n)
+{
+  const unsigned char* ring = m_sendRing->bytes.get();
+  const std::uint32_t first = std::min(n, m_sendWindow - m_sendReadPos);
+  std::memcpy(destination, ring + m_sendReadPos, first);
+  std::memcpy(destination + first, ring, n - first);
+  m_sendReadPos = first < n ? n - first : (m_sendReadPos + n == m_sendWindow ? 0 : m_sendReadPos + n);
+  sendCredit -= n;
+  m_unsent -= n;
+  Sent(n);
+}
+
 void Stream::OnDataSent(const ScatterGather& data)
 {
   if (!m_sendRing || data.first.storage != m_sendRing.get())
     return; // the stream ended and started over since the packet was taken
-  m_freeSpace += data.Length();
+  Sent(data.Length());
+}
+
+void Stream::Sent(std::uint32_t n)
+{
+  m_freeSpace += n;
   if (sendState == kOpen)
     PumpWrite();
   else if (sendState == kClosingSoftly && m_freeSpace == m_sendWindow)
@@ -482,6 +504,21 @@ void Stream::DataReceived(const ScatterGather& data)
   } else {
     m_available += data.Length();
   }
+  if (connectionState == kEstablished || connectionState == kDraining)
+    PumpRead();
+}
+
+void Stream::ReceiveBytes(const unsigned char* bytes, std::uint32_t length)
+{
+  if (!m_receiveRing || length > m_receiveWindow - m_available)
+    throw std::runtime_error("receive buffer overflow");
+  unsigned char* ring = m_receiveRing->bytes.get();
+  const std::uint32_t first = std::min(length, m_receiveWindow - m_receiveWritePos);
+  std::memcpy(ring + m_receiveWritePos, bytes, first);
+  std::memcpy(ring, bytes + first, length - first);
+  m_receiveWritePos = first < length ? length - first
+                                     : (m_receiveWritePos + length == m_receiveWindow ? 0 : m_receiveWritePos + length);
+  m_available += length;
   if (connectionState == kEstablished || connectionState == kDraining)
     PumpRead();
 }
