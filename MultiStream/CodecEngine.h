@@ -56,7 +56,27 @@ public:
   // bound is below the staging size, the bytes gathered before such a piece are handed out first,
   // so that the piece still leaves in place on the next call. With a caller buffer, pieces are
   // always copied into it. Returns the bytes produced, 0 when nothing is left to send.
-  std::uint32_t Encode(unsigned char*& out, std::uint32_t& outSize)
+  std::uint32_t Encode(unsigned char*& out, std::uint32_t& outSize) { return Encode(out, outSize, nullptr, nullptr); }
+
+  // As Encode with staged output, but a piece that leaves in place after staged bytes is handed
+  // out together with them, for one gathered write: inPlace and inPlaceLength name it (length 0
+  // when there is none). Returns the staged bytes produced.
+  std::uint32_t EncodeGathered(unsigned char*& out, std::uint32_t& outSize, unsigned char*& inPlace,
+                               std::uint32_t& inPlaceLength)
+  {
+    out = nullptr;
+    inPlace = nullptr;
+    inPlaceLength = 0;
+    return Encode(out, outSize, &inPlace, &inPlaceLength);
+  }
+
+  // Between packets, with staged output: a protocol may write whole packets into the room at
+  // at and return their size, as its states would have produced them. None by default.
+  std::uint32_t FillStaging(unsigned char* /*at*/, std::uint32_t /*room*/) { return 0; }
+
+private:
+  std::uint32_t Encode(unsigned char*& out, std::uint32_t& outSize, unsigned char** inPlace,
+                       std::uint32_t* inPlaceLength)
   {
     const bool staged = out == nullptr;
     unsigned char* target = staged ? this->staging.get() : out;
@@ -80,6 +100,12 @@ public:
         }
       }
       if (staged && this->pieceLength > m_inPlaceAbove && produced > 0 && m_inPlaceAbove < capacity) {
+        if (inPlace) {
+          *inPlace = this->piece;
+          *inPlaceLength = this->pieceLength;
+          this->piece += this->pieceLength;
+          this->pieceLength = 0;
+        }
         out = target;
         outSize = produced;
         return produced;
@@ -104,11 +130,6 @@ public:
     }
   }
 
-  // Between packets, with staged output: a protocol may write whole packets into the room at
-  // at and return their size, as its states would have produced them. None by default.
-  std::uint32_t FillStaging(unsigned char* /*at*/, std::uint32_t /*room*/) { return 0; }
-
-private:
   std::uint32_t m_inPlaceAbove;
 };
 

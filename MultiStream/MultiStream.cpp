@@ -168,6 +168,8 @@ void MultiStream::TunnelDown(int protocolError)
   m_pending.clear();
   m_writePiece = nullptr;
   m_writeLength = 0;
+  m_writeTail = nullptr;
+  m_writeTailLength = 0;
   m_writerBusy = false;
   m_writeAtTurnEnd = false;
   m_readPiece = nullptr;
@@ -276,8 +278,10 @@ void MultiStream::DoWrite()
     unsigned char* out = nullptr;
     std::uint32_t size = 0;
     std::uint32_t n = 0;
+    unsigned char* inPlace = nullptr;
+    std::uint32_t inPlaceLength = 0;
     try {
-      n = m_encoder.Encode(out, size);
+      n = m_encoder.EncodeGathered(out, size, inPlace, inPlaceLength);
     } catch (const std::exception& e) {
       VELMORA_LOG(MultiStreamLogger(), Poco::Message::PRIO_ERROR, kSource, "encode exception causing tunnel down: %s",
                   std::string(e.what()));
@@ -295,8 +299,11 @@ void MultiStream::DoWrite()
     }
     m_writePiece = out;
     m_writeLength = n;
+    m_writeTail = inPlace;
+    m_writeTailLength = inPlaceLength;
   }
-  m_tunnel->writeFunction(boost::asio::const_buffer(m_writePiece, m_writeLength),
+  m_tunnel->writeFunction({boost::asio::const_buffer(m_writePiece, m_writeLength),
+                           boost::asio::const_buffer(m_writeTail, m_writeTailLength)},
                           [self = Ptr<MultiStream>(this),
                            connection = m_connection](const boost::system::error_code& e, std::size_t n) {
                             self->InTurn([&] { self->OnWrite(connection, e, n); });
@@ -311,8 +318,17 @@ void MultiStream::OnWrite(std::uint64_t connection, const boost::system::error_c
     TunnelDown(0);
     return;
   }
-  m_writePiece += count;
-  m_writeLength -= static_cast<std::uint32_t>(count);
+  // The staged bytes go first, then the piece that leaves from its place.
+  const std::uint32_t head = std::min(m_writeLength, static_cast<std::uint32_t>(count));
+  m_writePiece += head;
+  m_writeLength -= head;
+  const auto tail = static_cast<std::uint32_t>(count) - head;
+  m_writeTail += tail;
+  m_writeTailLength -= tail;
+  if (m_writeLength == 0) {
+    m_writePiece = std::exchange(m_writeTail, nullptr);
+    m_writeLength = std::exchange(m_writeTailLength, 0);
+  }
   DoWrite();
 }
 

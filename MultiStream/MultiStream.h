@@ -167,8 +167,11 @@ private:
   std::list<QueuedConnect> m_queued;
   boost::asio::steady_timer m_connectTimer;
   EncoderProtocol m_encoder;
+  // The bytes of the write under way: the staged ones, then a piece that leaves from its place.
   const unsigned char* m_writePiece = nullptr;
   std::uint32_t m_writeLength = 0;
+  const unsigned char* m_writeTail = nullptr;
+  std::uint32_t m_writeTailLength = 0;
   bool m_writerBusy = false;
   // Turns under way on the I/O thread (a turn's work may start another), the work deferred to the
   // end of the outermost one, and whether the writer waits for that end.
