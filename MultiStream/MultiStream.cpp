@@ -368,7 +368,6 @@ std::uint32_t MultiStream::TakeDataInto(unsigned char* at, std::uint32_t limit, 
       return 0;
     m_ready.pop_front();
     m_ready.push_back(*stream);
-    Ptr<Stream> hold(stream);
     id = stream->id;
     stream->CopyData(at, n);
     return n;
@@ -383,7 +382,6 @@ bool MultiStream::DataArrived(std::uint32_t id, const unsigned char* payload, st
   Stream* stream = FindStream(id);
   if (!stream)
     return false;
-  Ptr<Stream> hold(stream);
   stream->ReceiveBytes(payload, length);
   return true;
 }

@@ -92,7 +92,7 @@ private:
   std::size_t Identity() const { return reinterpret_cast<std::size_t>(this); }
 
   IoService& m_completion;
-  const std::uint32_t m_queueWindow = 65536;
+  const std::uint32_t m_queueWindow = kReceiveWindow;
   const std::int32_t m_timeout = -1;
   const std::uint32_t m_readBufferSize = 4096;
   const std::uint32_t m_writeBufferSize = 4096;
