@@ -177,8 +177,9 @@ void MessageQueueRead::Push(serial::MessageList& list)
     std::lock_guard lock(m_waitLock);
     handler = std::exchange(m_handler, nullptr);
   }
+  // The consumer wakes once the bytes at hand are decoded, for every list they hold.
   if (handler)
-    handler(boost::system::error_code());
+    Later([handler = std::move(handler)] { handler(boost::system::error_code()); });
 }
 
 void MessageQueueRead::Pump()
