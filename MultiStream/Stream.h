@@ -110,6 +110,7 @@ private:
   void MakeRings();
   void PumpWrite();
   void PumpRead();
+  void CompleteQueuedRead(std::uint64_t serial);
   void Sent(std::uint32_t n);
   void Disconnect();
   void Post(std::function<void(Stream&)> body);
@@ -134,6 +135,9 @@ private:
   std::uint32_t m_readDone = 0;
   bool m_readSome = false;
   IoHandler m_readHandler;
+  // Counts reads; the read whose completion waits for the end of the turn.
+  std::uint64_t m_readSerial = 0;
+  std::uint64_t m_readQueuedFor = 0;
   std::uint32_t m_consumed = 0;
 
   Ptr<BufferStorage> m_sendRing;
