@@ -7,9 +7,10 @@
 //
 // Turns: each handler the I/O service runs for the multiplexer is one turn. What the turn's work
 // asks of the streams on the I/O thread runs later in the same turn, in order, instead of going
-// back through the I/O service, and a write that opens or ends a stream waits for the end of the
-// turn: a call's connect and its request data, or an accept and its response data, leave in one
-// socket write, without a system call of the I/O service between every step.
+// back through the I/O service, and a write that opens or ends a stream, or returns credit, waits
+// for the end of the turn: a call's connect and its request data, an accept and its response
+// data, or the credit for all the data one socket read held, leave in one socket write, without a
+// system call of the I/O service between every step.
 #pragma once
 
 #include "MultiStream/PacketCodec.h"
