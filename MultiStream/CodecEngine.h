@@ -56,7 +56,27 @@ public:
   // bound is below the staging size, the bytes gathered before such a piece are handed out first,
   // so that the piece still leaves in place on the next call. With a caller buffer, pieces are
   // always copied into it. Returns the bytes produced, 0 when nothing is left to send.
-  std::uint32_t Encode(unsigned char*& out, std::uint32_t& outSize)
+  std::uint32_t Encode(unsigned char*& out, std::uint32_t& outSize) { return Encode(out, outSize, nullptr, nullptr); }
+
+  // As Encode with staged output, but a piece that leaves in place after staged bytes is handed
+  // out together with them, for one gathered write: inPlace and inPlaceLength name it (length 0
+  // when there is none). Returns the staged bytes produced.
+  std::uint32_t EncodeGathered(unsigned char*& out, std::uint32_t& outSize, unsigned char*& inPlace,
+                               std::uint32_t& inPlaceLength)
+  {
+    out = nullptr;
+    inPlace = nullptr;
+    inPlaceLength = 0;
+    return Encode(out, outSize, &inPlace, &inPlaceLength);
+  }
+
+  // Between packets, with staged output: a protocol may write whole packets into the room at
+  // at and return their size, as its states would have produced them. None by default.
+  std::uint32_t FillStaging(unsigned char* /*at*/, std::uint32_t /*room*/) { return 0; }
+
+private:
+  std::uint32_t Encode(unsigned char*& out, std::uint32_t& outSize, unsigned char** inPlace,
+                       std::uint32_t* inPlaceLength)
   {
     const bool staged = out == nullptr;
     unsigned char* target = staged ? this->staging.get() : out;
@@ -64,6 +84,15 @@ public:
     std::uint32_t produced = 0;
     for (;;) {
       while (this->pieceLength == 0) {
+        if (staged) {
+          // Whole small packets the protocol writes straight into the staging buffer.
+          produced += static_cast<Protocol*>(this)->FillStaging(target + produced, capacity - produced);
+          if (produced == capacity) {
+            out = target;
+            outSize = produced;
+            return produced;
+          }
+        }
         if (!this->CallState()) {
           out = target;
           outSize = produced;
@@ -71,6 +100,12 @@ public:
         }
       }
       if (staged && this->pieceLength > m_inPlaceAbove && produced > 0 && m_inPlaceAbove < capacity) {
+        if (inPlace) {
+          *inPlace = this->piece;
+          *inPlaceLength = this->pieceLength;
+          this->piece += this->pieceLength;
+          this->pieceLength = 0;
+        }
         out = target;
         outSize = produced;
         return produced;
@@ -95,7 +130,6 @@ public:
     }
   }
 
-private:
   std::uint32_t m_inPlaceAbove;
 };
 
@@ -131,6 +165,11 @@ public:
       }
       if (consumed == length)
         return consumed;
+      // Whole packets the protocol takes straight from the source, as its states would have.
+      if (const std::uint32_t whole = static_cast<Protocol*>(this)->ParseWhole(source + consumed, length - consumed)) {
+        consumed += whole;
+        continue;
+      }
       std::uint32_t n = std::min(length - consumed, this->pieceLength);
       std::memcpy(this->piece, source + consumed, n);
       this->piece += n;
@@ -138,6 +177,10 @@ public:
       consumed += n;
     }
   }
+
+  // At the start of a piece of received bytes copied in: a protocol may take whole packets from
+  // source and return the bytes they fill (0 to let its states decode them). None by default.
+  std::uint32_t ParseWhole(const unsigned char* /*source*/, std::uint32_t /*length*/) { return 0; }
 };
 
 } // namespace multi_stream

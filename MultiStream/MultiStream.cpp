@@ -25,6 +25,12 @@ MultiStream::MultiStream(Ptr<Tunnel> tunnel, MultiStreamOptions options, Role ro
     streamIdCounter = 1;
   m_encoder.nextPacket = [this] { return NextPacket(); };
   m_encoder.dataWritten = [this](std::uint32_t id, ScatterGather& data) { DataSent(id, data); };
+  m_encoder.takeData = [this](unsigned char* at, std::uint32_t limit, std::uint32_t& id) {
+    return TakeDataInto(at, limit, id);
+  };
+  m_decoder.dataArrived = [this](std::uint32_t id, const unsigned char* payload, std::uint16_t length) {
+    return DataArrived(id, payload, length);
+  };
   m_decoder.receiveBuffer = [this](std::uint32_t id, std::uint16_t length, ScatterGather& data) {
     ProvideBuffer(id, length, data);
   };
@@ -162,6 +168,8 @@ void MultiStream::TunnelDown(int protocolError)
   m_pending.clear();
   m_writePiece = nullptr;
   m_writeLength = 0;
+  m_writeTail = nullptr;
+  m_writeTailLength = 0;
   m_writerBusy = false;
   m_writeAtTurnEnd = false;
   m_readPiece = nullptr;
@@ -233,16 +241,19 @@ void MultiStream::QueuePacket(Packet* packet)
     delete packet;
     return;
   }
-  const bool opensOrEnds = packet->command == kConnect || packet->command == kAccept ||
-                           packet->command == kSoftClose || packet->command == kDisconnect;
+  const bool atTurnEnd = packet->command == kConnect || packet->command == kAccept ||
+                         packet->command == kSoftClose || packet->command == kDisconnect ||
+                         packet->command == kCredit;
   m_control.push_back(*packet);
-  StartWriter(!opensOrEnds);
+  StartWriter(!atTurnEnd);
 }
 
 // A write that opens or ends a stream starts at the end of the turn, once the work the turn asked
 // for has run: the packets it adds (a stream's first data after its connect; the response data
-// after an accept) share one socket write, and the peer wakes once for all of them. Data and
-// credit, which keep a running stream going, are written at once.
+// after an accept) share one socket write, and the peer wakes once for all of them. Credit waits
+// for the turn's end too: a turn that decodes one socket read of many data packets returns the
+// credit of all of them in one write (each batch still its own packet), instead of a system call
+// and a wake of the peer per batch. Data, which keeps a running stream going, is written at once.
 void MultiStream::StartWriter(bool soon)
 {
   if (m_writerBusy)
@@ -267,8 +278,10 @@ void MultiStream::DoWrite()
     unsigned char* out = nullptr;
     std::uint32_t size = 0;
     std::uint32_t n = 0;
+    unsigned char* inPlace = nullptr;
+    std::uint32_t inPlaceLength = 0;
     try {
-      n = m_encoder.Encode(out, size);
+      n = m_encoder.EncodeGathered(out, size, inPlace, inPlaceLength);
     } catch (const std::exception& e) {
       VELMORA_LOG(MultiStreamLogger(), Poco::Message::PRIO_ERROR, kSource, "encode exception causing tunnel down: %s",
                   std::string(e.what()));
@@ -286,8 +299,11 @@ void MultiStream::DoWrite()
     }
     m_writePiece = out;
     m_writeLength = n;
+    m_writeTail = inPlace;
+    m_writeTailLength = inPlaceLength;
   }
-  m_tunnel->writeFunction(boost::asio::const_buffer(m_writePiece, m_writeLength),
+  m_tunnel->writeFunction({boost::asio::const_buffer(m_writePiece, m_writeLength),
+                           boost::asio::const_buffer(m_writeTail, m_writeTailLength)},
                           [self = Ptr<MultiStream>(this),
                            connection = m_connection](const boost::system::error_code& e, std::size_t n) {
                             self->InTurn([&] { self->OnWrite(connection, e, n); });
@@ -302,8 +318,17 @@ void MultiStream::OnWrite(std::uint64_t connection, const boost::system::error_c
     TunnelDown(0);
     return;
   }
-  m_writePiece += count;
-  m_writeLength -= static_cast<std::uint32_t>(count);
+  // The staged bytes go first, then the piece that leaves from its place.
+  const std::uint32_t head = std::min(m_writeLength, static_cast<std::uint32_t>(count));
+  m_writePiece += head;
+  m_writeLength -= head;
+  const auto tail = static_cast<std::uint32_t>(count) - head;
+  m_writeTail += tail;
+  m_writeTailLength -= tail;
+  if (m_writeLength == 0) {
+    m_writePiece = std::exchange(m_writeTail, nullptr);
+    m_writeLength = std::exchange(m_writeTailLength, 0);
+  }
   DoWrite();
 }
 
@@ -324,6 +349,41 @@ Packet* MultiStream::NextPacket()
     }
   }
   return nullptr;
+}
+
+// The packet NextPacket would make next, when it is data of at most limit bytes: its payload is
+// copied out of the stream's ring, and the stream learns it was sent, as DataSent tells it.
+std::uint32_t MultiStream::TakeDataInto(unsigned char* at, std::uint32_t limit, std::uint32_t& id)
+{
+  if (!m_control.empty())
+    return 0;
+  while (!m_ready.empty()) {
+    auto* stream = static_cast<Stream*>(&m_ready.front());
+    const std::uint32_t n = stream->NextDataLength();
+    if (n == 0) {
+      m_ready.pop_front();
+      continue;
+    }
+    if (n > limit)
+      return 0;
+    m_ready.pop_front();
+    m_ready.push_back(*stream);
+    id = stream->id;
+    stream->CopyData(at, n);
+    return n;
+  }
+  return 0;
+}
+
+// A whole data packet of a known stream, straight from the received bytes; any other goes
+// through the decoder's packet (an unknown or pending stream's data is kept for its acceptor).
+bool MultiStream::DataArrived(std::uint32_t id, const unsigned char* payload, std::uint16_t length)
+{
+  Stream* stream = FindStream(id);
+  if (!stream)
+    return false;
+  stream->ReceiveBytes(payload, length);
+  return true;
 }
 
 void MultiStream::DataSent(std::uint32_t id, ScatterGather& data)

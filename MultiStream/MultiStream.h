@@ -7,9 +7,10 @@
 //
 // Turns: each handler the I/O service runs for the multiplexer is one turn. What the turn's work
 // asks of the streams on the I/O thread runs later in the same turn, in order, instead of going
-// back through the I/O service, and a write that opens or ends a stream waits for the end of the
-// turn: a call's connect and its request data, or an accept and its response data, leave in one
-// socket write, without a system call of the I/O service between every step.
+// back through the I/O service, and a write that opens or ends a stream, or returns credit, waits
+// for the end of the turn: a call's connect and its request data, an accept and its response
+// data, or the credit for all the data one socket read held, leave in one socket write, without a
+// system call of the I/O service between every step.
 #pragma once
 
 #include "MultiStream/PacketCodec.h"
@@ -138,6 +139,8 @@ private:
   void OnRead(std::uint64_t connection, const boost::system::error_code& error, std::size_t count);
   Packet* NextPacket();
   void DataSent(std::uint32_t id, ScatterGather& data);
+  std::uint32_t TakeDataInto(unsigned char* at, std::uint32_t limit, std::uint32_t& id);
+  bool DataArrived(std::uint32_t id, const unsigned char* payload, std::uint16_t length);
   void ProvideBuffer(std::uint32_t id, std::uint16_t length, ScatterGather& data);
   void OnPacket(Packet* packet);
   void OnHello(Packet* packet);
@@ -165,8 +168,11 @@ private:
   std::list<QueuedConnect> m_queued;
   boost::asio::steady_timer m_connectTimer;
   EncoderProtocol m_encoder;
+  // The bytes of the write under way: the staged ones, then a piece that leaves from its place.
   const unsigned char* m_writePiece = nullptr;
   std::uint32_t m_writeLength = 0;
+  const unsigned char* m_writeTail = nullptr;
+  std::uint32_t m_writeTailLength = 0;
   bool m_writerBusy = false;
   // Turns under way on the I/O thread (a turn's work may start another), the work deferred to the
   // end of the outermost one, and whether the writer waits for that end.

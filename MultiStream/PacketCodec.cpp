@@ -83,6 +83,30 @@ bool EncoderProtocol::NextPacket()
   return true;
 }
 
+std::uint32_t EncoderProtocol::FillStaging(unsigned char* at, std::uint32_t room)
+{
+  if (!takeData || state != &EncoderProtocol::NextPacket)
+    return 0;
+  FreePacket();
+  std::uint32_t filled = 0;
+  // Payloads above the in-place bound are left to the states, which send them from their place.
+  while (room - filled > kDataHeaderSize) {
+    unsigned char* header = at + filled;
+    std::uint32_t id = 0;
+    const std::uint32_t n =
+        takeData(header + kDataHeaderSize, std::min(room - filled - kDataHeaderSize, kTunnelInPlaceLength), id);
+    if (n == 0)
+      break;
+    header[0] = kPacketMarker;
+    header[1] = kData;
+    PutBig32(header + 2, id);
+    header[6] = static_cast<unsigned char>(n >> 8);
+    header[7] = static_cast<unsigned char>(n);
+    filled += kDataHeaderSize + n;
+  }
+  return filled;
+}
+
 bool EncoderProtocol::ConnectBody()
 {
   auto* connect = static_cast<PacketConnect*>(m_packet);
@@ -196,6 +220,25 @@ void DecoderProtocol::Reset()
 void DecoderProtocol::ExpectHeader()
 {
   SetPiece(m_scratch, 6, &DecoderProtocol::Header);
+}
+
+std::uint32_t DecoderProtocol::ParseWhole(const unsigned char* source, std::uint32_t length)
+{
+  if (!dataArrived || state != &DecoderProtocol::Header || piece != m_scratch || pieceLength != 6)
+    return 0;
+  std::uint32_t used = 0;
+  while (length - used >= kDataHeaderSize) {
+    const unsigned char* header = source + used;
+    if (header[0] != kPacketMarker || header[1] != kData)
+      break;
+    const auto n = static_cast<std::uint16_t>(header[6] << 8 | header[7]);
+    if (n == 0 || length - used - kDataHeaderSize < n)
+      break;
+    if (!dataArrived(GetBig32(header + 2), header + kDataHeaderSize, n))
+      break;
+    used += kDataHeaderSize + n;
+  }
+  return used;
 }
 
 bool DecoderProtocol::Header()

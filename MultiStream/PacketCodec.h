@@ -20,6 +20,8 @@ constexpr std::uint32_t kTunnelStagingSize = 65536;
 // Payloads and texts longer than this leave from their own place and are read straight into it,
 // without a copy through the staging buffers.
 constexpr std::uint32_t kTunnelInPlaceLength = 8192;
+// Bytes of a data packet before its payload: marker, command, stream id, payload length.
+constexpr std::uint32_t kDataHeaderSize = 8;
 
 class EncoderProtocol : public Encoder<EncoderProtocol> {
 public:
@@ -31,6 +33,14 @@ public:
   std::function<Packet*()> nextPacket;
   // Told once a data packet's payload has been handed to the output.
   std::function<void(std::uint32_t streamId, ScatterGather& data)> dataWritten;
+  // Optional, between packets: copies the payload of the data packet that nextPacket would give
+  // next to at and returns its length, setting streamId, when it is at most limit bytes and no
+  // other packet comes first; otherwise returns 0 and takes nothing. The encoder writes the
+  // packet's header before the payload, so that small packets cost neither a packet object nor
+  // the pieces of their header.
+  std::function<std::uint32_t(unsigned char* at, std::uint32_t limit, std::uint32_t& streamId)> takeData;
+
+  std::uint32_t FillStaging(unsigned char* at, std::uint32_t room);
 
 private:
   bool NextPacket();
@@ -60,6 +70,12 @@ public:
   std::function<void(Packet* packet)> packetReceived;
   // Must point the scatter-gather at exactly length bytes where the payload is to go.
   std::function<void(std::uint32_t streamId, std::uint16_t length, ScatterGather& data)> receiveBuffer;
+  // Optional: offered every data packet with a payload that arrives whole in one piece of
+  // received bytes; returns false to have it decoded into a packet as any other. Taking it
+  // stands for both receiveBuffer and packetReceived of that packet.
+  std::function<bool(std::uint32_t streamId, const unsigned char* payload, std::uint16_t length)> dataArrived;
+
+  std::uint32_t ParseWhole(const unsigned char* source, std::uint32_t length);
 
 private:
   bool Header();

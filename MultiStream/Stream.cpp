@@ -222,6 +222,7 @@ void Stream::DoRead(bool some, unsigned char* destination, std::uint32_t length,
     m_readSome = some;
     m_readHandler = std::move(handler);
     m_readInProgress = true;
+    ++m_readSerial;
     PumpRead();
   } else if (role == kNoRole) {
     handler(lastError, 0);
@@ -364,8 +365,11 @@ void Stream::Abort(const boost::system::error_code& error)
   if (connectionState == kIdle) {
     if (m_readInProgress) {
       m_readInProgress = false;
+      // A partial read waiting for the end of its turn already holds its bytes: it completes
+      // with them, and the next read meets the error.
+      const bool holdsBytes = m_readSome && m_readDone > 0;
       if (IoHandler handler = std::exchange(m_readHandler, nullptr))
-        handler(error, 0);
+        handler(holdsBytes ? kSuccess : error, holdsBytes ? m_readDone : 0);
     }
     m_receiveRing.reset();
     m_receiveReadPos = m_receiveWritePos = m_available = 0;
@@ -401,6 +405,8 @@ void Stream::PumpWrite()
     m_unsent += n;
   }
   if (m_writeRemaining == 0 || (m_writeDone > 0 && m_writeSome)) {
+    // The handler may let go of the last reference to the stream, which is used after it.
+    Ptr<Stream> hold(this);
     m_writeInProgress = false;
     if (IoHandler handler = std::exchange(m_writeHandler, nullptr))
       handler(kSuccess, m_writeDone);
@@ -437,11 +443,33 @@ std::uint32_t Stream::TakeData(ScatterGather& data)
   return n;
 }
 
+std::uint32_t Stream::NextDataLength() const
+{
+  return m_sendRing ? std::min({sendCredit, m_unsent, m_maxPayload}) : 0;
+}
+
+void Stream::CopyData(unsigned char* destination, std::uint32_t n)
+{
+  const unsigned char* ring = m_sendRing->bytes.get();
+  const std::uint32_t first = std::min(n, m_sendWindow - m_sendReadPos);
+  std::memcpy(destination, ring + m_sendReadPos, first);
+  std::memcpy(destination + first, ring, n - first);
+  m_sendReadPos = first < n ? n - first : (m_sendReadPos + n == m_sendWindow ? 0 : m_sendReadPos + n);
+  sendCredit -= n;
+  m_unsent -= n;
+  Sent(n);
+}
+
 void Stream::OnDataSent(const ScatterGather& data)
 {
   if (!m_sendRing || data.first.storage != m_sendRing.get())
     return; // the stream ended and started over since the packet was taken
-  m_freeSpace += data.Length();
+  Sent(data.Length());
+}
+
+void Stream::Sent(std::uint32_t n)
+{
+  m_freeSpace += n;
   if (sendState == kOpen)
     PumpWrite();
   else if (sendState == kClosingSoftly && m_freeSpace == m_sendWindow)
@@ -486,6 +514,42 @@ void Stream::DataReceived(const ScatterGather& data)
     PumpRead();
 }
 
+void Stream::ReceiveBytes(const unsigned char* bytes, std::uint32_t length)
+{
+  if (!m_receiveRing || length > m_receiveWindow - m_available)
+    throw std::runtime_error("receive buffer overflow");
+  // With nothing older in the ring, a waiting read takes the bytes straight from the socket's
+  // buffer: they count as read at once (credit included), and only the rest is copied to the
+  // ring.
+  std::uint32_t direct = 0;
+  if (m_readInProgress && m_available == 0 && connectionState == kEstablished) {
+    direct = std::min(length, m_readRemaining);
+    std::memcpy(m_readDestination + m_readDone, bytes, direct);
+    m_readDone += direct;
+    m_readRemaining -= direct;
+    m_consumed += direct;
+  }
+  const std::uint32_t rest = length - direct;
+  unsigned char* ring = m_receiveRing->bytes.get();
+  const std::uint32_t first = std::min(rest, m_receiveWindow - m_receiveWritePos);
+  std::memcpy(ring + m_receiveWritePos, bytes + direct, first);
+  std::memcpy(ring, bytes + direct + first, rest - first);
+  m_receiveWritePos = first < rest ? rest - first
+                                   : (m_receiveWritePos + rest == m_receiveWindow ? 0 : m_receiveWritePos + rest);
+  m_available += rest;
+  if (connectionState == kEstablished || connectionState == kDraining)
+    PumpRead();
+}
+
+void Stream::CompleteQueuedRead(std::uint64_t serial)
+{
+  if (!m_readInProgress || serial != m_readSerial)
+    return; // completed, or ended, meanwhile
+  m_readInProgress = false;
+  if (IoHandler handler = std::exchange(m_readHandler, nullptr))
+    handler(kSuccess, m_readDone);
+}
+
 void Stream::PumpRead()
 {
   if (!m_readInProgress)
@@ -513,6 +577,17 @@ void Stream::PumpRead()
   }
   if (!done)
     return;
+  // A partial read of an established stream completes at the end of the turn: the data packets
+  // the rest of the turn decodes go straight into it, up to its length, instead of through the
+  // ring.
+  if (m_readRemaining > 0 && connectionState == kEstablished) {
+    if (m_readQueuedFor != m_readSerial) {
+      m_readQueuedFor = m_readSerial;
+      m_multiplexer->Defer(
+          [self = Ptr<Stream>(this), serial = m_readSerial] { self->CompleteQueuedRead(serial); });
+    }
+    return;
+  }
   m_readInProgress = false;
   IoHandler handler = std::exchange(m_readHandler, nullptr);
   if (!handler)

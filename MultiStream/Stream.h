@@ -77,8 +77,16 @@ public:
   void Abort(const boost::system::error_code& error);
   std::uint32_t TakeData(ScatterGather& data);
   void OnDataSent(const ScatterGather& data);
+  // The payload TakeData would take next (0: none).
+  std::uint32_t NextDataLength() const;
+  // Takes the next n bytes (NextDataLength) as TakeData does, copies them to destination and
+  // counts them sent as OnDataSent does.
+  void CopyData(unsigned char* destination, std::uint32_t n);
   void PrepareReceive(std::uint32_t length, ScatterGather& data);
   void DataReceived(const ScatterGather& data);
+  // A whole payload received for the stream: PrepareReceive and DataReceived in one, copied from
+  // bytes.
+  void ReceiveBytes(const unsigned char* bytes, std::uint32_t length);
   // Bytes that arrived for the stream before it was accepted, copied to the ring's start.
   void ReceiveEarly(const unsigned char* bytes, std::uint32_t length);
   // Bytes written into the send ring and not yet taken into a data packet.
@@ -102,6 +110,8 @@ private:
   void MakeRings();
   void PumpWrite();
   void PumpRead();
+  void CompleteQueuedRead(std::uint64_t serial);
+  void Sent(std::uint32_t n);
   void Disconnect();
   void Post(std::function<void(Stream&)> body);
 
@@ -125,6 +135,9 @@ private:
   std::uint32_t m_readDone = 0;
   bool m_readSome = false;
   IoHandler m_readHandler;
+  // Counts reads; the read whose completion waits for the end of the turn.
+  std::uint64_t m_readSerial = 0;
+  std::uint64_t m_readQueuedFor = 0;
   std::uint32_t m_consumed = 0;
 
   Ptr<BufferStorage> m_sendRing;

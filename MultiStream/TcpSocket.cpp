@@ -126,8 +126,8 @@ Tunnel::ReadFunction ReadFunctionOf(TcpSocket* owner, AsyncStream& stream)
 template <typename AsyncStream>
 Tunnel::WriteFunction WriteFunctionOf(TcpSocket* owner, AsyncStream& stream)
 {
-  return [owner, &stream](boost::asio::const_buffer buffer, IoHandler handler) {
-    stream.async_write_some(buffer, [self = Ptr<TcpSocket>(owner), handler = std::move(handler)](
+  return [owner, &stream](const Tunnel::WriteBuffers& buffers, IoHandler handler) {
+    stream.async_write_some(buffers, [self = Ptr<TcpSocket>(owner), handler = std::move(handler)](
                                         const boost::system::error_code& e, std::size_t n) { handler(e, n); });
   };
 }

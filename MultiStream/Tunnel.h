@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 
@@ -25,9 +26,11 @@ public:
     kClosed = 2, // shut down for good
   };
   using StateHandler = std::function<void(TunnelState)>;
-  // Start one partial read into, or one partial write from, the given bytes.
+  // Start one partial read into, or one partial write from, the given bytes; a write gathers
+  // its two ranges, in order, into one system call (the second may be empty).
+  using WriteBuffers = std::array<boost::asio::const_buffer, 2>;
   using ReadFunction = std::function<void(boost::asio::mutable_buffer, IoHandler)>;
-  using WriteFunction = std::function<void(boost::asio::const_buffer, IoHandler)>;
+  using WriteFunction = std::function<void(const WriteBuffers&, IoHandler)>;
 
   explicit Tunnel(IoService& io) : ioService(&io) {}
 

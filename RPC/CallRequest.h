@@ -92,7 +92,9 @@ private:
   std::size_t Identity() const { return reinterpret_cast<std::size_t>(this); }
 
   IoService& m_completion;
-  const std::uint32_t m_queueWindow = 65536;
+  // The bytes of lists queued for the consumer before the reader holds back: as many as the
+  // stream's window, so that a consumer waiting for a core does not stop the stream sooner.
+  const std::uint32_t m_queueWindow = kReceiveWindow;
   const std::int32_t m_timeout = -1;
   const std::uint32_t m_readBufferSize = 4096;
   const std::uint32_t m_writeBufferSize = 4096;

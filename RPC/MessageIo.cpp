@@ -172,8 +172,14 @@ void MessageQueueRead::Push(serial::MessageList& list)
 {
   m_queue.Enqueue(list);
   serial::MessageList::Free(list);
-  if (ErrorHandler handler = std::exchange(m_handler, nullptr))
-    handler(boost::system::error_code());
+  ErrorHandler handler;
+  {
+    std::lock_guard lock(m_waitLock);
+    handler = std::exchange(m_handler, nullptr);
+  }
+  // The consumer wakes once the bytes at hand are decoded, for every list they hold.
+  if (handler)
+    Later([handler = std::move(handler)] { handler(boost::system::error_code()); });
 }
 
 void MessageQueueRead::Pump()
@@ -206,15 +212,23 @@ boost::system::error_code MessageQueueRead::TryRead(serial::MessageList& list)
   return boost::system::error_code();
 }
 
+// The consumer leaves its handler where the I/O thread looks after every list it queues, without
+// a hop through the I/O service: a push that comes after the look at the queue finds the handler,
+// one that came before it is seen in the queue, and only then is the handler posted.
 void MessageQueueRead::AsyncWait(ErrorHandler handler)
 {
-  boost::asio::post(*m_io, [self = Ptr<MessageQueueRead>(this), handler = std::move(handler)]() mutable {
-    if (self->m_queue.HasItems())
-      handler(boost::system::error_code());
-    else if (!self->m_failed)
-      self->m_handler = std::move(handler);
-    else
-      handler(self->m_error);
+  boost::system::error_code error;
+  {
+    std::lock_guard lock(m_waitLock);
+    if (!m_queue.HasItems() && !m_failed) {
+      m_handler = std::move(handler);
+      return;
+    }
+    if (!m_queue.HasItems())
+      error = m_error;
+  }
+  boost::asio::post(*m_io, [self = Ptr<MessageQueueRead>(this), handler = std::move(handler), error] {
+    handler(error);
   });
 }
 
@@ -229,10 +243,15 @@ void MessageQueueRead::ReturnWindow(std::uint32_t bytes)
 
 void MessageQueueRead::Fail(const boost::system::error_code& error)
 {
-  m_failed = true;
-  m_error = error;
+  ErrorHandler handler;
+  {
+    std::lock_guard lock(m_waitLock);
+    m_failed = true;
+    m_error = error;
+    handler = std::exchange(m_handler, nullptr);
+  }
   m_reading = false;
-  if (ErrorHandler handler = std::exchange(m_handler, nullptr))
+  if (handler)
     handler(error);
 }
 

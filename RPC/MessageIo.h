@@ -7,6 +7,8 @@
 #include "RPC/MessageCodec.h"
 #include "RPC/QueueSPSC.h"
 
+#include <mutex>
+
 namespace rpc {
 
 // The error with which a reader fails when its peer breaks the framing (an invalid header, or a
@@ -98,8 +100,8 @@ public:
   // Consumer thread: takes the oldest queued list into list (which must be empty); would block
   // when none is queued.
   boost::system::error_code TryRead(serial::MessageList& list);
-  // Calls handler on the I/O thread once a list is queued, or with the reader's error once it
-  // failed and nothing is queued.
+  // Consumer thread: calls handler on the I/O thread once a list is queued, or with the reader's
+  // error once it failed and nothing is queued.
   void AsyncWait(ErrorHandler handler);
 
   bool DeliverList(DecoderMessage<MessageQueueRead>& decoder);
@@ -116,15 +118,18 @@ private:
   void ReturnWindow(std::uint32_t bytes);
   void Fail(const boost::system::error_code& error);
 
+  // The failure and the consumer's waiting handler, which the consumer's AsyncWait reads and
+  // sets, under m_waitLock.
+  std::mutex m_waitLock;
   bool m_failed = false;
   boost::system::error_code m_error;
+  ErrorHandler m_handler;
   QueueSPSC<serial::MessageList> m_queue;
   std::uint64_t m_consumed = 0;
   const std::int64_t m_returnThreshold;
   std::int64_t m_window;
   bool m_reading = false;
   bool m_decoderStopped = false;
-  ErrorHandler m_handler;
 };
 
 } // namespace rpc

@@ -1,5 +1,6 @@
 // Fuzz target for the tunnel's packet decoder: any byte string, fed whole and in uneven pieces,
-// must be decoded into packets or refused with a runtime error, and both ways must agree.
+// with and without data packets taken whole from the bytes, must be decoded into packets or
+// refused with a runtime error, and all ways must agree.
 //
 // Built by `make fuzz` (build-fuzz/bin/packetdecoder_fuzz) and run by scripts/fuzz-campaign, seeded
 // with the packets in fuzz/seeds/packetdecoder/ (no test leaves the tunnel's byte stream).
@@ -15,11 +16,22 @@
 namespace {
 
 // Decodes data in pieces of step bytes; returns a summary of the packets and whether it failed.
-std::string Decode(const std::uint8_t* data, std::size_t size, std::size_t step)
+// With whole, data packets that arrive whole in a piece are offered to the owner first, who
+// takes those of even stream ids.
+std::string Decode(const std::uint8_t* data, std::size_t size, std::size_t step, bool whole)
 {
   using namespace multi_stream;
   DecoderProtocol decoder;
   std::string summary;
+  if (whole)
+    decoder.dataArrived = [&summary](std::uint32_t id, const unsigned char* payload, std::uint16_t length) {
+      if (id % 2)
+        return false;
+      summary += std::to_string(kData) + ":" + std::to_string(id);
+      summary.append(reinterpret_cast<const char*>(payload), length);
+      summary += ';';
+      return true;
+    };
   decoder.receiveBuffer = [](std::uint32_t, std::uint16_t length, ScatterGather& sg) {
     // Payloads wrap around a small ring, as a stream's receive ring can.
     Ptr<BufferStorage> ring(new BufferStorage(length + 7));
@@ -58,9 +70,12 @@ std::string Decode(const std::uint8_t* data, std::size_t size, std::size_t step)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  const std::string whole = Decode(data, size, size ? size : 1);
+  const std::string whole = Decode(data, size, size ? size : 1, false);
   const std::size_t step = size ? 1 + data[0] % 13 : 1;
-  if (Decode(data, size, step) != whole)
+  if (Decode(data, size, step, false) != whole)
+    __builtin_trap();
+  // Packets taken whole from the received bytes are the packets decoding gives.
+  if (Decode(data, size, size ? size : 1, true) != whole || Decode(data, size, step * 37, true) != whole)
     __builtin_trap();
   return 0;
 }

@@ -78,11 +78,21 @@ bool operator==(const Decoded& a, const Decoded& b)
   return a.command == b.command && a.id == b.id && a.credit == b.credit && a.text == b.text && a.hello == b.hello;
 }
 
-// Decodes bytes fed in pieces of step bytes (0: all at once).
-std::vector<Decoded> DecodeAll(const Bytes& bytes, std::size_t step = 0)
+// Decodes bytes fed in pieces of step bytes (0: all at once). With takenWhole, whole data
+// packets are offered to the owner before they are decoded as packets, and those of every
+// stream but 9 are taken (and counted there).
+std::vector<Decoded> DecodeAll(const Bytes& bytes, std::size_t step = 0, std::size_t* takenWhole = nullptr)
 {
   DecoderProtocol decoder;
   std::vector<Decoded> out;
+  if (takenWhole)
+    decoder.dataArrived = [&out, takenWhole](std::uint32_t id, const unsigned char* payload, std::uint16_t length) {
+      if (id == 9)
+        return false;
+      out.emplace_back(kData, id, 0, std::string(reinterpret_cast<const char*>(payload), length));
+      ++*takenWhole;
+      return true;
+    };
   decoder.receiveBuffer = [](std::uint32_t, std::uint16_t length, ScatterGather& data) {
     data.first.Set(new BufferStorage(length), 0, length);
   };
@@ -305,4 +315,129 @@ TEST(TunnelPacketCodec, LargeTextIsHandedOutInPlace)
   }
   EXPECT_EQ(sizes, (std::vector<std::uint32_t>{14, 20000}));
   EXPECT_EQ(inPlace, (std::vector<bool>{false, true}));
+}
+
+namespace {
+
+// What an encoder's owner offers next: a credit packet or a data payload.
+struct Offered {
+  bool data;
+  std::uint32_t id;
+  std::uint32_t size; // payload bytes, or the credit
+};
+
+std::string PayloadOf(const Offered& item, std::size_t index)
+{
+  std::string text(item.size, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char>('a' + (i + index) % 26);
+  return text;
+}
+
+// Encodes the offered packets in order through the staging buffer; with straight, the owner
+// copies each data payload that fits into the staging buffer itself (counted in taken).
+Bytes EncodeOffered(const std::vector<Offered>& items, bool straight, std::size_t* taken = nullptr)
+{
+  EncoderProtocol encoder;
+  std::size_t next = 0;
+  encoder.nextPacket = [&]() -> Packet* {
+    if (next == items.size())
+      return nullptr;
+    const std::size_t at = next++;
+    if (!items[at].data)
+      return new PacketCredit(items[at].id, items[at].size);
+    return new PacketData(items[at].id, DataOf(PayloadOf(items[at], at)));
+  };
+  if (straight)
+    encoder.takeData = [&](unsigned char* to, std::uint32_t limit, std::uint32_t& id) -> std::uint32_t {
+      if (next == items.size() || !items[next].data || items[next].size > limit)
+        return 0;
+      const std::size_t at = next++;
+      const std::string payload = PayloadOf(items[at], at);
+      std::copy(payload.begin(), payload.end(), to);
+      id = items[at].id;
+      ++*taken;
+      return items[at].size;
+    };
+  Bytes bytes;
+  for (;;) {
+    unsigned char* out = nullptr;
+    std::uint32_t size = 0;
+    const std::uint32_t n = encoder.Encode(out, size);
+    if (n == 0)
+      break;
+    bytes.insert(bytes.end(), out, out + n);
+  }
+  return bytes;
+}
+
+} // namespace
+
+// Payloads the owner copies straight into the staging buffer give the bytes their packets give:
+// small payloads around the staging buffer's end, credit between them, payloads at and above the
+// in-place bound (those are left to the packets) and the largest one.
+TEST(TunnelPacketCodec, DataTakenStraightIntoTheStagingBufferHasItsPacketsBytes)
+{
+  std::vector<Offered> items{{false, 2, 4096}, {true, 2, 1}};
+  for (int i = 0; i < 400; ++i) // 400 payloads of 320 bytes fill the 64 KB staging buffer twice
+    items.push_back({true, static_cast<std::uint32_t>(2 + 2 * (i % 3)), 320});
+  items.insert(items.end(), {{false, 4, 16384}, {true, 4, 8192}, {true, 4, 8193}, {true, 2, 65535}, {true, 6, 7},
+                             {false, 6, 1}, {true, 2, 65000}, {true, 2, 8000}});
+  std::size_t taken = 0;
+  const Bytes straight = EncodeOffered(items, true, &taken);
+  EXPECT_EQ(straight, EncodeOffered(items, false));
+  EXPECT_GT(taken, 400u);
+  EXPECT_LT(taken, items.size() - 3);
+}
+
+// Whole data packets the owner takes from the received bytes are the packets plain decoding
+// gives, in the same order among the others, however the bytes are cut; a declined one (stream
+// 9) and those cut by a piece's end are decoded as packets.
+TEST(TunnelPacketCodec, WholeDataPacketsTakenFromTheBytesAreThePacketsDecodingGives)
+{
+  std::deque<Packet*> packets;
+  for (int i = 0; i < 300; ++i) {
+    packets.push_back(new PacketData(i % 5 == 4 ? 9 : 2, DataOf(std::string(1 + i * 7 % 320, char('a' + i % 26)))));
+    if (i % 50 == 0)
+      packets.push_back(new PacketCredit(2, 16384));
+  }
+  packets.push_back(new PacketData(2, DataOf(std::string(65535, 'L'))));
+  packets.push_back(new PacketData(2, ScatterGather()));
+  packets.push_back(new PacketDisconnect(2));
+  const Bytes stream = EncodeAll(packets);
+  const std::vector<Decoded> expected = DecodeAll(stream);
+  ASSERT_EQ(expected.size(), 300u + 6u + 3u);
+  for (std::size_t step : {0, 1, 7, 333, 4096, 65536}) {
+    SCOPED_TRACE(testing::Message() << "pieces of " << step);
+    std::size_t taken = 0;
+    EXPECT_EQ(DecodeAll(stream, step, &taken), expected);
+    if (step == 0)
+      EXPECT_EQ(taken, 240u + 1u); // all of stream 2, the empty one excepted
+    if (step == 1)
+      EXPECT_EQ(taken, 0u);
+  }
+  // A corrupt header after packets taken whole still breaks the stream with its text.
+  Bytes corrupt = stream;
+  corrupt.insert(corrupt.end(), {0x42, 0x0A, 0, 0, 0, 2});
+  std::size_t taken = 0;
+  EXPECT_EQ(ThrownText([&] { DecodeAll(corrupt, 0, &taken); }), "corrupt tunnel stream");
+}
+
+TEST(TunnelPacketCodec, PayloadInPlaceIsHandedOutWithTheStagedBytesBeforeIt)
+{
+  EncoderProtocol encoder;
+  std::deque<Packet*> packets{new PacketCredit(2, 1), new PacketData(2, DataOf(std::string(20000, 'd'))),
+                              new PacketDisconnect(2)};
+  encoder.nextPacket = Feeder(packets);
+  unsigned char* out = nullptr;
+  unsigned char* inPlace = nullptr;
+  std::uint32_t size = 0, inPlaceLength = 0;
+  // The credit and the data header staged, the payload from its own place, in one write.
+  EXPECT_EQ(encoder.EncodeGathered(out, size, inPlace, inPlaceLength), 10u + 8u);
+  EXPECT_EQ(out, encoder.staging.get());
+  EXPECT_EQ(inPlaceLength, 20000u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(inPlace), inPlaceLength), std::string(20000, 'd'));
+  EXPECT_EQ(encoder.EncodeGathered(out, size, inPlace, inPlaceLength), 6u);
+  EXPECT_EQ(inPlaceLength, 0u);
+  EXPECT_EQ(encoder.EncodeGathered(out, size, inPlace, inPlaceLength), 0u);
 }

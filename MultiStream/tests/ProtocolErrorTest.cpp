@@ -242,3 +242,56 @@ TEST(TunnelProtocol, PeerThatNeverReadsItsRepliesIsCutOffWithinBoundedMemory)
     thread.Stop();
   }
 }
+
+// Data and the peer's end arriving in one socket read while a partial read waits: the read
+// completes with the bytes it took, what it had no room for is drained by the next reads, and
+// only then does a read meet the end of the stream.
+TEST(TunnelProtocol, PartialReadWaitingWhenDataAndTheEndArriveTogetherKeepsEveryByte)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> packets; // payload sizes, sent with the end in one write
+    std::uint32_t readSize;
+    std::vector<std::size_t> reads; // what the partial reads give before the end of the stream
+  } cases[] = {
+      {"one packet", {300}, 1000, {300}},
+      {"three packets", {300, 300, 300}, 1000, {900}},
+      {"more than the read holds", {300, 300, 300}, 500, {500, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawPeer peer;
+    ClientSide client;
+    Ptr<Stream> acceptor(new Stream(client.mux, 4096, 4096));
+    Signal<TextResult> accepted;
+    acceptor->Accept([&](const boost::system::error_code& e, const std::string& t) { accepted.Set({e, t}); });
+    peer.Serve(client);
+    peer.Send(Connect(3, "call"));
+    EXPECT_EQ(accepted.Wait().text, "call");
+    std::vector<unsigned char> received(4096);
+    Signal<IoResult> first;
+    acceptor->ReadSome(received.data(), c.readSize,
+                       [&](const boost::system::error_code& e, std::size_t n) { first.Set({e, n}); });
+    client.thread.Run([] { return 0; }); // the read waits on the I/O thread
+    Bytes together;
+    for (std::size_t n : c.packets) {
+      const Bytes packet = Data(3, n);
+      together.insert(together.end(), packet.begin(), packet.end());
+    }
+    together.insert(together.end(), {0x42, 0x00, 0, 0, 0, 3});
+    peer.Send(together);
+
+    std::vector<std::size_t> reads;
+    IoResult got = first.Wait();
+    std::size_t total = 0;
+    while (!got.error && got.bytes > 0 && reads.size() < 4) {
+      reads.push_back(got.bytes);
+      total += got.bytes;
+      got = Await([&](auto h) { acceptor->ReadSome(received.data() + total, c.readSize, h); });
+    }
+    EXPECT_EQ(reads, c.reads);
+    EXPECT_EQ(got.error, boost::asio::error::eof);
+    EXPECT_EQ(std::vector<unsigned char>(received.begin(), received.begin() + total),
+              std::vector<unsigned char>(total, 'e'));
+  }
+}

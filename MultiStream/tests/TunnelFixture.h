@@ -84,11 +84,12 @@ struct PeerSide {
 };
 
 struct ClientSide {
+  // A send buffer size of 0 keeps the system's.
   explicit ClientSide(std::shared_ptr<multi_stream::tcp::TlsContext> tls = nullptr,
                       multi_stream::MultiStreamOptions options = FastOptions(),
-                      multi_stream::tcp::TunnelTiming timing = FastTiming())
+                      multi_stream::tcp::TunnelTiming timing = FastTiming(), std::int32_t sendBufferSize = 0)
   {
-    tunnel = new multi_stream::tcp::TunnelTcpClient(thread.io, std::move(tls), 0, 0, timing);
+    tunnel = new multi_stream::tcp::TunnelTcpClient(thread.io, std::move(tls), sendBufferSize, 0, timing);
     tap.Attach(*tunnel);
     mux = new multi_stream::MultiStream(tunnel, options);
   }

@@ -20,6 +20,22 @@ std::vector<unsigned char> Pattern(std::size_t n)
   return bytes;
 }
 
+// The largest payload and the bytes of the data packets a tap saw for stream id.
+struct DataSeen {
+  std::uint32_t largest = 0;
+  std::uint32_t total = 0;
+};
+DataSeen DataOf(const PacketTap& tap, std::uint32_t id)
+{
+  DataSeen seen;
+  for (const auto& p : tap.Packets())
+    if (p.command == multi_stream::kData && p.id == id) {
+      seen.largest = std::max(seen.largest, p.dataLength);
+      seen.total += p.dataLength;
+    }
+  return seen;
+}
+
 auto Packet(PacketCommand command, std::uint32_t id)
 {
   return [command, id](const PacketTap::Seen& s) { return s.command == command && s.id == id; };
@@ -122,14 +138,9 @@ TEST(TunnelStreams, WriteSomeFillsTheRingAndWriteWaitsForCredit)
   EXPECT_EQ(received, data);
 
   // Data packets carry at most the largest payload (320 bytes here).
-  std::uint32_t largest = 0, total = 0;
-  for (const auto& p : peer.tap.Packets())
-    if (p.command == multi_stream::kData && p.id == 2) {
-      largest = std::max(largest, p.dataLength);
-      total += p.dataLength;
-    }
-  EXPECT_EQ(largest, 320u);
-  EXPECT_EQ(total, 9000u);
+  const DataSeen seen = DataOf(peer.tap, 2);
+  EXPECT_EQ(seen.largest, 320u);
+  EXPECT_EQ(seen.total, 9000u);
 }
 
 TEST(TunnelStreams, CreditReturnsAfterHalfTheWindowIsRead)
@@ -389,4 +400,35 @@ TEST(TunnelStreams, OperationsAskedOnTheIoThreadRunAfterTheCallInOrder)
   const std::size_t connect = peer.tap.WaitFor(Packet(multi_stream::kConnect, 4));
   const std::size_t data = peer.tap.WaitFor(Packet(multi_stream::kData, 4), connect);
   EXPECT_EQ(peer.tap.Packets()[data].dataLength, 100u);
+}
+
+// Payloads of the largest size leave from the send ring in writes gathered with the staged bytes
+// before them (a header, a credit); a socket buffer of a few KB cuts such writes short again and
+// again, within the staged bytes and within the payload, and the peer still receives every byte
+// in order, in packets of the largest size.
+TEST(TunnelStreams, LargestPayloadsCutShortBySmallSocketBuffersArriveIntact)
+{
+  auto options = FastOptions();
+  options.maxDataPayload = multi_stream::kMaxPacketData;
+  PeerSide peer(nullptr, options);
+  ClientSide client(nullptr, options, FastTiming(), 4096);
+  client.tunnel->TunnelUp(peer.tunnel->Endpoint());
+  constexpr std::uint32_t kWindow = 262144;
+  auto accepted = peer.Acceptor("status=200", kWindow);
+  auto stream = client.Open("proc=upload", nullptr, kWindow);
+  peer.requests.Wait();
+
+  // Over a megabyte: the ring wraps, so payloads leave in two slices as well as in one.
+  const auto data = Pattern(1100000);
+  const auto size = static_cast<std::uint32_t>(data.size());
+  std::vector<unsigned char> received(data.size());
+  Signal<IoResult> read;
+  accepted->Read(received.data(), size, [&](const boost::system::error_code& e, std::size_t n) { read.Set({e, n}); });
+  EXPECT_EQ(Await([&](auto h) { stream->Write(data.data(), size, h); }).bytes, size);
+  EXPECT_EQ(read.Wait().bytes, size);
+  EXPECT_EQ(received, data);
+
+  const DataSeen seen = DataOf(peer.tap, 2);
+  EXPECT_EQ(seen.largest, multi_stream::kMaxPacketData);
+  EXPECT_EQ(seen.total, size);
 }
