@@ -10,8 +10,10 @@
 #include "zentha/Geodesy.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 // The bytes one read of the link asks for: several packets.
@@ -171,11 +173,7 @@ bool CKordel::OpenCommsInternal()
     return fail();
   std::uint8_t reply[kordel::kPacketCapacity];
   DWORD got = 0;
-  for (int attempt = 0; attempt < 10 && got == 0; ++attempt) {
-    if (m_stop.load() || !m_transport->ReadBytes(reply, sizeof reply, &got, m_timing.readTimeOut))
-      return fail();
-  }
-  if (got == 0)
+  if (!AwaitOpenReply(reply, sizeof reply, got))
     return fail();
   bool acknowledged = false;
   for (DWORD i = 0; i < got; ++i) {
@@ -234,6 +232,37 @@ bool CKordel::OpenCommsInternal()
   right->SetInitialElevationSetpoint(ElevationSetpoint(SMP_IMPLEMENT_RIGHT));
   EnableSensorDataStream(!m_inhibitStream.load());
   return true;
+}
+
+// The wait for the firmware's answer to the opening's query: reads until bytes come, for
+// `openAckWait` at most. Each read waits no longer than what is left of it (nor than
+// `readTimeOut`), and the wait also ends once the driver's clock has moved on by `openAckWait`
+// from the first read that found nothing (a box that answers at once is read before the clock
+// is looked at).
+bool CKordel::AwaitOpenReply(std::uint8_t* reply, DWORD capacity, DWORD& got)
+{
+  using Steady = std::chrono::steady_clock;
+  const DWORD wait = m_timing.openAckWait;
+  std::optional<DWORD> start;
+  const Steady::time_point end = Steady::now() + std::chrono::milliseconds(wait);
+  got = 0;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Steady::now()).count();
+    const long long budget = std::clamp<long long>(left, 0, 0x7fffffff);
+    const long long cap = m_timing.readTimeOut > 0 ? std::min<long long>(budget, m_timing.readTimeOut) : budget;
+    const int read = static_cast<int>(std::max<long long>(cap, 1)); // 0 would mean a transport's own wait
+    if (m_stop.load() || !m_transport->ReadBytes(reply, capacity, &got, read))
+      return false;
+    if (got > 0)
+      return true;
+    if (budget == 0 || Steady::now() >= end)
+      return false;
+    const DWORD now = Now();
+    if (!start)
+      start = now;
+    else if (now - *start >= wait)
+      return false;
+  }
 }
 
 // Sends the queue in order, taking each entry out under the lock and sending it outside it; what
