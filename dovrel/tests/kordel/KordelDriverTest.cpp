@@ -326,10 +326,10 @@ private:
   mutable std::atomic<unsigned> m_looks{0};
 };
 
-// The opening waits for the firmware's answer to its query for `openAckWait`, however many reads
-// that takes (reads of 1 ms here, which a quiet link may end sooner still): the connect thread looks
-// at the clock after each, and is still waiting after fifty. A box that answers then is read in the
-// opening; for one that does not, the wait ends as the clock passes it.
+// The opening waits for the firmware's answer to its query for ten times `openAckWait`, however many
+// reads that takes (reads of 1 ms here, which a quiet link may end sooner still): the connect thread
+// looks at the clock after each, and is still waiting after fifty. A box that answers then is read
+// in the opening; for one that does not, the wait ends as the clock passes it.
 TEST_P(KordelOverEachLink, TheOpeningWaitsForTheFirmwaresAnswerUntilItsWaitIsOver)
 {
   for (bool answers : {true, false}) {
@@ -339,7 +339,7 @@ TEST_P(KordelOverEachLink, TheOpeningWaitsForTheFirmwaresAnswerUntilItsWaitIsOve
     KordelTiming timing = rig.driver.Timing();
     timing.clock = &clock;
     timing.readTimeOut = 1;
-    timing.openAckWait = 600000;
+    timing.openAckWait = 60000;
     rig.driver.SetTiming(timing);
     rig.box().SetFirmwareVersion(231);
     rig.box().SetHold(true);
@@ -365,14 +365,15 @@ TEST_P(KordelOverEachLink, TheOpeningWaitsForTheFirmwaresAnswerUntilItsWaitIsOve
   }
 }
 
-// A box that never answers ends the opening's wait within milliseconds of `openAckWait`, whatever
-// the time-out of each read (five seconds here, which ten reads of would take nearly a minute).
+// A box that never answers ends the opening's wait within milliseconds of ten `openAckWait`s,
+// whatever the time-out of each read (five seconds here, which ten reads of would take nearly a
+// minute).
 TEST_P(KordelOverEachLink, ASilentBoxEndsTheOpeningsWaitByItsBound)
 {
   Rig rig(GetParam());
   KordelTiming timing = rig.driver.Timing();
   timing.readTimeOut = 5000;
-  timing.openAckWait = 20;
+  timing.openAckWait = 2;
   rig.driver.SetTiming(timing);
   rig.box().SetSilent(true);
   const auto start = std::chrono::steady_clock::now();
@@ -699,8 +700,8 @@ TEST(KordelDriver, FiveFailedOpensStopTheRetries)
 {
   Rig rig;
   rig.box().SetSilent(true);
-  // A silent box fails each open once the wait for the firmware answer is over: 2 ms, not the
-  // rig's 1000.
+  // A silent box fails each open once the wait for the firmware answer is over: ten waits of 2 ms,
+  // not of the rig's 100.
   KordelTiming timing = rig.driver.Timing();
   timing.readTimeOut = 2;
   timing.openAckWait = 2;

@@ -33,9 +33,7 @@ inline KordelTiming FastTiming(const CSensorClock* clock)
   t.retryPause = 1;
   t.readTimeOut = 100; // each read ends when bytes come or the driver closes its transport
   t.idlePause = 1;
-  // The box answers the opening's query at once: the wait is waited out only by a box that does not
-  // answer (the tests of such a box set their own), or that answers when its test lets it.
-  t.openAckWait = 1000;
+  t.openAckWait = 100; // the box's own: the opening waits a second in all for its answer
   t.packetThrottle = 0;
   t.machineOptionsWait = 2000;
   CommsWaits transport;
