@@ -853,9 +853,16 @@ TEST_P(KordelOverEachLink, ACutShortPacketGivesWayToTheNextWhole)
   timing.readTimeOut = 5; // a quiet read ends within milliseconds
   rig.driver.SetTiming(timing);
   ASSERT_TRUE(rig.Open());
+  // Replies to the handshake may still be on the way (a second answer to a request retried under
+  // load among them): they go out before the test's first packet, so none is counted below.
+  ASSERT_TRUE(rig.link->AwaitRepliesSent());
   ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid)));
   CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
   ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  // The sensor is valid while its packet is decoded, before it is counted: the counts below start
+  // once the read thread has ended a read after that one.
+  const unsigned readsSeen = rig.driver.ReadThreadReads();
+  ASSERT_TRUE(Await([&] { return rig.driver.ReadThreadReads() > readsSeen; }));
   auto hasTrace = [&](const char* line) {
     const auto traces = rig.driver.Traces();
     return std::find(traces.begin(), traces.end(), line) != traces.end();
