@@ -8,6 +8,8 @@
 #include "zentha/PlatformInfo.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -37,6 +39,34 @@ COMMTIMEOUTS DefaultTimeOuts()
   if (model == 13)
     return {0, 20, 20, 2, 5};
   return {100, 20, 20, 2, 5};
+}
+
+// The time-outs a read of `count` bytes whose caller waits at most `timeOut` ms runs under: none
+// (the port's own) when those end it by then, else the port's with the total cut to `timeOut`.
+// The interval between bytes is kept, and a wait for the first byte stays one.
+std::optional<COMMTIMEOUTS> CutReadTimeOuts(const COMMTIMEOUTS& port, DWORD count, int timeOut)
+{
+  if (timeOut <= 0 || count == 0)
+    return std::nullopt;
+  const DWORD limit = static_cast<DWORD>(timeOut);
+  const DWORD interval = port.ReadIntervalTimeout;
+  const DWORD multiplier = port.ReadTotalTimeoutMultiplier;
+  const DWORD constant = port.ReadTotalTimeoutConstant;
+  if (interval == MAXDWORD && multiplier == 0 && constant == 0)
+    return std::nullopt; // returns what is queued at once
+  COMMTIMEOUTS cut = port;
+  if (interval == MAXDWORD && multiplier == MAXDWORD && constant != 0 && constant != MAXDWORD) {
+    if (constant <= limit)
+      return std::nullopt;
+    cut.ReadTotalTimeoutConstant = limit;
+    return cut;
+  }
+  const std::uint64_t total = std::uint64_t{multiplier} * count + constant;
+  if (total != 0 && total <= limit)
+    return std::nullopt;
+  cut.ReadTotalTimeoutMultiplier = 0;
+  cut.ReadTotalTimeoutConstant = limit;
+  return cut;
 }
 
 } // namespace
@@ -227,10 +257,43 @@ template <class Call> bool CSerialComms::Transfer(DWORD* done, bool exclusive, C
   }
 }
 
-bool CSerialComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int)
+// The port holds one set of time-outs, which a read takes as it begins: a read its caller bounds
+// more tightly applies its cut set for the read and puts the port's own back after it, under the
+// I/O lock each time (a close or a re-open in between leaves the new port as its open set it).
+// Cut reads run one at a time, so none begins under another's cut; a read of the port's own
+// time-outs that begins during a cut read may end sooner than they say, as any read may.
+bool CSerialComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut)
 {
-  return Transfer(read, false,
-                  [&](HANDLE port) { return ReadFile(port, buffer, count, read, nullptr) != FALSE; });
+  std::optional<COMMTIMEOUTS> cut;
+  {
+    std::lock_guard lock(m_ioLock);
+    cut = CutReadTimeOuts(m_timeOuts, count, timeOut);
+  }
+  if (!cut)
+    return Transfer(read, false,
+                    [&](HANDLE port) { return ReadFile(port, buffer, count, read, nullptr) != FALSE; });
+  std::lock_guard reading(m_cutReadLock);
+  return Transfer(read, false, [&](HANDLE port) { return ReadCut(port, buffer, count, read, *cut); });
+}
+
+bool CSerialComms::ReadCut(HANDLE port, unsigned char* buffer, DWORD count, DWORD* read, COMMTIMEOUTS cut)
+{
+  {
+    std::lock_guard lock(m_ioLock);
+    if (m_port.load() != port)
+      return false;
+    SetCommTimeouts(port, &cut);
+  }
+  const bool ok = ReadFile(port, buffer, count, read, nullptr) != FALSE;
+  const DWORD error = ok ? ERROR_SUCCESS : ::GetLastError();
+  {
+    std::lock_guard lock(m_ioLock);
+    if (m_port.load() == port)
+      SetCommTimeouts(port, &m_timeOuts);
+  }
+  if (!ok)
+    ::SetLastError(error);
+  return ok;
 }
 
 DWORD CSerialComms::BytesWaiting()

@@ -7,11 +7,14 @@
 // the I/O lock; a read waits for its bytes outside it (the platform's port serialises the
 // transfers and a close wakes a waiting read), so a read never delays a write, a purge or a
 // close, and a read that a close ended fails without recording an error.
+// A read waits by the port's time-outs, and never longer than the time-out its caller gives.
 // CSerialRemoteComms and CSerialRadioComms differ only in their identifier.
 #pragma once
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "platform/net/Serial.h"
+
+#include <mutex>
 
 // String-table ids of the serial failures.
 constexpr UINT IDS_COMM_PORT_ERROR = 15175;   // "Comm Port Error %d"
@@ -34,10 +37,13 @@ public:
   bool CommsOpen() override;
   bool CommsClose() override;
   bool CycleComms(bool& wrapped, bool restart) override;
-  // Bounded by the port's time-outs; the time-out argument is not used.
+  // Bounded by the port's time-outs and, when `timeOut` is above 0, by `timeOut` milliseconds as
+  // well: the read then ends by whichever comes first (a port whose time-outs wait longer, or
+  // without end, has its total read time-out cut to `timeOut` for this read). 0 or less: the
+  // port's time-outs alone.
   bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
-  // Takes what the driver's input queue holds; with nothing there, waits for one byte under the
-  // port's time-outs and takes what came behind it. A byte read before a failed second read is
+  // Takes what the driver's input queue holds; with nothing there, waits for one byte as
+  // ReadBytes does and takes what came behind it. A byte read before a failed second read is
   // handed out; the next read reports the failure.
   bool ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override;
   bool WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written) override;
@@ -62,6 +68,8 @@ protected:
 private:
   // One platform read, or one write under the I/O lock (`exclusive`), retried while a cycle runs.
   template <class Call> bool Transfer(DWORD* done, bool exclusive, Call call);
+  // One platform read of `port` under `cut` time-outs, the port's own put back after it.
+  bool ReadCut(HANDLE port, unsigned char* buffer, DWORD count, DWORD* read, COMMTIMEOUTS cut);
   void Purge(DWORD flags);
   // Bytes waiting in the driver's input queue (0 when the port is closed or cannot tell).
   DWORD BytesWaiting();
@@ -73,6 +81,9 @@ protected:
   std::atomic<HANDLE> m_port{INVALID_HANDLE_VALUE};
   // Written and applied under the I/O lock.
   COMMTIMEOUTS m_timeOuts{};
+  // Held by a read that cuts the port's time-outs, so that no other such read applies its own
+  // before this one has begun.
+  std::mutex m_cutReadLock;
   std::atomic<CommsType> m_type{SerialCable};
   std::atomic<int> m_openedPort{0};
   // The index in the record's rate list of the rate the next open uses.

@@ -384,6 +384,8 @@ private:
   DWORD Now() const;
   void Pause(DWORD ms) const;
   bool OpenCommsInternal();
+  // Reads the answer to the opening's firmware query into `reply`; false when none came in time.
+  bool AwaitOpenReply(std::uint8_t* reply, DWORD capacity, DWORD& got);
   void CommsClose();
   bool JoinBounded(std::thread& thread, const char* name);
   void ConnectThread();

@@ -10,14 +10,18 @@
 #include "zentha/Geodesy.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 // The bytes one read of the link asks for: several packets.
 constexpr std::size_t kReadBlock = 512;
 // Requests the replay still takes into the queue after those queued when it began: one queue's worth.
 constexpr std::size_t kReplayJoining = CKordel::kMaxPending + 1;
+// The waits of `openAckWait` the opening gives the box to answer its firmware query.
+constexpr long long kOpenReplyWaits = 10;
 constexpr std::uint8_t kTcpKeepAlive[] = {0x02, 0x00, 0x00, 0x00, 0x03};
 } // namespace
 
@@ -171,11 +175,7 @@ bool CKordel::OpenCommsInternal()
     return fail();
   std::uint8_t reply[kordel::kPacketCapacity];
   DWORD got = 0;
-  for (int attempt = 0; attempt < 10 && got == 0; ++attempt) {
-    if (m_stop.load() || !m_transport->ReadBytes(reply, sizeof reply, &got, m_timing.readTimeOut))
-      return fail();
-  }
-  if (got == 0)
+  if (!AwaitOpenReply(reply, sizeof reply, got))
     return fail();
   bool acknowledged = false;
   for (DWORD i = 0; i < got; ++i) {
@@ -234,6 +234,39 @@ bool CKordel::OpenCommsInternal()
   right->SetInitialElevationSetpoint(ElevationSetpoint(SMP_IMPLEMENT_RIGHT));
   EnableSensorDataStream(!m_inhibitStream.load());
   return true;
+}
+
+// The wait for the firmware's answer to the opening's query: reads until bytes come, for ten
+// times `openAckWait` at most (the box is given ten waits of 100 ms to answer). Each read waits no
+// longer than `openAckWait`, `readTimeOut` and what is left of the wait; the wait also ends once
+// the driver's clock has moved on by its length from the first read that found nothing (a box
+// that answers at once is read before the clock is looked at).
+bool CKordel::AwaitOpenReply(std::uint8_t* reply, DWORD capacity, DWORD& got)
+{
+  using Steady = std::chrono::steady_clock;
+  const long long each = m_timing.openAckWait;
+  const long long whole = kOpenReplyWaits * each;
+  std::optional<DWORD> start;
+  const Steady::time_point end = Steady::now() + std::chrono::milliseconds(whole);
+  got = 0;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Steady::now()).count();
+    long long wait = std::clamp<long long>(left, 0, each);
+    if (m_timing.readTimeOut > 0)
+      wait = std::min<long long>(wait, m_timing.readTimeOut);
+    const int read = static_cast<int>(std::max<long long>(wait, 1)); // 0 would mean a transport's own wait
+    if (m_stop.load() || !m_transport->ReadBytes(reply, capacity, &got, read))
+      return false;
+    if (got > 0)
+      return true;
+    if (left <= 0 || Steady::now() >= end)
+      return false;
+    const DWORD now = Now();
+    if (!start)
+      start = now;
+    else if (now - *start >= whole)
+      return false;
+  }
 }
 
 // Sends the queue in order, taking each entry out under the lock and sending it outside it; what

@@ -16,7 +16,7 @@ struct KordelTiming {
   DWORD retryPause = 300;     // pause after an attempt's wait timed out
   int readTimeOut = 100;      // each transport read
   DWORD idlePause = 20;       // read loop pause when nothing arrived
-  DWORD openAckWait = 100;    // wait for the firmware acknowledgement while opening
+  DWORD openAckWait = 100;    // wait for the firmware acknowledgement while opening (ten of them in all)
   DWORD streamGap = 250;      // no sensor data this long: stream re-requested
   DWORD sensorLoss = 1000;    // no sensor data this long: sensors invalid
   DWORD lpsLoss = 1000;       // no local-positioning data this long: status cleared

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -307,6 +309,137 @@ TEST_F(SerialCommsTest, CloseWhileAReaderWaitsEndsTheReader)
   EXPECT_TRUE(port.CommsClose());
   reader.join();
   EXPECT_TRUE(failed.load());
+}
+
+// The time-outs a port holds, as its reads find them.
+class ViewedSerialComms : public CSerialComms {
+public:
+  using CSerialComms::CSerialComms;
+  COMMTIMEOUTS Applied()
+  {
+    COMMTIMEOUTS applied{};
+    GetCommTimeouts(m_port.load(), &applied);
+    return applied;
+  }
+};
+
+// Closes `port` if `step` has not ended within `limit`: a read that overran its bound then fails
+// instead of holding the test for the rest of its wait.
+template <class Step> void WithinOrClosed(CSerialComms& port, std::chrono::milliseconds limit, Step step)
+{
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread guard([&] {
+    std::unique_lock hold(lock);
+    if (!ended.wait_for(hold, limit, [&] { return done; }))
+      port.CommsClose();
+  });
+  step();
+  {
+    std::lock_guard hold(lock);
+    done = true;
+  }
+  ended.notify_all();
+  guard.join();
+}
+
+bool operator==(const COMMTIMEOUTS& a, const COMMTIMEOUTS& b)
+{
+  return a.ReadIntervalTimeout == b.ReadIntervalTimeout &&
+         a.ReadTotalTimeoutMultiplier == b.ReadTotalTimeoutMultiplier &&
+         a.ReadTotalTimeoutConstant == b.ReadTotalTimeoutConstant &&
+         a.WriteTotalTimeoutMultiplier == b.WriteTotalTimeoutMultiplier &&
+         a.WriteTotalTimeoutConstant == b.WriteTotalTimeoutConstant;
+}
+
+// The port's read time-outs and the time-out a caller gives a read of a block on a line nothing
+// is sent on: the read ends by the shorter of the two, within milliseconds either way (each case
+// waits a minute or without end by the longer one), and the port keeps its own time-outs.
+struct ReadBoundCase {
+  const char* name;
+  std::optional<COMMTIMEOUTS> port; // none: the port's defaults
+  int timeOut;
+};
+
+TEST_F(SerialCommsTest, AReadEndsByTheShorterOfItsCallersAndThePortsTimeOut)
+{
+  constexpr auto kBound = 2s; // generous: every case ends within some 20 ms
+  const ReadBoundCase cases[] = {
+      {"the defaults, which wait per byte of the block", std::nullopt, 20},
+      {"a total of a minute", COMMTIMEOUTS{0, 0, 60000, 0, 1000}, 20},
+      {"a minute for the first byte", COMMTIMEOUTS{MAXDWORD, MAXDWORD, 60000, 0, 1000}, 20},
+      {"an interval and no total", COMMTIMEOUTS{50, 0, 0, 0, 1000}, 20},
+      {"no read time-outs at all", COMMTIMEOUTS{0, 0, 0, 0, 1000}, 20},
+      {"the port's shorter total", COMMTIMEOUTS{0, 0, 20, 0, 1000}, 60000},
+      {"the port's shorter wait for the first byte", COMMTIMEOUTS{MAXDWORD, MAXDWORD, 20, 0, 1000}, 60000},
+      {"the port's return at once", COMMTIMEOUTS{MAXDWORD, 0, 0, 0, 1000}, 60000},
+      {"no caller's time-out", COMMTIMEOUTS{0, 0, 20, 0, 1000}, 0},
+  };
+  for (const ReadBoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewedSerialComms port(SerialRecord({115200}));
+    if (c.port)
+      port.SetCommTimeOuts(*c.port);
+    ASSERT_TRUE(port.CommsOpen());
+    const COMMTIMEOUTS own = port.Applied();
+    for (bool available : {false, true}) {
+      SCOPED_TRACE(available ? "ReadAvailable" : "ReadBytes");
+      unsigned char block[1024];
+      DWORD read = 9;
+      bool ok = false;
+      const auto start = std::chrono::steady_clock::now();
+      WithinOrClosed(port, kBound, [&] {
+        ok = available ? port.ReadAvailable(block, sizeof block, &read, c.timeOut)
+                       : port.ReadBytes(block, sizeof block, &read, c.timeOut);
+      });
+      EXPECT_LT(std::chrono::steady_clock::now() - start, kBound);
+      ASSERT_TRUE(ok) << "the read outlasted its bound and the port was closed";
+      EXPECT_EQ(read, 0u);
+      EXPECT_TRUE(port.Applied() == own) << "the read left its own time-outs on the port";
+    }
+    // Bytes that came are handed out by reads under the same bound.
+    line_.Write("PING");
+    std::string got;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          unsigned char block[64];
+          DWORD read = 0;
+          bool ok = false;
+          WithinOrClosed(port, kBound, [&] { ok = port.ReadBytes(block, sizeof block, &read, c.timeOut); });
+          EXPECT_TRUE(ok);
+          got.append(reinterpret_cast<char*>(block), read);
+          return !ok || got.size() >= 4;
+        },
+        kCommsPatience, 0ms));
+    EXPECT_EQ(got, "PING");
+    port.CommsClose();
+  }
+}
+
+// A read its caller bounds, waiting on another thread, takes the bytes that come during its wait.
+TEST_F(SerialCommsTest, ABoundedReadTakesTheBytesThatComeWhileItWaits)
+{
+  ViewedSerialComms port(SerialRecord({115200}));
+  port.SetCommTimeOuts(COMMTIMEOUTS{20, 0, 0, 0, 1000}); // an interval, and no total of its own
+  ASSERT_TRUE(port.CommsOpen());
+  std::atomic<bool> ok{false};
+  std::string got;
+  std::atomic<bool> reading{false};
+  std::thread reader([&] {
+    unsigned char block[7]; // the message's length: the read ends as it has come
+    DWORD read = 0;
+    reading = true;
+    ok = port.ReadBytes(block, sizeof block, &read, 60000);
+    got.assign(reinterpret_cast<char*>(block), read);
+  });
+  ASSERT_TRUE(testsupport::WaitFor([&] { return reading.load(); }, kCommsPatience));
+  line_.Write("$PQ,1\r\n");
+  WithinOrClosed(port, kCommsPatience, [&] { reader.join(); });
+  EXPECT_TRUE(ok.load());
+  EXPECT_EQ(got, "$PQ,1\r\n");
+  EXPECT_TRUE(port.Applied() == (COMMTIMEOUTS{20, 0, 0, 0, 1000}));
+  port.CommsClose();
 }
 
 TEST_F(SerialCommsTest, AConfiguredIndexPastTheListOpensAtTheFirstRate)

@@ -310,6 +310,79 @@ TEST_P(KordelOverEachLink, OpeningWhileConnectingStartsNothingAndQueuedSettersRe
   EXPECT_EQ(commands[3].id, 0x26);
 }
 
+// The test's clock, counting how often the driver's threads look at it.
+class CountingClock : public TestClock {
+public:
+  DWORD TickCount() const override
+  {
+    if (std::this_thread::get_id() != m_owner)
+      m_looks.fetch_add(1);
+    return TestClock::TickCount();
+  }
+  unsigned Looks() const { return m_looks.load(); }
+
+private:
+  const std::thread::id m_owner = std::this_thread::get_id();
+  mutable std::atomic<unsigned> m_looks{0};
+};
+
+// The opening waits for the firmware's answer to its query for ten times `openAckWait`, however many
+// reads that takes (reads of 1 ms here, which a quiet link may end sooner still): the connect thread
+// looks at the clock after each, and is still waiting after fifty. A box that answers then is read
+// in the opening; for one that does not, the wait ends as the clock passes it.
+TEST_P(KordelOverEachLink, TheOpeningWaitsForTheFirmwaresAnswerUntilItsWaitIsOver)
+{
+  for (bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answers late" : "never answers");
+    Rig rig(GetParam());
+    CountingClock clock;
+    KordelTiming timing = rig.driver.Timing();
+    timing.clock = &clock;
+    timing.readTimeOut = 1;
+    timing.openAckWait = 60000;
+    rig.driver.SetTiming(timing);
+    rig.box().SetFirmwareVersion(231);
+    rig.box().SetHold(true);
+    rig.driver.OpenComms();
+    ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
+    const unsigned looks = clock.Looks();
+    ASSERT_TRUE(Await([&] { return clock.Looks() >= looks + 50 || rig.driver.FailedOpens() > 0; }));
+    ASSERT_EQ(rig.driver.FailedOpens(), 0) << "the opening gave up before its wait was over";
+    EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_CONNECTING);
+    if (answers) {
+      rig.link->Release();
+      ASSERT_TRUE(rig.box().AwaitCount(0x11, 1)) << "the opening did not reach its stream request";
+      ASSERT_TRUE(Await([&] { return rig.driver.CommsIsOpen(); }));
+      EXPECT_EQ(rig.driver.GetFirmwareVersion(), 231);
+      EXPECT_EQ(rig.box().Count(0x13), 1u) << "the opening's answer was not read, and the version asked again";
+    } else {
+      clock.Advance(600000);
+      ASSERT_TRUE(Await([&] { return rig.driver.FailedOpens() == 1; }));
+      EXPECT_TRUE(Await([&] { return rig.driver.ControlCommsState() == COMMS_DISCONNECTED; }));
+      EXPECT_EQ(rig.box().Count(0x13), 1u);
+    }
+    rig.driver.CloseComms();
+  }
+}
+
+// A box that never answers ends the opening's wait within milliseconds of ten `openAckWait`s,
+// whatever the time-out of each read (five seconds here, which ten reads of would take nearly a
+// minute).
+TEST_P(KordelOverEachLink, ASilentBoxEndsTheOpeningsWaitByItsBound)
+{
+  Rig rig(GetParam());
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 5000;
+  timing.openAckWait = 2;
+  rig.driver.SetTiming(timing);
+  rig.box().SetSilent(true);
+  const auto start = std::chrono::steady_clock::now();
+  rig.driver.OpenComms();
+  ASSERT_TRUE(Await([&] { return rig.driver.FailedOpens() == 1; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(Await([&] { return rig.driver.ControlCommsState() == COMMS_DISCONNECTED; }));
+}
+
 // A setter called once the link says it is open, while the connect thread has not yet replayed
 // what was queued during the handshake, goes out after the queue: the box ends on the value set
 // last. The box keeps its replies back from the start, so the connect thread stands in its first
@@ -533,9 +606,9 @@ TEST_P(KordelOverEachLink, ACallerAskingForEachAnswerDoesNotKeepTheReplayGoing)
 }
 
 // Closing during the handshake returns without the box and without waiting out the handshake's
-// ten reads or the join limit: on TCP and the serial line the close ends the pending read at once
-// (its time-out is 20 s here); the loopback UDP transport polls, so there the close waits for at
-// most the one read under way (500 ms here).
+// wait for the answer or the join limit: on TCP and the serial line the close ends the pending read
+// at once (the wait and the read's time-out are 20 s here); the loopback UDP transport polls, so
+// there the close waits for at most the one read under way (500 ms here).
 TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
 {
   const struct {
@@ -547,6 +620,7 @@ TEST(KordelDriver, ClosingDuringAConnectReturnsWithoutTheBox)
     Rig rig(c.link);
     KordelTiming timing = rig.driver.Timing();
     timing.readTimeOut = c.readTimeOut;
+    timing.openAckWait = DWORD(c.readTimeOut);
     timing.joinLimit = 10000;
     rig.driver.SetTiming(timing);
     rig.box().SetSilent(true);
@@ -626,10 +700,11 @@ TEST(KordelDriver, FiveFailedOpensStopTheRetries)
 {
   Rig rig;
   rig.box().SetSilent(true);
-  // A silent box fails each open after ten reads of the firmware answer: reads of 2 ms, not the
-  // rig's 100.
+  // A silent box fails each open once the wait for the firmware answer is over: ten waits of 2 ms,
+  // not of the rig's 100.
   KordelTiming timing = rig.driver.Timing();
   timing.readTimeOut = 2;
+  timing.openAckWait = 2;
   rig.driver.SetTiming(timing);
   for (int i = 1; i <= 5; ++i) {
     EXPECT_TRUE(rig.driver.ShouldRetryCommsOpen());
@@ -778,9 +853,16 @@ TEST_P(KordelOverEachLink, ACutShortPacketGivesWayToTheNextWhole)
   timing.readTimeOut = 5; // a quiet read ends within milliseconds
   rig.driver.SetTiming(timing);
   ASSERT_TRUE(rig.Open());
+  // Replies to the handshake may still be on the way (a second answer to a request retried under
+  // load among them): they go out before the test's first packet, so none is counted below.
+  ASSERT_TRUE(rig.link->AwaitRepliesSent());
   ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid)));
   CRotationSensor* rotation = rig.driver.GetRotationSensor(L"");
   ASSERT_TRUE(Await([&] { return rotation->RotationValid(); }));
+  // The sensor is valid while its packet is decoded, before it is counted: the counts below start
+  // once the read thread has ended a read after that one.
+  const unsigned readsSeen = rig.driver.ReadThreadReads();
+  ASSERT_TRUE(Await([&] { return rig.driver.ReadThreadReads() > readsSeen; }));
   auto hasTrace = [&](const char* line) {
     const auto traces = rig.driver.Traces();
     return std::find(traces.begin(), traces.end(), line) != traces.end();

@@ -33,7 +33,7 @@ inline KordelTiming FastTiming(const CSensorClock* clock)
   t.retryPause = 1;
   t.readTimeOut = 100; // each read ends when bytes come or the driver closes its transport
   t.idlePause = 1;
-  t.openAckWait = 50;
+  t.openAckWait = 100; // the box's own: the opening waits a second in all for its answer
   t.packetThrottle = 0;
   t.machineOptionsWait = 2000;
   CommsWaits transport;
