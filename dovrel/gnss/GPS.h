@@ -1065,6 +1065,10 @@ protected:
   // it was asked for, and one given since is this connect's. False for an open called otherwise,
   // which starts uncancelled by clearing the cancel itself.
   bool TakeConnectAsked() { return OnConnectThread() && m_bConnectAsked.exchange(false); }
+  // True while a close has come since the last connect was asked for through OpenComms (the
+  // close puts the cancel back as it found it, so only this tells a connect asked before it that
+  // it was closed).
+  bool ClosedSinceConnectAsked() const;
   bool OpenSensorComms(bool configure) override;
   void SetupCommsLogin(CString linkType) override;
   void CalculatePositionJavaTime() override;

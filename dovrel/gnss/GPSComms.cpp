@@ -43,6 +43,11 @@ CWinThread* CGPS::BeginConnectThread()
   return thread;
 }
 
+bool CGPS::ClosedSinceConnectAsked() const
+{
+  return ::WaitForSingleObject(m_hClosedEvent, 0) == WAIT_OBJECT_0;
+}
+
 bool CGPS::OpenSensorComms(bool configure)
 {
   if (IsWrapped()) {
@@ -75,8 +80,8 @@ bool CGPS::OpenSensorComms(bool configure)
   m_reassembly.Clear();
   if (!TakeConnectAsked())
     ClearCancel();
-  else if (::WaitForSingleObject(m_hClosedEvent, 0) == WAIT_OBJECT_0)
-    return false; // closed since it was asked for (a close puts the cancel back as it found it)
+  else if (ClosedSinceConnectAsked())
+    return false;
   ReportProgress(0);
   if (Cancelled())
     return false;
