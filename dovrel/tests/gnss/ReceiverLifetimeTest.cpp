@@ -77,13 +77,10 @@ TEST(ReceiverOpening, ACancelForThisConnectEndsItAndOneLeftOverDoesNotStopIt)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestClock clock;
-    RecordingObserver observer;
-    auto file = MachineFileWith(TcpRecord(RefusingPort(), "x"));
-    HeldGPS gps(L"Body", *file, nullptr);
-    gps.SetWaits(FastWaits());
-    gps.SetClock(&clock);
-    gps.SetObserver(&observer);
+    ReceiverRig rig;
+    TestClock& clock = rig.clock;
+    RecordingObserver& observer = rig.observer;
+    auto& gps = rig.gps;
     for (const Step step : c.steps) {
       switch (step) {
       case Step::Cancel: gps.Cancel(); break;
@@ -108,7 +105,6 @@ TEST(ReceiverOpening, ACancelForThisConnectEndsItAndOneLeftOverDoesNotStopIt)
       EXPECT_TRUE(observer.ErrorReported());
     }
     EXPECT_FALSE(gps.CommsConnected());
-    gps.SetObserver(nullptr);
   }
 }
 
