@@ -241,7 +241,8 @@ public:
 
   // --- Connection (the connect thread, the UI thread) ---
   // The connecting dialog, reset for the connect it is handed out for; handed out before that
-  // connect is asked for, it starts the connect as far as a cancel goes (BeginConnectThread).
+  // connect is asked for, it starts the next open's connect as far as a cancel goes
+  // (BeginConnectThread).
   CConnectingToSensorDlg* ConnectionDialog(CString title, CWnd* parent) override;
   void ReleaseConnectionDlg() override {}
   virtual bool GPSNotResponding();
@@ -1065,6 +1066,10 @@ protected:
   // it was asked for, and one given since is this connect's. False for an open called otherwise,
   // which starts uncancelled by clearing the cancel itself.
   bool TakeConnectAsked() { return OnConnectThread() && m_bConnectAsked.exchange(false); }
+  // True while a close has come since the last connect was asked for through OpenComms (the
+  // close puts the cancel back as it found it, so only this tells a connect asked before it that
+  // it was closed).
+  bool ClosedSinceConnectAsked() const;
   bool OpenSensorComms(bool configure) override;
   void SetupCommsLogin(CString linkType) override;
   void CalculatePositionJavaTime() override;
@@ -1434,9 +1439,17 @@ private:
   // Raised when a connect is asked for, with the cancel cleared then; the connect thread lowers
   // it as it starts, instead of clearing the cancel again (which would lose one given since).
   std::atomic<bool> m_bConnectAsked{false};
-  // Raised when the connecting dialog is handed out to a receiver neither connected nor
-  // connecting (the cancel cleared then), lowered by the connect asked for next.
-  std::atomic<bool> m_bConnectPrepared{false};
+  // The open the connecting dialog prepared (0: none): the one asked for next after the dialog
+  // was handed out to a receiver neither connected nor connecting (the cancel cleared then).
+  // Only that open's connect keeps a cancel given in between; any other open (one that started
+  // nothing included) leaves the mark behind. A dialog asked for after an open and before a close
+  // may be that open's own (asked for once its connect had ended): a close then ends the mark,
+  // which holds only while the closes made are those counted here. A dialog handed out with no
+  // open since the last close is the next open's, and so is a close given after it
+  // (kAnyClose).
+  static constexpr unsigned kAnyClose = ~0u;
+  std::atomic<unsigned> m_nConnectPreparedOpen{0};
+  std::atomic<unsigned> m_nConnectPreparedCloses{kAnyClose};
 
   // Position data (under m_csPosition).
   mutable std::recursive_mutex m_csPosition;

@@ -32,8 +32,10 @@ CWinThread* CGPS::BeginConnectThread()
   // connect, so that a close, delete or cancel coming before the new thread runs stands (a
   // cancel cleared by the thread as it starts was lost, and the connect made all its attempts).
   // Where this connect's dialog was handed out first, the cancel was cleared then, and one given
-  // in between is this connect's.
-  if (!m_bConnectPrepared.exchange(false))
+  // in between is this connect's (this open is the one counted just before the call).
+  const bool prepared = m_nConnectPreparedOpen.exchange(0) == OpensAsked();
+  const unsigned closes = m_nConnectPreparedCloses.load();
+  if (!prepared || (closes != kAnyClose && closes != ClosesMade()))
     ClearCancel();
   ::ResetEvent(m_hClosedEvent);
   m_bConnectAsked.store(true);
@@ -41,6 +43,11 @@ CWinThread* CGPS::BeginConnectThread()
   if (!thread)
     m_bConnectAsked.store(false);
   return thread;
+}
+
+bool CGPS::ClosedSinceConnectAsked() const
+{
+  return ::WaitForSingleObject(m_hClosedEvent, 0) == WAIT_OBJECT_0;
 }
 
 bool CGPS::OpenSensorComms(bool configure)
@@ -75,8 +82,8 @@ bool CGPS::OpenSensorComms(bool configure)
   m_reassembly.Clear();
   if (!TakeConnectAsked())
     ClearCancel();
-  else if (::WaitForSingleObject(m_hClosedEvent, 0) == WAIT_OBJECT_0)
-    return false; // closed since it was asked for (a close puts the cancel back as it found it)
+  else if (ClosedSinceConnectAsked())
+    return false;
   ReportProgress(0);
   if (Cancelled())
     return false;
@@ -608,9 +615,12 @@ CConnectingToSensorDlg* CGPS::ConnectionDialog(CString title, CWnd*)
   } else if (GetCommsState() == COMMS_DISCONNECTED && !Connecting()) {
     // The dialog of the connect about to be asked for: a cancel left over from an earlier one is
     // cleared now, and one given from now on (in the dialog or through Cancel) is this connect's
-    // and stands when it is asked for.
+    // and stands when it is asked for. Asked for after an open and before a close, it may be the
+    // dialog of that open, whose connect ended already, and the close its caller gives then: that
+    // close ends the mark, so the cancel it leaves does not stop the next connect.
     ClearCancel();
-    m_bConnectPrepared.store(true);
+    m_nConnectPreparedCloses.store(OpenedSinceClose() ? ClosesMade() : kAnyClose);
+    m_nConnectPreparedOpen.store(OpensAsked() + 1);
   }
   m_pConnectingDlg->SetSensorTitle(title);
   m_pConnectingDlg->ResetDialog();

@@ -32,10 +32,7 @@ public:
            CPomvera* auxiliary = nullptr, ButtonFactory buttonFactory = {},
            AdjustmentDlgFactory adjustmentFactory = {}, DeploymentManager* manager = nullptr);
   // The connect and read threads end before this class's members go (they call its overrides).
-  ~CPomvera() override {
-    CGPS::CloseComms();
-    StopThreads();
-  }
+  ~CPomvera() override { CloseAndEndThreads(); }
 
   static CString StaticSubIdentifier() { return L"POMVERA"; }
   CString SubIdentifier() const override { return StaticSubIdentifier(); }
@@ -70,10 +67,7 @@ public:
   CAuxGPS(const CString& name, const CString& component, CXMLMachineFile& file,
           DeploymentManager* manager = nullptr);
   // The connect and read threads end before this class's members go (they call its overrides).
-  ~CAuxGPS() override {
-    CGPS::CloseComms();
-    StopThreads();
-  }
+  ~CAuxGPS() override { CloseAndEndThreads(); }
 };
 
 class CAuxPomvera : public CPomvera {
@@ -81,10 +75,7 @@ public:
   CAuxPomvera(const CString& name, const CString& component, CXMLMachineFile& file,
               DeploymentManager* manager = nullptr);
   // The connect and read threads end before this class's members go (they call its overrides).
-  ~CAuxPomvera() override {
-    CGPS::CloseComms();
-    StopThreads();
-  }
+  ~CAuxPomvera() override { CloseAndEndThreads(); }
 };
 
 } // namespace mc

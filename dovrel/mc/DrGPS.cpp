@@ -28,8 +28,8 @@ CDeadReckoningGPS::CDeadReckoningGPS(const CString& name, const CString& compone
 
 CDeadReckoningGPS::~CDeadReckoningGPS()
 {
-  CDeadReckoningGPS::CloseComms();
-  StopThreads();
+  // Its own close first: the two receivers it owns close with it.
+  CloseAndEndThreads();
   m_auxiliary.reset();
   m_main.reset();
 }

@@ -36,10 +36,7 @@ public:
   CUskrennPomvera(const CString& name, const CString& component, CXMLMachineFile& file, HANDLE changeEvent,
                   DeploymentManager* manager = nullptr);
   // The connect and read threads end before this class's members go (they call its overrides).
-  ~CUskrennPomvera() override {
-    CGPS::CloseComms();
-    StopThreads();
-  }
+  ~CUskrennPomvera() override { CloseAndEndThreads(); }
 
   bool OpenComponents() override;
   using CPomvera::PositionDataValid;

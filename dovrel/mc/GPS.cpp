@@ -101,10 +101,15 @@ CGPS::CGPS(const CString& name, const CString& component, CXMLMachineFile& file,
 CGPS::~CGPS()
 {
   // Closing disconnects every handler; the retired bindings are disconnected already.
-  CGPS::CloseComms();
-  StopThreads();
+  CloseAndEndThreads();
   if (m_hClosing)
     ::CloseHandle(m_hClosing);
+}
+
+void CGPS::CloseAndEndThreads()
+{
+  CloseComms();
+  StopThreads();
 }
 
 DeploymentManager& CGPS::Manager() const

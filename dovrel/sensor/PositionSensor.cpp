@@ -90,6 +90,7 @@ void CPositionSensor::SetClock(const CSensorClock* clock)
 void CPositionSensor::OpenComms(bool flag)
 {
   CSingleLock lock(&m_csOpen, TRUE);
+  m_nOpensAsked.fetch_add(1);
   if (GetCommsState() != COMMS_DISCONNECTED || m_bConnecting.load() || IsVirtual())
     return;
   m_bConnecting.store(true);
@@ -189,6 +190,8 @@ bool CPositionSensor::CloseSensorComms(bool waitForConnectThread)
 {
   // The connect sequence sees the closing flag before the transport goes, and stops.
   m_bClosing.store(true);
+  m_nOpensAtClose.store(m_nOpensAsked.load());
+  m_nCloses.fetch_add(1);
   const bool result = CloseTransport();
   if (waitForConnectThread && !OnConnectThread()) {
     CSingleLock lock(&m_csOpen, TRUE);

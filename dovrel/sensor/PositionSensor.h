@@ -386,6 +386,12 @@ protected:
   void SetCommsState(CommsState state);
   // True once the user cancelled or CloseComms is closing: a connect sequence stops here.
   bool ConnectAborted() const { return m_bUserCancelled.load() || m_bClosing.load(); }
+  // The opens asked for so far (OpenComms calls, counted whether or not they started a connect),
+  // the closes made so far, and whether an open was asked for since the last close (or since the
+  // sensor was made).
+  unsigned OpensAsked() const { return m_nOpensAsked.load(); }
+  unsigned ClosesMade() const { return m_nCloses.load(); }
+  bool OpenedSinceClose() const { return m_nOpensAsked.load() != m_nOpensAtClose.load(); }
   // Feeds the path estimator under m_csData.
   void UpdatePath(CGeoPoint& position, double tolerance);
   // Heading correction of both attitude forms for the site calibration's rotation.
@@ -427,6 +433,10 @@ protected:
   std::atomic<bool> m_bPowerOffRequested{false};
   // Raised by CloseComms while it closes, for the connect sequence to stop at its next check.
   std::atomic<bool> m_bClosing{false};
+  // Every OpenComms call, the count the last close found, and every close.
+  std::atomic<unsigned> m_nOpensAsked{0};
+  std::atomic<unsigned> m_nOpensAtClose{0};
+  std::atomic<unsigned> m_nCloses{0};
   CCriticalSection m_csOpen;
   CRITICAL_SECTION m_csData;
   std::mutex m_attachLock;   // orders Attach and Detach among themselves

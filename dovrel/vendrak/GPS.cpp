@@ -100,9 +100,15 @@ void CGPS::DebugLine(const wchar_t* text) const
 bool CGPS::OpenSensorComms(bool)
 {
   std::lock_guard open(OpenConfigureLock());
-  // A cancel given after this connect was asked for stands (it was cleared then).
-  if (!TakeConnectAsked())
-    m_bUserCancelled.store(false);
+  // A cancel given after this connect was asked for stands (it was cleared then), and so does a
+  // close: it ends the connect before the hub is looked for. An open called otherwise starts
+  // uncancelled.
+  const bool asked = TakeConnectAsked();
+  if (!asked)
+    ClearCancel();
+  else if (ClosedSinceConnectAsked())
+    return false;
+  const auto aborted = [&] { return ConnectAborted() || (asked && ClosedSinceConnectAsked()); };
   CConnectingToSensorDlg* dialog = ConnectingDialog();
   if (dialog)
     dialog->CommsProgress(0);
@@ -113,7 +119,7 @@ bool CGPS::OpenSensorComms(bool)
     if (position)
       break;
     PauseFor(m_settings.openPause);
-    if (ConnectAborted())
+    if (aborted())
       return false;
     if (dialog)
       dialog->CommsProgress(-1);
@@ -124,12 +130,13 @@ bool CGPS::OpenSensorComms(bool)
 
   ResetCGPSVariables();
   m_pAttitudeSensor.store(Factory().GetAttitudeSensor(kAttitudeSensorUID, false));
-  DualSlopeSensor()->SetCommsState(COMMS_CONNECTING);
 
   // A close or cancel given meanwhile (also before the hub was found at the first try) ends the
-  // connect here: no receiver reports connected without its read thread.
-  if (ConnectAborted())
+  // connect here: no receiver reports connected without its read thread. The heading's slope is
+  // marked connecting only past this point, so an ended connect leaves it as it was.
+  if (aborted())
     return false;
+  DualSlopeSensor()->SetCommsState(COMMS_CONNECTING);
   SetGPSCommsState(COMMS_CONNECTED);
   if (dialog)
     dialog->CommsOpened();

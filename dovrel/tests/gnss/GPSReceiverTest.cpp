@@ -31,6 +31,7 @@ using gnsstest::TcpRecord;
 using gnsstest::SerialRecord;
 using gnsstest::TestGPS;
 using gnsstest::HeldGPS;
+using gnsstest::ReceiverRig;
 using gnsstest::RecordingObserver;
 using gnsstest::FastWaits;
 using gnsstest::ShortAnswerWaits;
@@ -496,13 +497,10 @@ TEST_F(ReceiverOnTcp, WrongPasswordNeverConnects)
 TEST(ReceiverOpening, RefusedLinkIsTriedItsNumberOfTimesThenReportsItsError)
 {
   // A port that refuses: each attempt fails; the pause between attempts takes the test clock.
-  TestClock clock;
-  RecordingObserver observer;
-  auto file = MachineFileWith(TcpRecord(RefusingPort(), "x"));
-  TestGPS gps(L"Body", *file, nullptr);
-  gps.SetWaits(FastWaits());
-  gps.SetClock(&clock);
-  gps.SetObserver(&observer);
+  ReceiverRig<TestGPS> rig;
+  TestClock& clock = rig.clock;
+  RecordingObserver& observer = rig.observer;
+  auto& gps = rig.gps;
   EXPECT_FALSE(gps.OpenSensorComms(true));
   EXPECT_EQ(observer.Attempts(), gps.Comms()->NumberOfConnectionAttempts());
   EXPECT_TRUE(observer.ErrorReported());
@@ -516,17 +514,14 @@ TEST(ReceiverOpening, ACloseBeforeTheConnectThreadRunsStopsItsRetries)
   // answer (one that answered was connected after the close).
   for (const bool answers : {false, true}) {
     SCOPED_TRACE(answers ? "an answering receiver" : "a refusing port");
-    TestClock clock;
-    RecordingObserver observer;
     std::optional<ReceiverSimulator> sim;
     if (answers)
       sim.emplace(ReceiverSimulator::Options{});
-    auto file = MachineFileWith(answers ? TcpRecord(sim->Port(), ReceiverSimulator::Options{}.Password)
-                                        : TcpRecord(RefusingPort(), "x"));
-    HeldGPS gps(L"Body", *file, nullptr);
-    gps.SetWaits(FastWaits());
-    gps.SetClock(&clock);
-    gps.SetObserver(&observer);
+    ReceiverRig rig(answers ? TcpRecord(sim->Port(), ReceiverSimulator::Options{}.Password)
+                            : TcpRecord(RefusingPort(), "x"));
+    TestClock& clock = rig.clock;
+    RecordingObserver& observer = rig.observer;
+    auto& gps = rig.gps;
     gps.OpenComms(true);
     ASSERT_TRUE(gps.Connecting());
     gps.CloseComms();

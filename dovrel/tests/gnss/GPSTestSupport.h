@@ -231,6 +231,25 @@ inline XMLGPS TcpRecord(std::uint16_t port, const std::string& password)
   return gps;
 }
 
+// A receiver of kind `Receiver` (by default one whose connect is held at its start) on the record
+// given (by default a loopback port that refuses), on the test clock and the test's waits,
+// reporting to a recording observer.
+template <class Receiver = HeldGPS> struct ReceiverRig {
+  explicit ReceiverRig(const XMLGPS& record = TcpRecord(RefusingPort(), "x"))
+      : file(MachineFileWith(record)), gps(L"Body", *file, nullptr)
+  {
+    gps.SetWaits(FastWaits());
+    gps.SetClock(&clock);
+    gps.SetObserver(&observer);
+  }
+  ~ReceiverRig() { gps.SetObserver(nullptr); }
+
+  sensortest::TestClock clock;
+  RecordingObserver observer;
+  std::unique_ptr<CXMLMachineFile> file;
+  Receiver gps;
+};
+
 // A receiver record reaching the simulator on COM<port> at the rates given.
 inline XMLGPS SerialRecord(int port, std::initializer_list<DWORD> rates)
 {

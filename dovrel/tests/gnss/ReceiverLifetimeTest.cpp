@@ -77,13 +77,10 @@ TEST(ReceiverOpening, ACancelForThisConnectEndsItAndOneLeftOverDoesNotStopIt)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestClock clock;
-    RecordingObserver observer;
-    auto file = MachineFileWith(TcpRecord(RefusingPort(), "x"));
-    HeldGPS gps(L"Body", *file, nullptr);
-    gps.SetWaits(FastWaits());
-    gps.SetClock(&clock);
-    gps.SetObserver(&observer);
+    ReceiverRig rig;
+    TestClock& clock = rig.clock;
+    RecordingObserver& observer = rig.observer;
+    auto& gps = rig.gps;
     for (const Step step : c.steps) {
       switch (step) {
       case Step::Cancel: gps.Cancel(); break;
@@ -108,7 +105,49 @@ TEST(ReceiverOpening, ACancelForThisConnectEndsItAndOneLeftOverDoesNotStopIt)
       EXPECT_TRUE(observer.ErrorReported());
     }
     EXPECT_FALSE(gps.CommsConnected());
-    gps.SetObserver(nullptr);
+  }
+}
+
+TEST(ReceiverOpening, ADialogNoConnectOfItsOwnFollowedLeavesALaterCancelToTheNextConnect)
+{
+  // A dialog handed out before an open that starts nothing (a virtual receiver's), or asked for
+  // after its own connect had ended and followed by the close of that connect, prepares no
+  // connect: a cancel given afterwards is left over, and the next connect clears it and makes
+  // its attempts.
+  enum class Before { VirtualOpen, EndedConnect };
+  struct Case {
+    const char* name;
+    Before before;
+  };
+  const Case cases[] = {
+      {"the dialog, then an open of the virtual receiver", Before::VirtualOpen},
+      {"a connect that ended, then its dialog and its close", Before::EndedConnect},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverRig<TestGPS> rig;
+    RecordingObserver& observer = rig.observer;
+    auto& gps = rig.gps;
+    const int attempts = gps.Comms()->NumberOfConnectionAttempts();
+    ASSERT_GT(attempts, 1);
+    if (c.before == Before::VirtualOpen) {
+      gps.GoVirtual();
+      ASSERT_NE(gps.ConnectionDialog(L"GNSS", nullptr), nullptr);
+      gps.OpenComms(true);
+      ASSERT_FALSE(gps.Connecting()) << "a virtual receiver starts no connect";
+      gps.LeaveVirtual();
+    } else {
+      gps.OpenComms(true);
+      ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !gps.Connecting(); }, kPatience));
+      ASSERT_NE(gps.ConnectionDialog(L"GNSS", nullptr), nullptr);
+      gps.CloseComms();
+    }
+    const int before = observer.Attempts();
+    gps.Cancel();
+    gps.OpenComms(true);
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !gps.Connecting(); }, kPatience));
+    EXPECT_EQ(observer.Attempts() - before, attempts) << "the left-over cancel stopped the connect";
+    EXPECT_FALSE(gps.CommsConnected());
   }
 }
 

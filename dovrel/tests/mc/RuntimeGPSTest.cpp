@@ -410,6 +410,49 @@ TEST_F(RuntimeGPSReceiver, ClosingWhileRecordsArriveAndTheMonitorChecks)
   EXPECT_FALSE(receiver->MonitorRunning());
 }
 
+TEST_F(RuntimeGPSReceiver, ACloseAfterTheDialogEndsOnlyTheConnectTheDialogWasHandedOutFor)
+{
+  // The close leaves the cancel raised. After a dialog handed out to the closed receiver, it
+  // ends the connect asked for next at its start; after a dialog asked for once a connect had
+  // ended (the dialog of that connect), the next connect clears it and runs.
+  struct Case {
+    const char* name;
+    bool connectEndedFirst;
+  };
+  const Case cases[] = {
+      {"the dialog of the closed receiver, a close, the connect", false},
+      {"a connect that failed, its dialog, a close, the connect", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    receiver->CloseComms();
+    if (c.connectEndedFirst) {
+      SetReceiverStatus(true, 1);
+      auto waits = gpstest::TestWaits();
+      waits.ConnectPolls = 3;
+      receiver->SetRuntimeWaits(waits);
+      receiver->OpenComms(true);
+      ASSERT_TRUE(testsupport::WaitForNotified([&] { return !receiver->Connecting(); }, mctest::kPatience));
+      ASSERT_FALSE(receiver->CommsConnected());
+      receiver->SetRuntimeWaits(gpstest::TestWaits());
+      SetReceiverStatus(true, 2);
+    }
+    ASSERT_NE(receiver->ConnectionDialog(L"GNSS", nullptr), nullptr);
+    receiver->CloseComms();
+    runtime.ClearRequests();
+    receiver->OpenComms(true);
+    ASSERT_TRUE(testsupport::WaitForNotified([&] { return !receiver->Connecting(); }, mctest::kPatience));
+    // A connect past its start restarts the component; one ended at its start does not.
+    std::size_t stops = 0;
+    for (const auto& request : runtime.RequestsOf("PUT"))
+      if (request.target == "components/gps/state" && request.body.find("Stopped") != std::string::npos)
+        ++stops;
+    EXPECT_EQ(stops, c.connectEndedFirst ? 1u : 0u);
+    if (!c.connectEndedFirst)
+      EXPECT_FALSE(receiver->CommsConnected());
+  }
+}
+
 TEST_F(RuntimeGPSReceiver, ANeverReadyReceiverFailsAfterItsPolls)
 {
   receiver->CloseComms();

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -70,6 +71,38 @@ public:
 private:
   mutable std::mutex m_givenLock;
   std::vector<CGeoPoint> m_given;
+};
+
+// The receiver with its connect thread held at its start, before its open sequence, until the
+// test lets it go.
+class HeldHubGPS : public HubGPSUnderTest {
+public:
+  using HubGPSUnderTest::HubGPSUnderTest;
+  // The connect thread waits on this class's gate: it is let go and ends before the gate goes.
+  ~HeldHubGPS() override
+  {
+    if (!released_)
+      Release();
+    CloseComms();
+    StopThreads();
+  }
+  void Release()
+  {
+    released_ = true;
+    gate_.set_value();
+  }
+
+protected:
+  bool OpenSensorComms(bool flag) override
+  {
+    opened_.wait();
+    return HubGPSUnderTest::OpenSensorComms(flag);
+  }
+
+private:
+  std::promise<void> gate_;
+  std::shared_future<void> opened_ = gate_.get_future().share();
+  bool released_ = false;
 };
 
 Bytes HubGPSPosition(std::uint64_t time, double north, double east, double elevation, std::uint8_t fix,
@@ -191,18 +224,21 @@ protected:
           [&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kHubGPSPatience));
     }
   }
-  void Make(int attempts = 75, DWORD eventWait = 1500)
+  template <class Receiver = HubGPSUnderTest> Receiver& Make(int attempts = 75, DWORD eventWait = 1500)
   {
     vendrak::HubGPSSettings settings;
     settings.factory = factory.get();
     settings.openAttempts = attempts;
     settings.eventWait = eventWait;
     settings.debugOutput = [](const wchar_t*) {};
-    gps = std::make_unique<HubGPSUnderTest>(L"Body", file, nullptr, 0, ::CGPS::ButtonFactory{},
-                                            ::CGPS::AdjustmentDlgFactory{}, settings);
+    auto made = std::make_unique<Receiver>(L"Body", file, nullptr, 0, ::CGPS::ButtonFactory{},
+                                           ::CGPS::AdjustmentDlgFactory{}, settings);
+    Receiver& receiver = *made;
+    gps = std::move(made);
     gps->SetClock(&clock);
     window = windows.Make();
     gps->Attach(window);
+    return receiver;
   }
   void Connect()
   {
@@ -533,6 +569,32 @@ TEST_F(HubGPSOnHub, ClosesAgainstTheReadThreadAndConnectsAgain)
                                             kHubGPSPatience));
   }
   EXPECT_EQ(gps->PositionSensor(), factory->GetGPSPositionSensor(0, false)) << "asked for again, the same object";
+}
+
+TEST_F(HubGPSOnHub, AConnectEndedByACloseOrCancelLeavesTheHeadingSlopeAsItWas)
+{
+  // The connect is held until the close or cancel has been given. Let go, a closed one ends
+  // before it looks for the hub; a cancelled one finds the hub's sensor at its first try and ends
+  // at its last step instead of reporting connected.
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close ? "a close" : "a cancel");
+    HeldHubGPS& held = Make<HeldHubGPS>();
+    const CommsState before = held.Slope()->GetCommsState();
+    held.OpenComms(true);
+    ASSERT_TRUE(held.Connecting());
+    if (close)
+      held.CloseComms();
+    else
+      held.Cancel();
+    held.Release();
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !held.Connecting(); }, kHubGPSPatience));
+    ASSERT_EQ(held.PositionSensor(), close ? nullptr : factory->GetGPSPositionSensor(0, false));
+    EXPECT_FALSE(held.CommsConnected());
+    EXPECT_FALSE(held.ReadThreadActive());
+    EXPECT_NE(held.Slope()->GetCommsState(), COMMS_CONNECTING);
+    EXPECT_EQ(held.Slope()->GetCommsState(), before);
+  }
 }
 
 TEST_F(HubGPSOnHub, ObservationInGridModeFromTheHubsPositions)

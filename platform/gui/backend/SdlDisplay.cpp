@@ -120,11 +120,13 @@ public:
     // The renderer SDL picks first draws through OpenGL and would make the window again for it
     // when it was not made for OpenGL (the desktop would see the program's window come, go and
     // come back); where OpenGL cannot make a window, a plain one takes the other renderers.
-    m_window = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
-    if (!m_window)
-      m_window = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_RESIZABLE);
+    const Uint32 windowFlags[] = {SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL, SDL_WINDOW_RESIZABLE};
+    for (const Uint32 flags : windowFlags) {
+      m_window =
+          SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+      if (m_window)
+        break;
+    }
     if (!m_window)
       return Fail("window");
     m_renderer = SDL_CreateRenderer(m_window, -1, 0);
