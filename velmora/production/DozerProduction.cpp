@@ -858,11 +858,12 @@ bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
     WriteProductionGrids(query);
     m_replaceStartModel = query.m_updateStartModel;
     m_resultsPending = true;
+    if (m_views.Count() == 0)
+      TakeResultsIntoProject();
   }
   m_finished = true;
   // The views take the grids into the project on the window thread as they hear the end (this
-  // thread waits in the send); with no view listening, or one that went meanwhile, this thread
-  // takes them (TakeResultsIntoProject adds them once).
+  // thread waits in the send); a view that went meanwhile leaves them to this thread.
   m_views.NotifyViews(CompletedMessage(), cancelled ? 0 : 1);
   TakeResultsIntoProject();
   return true;
