@@ -255,10 +255,17 @@ bool CKordel::AwaitOpenReply(std::uint8_t* reply, DWORD capacity, DWORD& got)
     if (m_timing.readTimeOut > 0)
       wait = std::min<long long>(wait, m_timing.readTimeOut);
     const int read = static_cast<int>(std::max<long long>(wait, 1)); // 0 would mean a transport's own wait
+    const Steady::time_point asked = Steady::now();
     if (m_stop.load() || !m_transport->ReadBytes(reply, capacity, &got, read))
       return false;
     if (got > 0)
       return true;
+    // A transport that comes back at once with nothing (a port set not to wait, a serial port
+    // between baud changes) would make this a busy loop: the rest of the read's wait is waited
+    // here, as the read would have, and a close ends it at once.
+    const auto spent = std::chrono::ceil<std::chrono::milliseconds>(Steady::now() - asked).count();
+    if (spent < read)
+      ::WaitForSingleObject(m_wakeEvent, static_cast<DWORD>(read - spent));
     if (left <= 0 || Steady::now() >= end)
       return false;
     const DWORD now = Now();
