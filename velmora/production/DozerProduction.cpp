@@ -858,6 +858,8 @@ bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
     WriteProductionGrids(query);
     m_replaceStartModel = query.m_updateStartModel;
     m_resultsPending = true;
+    // With no view listening the grids join the project before the run says it is finished: the
+    // window enables Start once it is, and a start while the grids were still copied would fail.
     if (m_views.Count() == 0)
       TakeResultsIntoProject();
   }
