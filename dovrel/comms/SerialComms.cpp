@@ -260,7 +260,8 @@ template <class Call> bool CSerialComms::Transfer(DWORD* done, bool exclusive, C
 // The port holds one set of time-outs, which a read takes as it begins: a read its caller bounds
 // more tightly applies its cut set for the read and puts the port's own back after it, under the
 // I/O lock each time (a close or a re-open in between leaves the new port as its open set it).
-// Cut reads run one at a time, so none begins under another's cut; a read of the port's own
+// Cut reads run one at a time, so none begins under another's cut (every driver reads a port from
+// one thread; a second thread's cut read would wait for the first's to end); a read of the port's own
 // time-outs that begins during a cut read may end sooner than they say, as any read may.
 bool CSerialComms::ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut)
 {
