@@ -404,9 +404,9 @@ void Stream::PumpWrite()
     m_freeSpace -= n;
     m_unsent += n;
   }
+  // The handler may let go of the last reference to the stream, which is used after it.
+  Ptr<Stream> hold(this);
   if (m_writeRemaining == 0 || (m_writeDone > 0 && m_writeSome)) {
-    // The handler may let go of the last reference to the stream, which is used after it.
-    Ptr<Stream> hold(this);
     m_writeInProgress = false;
     if (IoHandler handler = std::exchange(m_writeHandler, nullptr))
       handler(kSuccess, m_writeDone);

@@ -137,10 +137,10 @@ TEST(RpcCalls, StreamedCallDeliversEveryMessageThenOneEndCall)
 TEST(RpcCalls, UnconsumedMessagesHoldTheFarEndBackUntilTheyAreRead)
 {
   CallFixture f;
-  // 250 lists of 4000 bytes: far more than the queue window, the stream's receive window and the
-  // far end's send ring hold together.
-  constexpr int kLists = 250;
-  static_assert(kLists * 4000 > 3 * (rpc::client::CallRequestQStream::kReceiveWindow + 2 * 65536) / 2);
+  // 450 lists of 4000 bytes: far more than the queue window (the call's receive window), the
+  // stream's receive window and the far end's send ring of 64 KB hold together.
+  constexpr int kLists = 450;
+  static_assert(kLists * 4000 > 3 * (2 * rpc::client::CallRequestQStream::kReceiveWindow + 65536) / 2);
   std::vector<std::vector<Bytes>> lists;
   for (int i = 0; i < kLists; ++i)
     lists.push_back({Filled(4000, static_cast<unsigned char>(i))});
