@@ -328,8 +328,9 @@ private:
 
 // The opening waits for the firmware's answer to its query for ten times `openAckWait`, however many
 // reads that takes (reads of 1 ms here, which a quiet link may end sooner still): the connect thread
-// looks at the clock after each, and is still waiting after fifty. A box that answers then is read
-// in the opening; for one that does not, the wait ends as the clock passes it.
+// looks at the clock after each, and is still waiting after fifteen (an opening that counted ten
+// reads would have given up). A box that answers then is read in the opening; for one that does
+// not, the wait ends as the clock passes it.
 TEST_P(KordelOverEachLink, TheOpeningWaitsForTheFirmwaresAnswerUntilItsWaitIsOver)
 {
   for (bool answers : {true, false}) {
@@ -346,7 +347,7 @@ TEST_P(KordelOverEachLink, TheOpeningWaitsForTheFirmwaresAnswerUntilItsWaitIsOve
     rig.driver.OpenComms();
     ASSERT_TRUE(rig.box().AwaitCount(0x13, 1));
     const unsigned looks = clock.Looks();
-    ASSERT_TRUE(Await([&] { return clock.Looks() >= looks + 50 || rig.driver.FailedOpens() > 0; }));
+    ASSERT_TRUE(Await([&] { return clock.Looks() >= looks + 15 || rig.driver.FailedOpens() > 0; }));
     ASSERT_EQ(rig.driver.FailedOpens(), 0) << "the opening gave up before its wait was over";
     EXPECT_EQ(rig.driver.ControlCommsState(), COMMS_CONNECTING);
     if (answers) {
@@ -373,7 +374,7 @@ TEST_P(KordelOverEachLink, ASilentBoxEndsTheOpeningsWaitByItsBound)
   Rig rig(GetParam());
   KordelTiming timing = rig.driver.Timing();
   timing.readTimeOut = 5000;
-  timing.openAckWait = 2;
+  timing.openAckWait = 1;
   rig.driver.SetTiming(timing);
   rig.box().SetSilent(true);
   const auto start = std::chrono::steady_clock::now();
@@ -700,11 +701,11 @@ TEST(KordelDriver, FiveFailedOpensStopTheRetries)
 {
   Rig rig;
   rig.box().SetSilent(true);
-  // A silent box fails each open once the wait for the firmware answer is over: ten waits of 2 ms,
+  // A silent box fails each open once the wait for the firmware answer is over: ten waits of 1 ms,
   // not of the rig's 100.
   KordelTiming timing = rig.driver.Timing();
-  timing.readTimeOut = 2;
-  timing.openAckWait = 2;
+  timing.readTimeOut = 1;
+  timing.openAckWait = 1;
   rig.driver.SetTiming(timing);
   for (int i = 1; i <= 5; ++i) {
     EXPECT_TRUE(rig.driver.ShouldRetryCommsOpen());
@@ -721,7 +722,7 @@ TEST_P(KordelOverEachLink, AMissingStreamIsRequestedAgainAndCountedOnceThenTheSe
   // The gaps are looked at after each read that found nothing: short reads, so that each step of
   // the test clock is seen within milliseconds (a whole packet still comes at once).
   KordelTiming timing = rig.driver.Timing();
-  timing.readTimeOut = 20;
+  timing.readTimeOut = 5;
   rig.driver.SetTiming(timing);
   ASSERT_TRUE(rig.Open());
   ASSERT_TRUE(rig.link->Push(rig.box().SensorPacket(0x07, 0, 0, 10)));
