@@ -930,15 +930,17 @@ inline std::uint64_t ZeroNibbles(std::uint64_t bits)
   return ~bits & 0x1111111111111111u;
 }
 
-// The processor's own ways of decoding: the byte-shuffle read (SSSE3) and the blends of the row
-// arithmetic (AVX2). Each is in use where the processor has it, unless a caller turned it off.
+// The processor's own ways of decoding: the byte-shuffle read (SSSE3), the blends of the row
+// arithmetic and the eight-at-a-time runs (both AVX2). Each is in use where the processor has it,
+// unless a caller turned it off.
 enum class Way { kByteShuffle, kBlends, kWideVectors };
 
 bool Supported(Way way)
 {
 #if defined(VELMORA_BYTE_SHUFFLE)
-  return way == Way::kByteShuffle ? __builtin_cpu_supports("ssse3") != 0
-                                  : __builtin_cpu_supports("avx2") != 0;
+  if (way == Way::kByteShuffle)
+    return __builtin_cpu_supports("ssse3") != 0;
+  return __builtin_cpu_supports("avx2") != 0; // the blends and the wide vectors
 #else
   (void)way;
   return false;
@@ -1567,10 +1569,8 @@ namespace {
     if (stride == 4) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(element + x * 4), values);
     } else {
-      std::uint32_t eight[8];
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(eight), values);
-      for (std::size_t i = 0; i < 8; ++i)
-        Store(element + (x + i) * stride, eight[i]);
+      StoreFour(element + x * stride, stride, _mm256_castsi256_si128(values));
+      StoreFour(element + (x + 4) * stride, stride, _mm256_extracti128_si256(values, 1));
     }
     in.Skip(24);
     x += 8;

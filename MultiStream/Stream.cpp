@@ -417,25 +417,51 @@ void Stream::PumpWrite()
 
 namespace {
 
+// The position n bytes after pos in a ring of size bytes (n at most size).
+std::uint32_t RingAfter(std::uint32_t pos, std::uint32_t n, std::uint32_t size)
+{
+  return pos + n >= size ? pos + n - size : pos + n;
+}
+
 // Points data at n bytes of ring from pos on, wrapping to the ring's start at its end; returns
 // the position after them.
 std::uint32_t SliceRing(BufferStorage* ring, std::uint32_t pos, std::uint32_t n, ScatterGather& data)
 {
   const std::uint32_t first = std::min(n, ring->size - pos);
   data.first.Set(ring, pos, first);
-  if (first < n) {
+  if (first < n)
     data.second.Set(ring, 0, n - first);
-    return n - first;
-  }
-  return pos + first == ring->size ? 0 : pos + first;
+  return RingAfter(pos, n, ring->size);
+}
+
+// Copies n bytes out of a ring of size bytes from pos on, wrapping at its end; returns the
+// position after them.
+std::uint32_t CopyFromRing(const unsigned char* ring, std::uint32_t size, std::uint32_t pos, std::uint32_t n,
+                           unsigned char* to)
+{
+  const std::uint32_t first = std::min(n, size - pos);
+  std::memcpy(to, ring + pos, first);
+  std::memcpy(to + first, ring, n - first);
+  return RingAfter(pos, n, size);
+}
+
+// Copies n bytes into a ring of size bytes from pos on, wrapping at its end; returns the
+// position after them.
+std::uint32_t CopyIntoRing(unsigned char* ring, std::uint32_t size, std::uint32_t pos, const unsigned char* from,
+                           std::uint32_t n)
+{
+  const std::uint32_t first = std::min(n, size - pos);
+  std::memcpy(ring + pos, from, first);
+  std::memcpy(ring, from + first, n - first);
+  return RingAfter(pos, n, size);
 }
 
 } // namespace
 
 std::uint32_t Stream::TakeData(ScatterGather& data)
 {
-  std::uint32_t n = std::min({sendCredit, m_unsent, m_maxPayload});
-  if (n == 0 || !m_sendRing)
+  const std::uint32_t n = NextDataLength();
+  if (n == 0)
     return 0;
   m_sendReadPos = SliceRing(m_sendRing.get(), m_sendReadPos, n, data);
   sendCredit -= n;
@@ -450,11 +476,7 @@ std::uint32_t Stream::NextDataLength() const
 
 void Stream::CopyData(unsigned char* destination, std::uint32_t n)
 {
-  const unsigned char* ring = m_sendRing->bytes.get();
-  const std::uint32_t first = std::min(n, m_sendWindow - m_sendReadPos);
-  std::memcpy(destination, ring + m_sendReadPos, first);
-  std::memcpy(destination + first, ring, n - first);
-  m_sendReadPos = first < n ? n - first : (m_sendReadPos + n == m_sendWindow ? 0 : m_sendReadPos + n);
+  m_sendReadPos = CopyFromRing(m_sendRing->bytes.get(), m_sendWindow, m_sendReadPos, n, destination);
   sendCredit -= n;
   m_unsent -= n;
   Sent(n);
@@ -530,12 +552,8 @@ void Stream::ReceiveBytes(const unsigned char* bytes, std::uint32_t length)
     m_consumed += direct;
   }
   const std::uint32_t rest = length - direct;
-  unsigned char* ring = m_receiveRing->bytes.get();
-  const std::uint32_t first = std::min(rest, m_receiveWindow - m_receiveWritePos);
-  std::memcpy(ring + m_receiveWritePos, bytes + direct, first);
-  std::memcpy(ring, bytes + direct + first, rest - first);
-  m_receiveWritePos = first < rest ? rest - first
-                                   : (m_receiveWritePos + rest == m_receiveWindow ? 0 : m_receiveWritePos + rest);
+  m_receiveWritePos =
+      CopyIntoRing(m_receiveRing->bytes.get(), m_receiveWindow, m_receiveWritePos, bytes + direct, rest);
   m_available += rest;
   if (connectionState == kEstablished || connectionState == kDraining)
     PumpRead();
