@@ -1062,6 +1062,14 @@ protected:
   // connect thread would otherwise run this class's overrides, or the base's in their stead,
   // while the class is destroyed. Repeating it costs nothing (the base's destructor does).
   void StopThreads();
+  // The first step of a receiver's destructor where the class being destroyed closes as such:
+  // closes the receiver (called from a destructor, CloseComms is that class's own, or the nearest
+  // base's where it has none), then ends the connect and read threads (StopThreads).
+  void CloseAndEndThreads()
+  {
+    CloseComms();
+    StopThreads();
+  }
   // True once on the thread of a connect asked for through OpenComms: its cancel was cleared when
   // it was asked for, and one given since is this connect's. False for an open called otherwise,
   // which starts uncancelled by clearing the cancel itself.
@@ -1070,6 +1078,10 @@ protected:
   // close puts the cancel back as it found it, so only this tells a connect asked before it that
   // it was closed).
   bool ClosedSinceConnectAsked() const;
+  // The first step of a connect sequence: `asked` tells whether it runs for a connect asked for
+  // through OpenComms (TakeConnectAsked); one called otherwise starts uncancelled. False when a
+  // close came since the connect was asked for: the sequence ends there.
+  bool BeginConnectSequence(bool& asked);
   bool OpenSensorComms(bool configure) override;
   void SetupCommsLogin(CString linkType) override;
   void CalculatePositionJavaTime() override;

@@ -50,6 +50,14 @@ bool CGPS::ClosedSinceConnectAsked() const
   return ::WaitForSingleObject(m_hClosedEvent, 0) == WAIT_OBJECT_0;
 }
 
+bool CGPS::BeginConnectSequence(bool& asked)
+{
+  asked = TakeConnectAsked();
+  if (!asked)
+    ClearCancel();
+  return !asked || !ClosedSinceConnectAsked();
+}
+
 bool CGPS::OpenSensorComms(bool configure)
 {
   if (IsWrapped()) {
@@ -80,9 +88,8 @@ bool CGPS::OpenSensorComms(bool configure)
   std::unique_lock open(m_csOpenGPS);
   m_nCommsInterrupted.store(0);
   m_reassembly.Clear();
-  if (!TakeConnectAsked())
-    ClearCancel();
-  else if (ClosedSinceConnectAsked())
+  bool asked = false;
+  if (!BeginConnectSequence(asked))
     return false;
   ReportProgress(0);
   if (Cancelled())

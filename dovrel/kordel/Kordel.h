@@ -423,6 +423,7 @@ private:
   bool ReplayPending();
   void Replay(const Pending& entry);
   void ClearPending();
+  void ClearPendingLocked(); // ClearPending's work, under m_queueLock held by the caller
   void Trace(const char* text) const;
   void NotifyPageOfSend(std::uint16_t elevationWord, std::uint16_t slopeWord);
   void NotifyPageOfData(const kordel_SensorData& data);

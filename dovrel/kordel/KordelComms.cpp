@@ -76,6 +76,11 @@ bool CKordel::ShouldRetryCommsOpen() { return m_failedOpens.load() < 5; }
 void CKordel::ClearPending()
 {
   CSingleLock hold(&m_queueLock, TRUE);
+  ClearPendingLocked();
+}
+
+void CKordel::ClearPendingLocked()
+{
   m_pending.clear();
   m_replayDue = false;
   m_replayClosing = false;
@@ -139,11 +144,8 @@ void CKordel::ConnectThread()
     m_connectThreadId = std::thread::id();
     // A connect that failed or threw part-way leaves no replay due: otherwise every later
     // request would join a queue nothing sends (the next open empties it either way).
-    if (!ok) {
-      m_replayDue = false;
-      m_replayClosing = false;
-      m_pending.clear();
-    }
+    if (!ok)
+      ClearPendingLocked();
   }
   if (!ok)
     m_failedOpens.fetch_add(1);
@@ -266,7 +268,7 @@ bool CKordel::AwaitOpenReply(std::uint8_t* reply, DWORD capacity, DWORD& got)
     const auto spent = std::chrono::ceil<std::chrono::milliseconds>(Steady::now() - asked).count();
     if (spent < read)
       ::WaitForSingleObject(m_wakeEvent, static_cast<DWORD>(read - spent));
-    if (left <= 0 || Steady::now() >= end)
+    if (Steady::now() >= end)
       return false;
     const DWORD now = Now();
     if (!start)

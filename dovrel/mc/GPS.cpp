@@ -106,12 +106,6 @@ CGPS::~CGPS()
     ::CloseHandle(m_hClosing);
 }
 
-void CGPS::CloseAndEndThreads()
-{
-  CloseComms();
-  StopThreads();
-}
-
 DeploymentManager& CGPS::Manager() const
 {
   return m_manager ? *m_manager : DeploymentManager::Instance();

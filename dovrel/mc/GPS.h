@@ -125,11 +125,6 @@ public:
   bool MakeObservation(SensorObservation& observation) override;
 
 protected:
-  // The first step of every machine-control receiver's destructor, before any member of its own
-  // goes (its threads call its overrides): closes the receiver as the class being destroyed
-  // closes (called from a destructor, CloseComms is that class's own, or the nearest base's where
-  // it has none), then ends the connect and read threads (StopThreads).
-  void CloseAndEndThreads();
   bool OpenSensorComms(bool flag) override;
   bool ConfigureGPS(bool) override { return true; }
   bool SetOstrevelMode() override { return false; }

@@ -91,6 +91,7 @@ void CPositionSensor::OpenComms(bool flag)
 {
   CSingleLock lock(&m_csOpen, TRUE);
   m_nOpensAsked.fetch_add(1);
+  m_bOpenedSinceClose.store(true);
   if (GetCommsState() != COMMS_DISCONNECTED || m_bConnecting.load() || IsVirtual())
     return;
   m_bConnecting.store(true);
@@ -190,7 +191,7 @@ bool CPositionSensor::CloseSensorComms(bool waitForConnectThread)
 {
   // The connect sequence sees the closing flag before the transport goes, and stops.
   m_bClosing.store(true);
-  m_nOpensAtClose.store(m_nOpensAsked.load());
+  m_bOpenedSinceClose.store(false);
   m_nCloses.fetch_add(1);
   const bool result = CloseTransport();
   if (waitForConnectThread && !OnConnectThread()) {

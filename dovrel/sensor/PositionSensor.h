@@ -391,7 +391,7 @@ protected:
   // sensor was made).
   unsigned OpensAsked() const { return m_nOpensAsked.load(); }
   unsigned ClosesMade() const { return m_nCloses.load(); }
-  bool OpenedSinceClose() const { return m_nOpensAsked.load() != m_nOpensAtClose.load(); }
+  bool OpenedSinceClose() const { return m_bOpenedSinceClose.load(); }
   // Feeds the path estimator under m_csData.
   void UpdatePath(CGeoPoint& position, double tolerance);
   // Heading correction of both attitude forms for the site calibration's rotation.
@@ -433,9 +433,9 @@ protected:
   std::atomic<bool> m_bPowerOffRequested{false};
   // Raised by CloseComms while it closes, for the connect sequence to stop at its next check.
   std::atomic<bool> m_bClosing{false};
-  // Every OpenComms call, the count the last close found, and every close.
+  // Every OpenComms call, whether one came since the last close, and every close.
   std::atomic<unsigned> m_nOpensAsked{0};
-  std::atomic<unsigned> m_nOpensAtClose{0};
+  std::atomic<bool> m_bOpenedSinceClose{false};
   std::atomic<unsigned> m_nCloses{0};
   CCriticalSection m_csOpen;
   CRITICAL_SECTION m_csData;

@@ -45,8 +45,7 @@ CGPS::CGPS(const CString& name, CXMLMachineFile& file, HANDLE handle, std::uint8
 CGPS::~CGPS()
 {
   // The read thread uses the events and the sensors: it ends before either goes.
-  CloseComms();
-  StopThreads();
+  CloseAndEndThreads();
   // A connect that found the hub between the close and the threads' end started this class's own
   // read thread: it ends too, before the events it waits on close.
   StopReadThread();
@@ -103,10 +102,8 @@ bool CGPS::OpenSensorComms(bool)
   // A cancel given after this connect was asked for stands (it was cleared then), and so does a
   // close: it ends the connect before the hub is looked for. An open called otherwise starts
   // uncancelled.
-  const bool asked = TakeConnectAsked();
-  if (!asked)
-    ClearCancel();
-  else if (ClosedSinceConnectAsked())
+  bool asked = false;
+  if (!BeginConnectSequence(asked))
     return false;
   const auto aborted = [&] { return ConnectAborted() || (asked && ClosedSinceConnectAsked()); };
   CConnectingToSensorDlg* dialog = ConnectingDialog();
