@@ -815,6 +815,9 @@ TEST_P(KordelOverEachLink, AnOverlongPacketIsDroppedAndTheNextOneRead)
 TEST_P(KordelOverEachLink, ABurstOfPacketsTakesFewReadsAndEveryPacketIsDecoded)
 {
   Rig rig(GetParam());
+  KordelTiming timing = rig.driver.Timing();
+  timing.readTimeOut = 5; // the quiet read the counts wait for ends within milliseconds
+  rig.driver.SetTiming(timing);
   ASSERT_TRUE(rig.Open());
   constexpr unsigned kPackets = 150;
   Bytes burst;

@@ -49,10 +49,13 @@ inline KordelTiming WithOptionsWait(KordelTiming timing, DWORD machineOptionsWai
   return timing;
 }
 
-// The driver's state has no signal of its own: it is looked at every millisecond (a cheap look).
+// The driver's state has no signal of its own: it is looked at again after 100 µs, then after
+// pauses doubling up to a millisecond (a cheap look). Most of these waits are one round trip over
+// a loopback or pseudo-terminal link, well under a millisecond: a fixed millisecond's pause made
+// the tests' exchanges wait mostly for the pause.
 inline bool Await(const std::function<bool()>& condition)
 {
-  return testsupport::WaitFor(condition, std::chrono::seconds(10), std::chrono::milliseconds(1));
+  return testsupport::WaitForQuickly(condition, std::chrono::seconds(10), std::chrono::milliseconds(1));
 }
 
 struct Rig {
