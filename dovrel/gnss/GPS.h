@@ -1079,8 +1079,8 @@ protected:
   // it was closed).
   bool ClosedSinceConnectAsked() const;
   // The first step of a connect sequence: `asked` tells whether it runs for a connect asked for
-  // through OpenComms (TakeConnectAsked); one called otherwise starts uncancelled. False when a
-  // close came since the connect was asked for: the sequence ends there.
+  // through OpenComms (TakeConnectAsked); one called otherwise starts uncancelled and unclosed.
+  // False when a close came since the connect was asked for: the sequence ends there.
   bool BeginConnectSequence(bool& asked);
   bool OpenSensorComms(bool configure) override;
   void SetupCommsLogin(CString linkType) override;

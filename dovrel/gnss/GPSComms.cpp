@@ -53,9 +53,13 @@ bool CGPS::ClosedSinceConnectAsked() const
 bool CGPS::BeginConnectSequence(bool& asked)
 {
   asked = TakeConnectAsked();
-  if (!asked)
-    ClearCancel();
-  return !asked || !ClosedSinceConnectAsked();
+  if (asked)
+    return !ClosedSinceConnectAsked();
+  // An open called directly starts uncancelled and unclosed: an earlier close left the closed
+  // event set, which ended the first pause between attempts at once (one attempt, no error).
+  ClearCancel();
+  ::ResetEvent(m_hClosedEvent);
+  return true;
 }
 
 bool CGPS::OpenSensorComms(bool configure)

@@ -507,6 +507,25 @@ TEST(ReceiverOpening, RefusedLinkIsTriedItsNumberOfTimesThenReportsItsError)
   EXPECT_EQ(clock.Waits().size(), static_cast<size_t>(gps.Comms()->NumberOfConnectionAttempts()));
 }
 
+// An open called directly (not asked for through OpenComms) starts as if never closed: a close
+// made before it, and the closed receiver's state it left, do not cut its retries short (the
+// pause between attempts ends when the receiver closes, and the earlier close was still seen).
+TEST(ReceiverOpening, ADirectOpenAfterACloseMakesAllItsAttempts)
+{
+  ReceiverRig<TestGPS> rig;
+  auto& gps = rig.gps;
+  const int attempts = gps.Comms()->NumberOfConnectionAttempts();
+  ASSERT_GT(attempts, 1);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round == 1 ? "closed before its first open" : "closed after a failed open");
+    EXPECT_TRUE(gps.CloseComms());
+    const int attemptsBefore = rig.observer.Attempts();
+    EXPECT_FALSE(gps.OpenSensorComms(true));
+    EXPECT_EQ(rig.observer.Attempts() - attemptsBefore, attempts);
+    EXPECT_TRUE(rig.observer.ErrorReported());
+  }
+}
+
 TEST(ReceiverOpening, ACloseBeforeTheConnectThreadRunsStopsItsRetries)
 {
   // The connect thread is held before its open sequence; a close made meanwhile (as a delete
