@@ -339,16 +339,12 @@ Packet* MultiStream::NextPacket()
     m_control.pop_front();
     return packet;
   }
-  while (!m_ready.empty()) {
-    auto* stream = static_cast<Stream*>(&m_ready.front());
-    m_ready.pop_front();
-    ScatterGather data;
-    if (stream->TakeData(data) > 0) {
-      m_ready.push_back(*stream);
-      return new PacketData(stream->id, std::move(data));
-    }
-  }
-  return nullptr;
+  Stream* stream = NextReadyStream();
+  if (!stream)
+    return nullptr;
+  ScatterGather data;
+  stream->TakeData(data);
+  return new PacketData(stream->id, std::move(data));
 }
 
 // The packet NextPacket would make next, when it is data of at most limit bytes: its payload is
@@ -357,22 +353,40 @@ std::uint32_t MultiStream::TakeDataInto(unsigned char* at, std::uint32_t limit, 
 {
   if (!m_control.empty())
     return 0;
+  Stream* stream = FrontReadyStream();
+  if (!stream)
+    return 0;
+  const std::uint32_t n = stream->NextDataLength();
+  if (n > limit)
+    return 0;
+  NextReadyStream();
+  id = stream->id;
+  stream->CopyData(at, n);
+  return n;
+}
+
+// The first stream of the ready list with data it may send now; streams with none leave the list
+// (a stream joins it again when it has data and credit).
+Stream* MultiStream::FrontReadyStream()
+{
   while (!m_ready.empty()) {
     auto* stream = static_cast<Stream*>(&m_ready.front());
-    const std::uint32_t n = stream->NextDataLength();
-    if (n == 0) {
-      m_ready.pop_front();
-      continue;
-    }
-    if (n > limit)
-      return 0;
+    if (stream->NextDataLength() > 0)
+      return stream;
+    m_ready.pop_front();
+  }
+  return nullptr;
+}
+
+// FrontReadyStream, moved to the list's end: the streams take turns, a packet each.
+Stream* MultiStream::NextReadyStream()
+{
+  Stream* stream = FrontReadyStream();
+  if (stream) {
     m_ready.pop_front();
     m_ready.push_back(*stream);
-    id = stream->id;
-    stream->CopyData(at, n);
-    return n;
   }
-  return 0;
+  return stream;
 }
 
 // A whole data packet of a known stream, straight from the received bytes; any other goes

@@ -140,6 +140,8 @@ private:
   Packet* NextPacket();
   void DataSent(std::uint32_t id, ScatterGather& data);
   std::uint32_t TakeDataInto(unsigned char* at, std::uint32_t limit, std::uint32_t& id);
+  Stream* FrontReadyStream();
+  Stream* NextReadyStream();
   bool DataArrived(std::uint32_t id, const unsigned char* payload, std::uint16_t length);
   void ProvideBuffer(std::uint32_t id, std::uint16_t length, ScatterGather& data);
   void OnPacket(Packet* packet);
