@@ -14,6 +14,20 @@ void PutBig32(unsigned char* out, std::uint32_t value)
   out[3] = static_cast<unsigned char>(value);
 }
 
+void PutBig16(unsigned char* out, std::uint32_t value)
+{
+  out[0] = static_cast<unsigned char>(value >> 8);
+  out[1] = static_cast<unsigned char>(value);
+}
+
+// Every packet's first six bytes: the marker, the command and the stream.
+void PutPacketStart(unsigned char* out, std::uint8_t command, std::uint32_t streamId)
+{
+  out[0] = kPacketMarker;
+  out[1] = command;
+  PutBig32(out + 2, streamId);
+}
+
 std::uint32_t GetBig32(const unsigned char* in)
 {
   return std::uint32_t(in[0]) << 24 | std::uint32_t(in[1]) << 16 | std::uint32_t(in[2]) << 8 | in[3];
@@ -52,9 +66,7 @@ bool EncoderProtocol::NextPacket()
   if (!packet)
     return false;
   m_packet = packet;
-  m_scratch[0] = kPacketMarker;
-  m_scratch[1] = packet->command;
-  PutBig32(m_scratch + 2, packet->streamId);
+  PutPacketStart(m_scratch, packet->command, packet->streamId);
   switch (packet->command) {
   case kConnect:
     SetPiece(m_scratch, 6, &EncoderProtocol::ConnectBody);
@@ -97,11 +109,8 @@ std::uint32_t EncoderProtocol::FillStaging(unsigned char* at, std::uint32_t room
         takeData(header + kDataHeaderSize, std::min(room - filled - kDataHeaderSize, kTunnelInPlaceLength), id);
     if (n == 0)
       break;
-    header[0] = kPacketMarker;
-    header[1] = kData;
-    PutBig32(header + 2, id);
-    header[6] = static_cast<unsigned char>(n >> 8);
-    header[7] = static_cast<unsigned char>(n);
+    PutPacketStart(header, kData, id);
+    PutBig16(header + 6, n);
     filled += kDataHeaderSize + n;
   }
   return filled;
@@ -155,8 +164,7 @@ bool EncoderProtocol::DataBody()
   const std::uint64_t n = std::uint64_t(data.first.length) + data.second.length;
   if (n > kMaxPacketData)
     throw std::runtime_error("packet data size exceeds protocol format");
-  m_scratch[0] = static_cast<unsigned char>(n >> 8);
-  m_scratch[1] = static_cast<unsigned char>(n);
+  PutBig16(m_scratch, static_cast<std::uint32_t>(n));
   SetPiece(m_scratch, 2, &EncoderProtocol::DataFirst);
   return true;
 }
