@@ -4,6 +4,8 @@
 #include "RPC/CallRequest.h"
 #include "RPC/tests/support/RpcPeer.h"
 
+#include "testsupport/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 using namespace rpc_test;
@@ -153,8 +155,44 @@ TEST(RpcCalls, UnconsumedMessagesHoldTheFarEndBackUntilTheyAreRead)
   // The connect named the call's receive window as the far end's credit.
   const auto connect = f.peer.tap.WaitFor([](const auto& p) { return p.command == multi_stream::kConnect; });
   EXPECT_EQ(f.peer.tap.Packets()[connect].credit, rpc::client::CallRequestQStream::kReceiveWindow);
-  f.server.written.Wait(39); // the far end gets well ahead of the consumer, but not to the end
+  f.server.written.Wait(39); // the far end gets well ahead of the consumer
+
+  // Held back, the far end has sent every byte its credit allows (the client's tap has seen as
+  // many data bytes as the far end's tap has seen credit), and a call made then (its packets
+  // follow on the wire any credit the client returned before it) finds no more credit given.
+  // Looked at again until one call changes nothing: a stream still filling its queue returns
+  // credit meanwhile. A far end not held back gets there only once it has written every list
+  // (or never, its credit running ahead of its data).
+  const std::uint32_t id = f.peer.tap.Packets()[connect].id;
+  auto granted = [&] {
+    std::uint64_t sum = 0;
+    for (const auto& p : f.peer.tap.Packets())
+      if (p.id == id && (p.command == multi_stream::kConnect || p.command == multi_stream::kCredit))
+        sum += p.credit;
+    return sum;
+  };
+  auto delivered = [&] {
+    std::uint64_t sum = 0;
+    for (const auto& p : f.client.tap.Packets())
+      if (p.id == id && p.command == multi_stream::kData)
+        sum += p.dataLength;
+    return sum;
+  };
+  RpcPeer pinger(f.peer);
+  std::uint64_t settled = 0;
+  for (int round = 0;; ++round) {
+    ASSERT_LT(round, 200) << "the credit given never settled";
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return delivered() == granted(); }, std::chrono::seconds(10)))
+        << "the far end stopped short of its credit: " << delivered() << " of " << granted();
+    settled = granted();
+    pinger.Serve({{{9}}});
+    ASSERT_FALSE(f.SingleCall("proc=ping", {{1}}).error);
+    if (granted() == settled)
+      break;
+  }
   EXPECT_LT(f.server.written.Count(), std::size_t(kLists));
+  // The stream's window at the connect, and what the queue took before its window was spent.
+  EXPECT_LE(settled, 2u * rpc::client::CallRequestQStream::kReceiveWindow + 65536u);
 
   Signal<std::pair<boost::system::error_code, std::vector<Bytes>>> messages;
   f.server.consumerStarted = true;
