@@ -56,12 +56,35 @@ private:
 
 } // namespace
 
+void WalkTileCommands(const serial::MessageList& answer, const TileCommandSteps& steps)
+{
+  using asbuilt_core::ReadLE;
+  serial::StreamBufferReadMessage<unsigned char> commands(answer);
+  for (;;) {
+    const std::uint8_t command = ReadLE<std::uint8_t>(commands);
+    if (command == 0)
+      return;
+    if (command == 1) {
+      const std::uint8_t bx = ReadLE<std::uint8_t>(commands), by = ReadLE<std::uint8_t>(commands);
+      steps.block(bx, by);
+    } else if (command == 2) {
+      const std::uint8_t bx = ReadLE<std::uint8_t>(commands), by = ReadLE<std::uint8_t>(commands);
+      for (std::uint8_t sub = ReadLE<std::uint8_t>(commands); sub != 0; sub = ReadLE<std::uint8_t>(commands)) {
+        if (sub != 1)
+          continue;
+        const std::uint8_t sx = ReadLE<std::uint8_t>(commands), sy = ReadLE<std::uint8_t>(commands);
+        steps.subBlock(bx, by, sx, sy);
+      }
+    } else if (command == 3) {
+      steps.sequence(ReadLE<std::uint64_t>(commands));
+    }
+  }
+}
+
 void DecodeTileAnswer(const serial::MessageList& answer, const TileAnswerTarget& target, surface_cache::SurfaceCacheL1::Lock& lock,
                       std::vector<unsigned char>& buffer, RectSet& region,
                       const std::function<void(std::uint64_t)>& onSequence)
 {
-  using asbuilt_core::ReadLE;
-  serial::StreamBufferReadMessage<unsigned char> commands(answer);
   serial::StreamBufferReadMessage<unsigned char> packed(answer.first ? serial::MessageList::NextMessage(answer.first)
                                                                      : nullptr);
   serial::StreamBufferInflate cells(packed);
@@ -72,26 +95,16 @@ void DecodeTileAnswer(const serial::MessageList& answer, const TileAnswerTarget&
   SquareWriter writer(target, lock, buffer, region, cells);
 
   const std::int64_t x = target.key.x, y = target.key.y;
-  for (;;) {
-    const std::uint8_t command = ReadLE<std::uint8_t>(commands);
-    if (command == 0)
-      return;
-    if (command == 1) {
-      const std::uint8_t bx = ReadLE<std::uint8_t>(commands), by = ReadLE<std::uint8_t>(commands);
-      writer.Write(x + kBlockStep * bx, y + kBlockStep * by, target.blockSize);
-    } else if (command == 2) {
-      const std::uint8_t bx = ReadLE<std::uint8_t>(commands), by = ReadLE<std::uint8_t>(commands);
-      for (std::uint8_t sub = ReadLE<std::uint8_t>(commands); sub != 0; sub = ReadLE<std::uint8_t>(commands)) {
-        if (sub != 1)
-          continue;
-        const std::uint8_t sx = ReadLE<std::uint8_t>(commands), sy = ReadLE<std::uint8_t>(commands);
-        writer.Write(x + kBlockStep * bx + kSubBlockStep * sx, y + kBlockStep * by + kSubBlockStep * sy,
-                     target.subBlockSize);
-      }
-    } else if (command == 3) {
-      onSequence(ReadLE<std::uint64_t>(commands));
-    }
-  }
+  TileCommandSteps steps;
+  steps.block = [&](std::uint8_t bx, std::uint8_t by) {
+    writer.Write(x + kBlockStep * bx, y + kBlockStep * by, target.blockSize);
+  };
+  steps.subBlock = [&](std::uint8_t bx, std::uint8_t by, std::uint8_t sx, std::uint8_t sy) {
+    writer.Write(x + kBlockStep * bx + kSubBlockStep * sx, y + kBlockStep * by + kSubBlockStep * sy,
+                 target.subBlockSize);
+  };
+  steps.sequence = onSequence;
+  WalkTileCommands(answer, steps);
 }
 
 } // namespace asbuilt_client_view

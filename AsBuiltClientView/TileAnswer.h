@@ -35,6 +35,19 @@ struct TileAnswerTarget {
   std::int32_t levelShift = 0;
 };
 
+// The steps of an answer's command message in order, up to its end command: each block (its place
+// on the tile's 64-cell grid), each sub-block (its block's place and its own on the 8-cell grid)
+// and each new sequence.
+struct TileCommandSteps {
+  std::function<void(std::uint8_t bx, std::uint8_t by)> block;
+  std::function<void(std::uint8_t bx, std::uint8_t by, std::uint8_t sx, std::uint8_t sy)> subBlock;
+  std::function<void(std::uint64_t)> sequence;
+};
+
+// Walks the answer's first message, the commands, taking each step as it is read. Throws the
+// stream exception for a short or corrupt message (the steps read before it stay taken).
+void WalkTileCommands(const serial::MessageList& answer, const TileCommandSteps& steps);
+
 // Writes the answer's squares through the write lock of the tile's 256 x 256 cells, adds each square's global cells to region and hands a
 // new sequence to onSequence as it is read. Throws the stream exception for a short or corrupt
 // answer, "square leaves the tile" for a square of edge 0 or beyond the tile, and the texts

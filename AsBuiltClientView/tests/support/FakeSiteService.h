@@ -10,6 +10,7 @@
 // tile's next query in its turn.
 #pragma once
 
+#include "AsBuiltClientView/TileAnswer.h"
 #include "AsBuiltClientView/tests/support/ClientViewFixtures.h"
 #include "AsBuiltCore/InterleavedRasterCodec.h"
 #include "AsBuiltCore/LayerConfig.h"
@@ -284,40 +285,22 @@ private:
     std::optional<TileKey> tile;
   };
 
-  // The sequence a tile answer's commands give the client (as its decoder reads them), or none.
+  // The sequence a tile answer's commands give the client (read by the client's own walk of them:
+  // the last one before their end or the point where they fail), or none.
   static std::optional<std::uint64_t> SequenceOf(const FakeAnswer& answer)
   {
     if (answer.silent || answer.cut || answer.text != "status=200" || answer.lists.empty() ||
         answer.lists[0].empty())
       return std::nullopt;
-    const Bytes& commands = answer.lists[0][0];
-    std::size_t at = 0;
-    auto has = [&](std::size_t count) { return at + count <= commands.size(); };
+    const serial::MessageList commands = rpc_test::MakeList({answer.lists[0][0]});
     std::optional<std::uint64_t> sequence;
-    while (has(1)) {
-      const std::uint8_t command = commands[at++];
-      if (command == 0)
-        break;
-      if (command == 1) {
-        at += 2;
-      } else if (command == 2) {
-        at += 2;
-        while (has(1)) {
-          const std::uint8_t sub = commands[at++];
-          if (sub == 0)
-            break;
-          if (sub == 1)
-            at += 2;
-        }
-      } else if (command == 3) {
-        if (!has(8))
-          break;
-        std::uint64_t value = 0;
-        for (std::size_t b = 8; b-- > 0;)
-          value = value << 8 | commands[at + b];
-        at += 8;
-        sequence = value;
-      }
+    asbuilt_client_view::TileCommandSteps steps;
+    steps.block = [](std::uint8_t, std::uint8_t) {};
+    steps.subBlock = [](std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) {};
+    steps.sequence = [&sequence](std::uint64_t value) { sequence = value; };
+    try {
+      asbuilt_client_view::WalkTileCommands(commands, steps);
+    } catch (const std::exception&) {
     }
     return sequence;
   }
