@@ -17,8 +17,8 @@ public:
     Idle,   // nothing more: the first step may run in a message loop of the test itself
     Dialog, // a window other than the one active at Run is active (the modal dialog is up)
   };
-  // `idleTicksBeforeGivingUp`: timer ticks with nothing left to do before a dialog still up
-  // is cancelled.
+  // `idleTicksBeforeGivingUp`: how long, in periods of the system's minimum timer (10 ms), a
+  // dialog may stay up once the steps are done before it is cancelled.
   explicit ModalScript(int idleTicksBeforeGivingUp = 500, Start start = Start::Idle);
   ~ModalScript();
   ModalScript(const ModalScript&) = delete;
@@ -30,6 +30,11 @@ public:
   }
   void Run(const std::vector<std::function<void()>>& steps);
   void Stop();
+  // A step that waits for `ready` before it runs `step`: for a step whose window comes only once
+  // something outside the queue has happened (a peer's answer, a worker's upload), which an empty
+  // queue does not show. It is looked at again at each tick; once the script's idle limit has
+  // passed since its first look it runs anyway (and the test sees what it finds).
+  static std::function<void()> When(std::function<bool()> ready, std::function<void()> step);
   bool Done() const;
   bool GaveUp() const;
 

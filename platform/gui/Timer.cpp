@@ -1,5 +1,7 @@
 // Timers: WM_TIMER is made when a timer is due and the queue has nothing else; a timer
 // that fell behind gives one message, not one per missed period.
+#include "platform/gui/Timer.h"
+
 #include "platform/base/Thread.h"
 #include "platform/base/WinTime.h"
 #include "platform/gui/MessageQueue.h"
@@ -150,7 +152,10 @@ void KillTimersOfWindow(HWND hwnd)
 
 } // namespace platform::gui
 
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+namespace {
+
+// SetTimer with its interval as given.
+UINT_PTR SetTimerOfInterval(HWND hwnd, UINT_PTR id, UINT interval, TIMERPROC proc)
 {
   std::shared_ptr<MessageQueue> queue;
   if (hwnd) {
@@ -168,7 +173,6 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
   } else {
     queue = CurrentQueue();
   }
-  const UINT interval = ClampInterval(elapse);
   {
     std::lock_guard<std::mutex> lock(queue->mutex);
     auto it = std::find_if(queue->timers.begin(), queue->timers.end(),
@@ -187,6 +191,18 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
   }
   queue->Wake();
   return hwnd && id == 0 ? 1 : id;
+}
+
+} // namespace
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
+  return SetTimerOfInterval(hwnd, id, ClampInterval(elapse), proc);
+}
+
+UINT_PTR platform::gui::SetThreadTimerExact(UINT ms, TIMERPROC proc)
+{
+  return SetTimerOfInterval(nullptr, 0, std::clamp<UINT>(ms, 1, USER_TIMER_MAXIMUM), proc);
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id)

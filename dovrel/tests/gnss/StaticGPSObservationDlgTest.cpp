@@ -407,15 +407,19 @@ TEST_F(StaticGPSObservationDlgTest, ACountOfOneEndsAtTheFirstAcceptedAndZeroAtTh
     gps->fix = 0x01;
     CStaticGPSObservationDlg dlg(gps.get(), &o);
     int afterNoPosition = -1;
-        script.Run({EpochStep(), [&] {
-                     afterNoPosition = ::IsWindow(dlg.m_hWnd) ? 1 : 0;
-                     gps->fix = 0x07;
-                     gps->Epoch();
-                   },
-                   [&] {
-                     gps->fix = 0x1B;
-                     gps->Epoch();
-                   }});
+    // A count of zero ends at the poor position: no step may follow it (one left over would run
+    // in a later message loop, after this case's dialog and observation are gone).
+    std::vector<std::function<void()>> steps{EpochStep(), [&] {
+                                               afterNoPosition = ::IsWindow(dlg.m_hWnd) ? 1 : 0;
+                                               gps->fix = 0x07;
+                                               gps->Epoch();
+                                             }};
+    if (required == 1)
+      steps.push_back([&] {
+        gps->fix = 0x1B;
+        gps->Epoch();
+      });
+    script.Run(steps);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(afterNoPosition, 1);
     EXPECT_EQ(o.kind, required == 1 ? 1 : 0);

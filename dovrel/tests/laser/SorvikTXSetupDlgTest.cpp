@@ -171,15 +171,26 @@ TEST_F(SorvikTXSetupDlgTest, CancelAfterAnUploadFromAPageUploadsTheRestoredList)
 {
   ScopedSite site(TwoStations);
   auto dlg = Open();
+  HWND channel = nullptr;
   script.Run({[&] { ClickTab(*dlg, 1); }, [&] { ClickRow(dlg->ChannelPage()->List(), 0); },
               [&] { Press(dlg->ChannelPage()->m_hWnd, Channels::kEdit); },
               // The channel dialog: another control point, then the height check, which sends
               // the changed station first and is cancelled.
               [&] { Pick(Active(), CSorvikTXChannelDlg::kControlPoint, 2); },
-              [&] { Press(Active(), CSorvikTXChannelDlg::kBenchmark); },
-              [&] { Press(Active(), CSorvikHeightCheckDlg::kCancel); },
-              [&] { Press(Active(), CSorvikTXChannelDlg::kCancel); },
-              [&] { ClickCentre(dlg->CancelButton()->m_hWnd); }});
+              [&] {
+                channel = Active();
+                Press(channel, CSorvikTXChannelDlg::kBenchmark);
+              },
+              // The height check comes once the upload has been answered.
+              testsupport::ModalScript::When(
+                  [&] { return Active() != channel && VisibleItem(Active(), CSorvikHeightCheckDlg::kCancel); },
+                                             [&] { Press(Active(), CSorvikHeightCheckDlg::kCancel); }),
+              // Each dialog is active again once the upload its predecessor's close started has
+              // been answered.
+              testsupport::ModalScript::When([&] { return Active() == channel; },
+                                             [&] { Press(channel, CSorvikTXChannelDlg::kCancel); }),
+              testsupport::ModalScript::When([&] { return Active() == dlg->m_hWnd; },
+                                             [&] { ClickCentre(dlg->CancelButton()->m_hWnd); })});
   EXPECT_EQ(dlg->DoModal(), IDCANCEL);
   EXPECT_FALSE(script.GaveUp());
   ASSERT_EQ(receiver.uploads.size(), 2u);

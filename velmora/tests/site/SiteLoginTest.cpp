@@ -63,9 +63,12 @@ TEST_F(SiteLogin, TheRightPasswordReachesTheServerAsItsDigestAndTheConnectionSta
 TEST_F(SiteLogin, ARejectedPasswordAsksAgainAndCancelDisconnects)
 {
   testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  // The login is asked again once the server's refusal has come: the cancel waits for it.
   script.Run({[] { TypeInActiveWindow(IDC_SITE_LOGIN_PASSWORD, L"gravel"); },
               [] { PressInActiveWindow(IDOK); },
-              [] { PressInActiveWindow(IDCANCEL); }});
+              testsupport::ModalScript::When(
+                  [&] { return frame->logins == 2 && ::GetDlgItem(::GetActiveWindow(), IDC_SITE_LOGIN_PASSWORD); },
+                  [] { PressInActiveWindow(IDCANCEL); })});
   AskForThePassword();
   ASSERT_TRUE(velmora::test::ServeUntil([&] { return script.Done() && !site->IsConnectedToServer(); }));
   EXPECT_FALSE(script.GaveUp());
