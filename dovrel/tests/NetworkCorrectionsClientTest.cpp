@@ -172,7 +172,7 @@ protected:
 
   bool WaitForState(int state)
   {
-    return testsupport::WaitFor([&] { return seen_.SawState(state); }, kCommsPatience);
+    return testsupport::WaitForQuickly([&] { return seen_.SawState(state); }, kCommsPatience);
   }
 
   Seen seen_;
@@ -272,9 +272,9 @@ TEST_F(NetworkCorrectionsClientTest, AnApprovedStreamCarriesDataAndPositions)
   });
   ASSERT_TRUE(OpenNTRIP(caster.Port()));
   ASSERT_TRUE(WaitForState(netrtk_Connected));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return seen_.Data().size() >= 7; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.Data().size() >= 7; }, kCommsPatience));
   EXPECT_EQ(seen_.Data(), std::string("\xD3\x00\x04RTCM", 7));
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForQuickly(
       [&] {
         std::lock_guard guard(ggaLock);
         return ggaTimes.size() == 2;
@@ -290,20 +290,20 @@ TEST_F(NetworkCorrectionsClientTest, NoPositionNoSentenceUntilOneIsValid)
   std::atomic<bool> streaming{false};
   std::atomic<bool> heardGGA{false};
   Caster caster("ICY 200 OK\r\n", [&](TcpPeer::Link& link) {
-    testsupport::WaitFor([&] { return streaming.load(); }, kCommsPatience);
+    testsupport::WaitForQuickly([&] { return streaming.load(); }, kCommsPatience);
     link.Write("RTCM");
     heardGGA = link.ReadUntil("$GPGGA");
     link.WaitClosed();
   });
   ASSERT_TRUE(OpenNTRIP(caster.Port()));
   // The stream runs once the position is asked for; each pass asks again.
-  ASSERT_TRUE(testsupport::WaitFor([&] { return seen_.positionCalls > 2; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.positionCalls > 2; }, kCommsPatience));
   streaming = true;
-  ASSERT_TRUE(testsupport::WaitFor([&] { return seen_.Data() == "RTCM"; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.Data() == "RTCM"; }, kCommsPatience));
   EXPECT_FALSE(heardGGA.load());
   // The first valid position goes out at once.
   seen_.validPosition = true;
-  EXPECT_TRUE(testsupport::WaitFor([&] { return heardGGA.load(); }, kCommsPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return heardGGA.load(); }, kCommsPatience));
 }
 
 TEST_F(NetworkCorrectionsClientTest, ASourceTableAnswerRefusesTheMountPointAndIsTriedAgain)
@@ -311,7 +311,7 @@ TEST_F(NetworkCorrectionsClientTest, ASourceTableAnswerRefusesTheMountPointAndIs
   Caster caster("SOURCETABLE 200 OK\r\n", [](TcpPeer::Link& link) { link.Close(); });
   ASSERT_TRUE(OpenNTRIP(caster.Port()));
   ASSERT_TRUE(
-      testsupport::WaitFor([&] { return seen_.CountState(netrtk_MountPointRefused) >= 2; }, kCommsPatience));
+      testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_MountPointRefused) >= 2; }, kCommsPatience));
   EXPECT_GE(caster.Requests().size(), 2u);
   EXPECT_FALSE(seen_.SawState(netrtk_Connected));
 }
@@ -327,7 +327,7 @@ TEST_F(NetworkCorrectionsClientTest, ASilentCasterGivesNoAnswer)
 TEST_F(NetworkCorrectionsClientTest, AClosedPortGivesNoSocketAgainAndAgain)
 {
   ASSERT_TRUE(OpenNTRIP(TcpPeer::RefusingPort()));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return seen_.CountState(netrtk_NoSocket) >= 3; }, kCommsPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_NoSocket) >= 3; }, kCommsPatience));
   EXPECT_FALSE(client_.IsConnected());
 }
 
@@ -339,7 +339,7 @@ TEST_F(NetworkCorrectionsClientTest, AReopenStopsTheOldWorkerBeforeTakingTheNewS
   ASSERT_TRUE(WaitForState(netrtk_Connected));
   ASSERT_TRUE(client_.OpenNTRIPConnection("127.0.0.1", second.Port(), "", "", "MP2", ExamplePosition,
                                           KeepData, KeepOtherState, nullptr));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return second.Requests().size() == 1; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return second.Requests().size() == 1; }, kCommsPatience));
   EXPECT_NE(second.Requests()[0].find("GET /MP2 "), std::string::npos);
   EXPECT_EQ(first.Requests().size(), 1u);
   client_.CloseConnection();
@@ -391,7 +391,7 @@ TEST_F(NetworkCorrectionsClientTest, ARawServerStreamsWithoutARequest)
   ASSERT_TRUE(
       client_.OpenTCPIPConnection("127.0.0.1", server.Port(), ExamplePosition, KeepData, KeepState, nullptr));
   ASSERT_TRUE(WaitForState(netrtk_Connected));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return seen_.Data() == "RAW1RAW2"; }, kCommsPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return seen_.Data() == "RAW1RAW2"; }, kCommsPatience));
 }
 
 const std::string kTable =
@@ -564,7 +564,7 @@ TEST_F(NetworkCorrectionsClientTest, ARefusedLoginIsReportedAndTriedAgain)
       seen_.states.clear();
     }
     ASSERT_TRUE(OpenNTRIP(caster.Port(), "user", "wrong"));
-    EXPECT_TRUE(testsupport::WaitFor([&] { return seen_.CountState(netrtk_Refused) >= 2; }, kCommsPatience))
+    EXPECT_TRUE(testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_Refused) >= 2; }, kCommsPatience))
         << answer;
     EXPECT_GE(caster.Requests().size(), 2u) << answer;
     EXPECT_FALSE(seen_.SawState(netrtk_Connected)) << answer;
