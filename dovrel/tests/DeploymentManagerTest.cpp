@@ -68,9 +68,11 @@ protected:
     settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
     settings.receiverPort = receiverPort;
     settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
-    settings.passMs = 40;
-    settings.retryMs = 20;
-    settings.selectMs = 20;
+    // Passes, retries and the receiver's waits of milliseconds: the tests count passes and wait
+    // for each of them, and a close waits for the receiver's wait to end.
+    settings.passMs = 10;
+    settings.retryMs = 10;
+    settings.selectMs = 5;
     settings.restTimeoutMs = 2000;
     settings.open = false;
     return settings;
@@ -354,7 +356,7 @@ TEST_F(DeploymentManagerTest, CorrectionNamesConnectionParametersAndStateTexts)
 TEST_F(DeploymentManagerTest, CloseConnectionWaitsForTheAttemptInFlight)
 {
   DeploymentManager::Settings settings = Fast();
-  settings.restTimeoutMs = 100; // the silent attempt's end, which the close waits for
+  settings.restTimeoutMs = 30; // the silent attempt's end, which the close waits for
   auto manager = Make(settings);
   runtime.Script("GET", "all_components", HttpReply{200, "", HttpReply::Kind::Silence});
   manager->OpenConnection();
