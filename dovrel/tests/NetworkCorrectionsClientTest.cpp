@@ -116,9 +116,11 @@ protected:
   void SetTableLimit(DWORD ms)
   {
     CommsWaits waits;
-    waits.NetworkRetryPause = 10;
+    // The retries the tests count follow pauses of 5 ms (each refusal or closed port waited out
+    // its retry pause before the next attempt the test waits for).
+    waits.NetworkRetryPause = 5;
     waits.AnswerPause = 10;
-    waits.RequestRetryPause = 20;
+    waits.RequestRetryPause = 5;
     waits.GGAInterval = static_cast<DWORD>(kGGAInterval.count());
     waits.ReceiveTimeout = 20;
     waits.TableQuietLimit = static_cast<DWORD>(kTableQuietLimit.count());
