@@ -187,7 +187,8 @@ TEST_F(DeploymentManagerTest, ATakenReceiverPortIsRetriedUntilItIsFree)
       kDeployPatience));
   EXPECT_EQ(manager->GetStateAsString(), L"Connecting");
   ::close(blocker);
-  ASSERT_TRUE(WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   EXPECT_EQ(manager->ReceiverPort(), port);
   manager->CloseConnection();
   EXPECT_EQ(manager->GetState(), DeploymentManager::Initiating);
@@ -201,7 +202,8 @@ TEST_F(DeploymentManagerTest, StreamRequestsAreBatchedAndSentOnce)
   manager->EnableDataStream("mainGps", "localPositionOutput", 1);
   manager->EnableDataStream("compass", "headingOutput", 20);
   manager->OpenConnection();
-  ASSERT_TRUE(WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   ASSERT_TRUE(Passes(2));
   EXPECT_EQ(Count("POST", "udp_data/orvan/ports/mainGps.localPositionOutput"), 1);
   const auto posts = runtime.RequestsOf("POST");
@@ -222,7 +224,8 @@ TEST_F(DeploymentManagerTest, OnlyTheLastDeploymentRequestIsApplied)
   manager->AddToDeployment("WheelLoader", Spec("fromTemplate"));
   manager->UploadDeployment(Spec("uploaded"));
   manager->OpenConnection();
-  ASSERT_TRUE(WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   ASSERT_TRUE(Passes(1));
   EXPECT_EQ(Count("POST", "deployment"), 1);
   EXPECT_EQ(Count("POST", "deployment/from_template/WheelLoader"), 0);
@@ -234,10 +237,12 @@ TEST_F(DeploymentManagerTest, ARefusedDeploymentIsRetriedUntilCancelled)
 {
   auto manager = Make(Fast());
   manager->OpenConnection();
-  ASSERT_TRUE(WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   runtime.Script("POST", "deployment/from_template/Dozer", HttpReply{500, "refused"});
   manager->AddToDeployment("Dozer", Spec("blade"));
-  ASSERT_TRUE(WaitForQuickly([&] { return Count("POST", "deployment/from_template/Dozer") >= 3; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return Count("POST", "deployment/from_template/Dozer") >= 3; }, kDeployPatience));
   manager->CancelDeployment();
   const int afterCancel = Count("POST", "deployment/from_template/Dozer");
   ASSERT_TRUE(Passes(3));
@@ -251,7 +256,8 @@ TEST_F(DeploymentManagerTest, DatagramsReachThePortOfTheirDataIdAndShortOnesAreD
   manager->EnableDataStream("mainGps", "localPositionOutput", 1);
   manager->OpenConnection();
   ASSERT_TRUE(WaitForQuickly([&] { return !runtime.StreamPorts("orvan").empty(); }, kDeployPatience));
-  ASSERT_TRUE(WaitForQuickly([&] { return manager->DataStreamRouted("mainGps", "localPositionOutput"); }, kDeployPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return manager->DataStreamRouted("mainGps", "localPositionOutput"); },
+                             kDeployPatience));
   McLib::OutputPort* port = manager->GetComponent("mainGps")->OutputPort("localPositionOutput");
   std::atomic<int> updates{0};
   boost::signals2::scoped_connection listening = port->ConnectUpdated([&] { ++updates; });
@@ -277,12 +283,16 @@ TEST_F(DeploymentManagerTest, InputStreamsAndUdpDataGoToTheBox)
   runtime.AddComponent("tilt", "slope", "can", {{"commandInput", {"Position", true}}});
   auto manager = Make(Fast());
   manager->OpenConnection();
-  ASSERT_TRUE(WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   manager->EnableInputStream("tilt", "commandInput", 9);
-  ASSERT_TRUE(WaitForQuickly([&] { return Count("POST", "udp_client/orvan/ports/tilt.commandInput") +
-                                          Count("PUT", "udp_client/orvan") + Count("POST", "udp_client/orvan") >
-                                      0; },
-                      kDeployPatience));
+  ASSERT_TRUE(WaitForQuickly(
+      [&] {
+        return Count("POST", "udp_client/orvan/ports/tilt.commandInput") + Count("PUT", "udp_client/orvan") +
+                   Count("POST", "udp_client/orvan") >
+               0;
+      },
+      kDeployPatience));
   // A packet as a sensor builds it on its own port (the proxy's port is the control thread's
   // while it applies the table).
   McLib::InputPort input("commandInput");

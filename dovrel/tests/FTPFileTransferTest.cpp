@@ -229,7 +229,8 @@ TEST_F(FTPFileTransferTest, AWrongPasswordKeepsTheQueueWaitingUntilTheServerTake
   std::pair<Completions*, std::string> context{&completions, "late"};
   auto transfer = To(port);
   ASSERT_TRUE(transfer->Upload(WriteLocal("late.txt", "late").c_str(), nullptr, 0, &Completions::Record, &context));
-  ASSERT_TRUE(WaitForQuickly([&] { return Count(*refusing, "PASS ****") >= 2; }, kPatience)) << "logins are retried";
+  ASSERT_TRUE(WaitForQuickly([&] { return Count(*refusing, "PASS ****") >= 2; }, kPatience))
+      << "logins are retried";
   EXPECT_FALSE(transfer->IsConnected());
   EXPECT_EQ(transfer->QueuedCount(), 1u);
   EXPECT_EQ(completions.Count(), 0u);

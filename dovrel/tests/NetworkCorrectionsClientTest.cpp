@@ -312,8 +312,8 @@ TEST_F(NetworkCorrectionsClientTest, ASourceTableAnswerRefusesTheMountPointAndIs
 {
   Caster caster("SOURCETABLE 200 OK\r\n", [](TcpPeer::Link& link) { link.Close(); });
   ASSERT_TRUE(OpenNTRIP(caster.Port()));
-  ASSERT_TRUE(
-      testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_MountPointRefused) >= 2; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_MountPointRefused) >= 2; },
+                                          kCommsPatience));
   EXPECT_GE(caster.Requests().size(), 2u);
   EXPECT_FALSE(seen_.SawState(netrtk_Connected));
 }
@@ -329,7 +329,8 @@ TEST_F(NetworkCorrectionsClientTest, ASilentCasterGivesNoAnswer)
 TEST_F(NetworkCorrectionsClientTest, AClosedPortGivesNoSocketAgainAndAgain)
 {
   ASSERT_TRUE(OpenNTRIP(TcpPeer::RefusingPort()));
-  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_NoSocket) >= 3; }, kCommsPatience));
+  EXPECT_TRUE(
+      testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_NoSocket) >= 3; }, kCommsPatience));
   EXPECT_FALSE(client_.IsConnected());
 }
 
@@ -566,7 +567,8 @@ TEST_F(NetworkCorrectionsClientTest, ARefusedLoginIsReportedAndTriedAgain)
       seen_.states.clear();
     }
     ASSERT_TRUE(OpenNTRIP(caster.Port(), "user", "wrong"));
-    EXPECT_TRUE(testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_Refused) >= 2; }, kCommsPatience))
+    EXPECT_TRUE(
+        testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_Refused) >= 2; }, kCommsPatience))
         << answer;
     EXPECT_GE(caster.Requests().size(), 2u) << answer;
     EXPECT_FALSE(seen_.SawState(netrtk_Connected)) << answer;

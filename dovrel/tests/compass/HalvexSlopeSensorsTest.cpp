@@ -177,7 +177,7 @@ TEST_F(BusPeerTest, PollsBothAddressesInTurnAndReportsTheirAngles)
   ASSERT_TRUE(pair->OpenComms());
   EXPECT_EQ(pair->ControlCommsState(), COMMS_CONNECTED);
   ASSERT_TRUE(WaitForQuickly([&] { return Slope(main) == kQuarter && Slope(cross) == -0.5; }, kCommsPatience,
-                      std::chrono::milliseconds(1)));
+                             std::chrono::milliseconds(1)));
   const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kCommsPatience);
   EXPECT_TRUE(SignalledWithin(mainChange, patience));
   EXPECT_TRUE(SignalledWithin(crossChange, patience));
@@ -211,7 +211,7 @@ TEST_F(BusPeerTest, BadAnswersReportNothing)
     ASSERT_TRUE(pair->OpenComms()) << c.name;
     const std::size_t asked = peer.RequestsFor(10);
     ASSERT_TRUE(WaitForQuickly([&] { return peer.RequestsFor(10) >= asked + 5 && Slope(main) == 0.1; },
-                        kCommsPatience, std::chrono::milliseconds(1)))
+                               kCommsPatience, std::chrono::milliseconds(1)))
         << c.name;
     EXPECT_EQ(Slope(cross), 0.0) << c.name;
     EXPECT_FALSE(Signalled(crossChange)) << c.name;
@@ -220,7 +220,8 @@ TEST_F(BusPeerTest, BadAnswersReportNothing)
   // A good answer after the bad ones is read: the bad ones left nothing behind.
   peer.SetAnswer(10, 2000);
   ASSERT_TRUE(pair->OpenComms());
-  ASSERT_TRUE(WaitForQuickly([&] { return Slope(cross) == 0.5; }, kCommsPatience, std::chrono::milliseconds(1)));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return Slope(cross) == 0.5; }, kCommsPatience, std::chrono::milliseconds(1)));
 }
 
 } // namespace halvextest

@@ -35,8 +35,7 @@ constexpr std::uint8_t kInclinometerUid = 5;
 
 // What the tests wait for is a reading thread's next step or a loopback datagram taken, which
 // comes well within a millisecond: the condition is looked at again after 100 us, backing off.
-template <class Condition>
-bool Await(Condition condition)
+template <class Condition> bool Await(Condition condition)
 {
   return testsupport::WaitForQuickly(condition, kPatience);
 }
@@ -205,15 +204,15 @@ protected:
   void Feed(float pitch, float roll, std::uint32_t status)
   {
     SendAttitude(pitch, roll, status, false);
-    ASSERT_TRUE(RepeatUntil(
-        [&] { SendAttitude(pitch, roll, status, true); },
-        [&] {
-          // Read into copies: the frame sent again must keep this roll.
-          float gotPitch = 0, gotRoll = 0;
-          return inclinometer->GetPitchRoll(gotPitch, gotRoll) == ((status & 0x3000) == 0x3000) &&
-                 gotPitch == pitch;
-        },
-        kPatience, std::chrono::milliseconds(20)));
+    ASSERT_TRUE(RepeatUntil([&] { SendAttitude(pitch, roll, status, true); },
+                            [&] {
+                              // Read into copies: the frame sent again must keep this roll.
+                              float gotPitch = 0, gotRoll = 0;
+                              return inclinometer->GetPitchRoll(gotPitch, gotRoll) ==
+                                         ((status & 0x3000) == 0x3000) &&
+                                     gotPitch == pitch;
+                            },
+                            kPatience, std::chrono::milliseconds(20)));
   }
 
   vendrak::CAttitudeSensor* inclinometer = nullptr;
@@ -258,8 +257,7 @@ TEST_F(InclinometerSlopeTest, EachAxisReportsItsAngleWhenValid)
       ASSERT_TRUE(Await([&] {
         double slope = 0;
         return sensor.GetSlope(slope) && slope == c.expected;
-      }))
-          << c.name;
+      })) << c.name;
       EXPECT_TRUE(Signalled(change)) << c.name;
     } else {
       Feed(0.5f, 0.5f, c.status);
