@@ -277,7 +277,7 @@ TEST(TcpTunnel, StopDuringTheHandshakeRetryWaitThenTunnelUpElsewhere)
 
   IoThread thread;
   auto timing = FastTiming();
-  timing.handshakeTimeout = std::chrono::milliseconds(20);
+  timing.handshakeTimeout = std::chrono::milliseconds(100);
   timing.handshakeRetryDelay = std::chrono::seconds(600); // only Stop ends this wait
   Ptr<TunnelTcpClient> tunnel(new TunnelTcpClient(thread.io, certificate.ClientContext(true), 0, 0, timing));
   Signal<Tunnel::TunnelState> up;
