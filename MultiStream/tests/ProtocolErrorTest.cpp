@@ -97,6 +97,8 @@ TEST(TunnelProtocol, KeepAlivePingIsSentAfterTheIdleTicksAndItsReplyIsAccepted)
   RawPeer peer;
   auto options = FastOptions();
   options.keepAliveInterval = 2;
+  options.keepAliveTick = std::chrono::milliseconds(5); // the idle ticks the pings wait for
+  options.keepAliveReplyTimeout = 1000;                 // the test's reply is never late
   ClientSide client(nullptr, options);
   peer.Serve(client);
   const Bytes ping{0x42, 0x07, 0x4B, 0x41, 0x50, 0x52};
@@ -181,6 +183,7 @@ TEST(TunnelProtocol, UnansweredPingTakesTheTunnelDownAndTheClientReconnects)
   auto options = FastOptions();
   options.keepAliveInterval = 1;
   options.keepAliveReplyTimeout = 3;
+  options.keepAliveTick = std::chrono::milliseconds(5); // the ticks the unanswered ping waits out
   ClientSide client(nullptr, options);
   peer.Serve(client);
   EXPECT_EQ(peer.Receive(6), (Bytes{0x42, 0x07, 0x4B, 0x41, 0x50, 0x52}));

@@ -36,7 +36,7 @@ TEST(TcpTunnel, RefusedPortIsRetriedWithPausesAndTheWaiterIsNeverCalled)
   LogCapture log({"MultiStream.Tunnel"});
   IoThread thread;
   auto timing = FastTiming();
-  timing.connectRetryPause = std::chrono::milliseconds(100);
+  timing.connectRetryPause = std::chrono::milliseconds(25);
   Ptr<TunnelTcpClient> tunnel(new TunnelTcpClient(thread.io, nullptr, 0, 0, timing));
   Signal<Tunnel::TunnelState> state;
   WaitState(thread, tunnel, state);
@@ -44,8 +44,9 @@ TEST(TcpTunnel, RefusedPortIsRetriedWithPausesAndTheWaiterIsNeverCalled)
   tunnel->TunnelUp(RefusingEndpoint());
   auto line = log.WaitFor("tunnel connect retry", 3);
   EXPECT_EQ(line.priority, Poco::Message::PRIO_INFORMATION);
-  // Three retries follow three refusals, each after the pause.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  // Three retries follow three refusals, each after the pause (a refusal on the loopback comes
+  // back within microseconds, so without the pause the three would take well under these 75 ms).
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(75));
   EXPECT_EQ(state.Count(), 0u);
   tunnel->Close();
   EXPECT_EQ(state.Wait(), Tunnel::kClosed);
@@ -178,7 +179,7 @@ TEST(TcpTunnel, UntrustingTlsClientLogsTheHandshakeFailureAndRetries)
   EXPECT_NE(error.text.find("certificate verify failed"), std::string::npos) << error.text;
   EXPECT_EQ(error.text.rfind("SSL error -  -  (", 0), 0u) << error.text;
   auto warning = log.WaitFor("closing socket due to handshake error");
-  EXPECT_EQ(warning.text, "closing socket due to handshake error, retrying in 50 ms");
+  EXPECT_EQ(warning.text, "closing socket due to handshake error, retrying in 10 ms");
   EXPECT_EQ(warning.priority, Poco::Message::PRIO_WARNING);
   log.WaitFor("tunnel connect retry");
   log.WaitFor("SSL error - ", 2); // the retry on the new socket fails the same way
@@ -196,14 +197,14 @@ TEST(TcpTunnel, SilentServerEndsTheHandshakeWithOperationAbortedAtTheLimit)
   acceptor.async_accept(silent, [](const boost::system::error_code&) {});
 
   Ptr<multi_stream::tcp::TcpSocket> socket(new multi_stream::tcp::TcpSocketSsl(
-      thread.io, certificate.ClientContext(true), 0, 0, std::chrono::milliseconds(300)));
+      thread.io, certificate.ClientContext(true), 0, 0, std::chrono::milliseconds(50)));
   Signal<boost::system::error_code> connected, handshake;
   socket->AsyncConnect(acceptor.local_endpoint(), [&](const boost::system::error_code& e) { connected.Set(e); });
   EXPECT_FALSE(connected.Wait());
   const auto start = std::chrono::steady_clock::now();
   socket->AsyncHandshake(0, [&](const boost::system::error_code& e) { handshake.Set(e); });
   EXPECT_EQ(handshake.Wait(), boost::asio::error::operation_aborted);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
   thread.Run([&] {
     socket->Close();
     acceptor.close();

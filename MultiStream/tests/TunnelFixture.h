@@ -27,7 +27,7 @@ inline multi_stream::tcp::TunnelTiming FastTiming()
 {
   multi_stream::tcp::TunnelTiming timing;
   timing.handshakeTimeout = std::chrono::milliseconds(300);
-  timing.handshakeRetryDelay = std::chrono::milliseconds(50);
+  timing.handshakeRetryDelay = std::chrono::milliseconds(10);
   timing.connectRetryPause = std::chrono::milliseconds(20);
   return timing;
 }

@@ -297,7 +297,8 @@ TEST(TunnelStreams, ConnectWhileTheTunnelIsDownWaitsUntilItsDeadline)
     std::chrono::milliseconds atLeast;
   } cases[] = {
       {0, boost::asio::error::timed_out, std::chrono::milliseconds(0)},
-      {300, boost::asio::error::timed_out, std::chrono::milliseconds(300)},
+      // Three of the multiplexer's 20 ms connect ticks: the deadline, not the next tick, ends it.
+      {60, boost::asio::error::timed_out, std::chrono::milliseconds(60)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.timeout);

@@ -334,7 +334,7 @@ TEST_F(CanAdapterLibrary, FramesReadThroughEachLibrary)
     for (const auto* record : {&row.remote, &row.overlong, &row.plain})
       fakes_->Queue(row.library, record->data(), static_cast<int>(record->size()));
     const size_t expected = row.overlongDlc < 0 ? 2 : 3;
-    ASSERT_TRUE(testsupport::WaitFor([&] { return link.ReceivedCount() == expected; }, 10s));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return link.ReceivedCount() == expected; }, 10s));
     const std::vector<tagCAN_PACKET> received = link.Received();
     EXPECT_EQ(received[0].id, 0x100u);
     EXPECT_EQ(received[0].flags, row.remoteFlags);

@@ -173,7 +173,7 @@ TEST_F(CanDriver, ControllerDriverConfiguresRegistersAndCarriesTheFrameRecord)
   const tagCAN_PACKET overlong = CanFrame(0x124, 0, 9, {});
   Deliver(&overlong, sizeof overlong);
   Deliver(&in, sizeof in);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return link_->ReceivedCount() == 1; }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return link_->ReceivedCount() == 1; }, 10s));
   EXPECT_TRUE(SameFrame(link_->Received()[0], in));
 
   ClearCalls();
@@ -269,7 +269,7 @@ TEST_F(CanDriver, ZaziVADDriverStartsAndMapsItsRecord)
   record.id = 0x55;
   record.data[7] = 0x77;
   Deliver(&record, sizeof record);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return link_->ReceivedCount() == 1; }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return link_->ReceivedCount() == 1; }, 10s));
   const tagCAN_PACKET in = link_->Received()[0];
   EXPECT_EQ(in.id, 0x55u);
   EXPECT_EQ(in.flags, CAN_FLAG_REMOTE1 | CAN_FLAG_REMOTE2);

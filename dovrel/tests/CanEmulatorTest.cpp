@@ -110,7 +110,7 @@ protected:
       return std::any_of(received.begin(), received.end(),
                          [&](const tagCAN_PACKET& p) { return p.id == markerId; });
     };
-    return peer_->Send(CanFrame(markerId, 0, 0, {})) && testsupport::WaitFor(markerIn, 10s);
+    return peer_->Send(CanFrame(markerId, 0, 0, {})) && testsupport::WaitForQuickly(markerIn, 10s);
   }
 
   WORD base_ = 0;
@@ -138,7 +138,7 @@ TEST_F(CanEmulatorLink, FramesTravelBothWaysUnchanged)
 
   const tagCAN_PACKET in = CanFrame(0x18FEF100, CAN_FLAG_EXTENDED | CAN_FLAG_REMOTE2, 3, {0xAA, 0xBB, 0xCC});
   ASSERT_TRUE(peer_->Send(in));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return link_.ReceivedCount() == 1; }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return link_.ReceivedCount() == 1; }, 10s));
   EXPECT_TRUE(SameFrame(link_.Received()[0], in));
 }
 
@@ -189,8 +189,8 @@ TEST_F(CanEmulatorLink, EmulatorSideTalksToProgramSide)
   const tagCAN_PACKET b = CanFrame(0x2, 0, 2, {3, 4});
   ASSERT_TRUE(link_.WriteCANPacket(&a));
   ASSERT_TRUE(emulator.WriteCANPacket(&b));
-  ASSERT_TRUE(
-      testsupport::WaitFor([&] { return emulator.ReceivedCount() == 1 && link_.ReceivedCount() == 1; }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return emulator.ReceivedCount() == 1 && link_.ReceivedCount() == 1; }, 10s));
   EXPECT_TRUE(SameFrame(emulator.Received()[0], a));
   EXPECT_TRUE(SameFrame(link_.Received()[0], b));
 }
@@ -270,7 +270,7 @@ TEST_F(CanEmulatorLink, CloseWaitsForAHandlerStillRunning)
     changed.notify_all();
   });
   // The close has begun (the thread was told to stop) before the handler is let go.
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !link_.Running(); }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !link_.Running(); }, 10s));
   {
     std::lock_guard<std::mutex> guard(lock);
     release = true;
@@ -299,7 +299,7 @@ TEST_F(CanEmulatorLink, NoHandlerAfterCloseWhileFramesStream)
     for (DWORD id = 0; !stop; ++id)
       peer_->Send(CanFrame(id & 0x7FF, 0, 1, {static_cast<BYTE>(id)}));
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return link_.ReceivedCount() >= 20; }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return link_.ReceivedCount() >= 20; }, 10s));
   link_.CloseComms();
   closed = true;
   const size_t atClose = link_.ReceivedCount();

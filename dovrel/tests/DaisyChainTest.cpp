@@ -66,7 +66,7 @@ protected:
   // Waits until the receiver has heard `expected` at the end of what it heard.
   bool Hears(const DaisyReceiver& receiver, const std::string& expected)
   {
-    return testsupport::WaitFor(
+    return testsupport::WaitForQuickly(
         [&] {
           const std::string heard = receiver.HeardAt();
           return heard.size() >= expected.size() &&

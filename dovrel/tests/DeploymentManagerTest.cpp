@@ -20,7 +20,9 @@
 using mc::DeploymentManager;
 using rctest::FakeRuntime;
 using rctest::HttpReply;
-using testsupport::WaitFor;
+// The manager's steps and the runtime's requests come within a loopback round trip or two: what
+// the tests wait for is looked at again after 100 us, backing off.
+using testsupport::WaitForQuickly;
 
 namespace {
 
@@ -66,9 +68,11 @@ protected:
     settings.restPort = static_cast<std::uint16_t>(runtime.HttpPort());
     settings.receiverPort = receiverPort;
     settings.senderPort = static_cast<std::uint16_t>(runtime.UdpPort());
-    settings.passMs = 40;
-    settings.retryMs = 20;
-    settings.selectMs = 20;
+    // Passes, retries and the receiver's waits of milliseconds: the tests count passes and wait
+    // for each of them, and a close waits for the receiver's wait to end.
+    settings.passMs = 10;
+    settings.retryMs = 10;
+    settings.selectMs = 5;
     settings.restTimeoutMs = 2000;
     settings.open = false;
     return settings;
@@ -104,7 +108,7 @@ protected:
   bool Passes(int passes)
   {
     const int from = statusUpdates.load();
-    return WaitFor([&] { return statusUpdates.load() >= from + passes; }, kDeployPatience);
+    return WaitForQuickly([&] { return statusUpdates.load() >= from + passes; }, kDeployPatience);
   }
 
   static constexpr const char* kPosition =
@@ -175,7 +179,7 @@ TEST_F(DeploymentManagerTest, ATakenReceiverPortIsRetriedUntilItIsFree)
   auto manager = Make(Fast(static_cast<std::uint16_t>(port)));
   manager->OpenConnection();
   EXPECT_EQ(manager->GetState(), DeploymentManager::Connecting);
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitForQuickly(
       [&] {
         const auto t = Traces();
         return std::count(t.begin(), t.end(), L"Failed to bind to udp data receiver port\n") >= 2;
@@ -183,7 +187,8 @@ TEST_F(DeploymentManagerTest, ATakenReceiverPortIsRetriedUntilItIsFree)
       kDeployPatience));
   EXPECT_EQ(manager->GetStateAsString(), L"Connecting");
   ::close(blocker);
-  ASSERT_TRUE(WaitFor([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   EXPECT_EQ(manager->ReceiverPort(), port);
   manager->CloseConnection();
   EXPECT_EQ(manager->GetState(), DeploymentManager::Initiating);
@@ -197,7 +202,8 @@ TEST_F(DeploymentManagerTest, StreamRequestsAreBatchedAndSentOnce)
   manager->EnableDataStream("mainGps", "localPositionOutput", 1);
   manager->EnableDataStream("compass", "headingOutput", 20);
   manager->OpenConnection();
-  ASSERT_TRUE(WaitFor([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   ASSERT_TRUE(Passes(2));
   EXPECT_EQ(Count("POST", "udp_data/orvan/ports/mainGps.localPositionOutput"), 1);
   const auto posts = runtime.RequestsOf("POST");
@@ -218,7 +224,8 @@ TEST_F(DeploymentManagerTest, OnlyTheLastDeploymentRequestIsApplied)
   manager->AddToDeployment("WheelLoader", Spec("fromTemplate"));
   manager->UploadDeployment(Spec("uploaded"));
   manager->OpenConnection();
-  ASSERT_TRUE(WaitFor([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   ASSERT_TRUE(Passes(1));
   EXPECT_EQ(Count("POST", "deployment"), 1);
   EXPECT_EQ(Count("POST", "deployment/from_template/WheelLoader"), 0);
@@ -230,10 +237,12 @@ TEST_F(DeploymentManagerTest, ARefusedDeploymentIsRetriedUntilCancelled)
 {
   auto manager = Make(Fast());
   manager->OpenConnection();
-  ASSERT_TRUE(WaitFor([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   runtime.Script("POST", "deployment/from_template/Dozer", HttpReply{500, "refused"});
   manager->AddToDeployment("Dozer", Spec("blade"));
-  ASSERT_TRUE(WaitFor([&] { return Count("POST", "deployment/from_template/Dozer") >= 3; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return Count("POST", "deployment/from_template/Dozer") >= 3; }, kDeployPatience));
   manager->CancelDeployment();
   const int afterCancel = Count("POST", "deployment/from_template/Dozer");
   ASSERT_TRUE(Passes(3));
@@ -246,8 +255,9 @@ TEST_F(DeploymentManagerTest, DatagramsReachThePortOfTheirDataIdAndShortOnesAreD
   auto manager = Make(Fast());
   manager->EnableDataStream("mainGps", "localPositionOutput", 1);
   manager->OpenConnection();
-  ASSERT_TRUE(WaitFor([&] { return !runtime.StreamPorts("orvan").empty(); }, kDeployPatience));
-  ASSERT_TRUE(WaitFor([&] { return manager->DataStreamRouted("mainGps", "localPositionOutput"); }, kDeployPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !runtime.StreamPorts("orvan").empty(); }, kDeployPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return manager->DataStreamRouted("mainGps", "localPositionOutput"); },
+                             kDeployPatience));
   McLib::OutputPort* port = manager->GetComponent("mainGps")->OutputPort("localPositionOutput");
   std::atomic<int> updates{0};
   boost::signals2::scoped_connection listening = port->ConnectUpdated([&] { ++updates; });
@@ -258,13 +268,13 @@ TEST_F(DeploymentManagerTest, DatagramsReachThePortOfTheirDataIdAndShortOnesAreD
   datagram[14] = static_cast<std::uint8_t>(dataId);
   ASSERT_TRUE(rctest::SendLoopbackUdp(manager->ReceiverPort(), datagram.data(), 14));
   ASSERT_TRUE(rctest::SendLoopbackUdp(manager->ReceiverPort(), datagram.data(), 15));
-  ASSERT_TRUE(WaitFor([&] { return updates.load() == 1; }, kDeployPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return updates.load() == 1; }, kDeployPatience));
   EXPECT_EQ(port->Data().size(), 9u) << "the record from offset 6";
 
   std::vector<std::uint8_t> record(17, 0);
   std::memcpy(record.data() + 9, "\x00\x00\x00\x00\x00\x00\xF8\x3F", 8); // x = 1.5
   ASSERT_TRUE(runtime.SendRecord("orvan", "mainGps.localPositionOutput", record));
-  ASSERT_TRUE(WaitFor([&] { return updates.load() == 2; }, kDeployPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return updates.load() == 2; }, kDeployPatience));
   EXPECT_EQ(port->GetField<double>("x"), 1.5);
 }
 
@@ -273,12 +283,16 @@ TEST_F(DeploymentManagerTest, InputStreamsAndUdpDataGoToTheBox)
   runtime.AddComponent("tilt", "slope", "can", {{"commandInput", {"Position", true}}});
   auto manager = Make(Fast());
   manager->OpenConnection();
-  ASSERT_TRUE(WaitFor([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
   manager->EnableInputStream("tilt", "commandInput", 9);
-  ASSERT_TRUE(WaitFor([&] { return Count("POST", "udp_client/orvan/ports/tilt.commandInput") +
-                                          Count("PUT", "udp_client/orvan") + Count("POST", "udp_client/orvan") >
-                                      0; },
-                      kDeployPatience));
+  ASSERT_TRUE(WaitForQuickly(
+      [&] {
+        return Count("POST", "udp_client/orvan/ports/tilt.commandInput") + Count("PUT", "udp_client/orvan") +
+                   Count("POST", "udp_client/orvan") >
+               0;
+      },
+      kDeployPatience));
   // A packet as a sensor builds it on its own port (the proxy's port is the control thread's
   // while it applies the table).
   McLib::InputPort input("commandInput");
@@ -289,7 +303,7 @@ TEST_F(DeploymentManagerTest, InputStreamsAndUdpDataGoToTheBox)
   input.FinishPacket();
   manager->SendUdpData(input.Packet());
   manager->SendUdpData({});
-  ASSERT_TRUE(WaitFor([&] { return runtime.ReceivedPackets() == 1; }, kDeployPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return runtime.ReceivedPackets() == 1; }, kDeployPatience));
   EXPECT_EQ(runtime.ReceivedRecords().count(9), 1u);
 }
 
@@ -352,11 +366,11 @@ TEST_F(DeploymentManagerTest, CorrectionNamesConnectionParametersAndStateTexts)
 TEST_F(DeploymentManagerTest, CloseConnectionWaitsForTheAttemptInFlight)
 {
   DeploymentManager::Settings settings = Fast();
-  settings.restTimeoutMs = 100; // the silent attempt's end, which the close waits for
+  settings.restTimeoutMs = 30; // the silent attempt's end, which the close waits for
   auto manager = Make(settings);
   runtime.Script("GET", "all_components", HttpReply{200, "", HttpReply::Kind::Silence});
   manager->OpenConnection();
-  ASSERT_TRUE(WaitFor([&] { return runtime.InFlight() >= 1; }, kDeployPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return runtime.InFlight() >= 1; }, kDeployPatience));
   manager->CloseConnection();
   EXPECT_EQ(manager->GetState(), DeploymentManager::Initiating);
   EXPECT_EQ(Traces().back(), L"Failed to load components information\n") << "the attempt ran to its end";

@@ -198,7 +198,7 @@ protected:
   // Waits until the interface holds `count` requests.
   bool AwaitRequests(std::size_t count)
   {
-    return testsupport::WaitFor([&] { return miner_.RequestCount() == count; }, kPatience, 1ms);
+    return testsupport::WaitForQuickly([&] { return miner_.RequestCount() == count; }, kPatience, 1ms);
   }
 
   // Sends an identify and returns the datagrams that came before its answer: everything the
@@ -312,7 +312,8 @@ TEST_F(ExternalUdpTest, RepeatedStartOnlySwitchesTheMode)
   Send(Start(requester_.Port(), 0, {3, 4}));
   ASSERT_TRUE(AwaitRequests(1));
   Send(Start(requester_.Port(), 5, {3, 4}));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !miner_.Requests().at(0).SendOnNewData; }, kPatience, 1ms));
+  ASSERT_TRUE(
+      testsupport::WaitForQuickly([&] { return !miner_.Requests().at(0).SendOnNewData; }, kPatience, 1ms));
   EXPECT_EQ(miner_.RequestCount(), 1u);
 
   // The same ids in another order, or at another reply port, are streams of their own.
@@ -593,7 +594,7 @@ TEST(ExternalUdpInterface, RequestsAndDataSurviveACloseAndReopen)
   UdpPeer requester;
   ASSERT_TRUE(miner.OpenComms());
   ASSERT_TRUE(requester.SendTo(settings.LocalPort, Start(requester.Port(), 1, {4})));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return miner.RequestCount() == 1; }, kPatience, 1ms));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return miner.RequestCount() == 1; }, kPatience, 1ms));
   miner.SetImplementHeading(kPi);
   EXPECT_TRUE(miner.CloseComms());
   EXPECT_EQ(miner.ControlCommsState(), COMMS_DISCONNECTED);
@@ -617,7 +618,7 @@ TEST(ExternalUdpInterface, ALateThreadIsLoggedAndStillJoined)
   ASSERT_TRUE(miner.OpenComms());
   miner.HoldUnknownPackets(true);
   ASSERT_TRUE(requester.SendTo(settings.LocalPort, Packet(42, "")));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return miner.held.load(); }, kPatience, 1ms));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return miner.held.load(); }, kPatience, 1ms));
 
   std::atomic<bool> closed{false};
   std::thread closer([&] {
@@ -631,7 +632,7 @@ TEST(ExternalUdpInterface, ALateThreadIsLoggedAndStillJoined)
         return true;
     return false;
   };
-  EXPECT_TRUE(testsupport::WaitFor(logged, kPatience, 1ms));
+  EXPECT_TRUE(testsupport::WaitForQuickly(logged, kPatience, 1ms));
   EXPECT_FALSE(closed.load()) << "the close did not wait for the receive thread";
   miner.HoldUnknownPackets(false);
   closer.join();
@@ -675,7 +676,8 @@ TEST(ExternalUdpInterface, RequestsDataAndClosesRaceCleanly)
   // Datagrams keep coming while the interface closes and opens again.
   for (int round = 0; round < 20; ++round) {
     listener.Drain();
-    EXPECT_TRUE(testsupport::WaitFor([&] { return listener.Receive(0ms).has_value(); }, kPatience, 1ms));
+    EXPECT_TRUE(
+        testsupport::WaitForQuickly([&] { return listener.Receive(0ms).has_value(); }, kPatience, 1ms));
     miner.CloseComms();
     ASSERT_TRUE(miner.OpenComms());
   }

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <mutex>
@@ -14,7 +19,9 @@
 using mc::FTPFileTransfer;
 using testsupport::FtpTestServer;
 using testsupport::FtpTestServerOptions;
-using testsupport::WaitFor;
+// What the tests wait for (a completion, a line in the server's log, the link's state) follows a
+// loopback exchange within a millisecond or so: looked at again after 100 us, backing off.
+using testsupport::WaitForQuickly;
 
 namespace {
 
@@ -47,7 +54,9 @@ class FTPFileTransferTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    if (!FtpTestServer::Available())
+    // Asked once: each ask starts an interpreter.
+    static const bool available = FtpTestServer::Available();
+    if (!available)
       GTEST_SKIP() << "python3-pyftpdlib is not installed";
   }
 
@@ -90,11 +99,21 @@ protected:
   }
 };
 
-// A port nothing listens on.
+// A loopback port nothing listens on: one the system gave a socket that is closed again.
 int ClosedPort()
 {
-  FtpTestServer server;
-  return server.Port();
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  if (s >= 0)
+    ::close(s);
+  return port;
 }
 
 } // namespace
@@ -112,7 +131,9 @@ TEST(FTPFileTransfer, StatusNamesAreTheInternetConstants)
 
 TEST_F(FTPFileTransferTest, UploadQueuesOnlyNamesThatStayInTheBoxFolder)
 {
-  auto transfer = To(ClosedPort());
+  const int closed = ClosedPort();
+  ASSERT_NE(closed, 0);
+  auto transfer = To(closed);
   struct Case {
     const wchar_t* local;
     const wchar_t* remote;
@@ -162,7 +183,7 @@ TEST_F(FTPFileTransferTest, PlanArrivesByteForByteUnderItsOwnNameAndCompletesWit
 
   auto transfer = To(server.Port());
   ASSERT_TRUE(transfer->Upload(local.c_str(), nullptr, 7, &Completions::Record, &context));
-  ASSERT_TRUE(WaitFor([&] { return completions.Count() == 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return completions.Count() == 1; }, kPatience));
   EXPECT_EQ(completions.All().front(), std::make_pair(true, std::string("plan")));
   EXPECT_EQ(Stored(server, "plan.xml"), content);
   EXPECT_TRUE(transfer->IsConnected());
@@ -183,7 +204,7 @@ TEST_F(FTPFileTransferTest, TwoUploadsGoInQueueOrderOverOneLogin)
   auto transfer = To(server.Port());
   ASSERT_TRUE(transfer->Upload(WriteLocal("a.txt", "A").c_str(), L"first.txt", 0, &Completions::Record, &first));
   ASSERT_TRUE(transfer->Upload(WriteLocal("b.txt", "B").c_str(), L"second.txt", 0, &Completions::Record, &second));
-  ASSERT_TRUE(WaitFor([&] { return completions.Count() == 2; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return completions.Count() == 2; }, kPatience));
   const auto seen = completions.All();
   EXPECT_EQ(seen[0], std::make_pair(true, std::string("first")));
   EXPECT_EQ(seen[1], std::make_pair(true, std::string("second")));
@@ -208,7 +229,8 @@ TEST_F(FTPFileTransferTest, AWrongPasswordKeepsTheQueueWaitingUntilTheServerTake
   std::pair<Completions*, std::string> context{&completions, "late"};
   auto transfer = To(port);
   ASSERT_TRUE(transfer->Upload(WriteLocal("late.txt", "late").c_str(), nullptr, 0, &Completions::Record, &context));
-  ASSERT_TRUE(WaitFor([&] { return Count(*refusing, "PASS ****") >= 2; }, kPatience)) << "logins are retried";
+  ASSERT_TRUE(WaitForQuickly([&] { return Count(*refusing, "PASS ****") >= 2; }, kPatience))
+      << "logins are retried";
   EXPECT_FALSE(transfer->IsConnected());
   EXPECT_EQ(transfer->QueuedCount(), 1u);
   EXPECT_EQ(completions.Count(), 0u);
@@ -218,7 +240,7 @@ TEST_F(FTPFileTransferTest, AWrongPasswordKeepsTheQueueWaitingUntilTheServerTake
   same.port = port;
   FtpTestServer server(same);
   ASSERT_EQ(server.Port(), port);
-  ASSERT_TRUE(WaitFor([&] { return completions.Count() == 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return completions.Count() == 1; }, kPatience));
   EXPECT_TRUE(completions.All().front().first);
   EXPECT_EQ(Stored(server, "late.txt"), "late");
 }
@@ -233,12 +255,12 @@ TEST_F(FTPFileTransferTest, ARefusedStoreIsRetriedUntilCancelledWithoutACompleti
   std::pair<Completions*, std::string> context{&completions, "refused"};
   auto transfer = To(server.Port());
   ASSERT_TRUE(transfer->Upload(WriteLocal("r.txt", "r").c_str(), nullptr, 0, &Completions::Record, &context));
-  ASSERT_TRUE(WaitFor([&] { return Count(server, "STOR r.txt") >= 3; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return Count(server, "STOR r.txt") >= 3; }, kPatience));
   EXPECT_EQ(transfer->QueuedCount(), 1u);
   EXPECT_TRUE(transfer->Cancel(false));
   EXPECT_EQ(transfer->QueuedCount(), 0u);
   const int passes = transfer->Passes();
-  ASSERT_TRUE(WaitFor([&] { return transfer->Passes() >= passes + 3; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return transfer->Passes() >= passes + 3; }, kPatience));
   transfer.reset();
   EXPECT_EQ(completions.Count(), 0u);
 }
@@ -253,7 +275,7 @@ TEST_F(FTPFileTransferTest, AnUnreadableLocalFileFailsAtOnceAndTheQueueMovesOn)
   auto transfer = To(server.Port());
   ASSERT_TRUE(transfer->Upload(L"/nonexistent/missing.txt", nullptr, 0, &Completions::Record, &missing));
   ASSERT_TRUE(transfer->Upload(WriteLocal("present.txt", "p").c_str(), nullptr, 0, &Completions::Record, &present));
-  ASSERT_TRUE(WaitFor([&] { return completions.Count() == 2; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return completions.Count() == 2; }, kPatience));
   const auto seen = completions.All();
   EXPECT_EQ(seen[0], std::make_pair(false, std::string("missing")));
   EXPECT_EQ(seen[1], std::make_pair(true, std::string("present")));
@@ -265,9 +287,9 @@ TEST_F(FTPFileTransferTest, AnIdleConnectionSendsPwdOnEveryFourthQuietWait)
   FtpTestServer server;
   ASSERT_NE(server.Port(), 0);
   auto transfer = To(server.Port());
-  ASSERT_TRUE(WaitFor([&] { return transfer->IsConnected(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return transfer->IsConnected(); }, kPatience));
   const int atLogin = Count(server, "PWD");
-  ASSERT_TRUE(WaitFor([&] { return Count(server, "PWD") > atLogin; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return Count(server, "PWD") > atLogin; }, kPatience));
   EXPECT_GE(transfer->Passes(), 4);
   EXPECT_TRUE(transfer->IsConnected());
 }
@@ -284,7 +306,7 @@ TEST_F(FTPFileTransferTest, DestructionMidUploadReturnsBeforeTheUploadEnds)
   auto transfer = To(server.Port());
   ASSERT_TRUE(transfer->Upload(WriteLocal("big.bin", std::string(size, 'b')).c_str(), nullptr, 0,
                                &Completions::Record, &context));
-  ASSERT_TRUE(WaitFor([&] { return Count(server, "STOR big.bin") == 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return Count(server, "STOR big.bin") == 1; }, kPatience));
   transfer.reset();
   EXPECT_LT(Stored(server, "big.bin").size(), size);
   EXPECT_EQ(completions.Count(), 0u);
@@ -304,6 +326,6 @@ TEST_F(FTPFileTransferTest, ANewServerAddressReconnectsThere)
   ASSERT_EQ(inet_pton(AF_INET, "127.0.0.1", &loopback), 1);
   transfer->SetServerAddress(loopback.s_addr);
   EXPECT_EQ(transfer->ServerAddress(), L"127.0.0.1");
-  ASSERT_TRUE(WaitFor([&] { return completions.Count() == 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return completions.Count() == 1; }, kPatience));
   EXPECT_EQ(Stored(server, "moved.txt"), "m");
 }

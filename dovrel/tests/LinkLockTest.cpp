@@ -46,12 +46,12 @@ TEST(LinkLock, ThreadsGetTheLockInTheOrderTheyAskedForIt)
     std::lock_guard hold(lock);
     order.Add("1");
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return lock.Waiting() == 1; }, kLockPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return lock.Waiting() == 1; }, kLockPatience));
   std::thread second([&] {
     std::lock_guard hold(lock);
     order.Add("2");
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return lock.Waiting() == 2; }, kLockPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return lock.Waiting() == 2; }, kLockPatience));
   lock.unlock();
   first.join();
   second.join();
@@ -69,14 +69,14 @@ TEST(LinkLock, AReaderStepsAsideForAWaitingThreadAndReadsNothing)
     std::lock_guard hold(lock);
     order.Add("exchange");
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return lock.Waiting() == 1; }, kLockPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return lock.Waiting() == 1; }, kLockPatience));
   bool readerOwned = true;
   std::thread reader([&] {
     const std::unique_lock<CLinkLock> pass = lock.ForReader();
     readerOwned = pass.owns_lock();
     order.Add(",reader");
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return lock.Waiting() == 2; }, kLockPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return lock.Waiting() == 2; }, kLockPatience));
   lock.unlock();
   exchange.join();
   reader.join();
@@ -90,7 +90,7 @@ TEST(LinkLock, AReaderStepsAsideForAWaitingThreadAndReadsNothing)
       std::lock_guard hold(lock);
       order.Add(",later");
     });
-    ASSERT_TRUE(testsupport::WaitFor([&] { return lock.Waiting() == 1; }, kLockPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return lock.Waiting() == 1; }, kLockPatience));
     EXPECT_EQ(order.Steps(), "exchange,reader");
     read.unlock();
     later.join();

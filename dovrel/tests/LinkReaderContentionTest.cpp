@@ -68,7 +68,7 @@ std::chrono::milliseconds Timed(const std::function<void()>& step)
 // Writes a byte and purges, kRounds times, while `reader` reads; each round must be prompt.
 void WriteAndPurgeWhileRead(CCommsAbstractionLayer& link, const Reader& reader)
 {
-  ASSERT_TRUE(testsupport::WaitFor([&] { return reader.Started(); }, kCommsPatience, 1ms));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return reader.Started(); }, kCommsPatience, 1ms));
   for (int round = 0; round < kRounds; ++round) {
     const std::chrono::milliseconds took = Timed([&] {
       const unsigned char byte = 'x';
@@ -110,7 +110,7 @@ TEST(LinkReaderContention, TcpWritesPurgesAndTheCloseDoNotWaitForAPollingReader)
     // The close ends the read in progress too, instead of waiting for it.
     const int before = reader.Reads();
     EXPECT_LT(Timed([&] { link.CommsClose(); }), kPrompt);
-    EXPECT_TRUE(testsupport::WaitFor([&] { return reader.Reads() > before; }, kPrompt, 1ms));
+    EXPECT_TRUE(testsupport::WaitForQuickly([&] { return reader.Reads() > before; }, kPrompt, 1ms));
   }
   EXPECT_FALSE(link.CommsIsOpen());
 }
@@ -134,7 +134,7 @@ TEST(LinkReaderContention, SerialWritesPurgesAndTheCloseDoNotWaitForAReadingRead
     WriteAndPurgeWhileRead(link, reader);
     const int before = reader.Reads();
     EXPECT_LT(Timed([&] { link.CommsClose(); }), kPrompt);
-    EXPECT_TRUE(testsupport::WaitFor([&] { return reader.Reads() > before; }, kPrompt, 1ms));
+    EXPECT_TRUE(testsupport::WaitForQuickly([&] { return reader.Reads() > before; }, kPrompt, 1ms));
     EXPECT_EQ(link.GetLastError(), 0u) << "a read that the close ended records no error";
   }
   EXPECT_FALSE(link.CommsIsOpen());

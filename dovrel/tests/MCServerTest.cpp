@@ -285,10 +285,10 @@ TEST_F(MCServerTest, WritesDoNotWaitForTheReadThreadsReads)
 // runs on once the modem is silent, the waits end before the limit has passed on the wall clock,
 // which a wait on the clock alone never does. Each silent read stands for 100 ms and takes a few,
 // so on a quiet machine each wait takes about a twentieth of the limit: a loaded one still ends
-// well within it.
+// well within it. A limit of ten silent reads keeps that margin and waits little.
 TEST_F(MCServerTest, RepliesThatNeverComeEndAfterTheLimitOfSilentReads)
 {
-  constexpr auto kPatience = 3s;
+  constexpr auto kPatience = 1s;
   CommsWaits waits = QuickWaits();
   waits.McReplyLimit = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count();
   const auto Took = [](auto call) {
@@ -444,11 +444,11 @@ TEST(MCServerLines, AChannelReadPausesBetweenItsLooks)
   server.ClearChannel(5);
   timespec before{}, after{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
-  EXPECT_EQ(Take(server, 5, 100), "");
+  EXPECT_EQ(Take(server, 5, 30), "");
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
   const double used = (after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) / 1e9;
-  // Looking without a pause would keep the thread busy for the whole 100 ms.
-  EXPECT_LT(used, 0.033);
+  // Looking without a pause would keep the thread busy for the whole 30 ms.
+  EXPECT_LT(used, 0.010);
   // No time-out: one look.
   EXPECT_EQ(Take(server, 5, 0), "");
 }

@@ -116,9 +116,11 @@ protected:
   void SetTableLimit(DWORD ms)
   {
     CommsWaits waits;
-    waits.NetworkRetryPause = 10;
+    // The retries the tests count follow pauses of 5 ms (each refusal or closed port waited out
+    // its retry pause before the next attempt the test waits for).
+    waits.NetworkRetryPause = 5;
     waits.AnswerPause = 10;
-    waits.RequestRetryPause = 20;
+    waits.RequestRetryPause = 5;
     waits.GGAInterval = static_cast<DWORD>(kGGAInterval.count());
     waits.ReceiveTimeout = 20;
     waits.TableQuietLimit = static_cast<DWORD>(kTableQuietLimit.count());
@@ -172,7 +174,7 @@ protected:
 
   bool WaitForState(int state)
   {
-    return testsupport::WaitFor([&] { return seen_.SawState(state); }, kCommsPatience);
+    return testsupport::WaitForQuickly([&] { return seen_.SawState(state); }, kCommsPatience);
   }
 
   Seen seen_;
@@ -272,9 +274,9 @@ TEST_F(NetworkCorrectionsClientTest, AnApprovedStreamCarriesDataAndPositions)
   });
   ASSERT_TRUE(OpenNTRIP(caster.Port()));
   ASSERT_TRUE(WaitForState(netrtk_Connected));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return seen_.Data().size() >= 7; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.Data().size() >= 7; }, kCommsPatience));
   EXPECT_EQ(seen_.Data(), std::string("\xD3\x00\x04RTCM", 7));
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForQuickly(
       [&] {
         std::lock_guard guard(ggaLock);
         return ggaTimes.size() == 2;
@@ -290,28 +292,28 @@ TEST_F(NetworkCorrectionsClientTest, NoPositionNoSentenceUntilOneIsValid)
   std::atomic<bool> streaming{false};
   std::atomic<bool> heardGGA{false};
   Caster caster("ICY 200 OK\r\n", [&](TcpPeer::Link& link) {
-    testsupport::WaitFor([&] { return streaming.load(); }, kCommsPatience);
+    testsupport::WaitForQuickly([&] { return streaming.load(); }, kCommsPatience);
     link.Write("RTCM");
     heardGGA = link.ReadUntil("$GPGGA");
     link.WaitClosed();
   });
   ASSERT_TRUE(OpenNTRIP(caster.Port()));
   // The stream runs once the position is asked for; each pass asks again.
-  ASSERT_TRUE(testsupport::WaitFor([&] { return seen_.positionCalls > 2; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.positionCalls > 2; }, kCommsPatience));
   streaming = true;
-  ASSERT_TRUE(testsupport::WaitFor([&] { return seen_.Data() == "RTCM"; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.Data() == "RTCM"; }, kCommsPatience));
   EXPECT_FALSE(heardGGA.load());
   // The first valid position goes out at once.
   seen_.validPosition = true;
-  EXPECT_TRUE(testsupport::WaitFor([&] { return heardGGA.load(); }, kCommsPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return heardGGA.load(); }, kCommsPatience));
 }
 
 TEST_F(NetworkCorrectionsClientTest, ASourceTableAnswerRefusesTheMountPointAndIsTriedAgain)
 {
   Caster caster("SOURCETABLE 200 OK\r\n", [](TcpPeer::Link& link) { link.Close(); });
   ASSERT_TRUE(OpenNTRIP(caster.Port()));
-  ASSERT_TRUE(
-      testsupport::WaitFor([&] { return seen_.CountState(netrtk_MountPointRefused) >= 2; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_MountPointRefused) >= 2; },
+                                          kCommsPatience));
   EXPECT_GE(caster.Requests().size(), 2u);
   EXPECT_FALSE(seen_.SawState(netrtk_Connected));
 }
@@ -327,7 +329,8 @@ TEST_F(NetworkCorrectionsClientTest, ASilentCasterGivesNoAnswer)
 TEST_F(NetworkCorrectionsClientTest, AClosedPortGivesNoSocketAgainAndAgain)
 {
   ASSERT_TRUE(OpenNTRIP(TcpPeer::RefusingPort()));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return seen_.CountState(netrtk_NoSocket) >= 3; }, kCommsPatience));
+  EXPECT_TRUE(
+      testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_NoSocket) >= 3; }, kCommsPatience));
   EXPECT_FALSE(client_.IsConnected());
 }
 
@@ -339,7 +342,7 @@ TEST_F(NetworkCorrectionsClientTest, AReopenStopsTheOldWorkerBeforeTakingTheNewS
   ASSERT_TRUE(WaitForState(netrtk_Connected));
   ASSERT_TRUE(client_.OpenNTRIPConnection("127.0.0.1", second.Port(), "", "", "MP2", ExamplePosition,
                                           KeepData, KeepOtherState, nullptr));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return second.Requests().size() == 1; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return second.Requests().size() == 1; }, kCommsPatience));
   EXPECT_NE(second.Requests()[0].find("GET /MP2 "), std::string::npos);
   EXPECT_EQ(first.Requests().size(), 1u);
   client_.CloseConnection();
@@ -391,7 +394,7 @@ TEST_F(NetworkCorrectionsClientTest, ARawServerStreamsWithoutARequest)
   ASSERT_TRUE(
       client_.OpenTCPIPConnection("127.0.0.1", server.Port(), ExamplePosition, KeepData, KeepState, nullptr));
   ASSERT_TRUE(WaitForState(netrtk_Connected));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return seen_.Data() == "RAW1RAW2"; }, kCommsPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return seen_.Data() == "RAW1RAW2"; }, kCommsPatience));
 }
 
 const std::string kTable =
@@ -564,7 +567,8 @@ TEST_F(NetworkCorrectionsClientTest, ARefusedLoginIsReportedAndTriedAgain)
       seen_.states.clear();
     }
     ASSERT_TRUE(OpenNTRIP(caster.Port(), "user", "wrong"));
-    EXPECT_TRUE(testsupport::WaitFor([&] { return seen_.CountState(netrtk_Refused) >= 2; }, kCommsPatience))
+    EXPECT_TRUE(
+        testsupport::WaitForQuickly([&] { return seen_.CountState(netrtk_Refused) >= 2; }, kCommsPatience))
         << answer;
     EXPECT_GE(caster.Requests().size(), 2u) << answer;
     EXPECT_FALSE(seen_.SawState(netrtk_Connected)) << answer;

@@ -88,7 +88,7 @@ protected:
   {
     ASSERT_TRUE(client_.OpenNTRIPConnection("127.0.0.1", stream_.Port(), "user", "pass", "MP1", nullptr,
                                             nullptr, nullptr, nullptr));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return client_.IsConnected(); }, kCommsPatience));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return client_.IsConnected(); }, kCommsPatience));
   }
   // The dialog made modeless and shown.
   void Show(CNetworkCorrectionsDlg& dlg)

@@ -94,7 +94,8 @@ protected:
     settings.selectMs = 5;
     settings.open = true;
     auto manager = std::make_unique<DeploymentManager>(settings, std::make_unique<dovreltest::NullFileTransfer>());
-    EXPECT_TRUE(WaitFor([&] { return manager->GetState() == DeploymentManager::Connected; }, kSensorPatience));
+    EXPECT_TRUE(testsupport::WaitForQuickly(
+        [&] { return manager->GetState() == DeploymentManager::Connected; }, kSensorPatience));
     return manager;
   }
 
@@ -183,7 +184,7 @@ TEST_F(RuntimeSensorTest, TotalStationReadingsComeFromItsTwoPorts)
                                  .Set<float>("horizontal_search_window", 0.5f)
                                  .Bytes());
   ASSERT_TRUE(Delivered([&] { return data.load() >= 1 && meta.load() >= 1; }));
-  ASSERT_TRUE(WaitFor([&] { return sensor.IsOnline(); }, kSensorPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sensor.IsOnline(); }, kSensorPatience));
 
   const mc::CSensorData position = sensor.ReadPositionData();
   EXPECT_TRUE(position.hasData);
@@ -226,8 +227,8 @@ TEST_F(RuntimeSensorTest, OnlineNeedsARunningComponentThatSaysSo)
   hostile["online"] = "yes";
   runtime.SetComponentStatus("lps", hostile);
   manager->RequestComponentsUpdate();
-  ASSERT_TRUE(WaitFor([&] { return manager->GetComponent("lps")->GetStatus()["online"].isString(); },
-                      kSensorPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return manager->GetComponent("lps")->GetStatus()["online"].isString(); }, kSensorPatience));
   EXPECT_FALSE(sensor.IsOnline()) << "a status of another kind is not online";
 
   CSensor unbound(manager.get());

@@ -62,7 +62,9 @@ protected:
     ASSERT_EQ(written, text.size());
   }
 
-  static constexpr COMMTIMEOUTS kQuick{0, 0, 50, 0, 1000};
+  // A read of a block ends within 5 ms when fewer bytes come (nothing on the raw line tells the
+  // port it is silent, so each read of the tests' loops waits this out).
+  static constexpr COMMTIMEOUTS kQuick{0, 0, 5, 0, 1000};
 
   PtyLine line_;
   ScopedComName name_{kPort, line_.SlavePath()};
@@ -364,17 +366,17 @@ struct ReadBoundCase {
 
 TEST_F(SerialCommsTest, AReadEndsByTheShorterOfItsCallersAndThePortsTimeOut)
 {
-  constexpr auto kBound = 2s; // generous: every case ends within some 20 ms
+  constexpr auto kBound = 2s; // generous: every case ends within some 5 ms
   const ReadBoundCase cases[] = {
-      {"the defaults, which wait per byte of the block", std::nullopt, 20},
-      {"a total of a minute", COMMTIMEOUTS{0, 0, 60000, 0, 1000}, 20},
-      {"a minute for the first byte", COMMTIMEOUTS{MAXDWORD, MAXDWORD, 60000, 0, 1000}, 20},
-      {"an interval and no total", COMMTIMEOUTS{50, 0, 0, 0, 1000}, 20},
-      {"no read time-outs at all", COMMTIMEOUTS{0, 0, 0, 0, 1000}, 20},
-      {"the port's shorter total", COMMTIMEOUTS{0, 0, 20, 0, 1000}, 60000},
-      {"the port's shorter wait for the first byte", COMMTIMEOUTS{MAXDWORD, MAXDWORD, 20, 0, 1000}, 60000},
+      {"the defaults, which wait per byte of the block", std::nullopt, 5},
+      {"a total of a minute", COMMTIMEOUTS{0, 0, 60000, 0, 1000}, 5},
+      {"a minute for the first byte", COMMTIMEOUTS{MAXDWORD, MAXDWORD, 60000, 0, 1000}, 5},
+      {"an interval and no total", COMMTIMEOUTS{50, 0, 0, 0, 1000}, 5},
+      {"no read time-outs at all", COMMTIMEOUTS{0, 0, 0, 0, 1000}, 5},
+      {"the port's shorter total", COMMTIMEOUTS{0, 0, 5, 0, 1000}, 60000},
+      {"the port's shorter wait for the first byte", COMMTIMEOUTS{MAXDWORD, MAXDWORD, 5, 0, 1000}, 60000},
       {"the port's return at once", COMMTIMEOUTS{MAXDWORD, 0, 0, 0, 1000}, 60000},
-      {"no caller's time-out", COMMTIMEOUTS{0, 0, 20, 0, 1000}, 0},
+      {"no caller's time-out", COMMTIMEOUTS{0, 0, 5, 0, 1000}, 0},
   };
   for (const ReadBoundCase& c : cases) {
     SCOPED_TRACE(c.name);

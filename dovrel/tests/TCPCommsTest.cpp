@@ -159,8 +159,8 @@ TEST(TCPComms, ASilentPromptCountsAsCome)
   comms.LoginRequired(ReceiverLogin(10));
   ASSERT_TRUE(comms.CommsOpen());
   comms.CommsClose();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return quiet.Connections() == 1; }, kCommsPatience));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return replied.load(); }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return quiet.Connections() == 1; }, kCommsPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return replied.load(); }, kCommsPatience));
 }
 
 TEST(TCPComms, AReadThatFindsTheConnectionDroppedReconnects)
@@ -209,7 +209,7 @@ TEST(TCPComms, ACloseStopsTheReconnectingReader)
       link.Write("login: ");
       link.ReadUntil("admin\r\n");
     } else if (session == 1) {
-      testsupport::WaitFor([&] { return closing.load(); }, kCommsPatience);
+      testsupport::WaitForQuickly([&] { return closing.load(); }, kCommsPatience);
       link.Write("wrong");
     }
   });
@@ -226,9 +226,9 @@ TEST(TCPComms, ACloseStopsTheReconnectingReader)
     while (!done)
       comms.ReadBytes(buffer, sizeof buffer, &got, 20);
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return server.Connections() == 2; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return server.Connections() == 2; }, kCommsPatience));
   std::thread closer([&] { comms.CommsClose(); });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return comms.Aborted(); }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return comms.Aborted(); }, kCommsPatience));
   closing = true;
   closer.join();
   done = true;
@@ -262,12 +262,12 @@ TEST(TCPComms, TwoOpensOnTwoThreadsDuringALoginBothEndAndLeaveTheLinkUsable)
     comms->CommsOpen();
     ++ended;
   });
-  ASSERT_TRUE(testsupport::WaitFor([&] { return server.Connections() >= 1; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return server.Connections() >= 1; }, kCommsPatience));
   std::thread second([&] {
     comms->CommsOpen();
     ++ended;
   });
-  const bool both = testsupport::WaitFor([&] { return ended.load() == 2; }, kCommsPatience);
+  const bool both = testsupport::WaitForQuickly([&] { return ended.load() == 2; }, kCommsPatience);
   if (!both) {
     // Deadlocked: the threads cannot be joined; leave them and the transport behind.
     first.detach();
@@ -323,7 +323,7 @@ TEST(TCPComms, WritingToAServerThatLeftRaisesNoSignal)
   CTCPComms comms(TcpRecord(leaver.Port()));
   comms.SetWaits(QuickWaits());
   ASSERT_TRUE(comms.CommsOpen());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return leaver.Connections() == 1; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return leaver.Connections() == 1; }, kCommsPatience));
   leaver.StopListening();
   const std::string block(65536, 'y');
   // Sends into a reset connection fail (without SIGPIPE ending the test) and the transport
@@ -354,7 +354,7 @@ TEST(TCPComms, IdentityAndCycle)
     wraps.push_back(wrapped);
   }
   EXPECT_EQ(wraps, (std::vector<bool>{false, false, false, false, false, true}));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return server.Connections() == 6; }, kCommsPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return server.Connections() == 6; }, kCommsPatience));
   comms.CommsClose();
 }
 

@@ -54,7 +54,7 @@ TEST(UDPThread, RunsItsPassesUntilStopped)
   EXPECT_EQ(worker.Name(), "Counter");
   ASSERT_TRUE(worker.Start());
   EXPECT_FALSE(worker.Start());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return worker.passes > 3; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return worker.passes > 3; }, kPatience));
   EXPECT_TRUE(worker.Stop(5000));
   const int passes = worker.passes;
   EXPECT_EQ(worker.opened, 1);
@@ -62,7 +62,7 @@ TEST(UDPThread, RunsItsPassesUntilStopped)
   EXPECT_EQ(worker.passes, passes);
   // A stopped worker starts again.
   ASSERT_TRUE(worker.Start());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return worker.passes > passes; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return worker.passes > passes; }, kPatience));
   EXPECT_TRUE(worker.Stop(5000));
   EXPECT_EQ(worker.closed, 2);
 }
@@ -71,7 +71,7 @@ TEST(UDPThread, AStopEndsALongSleepAtOnce)
 {
   Counter worker(true, 3600 * 1000);
   ASSERT_TRUE(worker.Start());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return worker.passes == 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return worker.passes == 1; }, kPatience));
   EXPECT_TRUE(worker.Stop(60 * 1000));
   EXPECT_EQ(worker.passes, 1);
 }
@@ -80,7 +80,7 @@ TEST(UDPThread, AFailedOpenSkipsThePasses)
 {
   Counter worker(false);
   ASSERT_TRUE(worker.Start());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return worker.closed == 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return worker.closed == 1; }, kPatience));
   EXPECT_TRUE(worker.Stop(5000));
   EXPECT_EQ(worker.passes, 0);
 }
@@ -90,10 +90,10 @@ TEST(UDPThread, ALateThreadIsJoinedNotLeftRunning)
   Counter worker;
   worker.release = false;
   ASSERT_TRUE(worker.Start());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return worker.passes == 1; }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return worker.passes == 1; }, kPatience));
   // Released once the stop has cleared the running flag.
   std::thread releaser([&] {
-    testsupport::WaitFor([&] { return !worker.IsRunning(); }, kPatience);
+    testsupport::WaitForQuickly([&] { return !worker.IsRunning(); }, kPatience);
     worker.release = true;
   });
   // Its wait ends before the pass does; the stop still waits for the thread to end.

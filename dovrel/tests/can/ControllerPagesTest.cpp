@@ -46,7 +46,13 @@ template <class Controller> class PageController : public Controller {
 public:
   using Controller::Controller;
   using Controller::HandlePacket;
-  void UsePortBase(WORD base) { this->m_emulatorPortBase = base; }
+  // The emulator's link on `base`; each read of it waits 10 ms, not 100, so a close waits no
+  // longer than that for the receive thread to see the stop.
+  void UsePortBase(WORD base)
+  {
+    this->m_emulatorPortBase = base;
+    this->m_emulatorReadWaitMs = 10;
+  }
 };
 
 class ControllerPagesTest : public dlgtest::DialogFixture {

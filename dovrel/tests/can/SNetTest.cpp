@@ -45,7 +45,13 @@ public:
   using Base::SendLeftElevationPacket;
   using Base::SendRightElevationPacket;
   using Base::SetRightSidePrimary;
-  void UsePortBase(WORD base) { this->m_emulatorPortBase = base; }
+  // The emulator's link on `base`; each read of it waits 10 ms, not 100, so a close waits no
+  // longer than that for the receive thread to see the stop.
+  void UsePortBase(WORD base)
+  {
+    this->m_emulatorPortBase = base;
+    this->m_emulatorReadWaitMs = 10;
+  }
   void Receive(tagCAN_PACKET frame) { this->HandlePacket(frame); }
   std::array<BYTE, 8> Bytes(CSNet::Packet packet)
   {

@@ -39,7 +39,13 @@ public:
     SetClock(clock);
   }
   using CVurmel::HandlePacket;
-  void UsePortBase(WORD base) { m_emulatorPortBase = base; }
+  // The emulator's link on `base`; each read of it waits 10 ms, not 100, so a close waits no
+  // longer than that for the receive thread to see the stop.
+  void UsePortBase(WORD base)
+  {
+    m_emulatorPortBase = base;
+    m_emulatorReadWaitMs = 10;
+  }
   // A frame as the receive thread hands it over.
   void Receive(tagCAN_PACKET frame) { HandlePacket(frame); }
 };

@@ -20,7 +20,8 @@ namespace halvextest {
 namespace {
 
 using compasstest::Rs485Peer;
-using testsupport::WaitFor;
+// The polls on the pseudo-terminal take about a millisecond each: looked at again after 100 us.
+using testsupport::WaitForQuickly;
 
 constexpr int kBusPort = 45;
 constexpr double kQuarter = std::numbers::pi / 4;
@@ -112,8 +113,9 @@ protected:
   static CHalvexSlopeSensors::Waits ShortWaits()
   {
     CHalvexSlopeSensors::Waits waits;
-    waits.PollPause = 2;
-    waits.AnswerPause = 2;
+    // The peer answers within a pseudo-terminal's round trip, and the read waits for it.
+    waits.PollPause = 1;
+    waits.AnswerPause = 0;
     return waits;
   }
   // The pair on the bus port with these waits, its sensors signalling the two change events.
@@ -174,8 +176,8 @@ TEST_F(BusPeerTest, PollsBothAddressesInTurnAndReportsTheirAngles)
   Build(patient);
   ASSERT_TRUE(pair->OpenComms());
   EXPECT_EQ(pair->ControlCommsState(), COMMS_CONNECTED);
-  ASSERT_TRUE(WaitFor([&] { return Slope(main) == kQuarter && Slope(cross) == -0.5; }, kCommsPatience,
-                      std::chrono::milliseconds(1)));
+  ASSERT_TRUE(WaitForQuickly([&] { return Slope(main) == kQuarter && Slope(cross) == -0.5; }, kCommsPatience,
+                             std::chrono::milliseconds(1)));
   const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kCommsPatience);
   EXPECT_TRUE(SignalledWithin(mainChange, patience));
   EXPECT_TRUE(SignalledWithin(crossChange, patience));
@@ -208,8 +210,8 @@ TEST_F(BusPeerTest, BadAnswersReportNothing)
     peer.SetAnswer(10, c.count, c.mode);
     ASSERT_TRUE(pair->OpenComms()) << c.name;
     const std::size_t asked = peer.RequestsFor(10);
-    ASSERT_TRUE(WaitFor([&] { return peer.RequestsFor(10) >= asked + 5 && Slope(main) == 0.1; },
-                        kCommsPatience, std::chrono::milliseconds(1)))
+    ASSERT_TRUE(WaitForQuickly([&] { return peer.RequestsFor(10) >= asked + 5 && Slope(main) == 0.1; },
+                               kCommsPatience, std::chrono::milliseconds(1)))
         << c.name;
     EXPECT_EQ(Slope(cross), 0.0) << c.name;
     EXPECT_FALSE(Signalled(crossChange)) << c.name;
@@ -218,7 +220,8 @@ TEST_F(BusPeerTest, BadAnswersReportNothing)
   // A good answer after the bad ones is read: the bad ones left nothing behind.
   peer.SetAnswer(10, 2000);
   ASSERT_TRUE(pair->OpenComms());
-  ASSERT_TRUE(WaitFor([&] { return Slope(cross) == 0.5; }, kCommsPatience, std::chrono::milliseconds(1)));
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return Slope(cross) == 0.5; }, kCommsPatience, std::chrono::milliseconds(1)));
 }
 
 } // namespace halvextest

@@ -22,7 +22,7 @@
 namespace hubsourcestest {
 namespace {
 
-using testsupport::WaitFor;
+using testsupport::RepeatUntil;
 using vendrak::CSensorFactory;
 using vendrak::SensorInfo;
 using vendraktest::DataFrame;
@@ -32,6 +32,13 @@ using vendraktest::TestHub;
 constexpr std::chrono::seconds kPatience{20};
 constexpr std::uint8_t kTrueNorthUid = 3;
 constexpr std::uint8_t kInclinometerUid = 5;
+
+// What the tests wait for is a reading thread's next step or a loopback datagram taken, which
+// comes well within a millisecond: the condition is looked at again after 100 us, backing off.
+template <class Condition> bool Await(Condition condition)
+{
+  return testsupport::WaitForQuickly(condition, kPatience);
+}
 
 class HubSourcesTest : public ::testing::Test {
 protected:
@@ -110,19 +117,17 @@ TEST_F(HubSourcesTest, HubCompassTakesTheTrueNorthReadingsWithTheTiltScaled)
   MakeCompass();
   EXPECT_FALSE(compass->Online()) << "no true-north sensor before the reading thread runs";
   ASSERT_TRUE(compass->OpenComms());
-  ASSERT_TRUE(WaitFor([&] { return lookups.load() == 1; }, kPatience));
+  ASSERT_TRUE(Await([&] { return lookups.load() == 1; }));
   EXPECT_FALSE(compass->Online()) << "the hub has not listed the sensor";
 
   // The sensor the compass asked for before the hub listed one becomes the listed one.
   hub.SetSensor(SensorInfo(kTrueNorthUid, true, vendrak::kCapTrueNorth, "tn", "", true));
   Refresh();
-  ASSERT_TRUE(WaitFor([&] { return compass->Online(); }, kPatience));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        SendTrueNorth(16384.0f, -8192.0f, 0.0f, 250.0f, 40.0f);
-        return compass->GetMagY() == 250.0 && !compass->TakingReading();
-      },
-      kPatience, std::chrono::milliseconds(20)));
+  ASSERT_TRUE(Await([&] { return compass->Online(); }));
+  // Sent again every 20 ms until taken: a frame may come before the reading thread waits.
+  ASSERT_TRUE(RepeatUntil([&] { SendTrueNorth(16384.0f, -8192.0f, 0.0f, 250.0f, 40.0f); },
+                          [&] { return compass->GetMagY() == 250.0 && !compass->TakingReading(); }, kPatience,
+                          std::chrono::milliseconds(20)));
   EXPECT_DOUBLE_EQ(std::tan(compass->GetPitch()), 0.5);
   EXPECT_DOUBLE_EQ(std::tan(compass->GetRoll()), -0.25);
   EXPECT_GT(compass->GetRawHeading(), 0.0) << "in use, enabled and online: a heading";
@@ -144,7 +149,7 @@ TEST_F(HubSourcesTest, HubCompassIsOfflineWithoutATrueNorthSensor)
       },
       CSensorClock::System(), settings);
   ASSERT_TRUE(lonely.OpenComms());
-  ASSERT_TRUE(WaitFor([&] { return asked.load() == 1; }, kPatience));
+  ASSERT_TRUE(Await([&] { return asked.load() == 1; }));
   EXPECT_FALSE(lonely.Online());
   EXPECT_EQ(lonely.GetHeading(), 0.0);
   EXPECT_TRUE(lonely.CloseComms());
@@ -159,7 +164,7 @@ TEST_F(HubSourcesTest, AMachineFileUpdateRestartsTheReadingThread)
   MakeCompass();
   ASSERT_TRUE(compass->OpenComms());
   ASSERT_TRUE(compass->OpenComms()) << "a second open keeps the running thread";
-  ASSERT_TRUE(WaitFor([&] { return compass->Online(); }, kPatience));
+  ASSERT_TRUE(Await([&] { return compass->Online(); }));
   EXPECT_EQ(lookups.load(), 1);
   vendrak::CTrueNorthSensor* sensor = factory->GetTrueNorthSensor(kTrueNorthUid, false);
   ASSERT_NE(sensor, nullptr);
@@ -167,14 +172,11 @@ TEST_F(HubSourcesTest, AMachineFileUpdateRestartsTheReadingThread)
   EXPECT_NE(before, nullptr) << "the reading thread waits on the sensor's data event";
 
   compass->UpdateParametersFromXML(file);
-  ASSERT_TRUE(WaitFor([&] { return lookups.load() == 2; }, kPatience)) << "a new reading thread";
-  ASSERT_TRUE(WaitFor([&] { return compass->Online(); }, kPatience));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        SendTrueNorth(0.0f, 0.0f, 120.0f, -60.0f, 10.0f);
-        return compass->GetMagX() == 120.0 && !compass->TakingReading();
-      },
-      kPatience, std::chrono::milliseconds(20)));
+  ASSERT_TRUE(Await([&] { return lookups.load() == 2; })) << "a new reading thread";
+  ASSERT_TRUE(Await([&] { return compass->Online(); }));
+  ASSERT_TRUE(RepeatUntil([&] { SendTrueNorth(0.0f, 0.0f, 120.0f, -60.0f, 10.0f); },
+                          [&] { return compass->GetMagX() == 120.0 && !compass->TakingReading(); }, kPatience,
+                          std::chrono::milliseconds(20)));
 
   compass->CloseComms();
   EXPECT_FALSE(compass->Online()) << "closed: the sensor is forgotten";
@@ -197,21 +199,20 @@ protected:
     baseData = inclinometer->DataEvent().HandlerCount();
     baseOnline = inclinometer->OnlineEvent().HandlerCount();
   }
-  // Sends attitude frames until the sensor has taken one with this pitch: it looks every
-  // millisecond and sends the frame again every twentieth look.
+  // Sends attitude frames until the sensor has taken one with this pitch: the frame is sent
+  // at once and again (the same hub time) every 20 ms, and looked for after 100 us, backing off.
   void Feed(float pitch, float roll, std::uint32_t status)
   {
-    int looks = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          if (looks++ % 20 == 0)
-            SendAttitude(pitch, roll, status, looks > 1);
-          // Read into copies: the frame sent again on the next look must keep this roll.
-          float gotPitch = 0, gotRoll = 0;
-          return inclinometer->GetPitchRoll(gotPitch, gotRoll) == ((status & 0x3000) == 0x3000) &&
-                 gotPitch == pitch;
-        },
-        kPatience, std::chrono::milliseconds(1)));
+    SendAttitude(pitch, roll, status, false);
+    ASSERT_TRUE(RepeatUntil([&] { SendAttitude(pitch, roll, status, true); },
+                            [&] {
+                              // Read into copies: the frame sent again must keep this roll.
+                              float gotPitch = 0, gotRoll = 0;
+                              return inclinometer->GetPitchRoll(gotPitch, gotRoll) ==
+                                         ((status & 0x3000) == 0x3000) &&
+                                     gotPitch == pitch;
+                            },
+                            kPatience, std::chrono::milliseconds(20)));
   }
 
   vendrak::CAttitudeSensor* inclinometer = nullptr;
@@ -253,13 +254,10 @@ TEST_F(InclinometerSlopeTest, EachAxisReportsItsAngleWhenValid)
     // The notification follows the values it carries: wait for the slope, or for a later frame
     // having been taken when nothing is to come.
     if (c.reports) {
-      ASSERT_TRUE(WaitFor(
-          [&] {
-            double slope = 0;
-            return sensor.GetSlope(slope) && slope == c.expected;
-          },
-          kPatience))
-          << c.name;
+      ASSERT_TRUE(Await([&] {
+        double slope = 0;
+        return sensor.GetSlope(slope) && slope == c.expected;
+      })) << c.name;
       EXPECT_TRUE(Signalled(change)) << c.name;
     } else {
       Feed(0.5f, 0.5f, c.status);

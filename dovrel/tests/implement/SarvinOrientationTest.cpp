@@ -23,7 +23,8 @@
 
 namespace {
 
-using testsupport::WaitFor;
+using testsupport::RepeatUntil;
+using testsupport::WaitForQuickly;
 using vendrak::CSensorFactory;
 using vendrak::SensorInfo;
 using vendraktest::DataFrame;
@@ -75,16 +76,22 @@ protected:
     source.reset(SarvinOrientation::CreateInstance(*factory, record, full));
     ASSERT_NE(source, nullptr);
   }
-  // Sends attitude frames until the hub sensor holds this pitch and roll.
+  // Sends attitude frames until the hub sensor holds this pitch and roll: one at once and one
+  // every 20 ms after it, each looked for after 100 us, backing off (a datagram on the loopback is
+  // taken well within a millisecond).
   void Feed(float pitch, float roll, std::uint32_t status = kBothValid)
   {
-    ASSERT_TRUE(WaitFor(
+    bool sent = false;
+    ASSERT_TRUE(RepeatUntil(
         [&] {
           hub.SendData(dataPort, DataFrame(vendrak::kAttitudeDataId, ++timestamp, kUid,
                                            Le().f32(0.5f).f32(pitch).f32(roll).u32(status).bytes));
+          sent = true;
+        },
+        [&] {
           float p = 0, r = 0;
           listed->GetPitchRoll(p, r);
-          return p == pitch && r == roll;
+          return sent && p == pitch && r == roll;
         },
         kPatience, std::chrono::milliseconds(20)));
   }
@@ -151,7 +158,7 @@ TEST_F(SarvinOrientationTest, TheRecordsFilterOrientationAndOffsetsReachTheHubSe
   EXPECT_EQ(listed->GetOrientation(), 2u);
   EXPECT_EQ(listed->GetPitchOffset(), 0.01f);
   EXPECT_EQ(listed->GetRollOffset(), -0.02f);
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitForQuickly(
       [&] {
         const auto config = hub.InclinometerConfigOf(kUid);
         return config && config->filterLevel == 3.5f && config->orientation == 2 &&

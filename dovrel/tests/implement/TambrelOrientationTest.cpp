@@ -49,16 +49,22 @@ protected:
     hub.SetSensor(vendrak::SensorInfo(kUid, true, vendrak::kCapAttitude, "incl", "acs80", true, kNode));
     ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, kPatience));
   }
-  // Sends attitude frames until the source gives slopes of this pitch and roll.
+  // Sends attitude frames until the source gives slopes of this pitch and roll: one at once and
+  // one every 20 ms after it, each looked for after 100 us, backing off (a datagram on the
+  // loopback is taken well within a millisecond).
   bool Feed(float pitch, float roll)
   {
     const double expectedCross = -std::asin(std::cos(pitch) * std::sin(roll));
-    return testsupport::WaitFor(
+    bool sent = false;
+    return testsupport::RepeatUntil(
         [&] {
           hub.SendData(dataPort, DataFrame(vendrak::kAttitudeDataId, ++timestamp, kUid,
                                            Le().f32(0.5f).f32(pitch).f32(roll).u32(kBothValid).bytes));
+          sent = true;
+        },
+        [&] {
           double cross = 0;
-          return source->GetCrossSlope(cross) && std::fabs(cross - expectedCross) < 1e-6;
+          return sent && source->GetCrossSlope(cross) && std::fabs(cross - expectedCross) < 1e-6;
         },
         kPatience, std::chrono::milliseconds(20));
   }

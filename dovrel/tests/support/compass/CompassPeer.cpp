@@ -90,7 +90,7 @@ bool Deliver(CompassPeer& peer, const CTnrCompass& compass, const CompassReading
     peer.Send(sentence);
     // The values come first and the heading, tick and calibration step after them: the reading
     // counts as delivered once no reading is in progress any more.
-    if (testsupport::WaitFor(
+    if (testsupport::WaitForQuickly(
             [&] {
               return compass.GetMagX() == sent.magX && compass.GetMagY() == sent.magY &&
                      !compass.TakingReading();
