@@ -72,12 +72,16 @@ protected:
   }
   void Start() { Start(Quick()); }
 
-  // Makes the control thread ask for the list and waits until the hub has answered.
+  // Makes the control thread ask for the list and waits until the hub has answered. Looked at
+  // every 5 ms as a plain wait looks: the hub has the request before the factory has applied its
+  // answer, the factory shows no sign of an applied list, and a test that went on at once would
+  // meet that answer still being applied (a list in flight that reports a sensor as it was makes
+  // the factory switch it again).
   void AskForList()
   {
     const std::size_t before = hub.CountOf(vendrak::kCmdGetSensorList);
     factory->ForceRefreshSensorList();
-    ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kPatience));
   }
   // Two lists asked for in turn: the control thread asks for the second only after it applied
   // the first and ticked every sensor, so the hub's table as it is now has been applied.
