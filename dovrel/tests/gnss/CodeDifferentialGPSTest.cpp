@@ -330,7 +330,7 @@ TEST_F(CodeDiffOnPty, StaticSendsTheSetWithCovarianceAndClearsTheOldOne)
     body += gnsstest::Bytes(t);
   body += gnsstest::Bytes<std::uint8_t>(2);
   sim->Send(gnsstest::BinaryMessage("SP", body));
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForQuickly(
       [&] {
         double xx, yy, zz, xy, yz, xz;
         gps->GetPosCovariance(xx, yy, zz, xy, yz, xz);

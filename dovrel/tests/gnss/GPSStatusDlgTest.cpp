@@ -643,7 +643,7 @@ TEST(StatusSheetOnALine, FollowsAConnectedReceiversFixAndSatellites)
     ASSERT_TRUE(dlg.Create());
     dlg.ShowWindow(SW_SHOW);
     dlgtest::Pump();
-    ASSERT_TRUE(testsupport::WaitFor(
+    ASSERT_TRUE(testsupport::WaitForQuickly(
         [&] {
           dlgtest::Pump();
           return StatusSheetText(*dlg.FixPage(), CGPSStatusFixDlg::kStatus) == L"Initialized !";
@@ -654,7 +654,7 @@ TEST(StatusSheetOnALine, FollowsAConnectedReceiversFixAndSatellites)
     dlg.Tabs().GetItemRect(2, &r);
     dlgtest::Click(dlg.Tabs().m_hWnd, r.CenterPoint().x, r.CenterPoint().y);
     CGPSStatusSatellitesDlg& sky = *dlg.SatellitesPage();
-    ASSERT_TRUE(testsupport::WaitFor(
+    ASSERT_TRUE(testsupport::WaitForQuickly(
         [&] {
           dlgtest::Pump();
           return sky.MarkersDrawn() == 3;

@@ -832,7 +832,7 @@ TEST_F(BeamEngine, ClockSynchronisationIsStoredAndSentWhileConnected)
 TEST_F(BeamEngine, AnUpdateOnItsThreadCountsAsAnUploadUntilItEnds)
 {
   EXPECT_TRUE(gps->UpdateSorvikConfiguration(true, false));
-  ASSERT_TRUE(testsupport::WaitFor([] { return CpzGPS::TxUploadCountZero(); }, kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([] { return CpzGPS::TxUploadCountZero(); }, kPatience));
   EXPECT_GE(Count("set,pos/pd/sorvik/port,c"), 1u);
   EXPECT_FALSE(gps->Configuring());
 }

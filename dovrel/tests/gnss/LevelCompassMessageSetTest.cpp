@@ -17,7 +17,7 @@ protected:
   {
     Connect();
     ASSERT_TRUE(gps->SetMotionStatic());
-    ASSERT_TRUE(testsupport::WaitFor([&] { return sim->MessageSet().find("LC") != std::string::npos; },
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sim->MessageSet().find("LC") != std::string::npos; },
                                      gnsstest::kPatience))
         << sim->MessageSet();
   }
@@ -30,16 +30,26 @@ protected:
     record.Antenna.Type = L"Halvex Wanbrel";
     ASSERT_TRUE(machine.ModifyRecord(record));
   }
+  // The next epoch carries the reading the simulator was told: one is sent at once (and again
+  // every 20 ms until the driver holds it) rather than waited for on the simulator's own period.
   bool Holds(const gnsstest::SimLevelCompass& r)
   {
-    return testsupport::WaitFor(
+    return testsupport::RepeatUntil(
+        [&] { sim->EmitEpoch(); },
         [&] {
           return gps->GetELCTiltFlags() == r.Status && gps->GetELCTiltMagnitude() == r.Magnitude &&
                  gps->GetELCTiltRotX() == static_cast<double>(r.X) &&
                  gps->GetELCTiltRotY() == static_cast<double>(r.Y) &&
                  gps->GetELCTiltRotZ() == static_cast<double>(r.Z);
         },
-        gnsstest::kPatience);
+        gnsstest::kPatience, std::chrono::milliseconds(20));
+  }
+  // At least `count` more epochs of the running set, sent now rather than on its period.
+  bool EpochsPass(int count)
+  {
+    const int until = sim->Epochs() + count;
+    return testsupport::RepeatUntil([&] { sim->EmitEpoch(); }, [&] { return sim->Epochs() >= until; },
+                                    gnsstest::kPatience, std::chrono::milliseconds(20));
   }
   // The receiver holds the simulator's position with a fix.
   bool HasPosition()
@@ -115,7 +125,7 @@ TEST_F(LevelCompassMessageSet, TheTiltStatusIsDerivedFromEachReadingInItsOrderOf
   ASSERT_TRUE(Holds({0x00, kAt15, 0.0f, 0.0f, 91}));
   ASSERT_EQ(gps->GetELCTiltStatus(), 2);
   ASSERT_TRUE(gps->StartFastPositioning());
-  EXPECT_TRUE(testsupport::WaitFor([&] { return gps->GetELCTiltFlags() == JGPS_UnsetInt; }, gnsstest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return gps->GetELCTiltFlags() == JGPS_UnsetInt; }, gnsstest::kPatience));
   EXPECT_EQ(gps->GetELCTiltStatus(), 0);
 }
 
@@ -131,12 +141,11 @@ TEST_F(LevelCompassMessageSet, AStalePositionClearsTheTiltAndTheNextEpochsBringB
   // behind it makes sure the driver has read every position sent; then the test clock passes the
   // stale limit, and the next time message drops the position and the tilt that went with it.
   sim->SetHeartbeatOnly(true);
-  const int epochs = sim->Epochs();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->Epochs() >= epochs + 2; }, gnsstest::kPatience));
+  ASSERT_TRUE(EpochsPass(2));
   gps->GetELCMode();
   ASSERT_EQ(gps->GetELCTiltRotX(), static_cast<double>(leaning.X));
   clock.Advance(gnsstest::FastWaits().StalePosition + 1);
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForQuickly(
       [&] { return gps->GetELCTiltRotX() == JGPS_UnsetDouble && !HasPosition(); }, gnsstest::kPatience));
   EXPECT_EQ(gps->GetELCTiltRotY(), JGPS_UnsetDouble);
   EXPECT_EQ(gps->GetELCTiltRotZ(), JGPS_UnsetDouble);
@@ -145,7 +154,7 @@ TEST_F(LevelCompassMessageSet, AStalePositionClearsTheTiltAndTheNextEpochsBringB
   // The epochs again: a new position and the reading of that epoch.
   sim->SetHeartbeatOnly(false);
   EXPECT_TRUE(Holds(leaning));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return HasPosition(); }, gnsstest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return HasPosition(); }, gnsstest::kPatience));
 }
 
 TEST_F(LevelCompassMessageSet, TheMovingSetCarriesNoTiltSoTheReadingOfTheStaticSetGoesWithIt)
@@ -158,20 +167,19 @@ TEST_F(LevelCompassMessageSet, TheMovingSetCarriesNoTiltSoTheReadingOfTheStaticS
   // On the move: the fast set has no "LC". Its epochs keep the position coming, and the reading
   // of the static epochs no longer stands for the pole.
   ASSERT_TRUE(gps->StartFastPositioning());
-  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->MessageSet().find("LC") == std::string::npos; },
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sim->MessageSet().find("LC") == std::string::npos; },
                                    gnsstest::kPatience))
       << sim->MessageSet();
-  EXPECT_TRUE(testsupport::WaitFor(
+  EXPECT_TRUE(testsupport::WaitForQuickly(
       [&] {
         return gps->GetELCTiltRotX() == JGPS_UnsetDouble && gps->GetELCTiltRotY() == JGPS_UnsetDouble &&
                gps->GetELCTiltRotZ() == JGPS_UnsetDouble && gps->GetELCTiltMagnitude() == JGPS_UnsetInt &&
                gps->GetELCTiltFlags() == JGPS_UnsetInt;
       },
       gnsstest::kPatience));
-  EXPECT_TRUE(testsupport::WaitFor([&] { return HasPosition(); }, gnsstest::kPatience));
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return HasPosition(); }, gnsstest::kPatience));
   // Epochs later it stays unset.
-  const int epochs = sim->Epochs();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->Epochs() >= epochs + 3; }, gnsstest::kPatience));
+  ASSERT_TRUE(EpochsPass(3));
   gps->GetELCMode();
   EXPECT_EQ(gps->GetELCTiltRotX(), JGPS_UnsetDouble);
 

@@ -365,7 +365,7 @@ protected:
   // Pumps the receiver's posted position messages until `condition` holds.
   bool PumpUntil(const std::function<bool()>& condition)
   {
-    return testsupport::WaitFor(
+    return testsupport::WaitForQuickly(
         [&] {
           dlgtest::Pump();
           return condition();

@@ -125,7 +125,7 @@ TEST_F(StatusSheetRemainderAdvanced, ASwitchTheOperatorTurnsReachesTheReceiverAn
   EXPECT_TRUE(Ticked(page, CGPSStatusAdvanceDlg::kGlonass));
   EXPECT_FALSE(Ticked(page, CGPSStatusAdvanceDlg::kGalileo));
   // The receiver heard both commands.
-  EXPECT_TRUE(testsupport::WaitFor([&] {
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] {
     return sim->CountOf("set,lock/glo/fcn,on") > glonassOn && sim->CountOf("set,lock/galileo/sat,off") > galileoOff;
   }, gnsstest::kPatience));
   EXPECT_TRUE(adjust.Changed());

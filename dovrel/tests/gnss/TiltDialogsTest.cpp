@@ -107,7 +107,7 @@ protected:
   {
     sim->Send(gnsstest::LevelCompassMessage(flags, static_cast<float>(x), static_cast<float>(y),
                                             static_cast<float>(z), magnitude));
-    ASSERT_TRUE(testsupport::WaitFor(
+    ASSERT_TRUE(testsupport::WaitForQuickly(
         [&] {
           return gps->GetELCTiltFlags() == flags && gps->GetELCTiltMagnitude() == magnitude &&
                  gps->GetELCTiltRotX() == static_cast<float>(x) &&

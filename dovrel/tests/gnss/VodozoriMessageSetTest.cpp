@@ -37,7 +37,7 @@ protected:
   }
   bool LeftEdgeBecomes(double x)
   {
-    return testsupport::WaitFor(
+    return testsupport::WaitForQuickly(
         [&] {
           geo_vector left{}, right{};
           bool automatic = false, up = false, down = false, info = false, fifth = false;
@@ -55,7 +55,7 @@ TEST_F(VodozoriMessageSet, TheEpochsCarryTheControllersDataAndInformation)
   EXPECT_NE(set.find("DM"), std::string::npos) << set;
   EXPECT_NE(set.find("DI"), std::string::npos) << set;
   ASSERT_TRUE(LeftEdgeBecomes(1.5));
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->GetVodozoriBladeType() == 3; }, gnsstest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->GetVodozoriBladeType() == 3; }, gnsstest::kPatience));
   geo_vector il{}, ir{}, sl{}, sr{};
   double h[4] = {}, shoe = 0.0;
   gps->GetVodozoriBodyData(il, ir, sl, sr, h[0], h[1], h[2], h[3], shoe);
@@ -74,7 +74,7 @@ TEST_F(VodozoriMessageSet, TheBodyAntennaComesWithTheMachineDataOfEachEpoch)
   const std::string set = sim->MessageSet();
   EXPECT_EQ(set.find("Dn"), std::string::npos) << set;
   const auto bodyAntennaIs = [&](double x) {
-    return testsupport::WaitFor(
+    return testsupport::WaitForQuickly(
         [&] {
           geo_vector apc{};
           gps->GetBodyAPC(apc);

@@ -226,7 +226,7 @@ TEST_F(VodozoriCommands, CalibrationResultsAndDefaultsComeBackFromTheController)
   // The commands go out without waiting for an answer: the controller reports once it took them.
   auto report = [&] { sim->Send(gnsstest::MachineInfoMessage(sim->MachineInfo())); };
   auto took = [&](double measured) {
-    return testsupport::WaitFor(
+    return testsupport::WaitForQuickly(
         [&] {
           const SimMachineInfo info = sim->MachineInfo();
           return info.CalibrationIndex == 81 && info.CalibrationValue == measured;
@@ -237,7 +237,7 @@ TEST_F(VodozoriCommands, CalibrationResultsAndDefaultsComeBackFromTheController)
   ASSERT_TRUE(gps->SetVodozoriCalibration(81, 1.234, false));
   ASSERT_TRUE(took(1.234));
   report();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->GetVodozoriBladeCalibrationData(81, value); },
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->GetVodozoriBladeCalibrationData(81, value); },
                                    gnsstest::kPatience));
   EXPECT_DOUBLE_EQ(value, 1.234);
 
@@ -246,7 +246,7 @@ TEST_F(VodozoriCommands, CalibrationResultsAndDefaultsComeBackFromTheController)
   EXPECT_FALSE(gps->GetVodozoriBladeCalibrationData(81, value));
   ASSERT_TRUE(took(2.5));
   report();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return gps->GetVodozoriBladeCalibrationData(81, value); },
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return gps->GetVodozoriBladeCalibrationData(81, value); },
                                    gnsstest::kPatience));
   EXPECT_DOUBLE_EQ(value, 2.5);
 
@@ -254,10 +254,10 @@ TEST_F(VodozoriCommands, CalibrationResultsAndDefaultsComeBackFromTheController)
   ASSERT_TRUE(gps->SetVodozoriTrackRollerLinkageHeight(0.25));
   ASSERT_TRUE(gps->SetVodozoriPitchingRodLength(1.75));
   // The pitch rod is the last of the three sent: the other two were taken before it.
-  ASSERT_TRUE(testsupport::WaitFor([&] { return sim->PitchRodLength() == 1.75; }, gnsstest::kPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sim->PitchRodLength() == 1.75; }, gnsstest::kPatience));
   report();
   double length = JGPS_UnsetDouble;
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForQuickly(
       [&] {
         gps->GetVodozoriCuttingEdgeDefaultLength(length);
         return length == 0.375;

@@ -212,7 +212,7 @@ TEST_F(AlincoDialogTest, KeepAliveRunsOnItsClockWhileTheUserChooses)
   dlg.SetKeepAlivePeriod(20);
   bool kept = false;
   script_.Run({[&] {
-    kept = testsupport::WaitFor(
+    kept = testsupport::WaitForQuickly(
         [&] {
           dlgtest::Pump();
           const auto heard = peer.Radio().Heard();

@@ -193,7 +193,7 @@ TEST_F(DigitalUHF2Dialog, KeepAliveRunsOnItsPeriodUntilCancel)
   // The step hands the dialog's messages on one at a time until three keep-alives went out.
   testsupport::ModalScript script(100000);
   script.Run({[&] {
-    three = testsupport::WaitFor(
+    three = testsupport::WaitForQuickly(
         [&] {
           MSG m;
           if (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {

@@ -63,7 +63,7 @@ TEST_F(DirectNetwork, LoginOpensAnNTRIPStreamIntoTheTunnel)
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].rfind("GET /RTCM3 HTTP/1.0\r\n", 0), 0u);
   EXPECT_NE(requests[0].find("Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos);
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForQuickly(
       [&] {
         const auto posted = receiver_.Posted();
         return std::find(posted.begin(), posted.end(), 0x840Eu) != posted.end();

@@ -45,7 +45,7 @@ bool ClosedWith(CRadioCommandChannel& channel, LinkCommandRadio& radio, const st
 {
   const std::size_t before = Joined(radio).size();
   channel.CommsClose();
-  return testsupport::WaitFor(
+  return testsupport::WaitForQuickly(
       [&] {
         const std::string all = Joined(radio);
         return all.size() == before + tail.size() && all.compare(before, tail.size(), tail) == 0;

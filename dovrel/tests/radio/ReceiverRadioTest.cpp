@@ -253,7 +253,7 @@ TEST_F(ReceiverRadio, DirectNetworkCorrectionsPassThroughTheReceiversTunnel)
     EXPECT_EQ(gps_->Radio()->Identifier(), L"Halvex Direct Network");
     EXPECT_EQ(gps_->GNSSPort(), c.port) << c.firmware;
     EXPECT_GT(sim_->CountOf(c.inputMode), 0u) << c.firmware;
-    ASSERT_TRUE(testsupport::WaitFor(
+    ASSERT_TRUE(testsupport::WaitForQuickly(
         [&] {
           for (const std::string& frame : sim_->Tunnelled())
             if (frame.find(corrections) != std::string::npos)

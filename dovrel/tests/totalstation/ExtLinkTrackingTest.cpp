@@ -63,7 +63,7 @@ TEST(ExtLinkTracking, LocksOnARecordAndLosesTheLockAfterTheLinksSilence)
         << c.link;
     ASSERT_TRUE(station.StartFastPositioning()) << c.link;
     // The event thread waits for records for exactly the link's time-out.
-    ASSERT_TRUE(testsupport::WaitFor(
+    ASSERT_TRUE(testsupport::WaitForQuickly(
         [&] {
           const auto w = clock.Waits();
           return std::find(w.begin(), w.end(), waits.EventTimeout) != w.end();

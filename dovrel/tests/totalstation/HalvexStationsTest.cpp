@@ -163,7 +163,7 @@ TEST(HalvexStation, AngleMessagesOfTheInstrumentUpdateTheTrackingMeasurement)
   rig.peer.SendMessage(rig.peer.AngleReply(27)); // 30 characters with its checksum
   ASSERT_TRUE(rig.peer.AwaitCount("ACK", 1));
   TS_Measurement m;
-  ASSERT_TRUE(testsupport::WaitFor([&] {
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] {
     rig.station->GetTrackHVD(m);
     return m.status == '2';
   }, kPatience));
@@ -176,7 +176,7 @@ TEST(HalvexStation, AngleMessagesOfTheInstrumentUpdateTheTrackingMeasurement)
   t.face = 'r';
   rig.peer.SetTarget(t);
   rig.peer.SendMessage(rig.peer.AngleReply(22));
-  ASSERT_TRUE(testsupport::WaitFor([&] {
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] {
     rig.station->GetTrackHVD(m);
     return std::fabs(m.horizontalAngle - 20 * kOneDegree) < 1e-9;
   }, kPatience));

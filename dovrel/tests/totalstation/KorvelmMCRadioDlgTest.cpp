@@ -165,7 +165,7 @@ void ChooseWithKeys(CWnd& dlg, UINT id, int item)
 
 bool PumpUntil(const std::function<bool()>& done)
 {
-  return testsupport::WaitFor(
+  return testsupport::WaitForQuickly(
       [&] {
         dlgtest::Pump();
         return done();

@@ -63,7 +63,7 @@ TEST(MireloStationLink, CommandsGoOutAsGoldenBytes)
     // command is the frame whose text it is, which a command sent without a reply may reach the
     // instrument only after the request returned.
     MireloPeer::Frame sent;
-    ASSERT_TRUE(testsupport::WaitFor(
+    ASSERT_TRUE(testsupport::WaitForQuickly(
         [&] {
           for (const auto& f : rig.peer.Heard())
             if (f.text == c.command) {
@@ -430,7 +430,7 @@ TEST(MireloStationMeasuring, AnAngleMessageFillsTheTrackingRecordAndIsAcknowledg
   rig.peer.SendLine(std::string("<") + "90.1500" + "123.4530" + "25345" + "xxx3l*" + ",AB");
   ASSERT_TRUE(rig.peer.AwaitCount("ACK", 1));
   TS_Measurement m;
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForQuickly(
       [&] {
         rig.station->GetTrackHVD(m);
         return m.HasDistance();

@@ -30,7 +30,7 @@ struct MireloTrackingRig : MireloTrackingClock, MireloRig<CMireloRoboticTS> {
 
   bool Until(const std::function<bool()>& condition)
   {
-    return testsupport::WaitFor(condition, kPatience, std::chrono::milliseconds(1));
+    return testsupport::WaitForQuickly(condition, kPatience, std::chrono::milliseconds(1));
   }
   // Connects and starts tracking through a search the instrument answers "OK".
   bool StartTracking()

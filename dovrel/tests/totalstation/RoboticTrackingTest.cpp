@@ -94,7 +94,7 @@ TEST(RoboticTracking, SilenceMakesTheTargetLostThenSearching)
   rig.peer.ClearHeard();
   rig.peer.HoldStream(true);
   // Within the search wait time of the last message: lost ('3'), reported once unlocked.
-  ASSERT_TRUE(testsupport::WaitFor(
+  ASSERT_TRUE(testsupport::WaitForQuickly(
       [&] { return Status(*rig.station) == '3' && rig.station->Notified(PSM_TRACKING_LOST) >= 1; }, kPatience));
   EXPECT_FALSE(rig.station->TargetLocked());
   EXPECT_FALSE(rig.station->PositionValid());

@@ -236,7 +236,7 @@ TEST_F(TotalStationDialogs, QuickLockRetriedOnceThenProblemsAreShown)
   Press(dlg.QuickLockButton());
   EXPECT_TRUE(dlg.Busy());
   EXPECT_EQ(dlg.QuickLockCaption(), CString(L"Stop"));
-  ASSERT_TRUE(testsupport::WaitFor([&] {
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] {
     dlgtest::Pump();
     return !dlg.boxes.empty();
   }, kPatience));
@@ -268,7 +268,7 @@ TEST_F(TotalStationDialogs, QuickLockDoneStartsTrackingAndClosesWithOk)
   dlg.SetWaits(Quick());
   Show(dlg);
   Press(dlg.QuickLockButton());
-  ASSERT_TRUE(testsupport::WaitFor([&] {
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] {
     dlgtest::Pump();
     return dlg.EndResult() != 0;
   }, kPatience));
@@ -298,7 +298,7 @@ TEST_F(TotalStationDialogs, SisterBrandSearchOverTheCableRunsTheStationsGeneralS
     const size_t searches = rig.peer.Count("*SJ000000");
     Press(dlg.SearchButton());
     EXPECT_GT(rig.peer.Count("*SJ000000"), searches) << "the station's search was not sent";
-    ASSERT_TRUE(testsupport::WaitFor([&] {
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] {
       dlgtest::Pump();
       return dlg.EndResult() != 0 || !dlg.boxes.empty();
     }, kPatience));

@@ -570,7 +570,7 @@ TEST_F(HobriskElevationAdjustTest, AnOwnerOnTheHubsLaserReceiverFeedsTheDialog)
                                                   vendraktest::Le().u16(height).u16(status).bytes));
   };
   const auto shownWithin = [&](bool shown) {
-    return testsupport::WaitFor(
+    return testsupport::WaitForQuickly(
         [&] {
           dlgtest::Pump();
           return Shown(dlg, Dlg::kZeroLaser) == shown && dlg.ShownElevation() == 10.5;

@@ -79,10 +79,12 @@ struct Clock {
   }
 };
 
+// A receive without a wait of its own (a missed reply) ends after 2 ms: the misses the tests count
+// are quiet receives that run out, and the peer never answers them.
 HubControlLink::Settings Quick()
 {
   HubControlLink::Settings settings;
-  settings.defaultReceiveMs = 10;
+  settings.defaultReceiveMs = 2;
   return settings;
 }
 

@@ -20,7 +20,7 @@
 
 namespace factorytest {
 
-using testsupport::WaitFor;
+using testsupport::WaitForQuickly;
 using vendrak::CSensorFactory;
 using vendrak::SensorInfo;
 using vendraktest::Bytes;
@@ -68,16 +68,20 @@ protected:
       traces.push_back(line);
     });
     ASSERT_TRUE(factory->UpdateParameters(TestHub::Address(), hub.ControlPort(), dataPort));
-    ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdAddNewSensors) > 0; }, kPatience));
+    ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdAddNewSensors) > 0; }, kPatience));
   }
   void Start() { Start(Quick()); }
 
-  // Makes the control thread ask for the list and waits until the hub has answered.
+  // Makes the control thread ask for the list and waits until the hub has answered. Looked at
+  // every 5 ms as a plain wait looks: the hub has the request before the factory has applied its
+  // answer, the factory shows no sign of an applied list, and a test that went on at once would
+  // meet that answer still being applied (a list in flight that reports a sensor as it was makes
+  // the factory switch it again).
   void AskForList()
   {
     const std::size_t before = hub.CountOf(vendrak::kCmdGetSensorList);
     factory->ForceRefreshSensorList();
-    ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kPatience));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kPatience));
   }
   // Two lists asked for in turn: the control thread asks for the second only after it applied
   // the first and ticked every sensor, so the hub's table as it is now has been applied.
@@ -89,7 +93,7 @@ protected:
   void Passes() { Refresh(); }
   void WaitForData()
   {
-    ASSERT_TRUE(WaitFor([&] { return factory->BoundDataPort() == dataPort; }, kPatience));
+    ASSERT_TRUE(WaitForQuickly([&] { return factory->BoundDataPort() == dataPort; }, kPatience));
   }
   void Send(const Bytes& frame, bool fromOther = false)
   {
@@ -126,14 +130,14 @@ TEST_F(HubFactoryTest, ConnectsAsksFirmwareAddsSensorsAndLists)
 {
   hub.SetFirmware("3.1.4-b");
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetFWVersion) == 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdGetFWVersion) == 1; }, kPatience));
   std::string version;
   EXPECT_TRUE(factory->GetMcgFWVersion(version));
   EXPECT_EQ(version, "3.1.4-b");
   EXPECT_EQ(hub.CountOf(vendrak::kCmdGetFWVersion), 1u) << "the version is kept";
   EXPECT_EQ(hub.CountOf(vendrak::kCmdGetSensorList), 0u) << "the list waits for its interval";
   now += 2;
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetSensorList) == 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdGetSensorList) == 1; }, kPatience));
   const std::vector<TestHub::Request> order = hub.Requests();
   ASSERT_GE(order.size(), 3u);
   EXPECT_EQ(order[0].command, vendrak::kCmdGetFWVersion);
@@ -228,17 +232,17 @@ TEST_F(HubFactoryTest, UnknownUidIsAskedForOnceAndTraced)
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(WaitForData());
   Send(DataFrame(1005, 1, 77, {1}));
-  ASSERT_TRUE(WaitFor([&] { return !Traces().empty(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !Traces().empty(); }, kPatience));
   EXPECT_EQ(Traces(), std::vector<std::wstring>{L"sensor[77] not valid\n"});
   EXPECT_EQ(RequestsFor(vendrak::kCmdGetSensor, 77), 1u);
 
   // Listed meanwhile: the query makes its object and the frame reaches it.
   hub.SetSensor(SensorInfo(78, true, vendrak::kCapDirection, "dir", "", true));
   Send(DataFrame(1005, 1, 78, {2}));
-  ASSERT_TRUE(WaitFor([&] { return factory->GetSensor(78) != nullptr; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return factory->GetSensor(78) != nullptr; }, kPatience));
   auto* direction = factory->GetDirectionSensor(78, false);
   ASSERT_NE(direction, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return !direction->IsForward(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !direction->IsForward(); }, kPatience));
   EXPECT_EQ(RequestsFor(vendrak::kCmdGetSensor, 78), 1u);
 
   // Invalid frames are traced with the search's result; other senders are not heard at all.
@@ -250,7 +254,7 @@ TEST_F(HubFactoryTest, UnknownUidIsAskedForOnceAndTraced)
   Send(vendraktest::Frame(1005, {})); // whole and checked, but too short to name a sensor
   Send(DataFrame(1005, 3, 200, {1}), true);
   Send(DataFrame(1005, 4, 78, {1}));
-  ASSERT_TRUE(WaitFor([&] { return direction->IsForward(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return direction->IsForward(); }, kPatience));
   const std::vector<std::wstring> all = Traces();
   const std::vector<std::wstring> after(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
   EXPECT_EQ(after,
@@ -272,7 +276,7 @@ TEST_F(HubFactoryTest, DataFromAnotherAddressIsIgnored)
   // A newer frame from elsewhere would make the hub's older one be dropped.
   Send(DataFrame(1006, 50, 3, Le().f32(1).f32(1).f32(1).f32(1).f32(1).bytes), true);
   Send(DataFrame(1006, 40, 3, Le().f32(16384).f32(-8192).f32(0.25f).f32(-0.5f).f32(1e6f).bytes));
-  ASSERT_TRUE(WaitFor([&] { return watcher.data.load() >= 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return watcher.data.load() >= 1; }, kPatience));
   float values[5] = {};
   trueNorth->GetData(values[0], values[1], values[2], values[3], values[4]);
   EXPECT_EQ(values[0], 16384.0f);
@@ -291,7 +295,7 @@ TEST_F(HubFactoryTest, StreamingFollowsUse)
   vendrak::CSensor* sensor = factory->GetSensor(5);
   ASSERT_NE(sensor, nullptr);
   auto* direction = dynamic_cast<vendrak::CDirectionSensor*>(sensor);
-  ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
 
   // Nobody reads, nobody listens: nothing is asked for.
   ASSERT_NO_FATAL_FAILURE(Passes());
@@ -300,25 +304,25 @@ TEST_F(HubFactoryTest, StreamingFollowsUse)
   // The first use asks for the data at the next tick.
   direction->SetSensorInUse();
   const std::int64_t used = now.load();
-  ASSERT_TRUE(WaitFor([&] { return hub.Streaming(5, 1005); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.Streaming(5, 1005); }, kPatience));
   ASSERT_TRUE(
-      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
+      WaitForQuickly([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
   EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableDataFrame), 1u);
 
   // No frame for more than the data time-out: asked again, but not within the request interval.
   now += 4;
-  ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
   ASSERT_NO_FATAL_FAILURE(Passes());
   EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableDataFrame), 1u) << "4 s after the request";
   now += 2;
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 2; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 2; }, kPatience));
   ASSERT_TRUE(
-      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
+      WaitForQuickly([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
 
   ASSERT_NO_FATAL_FAILURE(WaitForData());
   Send(DataFrame(1005, 1, 5, {1}));
   ASSERT_TRUE(
-      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamArriving; }, kPatience));
+      WaitForQuickly([&] { return sensor->StreamingState() == vendrak::CSensor::StreamArriving; }, kPatience));
 
   // The last use more than the in-use span ago: switched off (until then, still asked for).
   // At 29 s the frame of 6 s has timed out: one tick sets the sensor idle, a later one asks
@@ -326,15 +330,15 @@ TEST_F(HubFactoryTest, StreamingFollowsUse)
   // moved on while the sensor was still idle, the end of the use would switch nothing off (an
   // idle sensor has nothing to stop) and the hub would go on streaming.
   now.store(used + 29);
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 3; }, kPatience))
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 3; }, kPatience))
       << "29 s after the use";
   ASSERT_TRUE(
-      WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
+      WaitForQuickly([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; }, kPatience));
   ASSERT_NO_FATAL_FAILURE(Passes());
   EXPECT_TRUE(hub.Streaming(5, 1005)) << "29 s after the use";
   now.store(used + 31);
-  ASSERT_TRUE(WaitFor([&] { return !hub.Streaming(5, 1005); }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !hub.Streaming(5, 1005); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
   ASSERT_NO_FATAL_FAILURE(Passes());
   const std::vector<TestHub::Request> switches = hub.RequestsOf(vendrak::kCmdEnableDataFrame);
   ASSERT_GE(switches.size(), 3u);
@@ -354,15 +358,15 @@ TEST_F(HubFactoryTest, ListenersKeepTheDataComing)
   ASSERT_NE(laser, nullptr);
   Watcher watcher;
   laser->DataEvent().Attach(Observer1<Watcher, int>(&watcher, &Watcher::OnData));
-  ASSERT_TRUE(WaitFor([&] { return hub.Streaming(6, 1008); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.Streaming(6, 1008); }, kPatience));
   now += 60;
   // A use that does not expire: the data, silent for a minute, is asked for again.
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 2; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 2; }, kPatience));
   ASSERT_TRUE(
-      WaitFor([&] { return dynamic_cast<vendrak::CSensor*>(laser)->StreamingState() == 2; }, kPatience));
+      WaitForQuickly([&] { return dynamic_cast<vendrak::CSensor*>(laser)->StreamingState() == 2; }, kPatience));
   EXPECT_TRUE(hub.Streaming(6, 1008));
   laser->DataEvent().Detach(Observer1<Watcher, int>(&watcher, &Watcher::OnData));
-  ASSERT_TRUE(WaitFor([&] { return !hub.Streaming(6, 1008); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !hub.Streaming(6, 1008); }, kPatience));
 }
 
 TEST_F(HubFactoryTest, MissingFromTheListGoesOfflineWithoutAnEvent)
@@ -378,19 +382,19 @@ TEST_F(HubFactoryTest, MissingFromTheListGoesOfflineWithoutAnEvent)
   EXPECT_TRUE(sensor->Online());
   hub.RemoveSensor(7);
   ASSERT_NO_FATAL_FAILURE(Refresh());
-  ASSERT_TRUE(WaitFor([&] { return !sensor->Online(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !sensor->Online(); }, kPatience));
   EXPECT_EQ(watcher.onlineFalse.load(), 0);
   EXPECT_EQ(factory->GetSensor(7), sensor) << "it keeps its place";
 
   hub.SetSensor(SensorInfo(7, true, vendrak::kCapDistance, "back", "", true));
   ASSERT_NO_FATAL_FAILURE(Refresh());
-  ASSERT_TRUE(WaitFor([&] { return watcher.onlineTrue.load() == 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return watcher.onlineTrue.load() == 1; }, kPatience));
   EXPECT_EQ(sensor->Name(), "back");
 
   // An entry that says offline switches the data off before the sensor says so.
   hub.SetSensor(SensorInfo(7, true, vendrak::kCapDistance, "back", "", false));
   ASSERT_NO_FATAL_FAILURE(Refresh());
-  ASSERT_TRUE(WaitFor([&] { return watcher.onlineFalse.load() == 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return watcher.onlineFalse.load() == 1; }, kPatience));
   EXPECT_EQ(dynamic_cast<vendrak::CSensorInterface*>(sensor)->GetLastTimestamp(), 0u);
 }
 
@@ -414,17 +418,17 @@ TEST_F(HubFactoryTest, LosingTheConnectionTakesEverySensorOffline)
     EXPECT_TRUE(factory->IsControlConnected()) << request;
     AskForList();
   }
-  ASSERT_TRUE(WaitFor([&] { return !factory->IsControlConnected(); }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return !sensor->Online(); }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return !hub.Connected(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !factory->IsControlConnected(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !sensor->Online(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !hub.Connected(); }, kPatience));
   EXPECT_EQ(hub.Requests().size(), 3u);
   EXPECT_EQ(hub.Connections(), 1);
 
   // A new attempt only once the connect interval has passed.
   hub.SetAnswer(TestHub::Answer::Normal);
   now += 6;
-  ASSERT_TRUE(WaitFor([&] { return hub.Connections() == 2 && factory->IsControlConnected(); }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdGetFWVersion) > 0; }, kPatience))
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.Connections() == 2 && factory->IsControlConnected(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdGetFWVersion) > 0; }, kPatience))
       << "asked again";
 }
 
@@ -473,7 +477,7 @@ TEST_F(HubFactoryTest, LateAndCutRepliesFailTheirExchangeOnly)
   EXPECT_FALSE(sensor->SendEnableDataFrame(1005, true));
   hub.SetAnswer(vendrak::kCmdEnableDataFrame, TestHub::Answer::Normal);
   hub.ReleaseLate();
-  ASSERT_TRUE(WaitFor([&] { return hub.HeldLate() == 0 && hub.Unacknowledged() == 0; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.HeldLate() == 0 && hub.Unacknowledged() == 0; }, kPatience));
   hub.SetReplySequence(7); // a stale reply of the earlier request would carry sequence 0
   EXPECT_FALSE(sensor->SendEnableDataFrame(1005, true));
   hub.SetReplySequence(std::nullopt);
@@ -483,12 +487,12 @@ TEST_F(HubFactoryTest, LateAndCutRepliesFailTheirExchangeOnly)
   // and a later one connects again.
   hub.SetAnswer(vendrak::kCmdEnableDataFrame, TestHub::Answer::Cut);
   EXPECT_FALSE(sensor->SendEnableDataFrame(1005, false));
-  ASSERT_TRUE(WaitFor([&] { return !hub.Connected(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !hub.Connected(); }, kPatience));
   hub.SetAnswer(vendrak::kCmdEnableDataFrame, TestHub::Answer::Normal);
   EXPECT_FALSE(sensor->SendEnableDataFrame(1005, false));
-  ASSERT_TRUE(WaitFor([&] { return !factory->IsControlConnected(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !factory->IsControlConnected(); }, kPatience));
   now += 6;
-  ASSERT_TRUE(WaitFor([&] { return hub.Connections() == 2 && factory->IsControlConnected(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.Connections() == 2 && factory->IsControlConnected(); }, kPatience));
   EXPECT_TRUE(sensor->SendEnableDataFrame(1005, false));
 }
 
@@ -540,7 +544,7 @@ TEST_F(HubFactoryTest, InclinometerFoundByNodeIdUnderANewUid)
   EXPECT_EQ(factory->GetInclinometerSensor(7, false), inclinometer);
   vendrak::CSensor* displaced = factory->GetSensor(8);
   ASSERT_NE(displaced, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return inclinometer->GetSerialNumber() == 555u; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return inclinometer->GetSerialNumber() == 555u; }, kPatience));
 
   // The hub lists the same node under UID 8, where another sensor was.
   record.filterLevel = 6.0f;
@@ -548,7 +552,7 @@ TEST_F(HubFactoryTest, InclinometerFoundByNodeIdUnderANewUid)
   hub.ClearSensors();
   hub.SetSensor(SensorInfo(8, true, vendrak::kCapAttitude, "left", "acs80", true, 12));
   ASSERT_NO_FATAL_FAILURE(Refresh());
-  ASSERT_TRUE(WaitFor([&] { return factory->GetInclinometerSensor(8, false) == inclinometer; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return factory->GetInclinometerSensor(8, false) == inclinometer; }, kPatience));
   EXPECT_EQ(factory->GetSensor(7), nullptr);
   EXPECT_EQ(inclinometer->GetSensorID(), 8);
   EXPECT_GE(RequestsFor(vendrak::kCmdGetInclinometerConfig, 8), 1u) << "its record is read again at once";
@@ -577,7 +581,7 @@ TEST_F(HubFactoryTest, SyncConfigAdoptsThenPushes)
       dynamic_cast<vendrak::sensor::CInclinometerSensor*>(factory->GetInclinometerSensorByNodeID(3));
   ASSERT_NE(inclinometer, nullptr);
   // Serial number unknown: the hub's record is adopted.
-  ASSERT_TRUE(WaitFor([&] { return inclinometer->IsConfigSynchronised(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return inclinometer->IsConfigSynchronised(); }, kPatience));
   EXPECT_EQ(inclinometer->GetSerialNumber(), 4242u);
   EXPECT_EQ(inclinometer->GetFilterLevel(), 2.5f);
   EXPECT_EQ(inclinometer->GetOrientation(), 7u);
@@ -593,8 +597,8 @@ TEST_F(HubFactoryTest, SyncConfigAdoptsThenPushes)
   entry.Orientation = 7;
   EXPECT_EQ(factory->GetInclinometerSensorByNodeID(entry, false), inclinometer);
   EXPECT_EQ(inclinometer->GetFilterLevel(), 4.0f);
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdSetInclinometerConfig) == 1; }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return inclinometer->IsConfigSynchronised(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdSetInclinometerConfig) == 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return inclinometer->IsConfigSynchronised(); }, kPatience));
   const TestHub::Request pushed = hub.RequestsOf(vendrak::kCmdSetInclinometerConfig).front();
   ASSERT_TRUE(pushed.inclinometer);
   EXPECT_EQ(pushed.inclinometer->filterLevel, 4.0f);
@@ -726,7 +730,7 @@ TEST_F(HubFactoryTest, ParametersAreChecked)
     SCOPED_TRACE(c.host ? c.host : "(none)");
     EXPECT_FALSE(factory->UpdateParameters(c.host, c.control, c.data));
     EXPECT_FALSE(factory->IsControlConnected());
-    ASSERT_TRUE(WaitFor([&] { return !hub.Connected(); }, kPatience));
+    ASSERT_TRUE(WaitForQuickly([&] { return !hub.Connected(); }, kPatience));
   }
   // A valid call starts both threads again, on the same address: a new connection once the
   // connect interval has passed.
@@ -734,14 +738,14 @@ TEST_F(HubFactoryTest, ParametersAreChecked)
   const int before = hub.Connections();
   const std::size_t added = hub.CountOf(vendrak::kCmdAddNewSensors);
   ASSERT_TRUE(factory->UpdateParameters(L"127.0.0.1", hub.ControlPort(), dataPort));
-  ASSERT_TRUE(WaitFor([&] { return hub.Connections() == before + 1; }, kPatience));
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdAddNewSensors) == added + 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.Connections() == before + 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdAddNewSensors) == added + 1; }, kPatience));
   // The same values again: no new connection, but the hub is asked to add sensors again.
   ASSERT_TRUE(factory->UpdateParameters("127.0.0.1", hub.ControlPort(), dataPort));
-  ASSERT_TRUE(WaitFor([&] { return hub.CountOf(vendrak::kCmdAddNewSensors) == added + 2; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdAddNewSensors) == added + 2; }, kPatience));
   EXPECT_EQ(hub.Connections(), before + 1);
   factory->CloseConnections();
-  ASSERT_TRUE(WaitFor([&] { return !hub.Connected(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !hub.Connected(); }, kPatience));
 }
 
 TEST_F(HubFactoryTest, LookupsCreateWhatTheHubHasNotListed)
@@ -815,9 +819,9 @@ TEST_F(HubFactoryTest, ATakenDataPortIsTracedAndTriedAgain)
   any.sin_port = htons(dataPort);
   ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_TRUE(WaitFor([&] { return !Traces().empty(); }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return !Traces().empty(); }, kPatience));
   EXPECT_EQ(Traces().front(), L"Bind UDP socket failed, " + std::to_wstring(EADDRINUSE) + L"\n");
   EXPECT_EQ(factory->BoundDataPort(), 0);
   ::close(blocker);
-  ASSERT_TRUE(WaitFor([&] { return factory->BoundDataPort() == dataPort; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return factory->BoundDataPort() == dataPort; }, kPatience));
 }

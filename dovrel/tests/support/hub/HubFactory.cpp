@@ -22,14 +22,11 @@ std::unique_ptr<vendrak::CSensorFactory> ConnectedFactory(TestHub& hub, std::uin
   auto factory = std::make_unique<vendrak::CSensorFactory>(FastSettings(now));
   if (!factory->UpdateParameters(TestHub::Address(), hub.ControlPort(), dataPort))
     return nullptr;
-  const bool reached = testsupport::WaitFor(
-      [&] {
-        if (hub.CountOf(vendrak::kCmdAddNewSensors) > 0)
-          return true;
-        now += 1;
-        return false;
-      },
-      patience, std::chrono::milliseconds(50));
+  // The factory's clock moves on a second at most every 50 ms until the hub has been asked to add
+  // its sensors; the request is seen as soon as it comes.
+  const bool reached = testsupport::RepeatUntil([&] { now += 1; },
+                                                [&] { return hub.CountOf(vendrak::kCmdAddNewSensors) > 0; },
+                                                patience, std::chrono::milliseconds(50));
   if (!reached ||
       !testsupport::WaitForQuickly([&] { return factory->BoundDataPort() == dataPort; }, patience))
     return nullptr;
