@@ -1,8 +1,6 @@
 #include "testsupport/ModalScript.h"
 
-#include "platform/base/WinTime.h"
 #include "platform/gui/Controls.h"
-#include "platform/gui/Timer.h"
 #include "platform/gui/WinUser.h"
 
 #include <deque>
@@ -15,9 +13,8 @@ namespace {
 // The running script's state: a thread timer's callback has no context of its own.
 struct ScriptState {
   std::deque<std::function<void()>> steps;
-  // When the steps ran out (0: steps left), and how long a dialog may stay up after that.
-  DWORD idleSince = 0;
-  DWORD idleLimitMs = 5000;
+  int idle = 0;
+  int idleLimit = 500;
   bool gaveUp = false;
   bool waitForDialog = false;
   UINT_PTR timer = 0;
@@ -62,11 +59,8 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     s.stepWindow = outerWindow;
     return;
   }
-  const DWORD now = ::GetTickCount();
-  if (s.idleSince == 0)
-    s.idleSince = now == 0 ? 1 : now;
   HWND active = ::GetActiveWindow();
-  if (now - s.idleSince > s.idleLimitMs && active && active != s.owner) {
+  if (++s.idle > s.idleLimit && active && active != s.owner) {
     s.gaveUp = true;
     ::PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
   }
@@ -89,16 +83,14 @@ void ModalScript::Run(const std::vector<std::function<void()>>& steps)
   Stop();
   ScriptState& s = t_script;
   s.steps.assign(steps.begin(), steps.end());
-  s.idleSince = 0;
-  s.idleLimitMs = static_cast<DWORD>(m_idleLimit) * USER_TIMER_MINIMUM;
+  s.idle = 0;
+  s.idleLimit = m_idleLimit;
   s.gaveUp = false;
   s.waitForDialog = m_start == Start::Dialog;
   s.owner = ::GetActiveWindow();
   s.stepRunning = false;
   s.stepWindow = nullptr;
-  // Each step once the queue is empty, a millisecond after the last: a timer SetTimer makes
-  // waits at least the system's minimum of 10 ms between steps, most of a dialog test's time.
-  s.timer = platform::gui::SetThreadTimerExact(1, &Tick);
+  s.timer = ::SetTimer(nullptr, 0, 1, &Tick);
 }
 
 void ModalScript::Stop()
@@ -113,13 +105,10 @@ void ModalScript::Stop()
 std::function<void()> ModalScript::When(std::function<bool()> ready, std::function<void()> step)
 {
   auto waiting = std::make_shared<std::function<void()>>();
-  auto firstLook = std::make_shared<DWORD>(0);
-  *waiting = [ready = std::move(ready), step = std::move(step), firstLook,
+  auto looks = std::make_shared<int>(0);
+  *waiting = [ready = std::move(ready), step = std::move(step), looks,
               self = std::weak_ptr<std::function<void()>>(waiting)] {
-    const DWORD now = ::GetTickCount();
-    if (*firstLook == 0)
-      *firstLook = now == 0 ? 1 : now;
-    if (!ready() && now - *firstLook <= t_script.idleLimitMs) {
+    if (!ready() && ++*looks <= t_script.idleLimit) {
       if (auto again = self.lock())
         t_script.steps.push_front([again] { (*again)(); });
       return;

@@ -17,8 +17,8 @@ public:
     Idle,   // nothing more: the first step may run in a message loop of the test itself
     Dialog, // a window other than the one active at Run is active (the modal dialog is up)
   };
-  // `idleTicksBeforeGivingUp`: how long, in periods of the system's minimum timer (10 ms), a
-  // dialog may stay up once the steps are done before it is cancelled.
+  // `idleTicksBeforeGivingUp`: timer ticks with nothing left to do before a dialog still up
+  // is cancelled.
   explicit ModalScript(int idleTicksBeforeGivingUp = 500, Start start = Start::Idle);
   ~ModalScript();
   ModalScript(const ModalScript&) = delete;

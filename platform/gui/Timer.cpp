@@ -1,7 +1,5 @@
 // Timers: WM_TIMER is made when a timer is due and the queue has nothing else; a timer
 // that fell behind gives one message, not one per missed period.
-#include "platform/gui/Timer.h"
-
 #include "platform/base/Thread.h"
 #include "platform/base/WinTime.h"
 #include "platform/gui/MessageQueue.h"
@@ -152,10 +150,7 @@ void KillTimersOfWindow(HWND hwnd)
 
 } // namespace platform::gui
 
-namespace {
-
-// SetTimer with its interval as given.
-UINT_PTR SetTimerOfInterval(HWND hwnd, UINT_PTR id, UINT interval, TIMERPROC proc)
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
   std::shared_ptr<MessageQueue> queue;
   if (hwnd) {
@@ -173,6 +168,7 @@ UINT_PTR SetTimerOfInterval(HWND hwnd, UINT_PTR id, UINT interval, TIMERPROC pro
   } else {
     queue = CurrentQueue();
   }
+  const UINT interval = ClampInterval(elapse);
   {
     std::lock_guard<std::mutex> lock(queue->mutex);
     auto it = std::find_if(queue->timers.begin(), queue->timers.end(),
@@ -191,18 +187,6 @@ UINT_PTR SetTimerOfInterval(HWND hwnd, UINT_PTR id, UINT interval, TIMERPROC pro
   }
   queue->Wake();
   return hwnd && id == 0 ? 1 : id;
-}
-
-} // namespace
-
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
-{
-  return SetTimerOfInterval(hwnd, id, ClampInterval(elapse), proc);
-}
-
-UINT_PTR platform::gui::SetThreadTimerExact(UINT ms, TIMERPROC proc)
-{
-  return SetTimerOfInterval(nullptr, 0, std::clamp<UINT>(ms, 1, USER_TIMER_MAXIMUM), proc);
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id)

@@ -1,8 +1,6 @@
 // Timers: order of due time, coalescing, priority below posted messages, callbacks.
 #include "WindowTestSupport.h"
 
-#include "platform/gui/Timer.h"
-
 #include <chrono>
 #include <thread>
 
@@ -136,24 +134,6 @@ TEST_F(TimerTest, CallbackTimersRunThroughDispatch)
   MSG forged{nullptr, WM_TIMER, id, reinterpret_cast<LPARAM>(&CountingTimerProc), 0, {}};
   DispatchMessageW(&forged);
   EXPECT_EQ(g_callbackCount, before);
-}
-
-// SetTimer raises an interval below the minimum to it; the exact thread timer keeps its own. A
-// clamped timer set first (due at the minimum) and an exact one of a shorter interval set after
-// it: the exact one is due first and comes first, however late the queue is looked at (a late
-// queue gives the earliest due first); had it been raised too, it would come second.
-TEST_F(TimerTest, AnExactThreadTimerKeepsAnIntervalBelowTheMinimum)
-{
-  const UINT_PTR clamped = SetTimer(nullptr, 0, 1, nullptr);
-  const UINT_PTR exact = platform::gui::SetThreadTimerExact(USER_TIMER_MINIMUM / 2, nullptr);
-  ASSERT_NE(clamped, 0u);
-  ASSERT_NE(exact, 0u);
-  EXPECT_NE(exact, clamped);
-  const auto ids = TimerIds(2s, 1);
-  ASSERT_EQ(ids.size(), 1u);
-  EXPECT_EQ(ids[0], exact);
-  EXPECT_TRUE(KillTimer(nullptr, exact));
-  EXPECT_TRUE(KillTimer(nullptr, clamped));
 }
 
 TEST_F(TimerTest, TimerOfAnotherThreadsWindowIsRefused)
