@@ -135,7 +135,8 @@ TEST_F(LevelCompassMessageSet, AStalePositionClearsTheTiltAndTheNextEpochsBringB
   const gnsstest::SimLevelCompass leaning{0x00, 0.2f, -0.1f, 0.75f, 11};
   sim->SetLevelCompass(leaning);
   ASSERT_TRUE(Holds(leaning));
-  ASSERT_TRUE(HasPosition());
+  // The epoch's position may be read just after its reading.
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return HasPosition(); }, gnsstest::kPatience));
 
   // Only the heartbeat goes on. Once an epoch has been built without a position, a query's answer
   // behind it makes sure the driver has read every position sent; then the test clock passes the
