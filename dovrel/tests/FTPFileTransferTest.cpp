@@ -1,15 +1,11 @@
 #include "dovrel/mc/FTPFileTransfer.h"
+#include "dovrel/tests/support/TcpPeer.h"
 #include "platform/base/Path.h"
 #include "platform/net/Winsock.h"
 #include "testsupport/FtpTestServer.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -99,23 +95,6 @@ protected:
   }
 };
 
-// A loopback port nothing listens on: one the system gave a socket that is closed again.
-int ClosedPort()
-{
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  if (s >= 0)
-    ::close(s);
-  return port;
-}
-
 } // namespace
 
 TEST(FTPFileTransfer, StatusNamesAreTheInternetConstants)
@@ -131,7 +110,7 @@ TEST(FTPFileTransfer, StatusNamesAreTheInternetConstants)
 
 TEST_F(FTPFileTransferTest, UploadQueuesOnlyNamesThatStayInTheBoxFolder)
 {
-  const int closed = ClosedPort();
+  const int closed = TcpPeer::RefusingPort();
   ASSERT_NE(closed, 0);
   auto transfer = To(closed);
   struct Case {

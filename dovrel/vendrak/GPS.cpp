@@ -101,7 +101,7 @@ bool CGPS::OpenSensorComms(bool)
   std::lock_guard open(OpenConfigureLock());
   // A cancel given after this connect was asked for stands (it was cleared then), and so does a
   // close: it ends the connect before the hub is looked for. An open called otherwise starts
-  // uncancelled.
+  // uncancelled and unclosed.
   bool asked = false;
   if (!BeginConnectSequence(asked))
     return false;

@@ -8,12 +8,10 @@
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
 #include "pemrin/tests/DialogTestSupport.h"
-#include "platform/audio/AudioSink.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 using namespace implementtest;
 
@@ -24,9 +22,6 @@ protected:
   void SetUp() override
   {
     DialogFixture::SetUp();
-    // A key the slider does not take beeps: the beep goes to the null sink, not to a sound device
-    // opened for it (opening and closing one waited about 100 ms for the audio layer's threads).
-    sink_ = platform::audio::UseSink(std::make_unique<platform::audio::NullSink>());
     units_.emplace();
     CQuantityUnits::Instance()->EnablePopUps(0);
     CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
@@ -35,7 +30,6 @@ protected:
   {
     DialogFixture::TearDown();
     units_.reset();
-    platform::audio::UseSink(std::move(sink_));
   }
   // Opens the dialog modeless on the screen.
   void Open(CBladeControlDlg& dlg)
@@ -82,7 +76,6 @@ protected:
 
   std::unique_ptr<CXMLMachineFile> file_ = EmptyMachineFile();
   std::optional<dlgtest::KeptUnits> units_;
-  std::unique_ptr<platform::audio::AudioSink> sink_; // the sink before the test
 };
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include "dovrel/tests/support/implement/RecordingController.h"
 #include "dovrel/sensor/MenuTree.h"
-#include "platform/audio/AudioSink.h"
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "runtime_client/Component.h"
@@ -27,14 +26,6 @@ using testsupport::WaitFor;
 using testsupport::WaitForNotified;
 
 namespace {
-
-// The stations beep when they gain a position: this program plays into the null sink.
-class LpsQuietSounds : public ::testing::Environment {
-public:
-  void SetUp() override { platform::audio::UseSink(std::make_unique<platform::audio::NullSink>()); }
-};
-[[maybe_unused]] const ::testing::Environment* const kLpsQuietSounds =
-    ::testing::AddGlobalTestEnvironment(new LpsQuietSounds);
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 

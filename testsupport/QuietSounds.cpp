@@ -1,5 +1,6 @@
-// The stations beep on success and failure: the test program plays those sounds into the null
-// sink rather than the machine's sound card.
+// Linked into a test program whose dialogs beep (stations, receivers, radios, hub sensors, blade
+// controls, laser transmitters): the program plays those sounds into the null sink rather than
+// open the machine's sound device, which costs a tenth of a second where there is none.
 #include "platform/audio/AudioSink.h"
 
 #include <gtest/gtest.h>
