@@ -157,9 +157,11 @@ void STSensor::ProcessStatusUpdated()
 {
   std::lock_guard<std::mutex> hold(m_displayLock);
   const bool online = DistanceSensor::IsOnline();
-  SetConnected(online);
+  // The position goes before the link is shown lost: whoever sees the sensor disconnected sees
+  // no valid position with it.
   if (!online)
     SetPositionValid(false);
+  SetConnected(online);
   if (m_lastOnline && !online)
     Binding().Manager().EnableInputStream(Binding().Name(), kDisplayPort, m_displayDataId);
   m_lastOnline = online;
