@@ -1,5 +1,7 @@
 #include "RPC/MessageIo.h"
 
+#include <algorithm>
+
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 
@@ -148,7 +150,7 @@ void MessageSlotRead::Fail(const boost::system::error_code& error)
 MessageQueueRead::MessageQueueRead(Ptr<Stream> stream, std::int32_t window, IoService& io, std::uint32_t stagingSize,
                                    std::uint64_t maxListBytes)
     : MessageReadBase(std::move(stream), io, stagingSize, maxListBytes), m_returnThreshold(window / 2),
-      m_window(window)
+      m_window(window), m_wakeBatch(static_cast<std::uint64_t>(std::max(window, 4)) / 4)
 {
   m_decoder.owner = this;
 }
@@ -163,21 +165,55 @@ bool MessageQueueRead::DeliverList(DecoderMessage<MessageQueueRead>& decoder)
   if (m_window <= 0)
     return false; // held back until the consumer returns window
   m_window -= static_cast<std::int64_t>(decoder.charged);
+  m_unwoken += decoder.charged;
   decoder.FinishList();
   Push(decoder.list);
   return true;
 }
 
+// Waking the consumer costs its thread a switch in and the I/O thread a system call, which a
+// flow of lists would pay for every socket read. The consumer is woken instead once the I/O
+// service has run the work queued after the reader asked for more (the reads of bytes that were
+// already waiting among it) without pushing a list, so it wakes once for a burst and at once
+// after a lone list; and after a quarter of the window, so that it works beside a long flow
+// rather than after it.
 void MessageQueueRead::Push(serial::MessageList& list)
 {
   m_queue.Enqueue(list);
   serial::MessageList::Free(list);
+  ++m_pushes;
+  m_wakeDue = true;
+  if (m_unwoken >= m_wakeBatch)
+    WakeConsumer();
+}
+
+void MessageQueueRead::WakeWhenIdle()
+{
+  if (!m_wakeDue || std::exchange(m_idleWakePosted, true))
+    return;
+  boost::asio::post(*m_io, [self = Ptr<MessageQueueRead>(this), pushes = m_pushes] { self->OnIdleWake(pushes); });
+}
+
+void MessageQueueRead::OnIdleWake(std::uint64_t pushes)
+{
+  m_idleWakePosted = false;
+  if (pushes != m_pushes)
+    WakeWhenIdle(); // more came meanwhile: look again after the work they queued
+  else if (m_wakeDue)
+    WakeConsumer();
+}
+
+void MessageQueueRead::WakeConsumer()
+{
+  m_wakeDue = false;
+  m_unwoken = 0;
   ErrorHandler handler;
   {
     std::lock_guard lock(m_waitLock);
+    // A consumer that waits has taken every list before; one that is busy takes the new ones
+    // before it waits again.
     handler = std::exchange(m_handler, nullptr);
   }
-  // The consumer wakes once the bytes at hand are decoded, for every list they hold.
   if (handler)
     Later([handler = std::move(handler)] { handler(boost::system::error_code()); });
 }
@@ -193,11 +229,13 @@ void MessageQueueRead::Pump()
     m_decoderStopped = stopped;
     if (stopped) {
       m_reading = false;
+      WakeWhenIdle();
       return;
     }
   }
   m_reading = true;
   ReadMore();
+  WakeWhenIdle();
 }
 
 boost::system::error_code MessageQueueRead::TryRead(serial::MessageList& list)
@@ -251,8 +289,10 @@ void MessageQueueRead::Fail(const boost::system::error_code& error)
     handler = std::exchange(m_handler, nullptr);
   }
   m_reading = false;
+  // A consumer whose wake was still batched takes the lists queued before the failure first; it
+  // meets the error when it comes back for more.
   if (handler)
-    handler(error);
+    handler(m_queue.HasItems() ? boost::system::error_code() : error);
 }
 
 } // namespace rpc

@@ -115,6 +115,12 @@ private:
   friend class MessageReadBase<MessageQueueRead>;
   void Pump();
   void Push(serial::MessageList& list);
+  // Wakes a waiting consumer for what is queued.
+  void WakeConsumer();
+  // After the reader asked for more: wakes the consumer for the lists not woken for once the I/O
+  // service has run the work queued meanwhile, when that pushed no more (OnIdleWake).
+  void WakeWhenIdle();
+  void OnIdleWake(std::uint64_t pushes);
   void ReturnWindow(std::uint32_t bytes);
   void Fail(const boost::system::error_code& error);
 
@@ -130,6 +136,14 @@ private:
   std::int64_t m_window;
   bool m_reading = false;
   bool m_decoderStopped = false;
+  // The consumer's wakes are batched (I/O thread): lists pushed in all, the charged bytes pushed
+  // since the consumer was last woken, whether lists wait for a wake, whether a look for an idle
+  // I/O service is posted, and the bytes after which the consumer is woken without one.
+  std::uint64_t m_pushes = 0;
+  std::uint64_t m_unwoken = 0;
+  bool m_wakeDue = false;
+  bool m_idleWakePosted = false;
+  const std::uint64_t m_wakeBatch;
 };
 
 } // namespace rpc
