@@ -250,7 +250,8 @@ CChatProject::Entries CChatProject::GetChatBetween(const CSmartPtr<CChatClient>&
       Entries more = m_Session->Item(k)->GetChatBetween(a, b);
       result.insert(result.end(), more.begin(), more.end());
     }
-  std::sort(result.begin(), result.end(), ChatEntryNewerFirst);
+  // Entries of one time keep the log's order.
+  std::stable_sort(result.begin(), result.end(), ChatEntryNewerFirst);
   return result;
 }
 

@@ -622,16 +622,18 @@ void VeskClientManagerBase::CopyNewSiteMessages()
   std::vector<Message> fresh;
   {
     qelv_vesk::CVeskListsLock lock(site);
+    std::size_t atLastTime = 0;
     if (const qelv_vesk::CVeskMessageLog* messages = site->MessageLog())
       for (POSITION at = messages->GetHeadPosition(); at;) {
         const qelv_vesk::CVeskMessageInfo& m = messages->GetNext(at);
         const auto time = static_cast<int64_t>(m.JavaTime());
-        if (time > m_lastMessageTime)
+        if (time > m_lastMessageTime || (time == m_lastMessageTime && ++atLastTime > m_copiedAtLastTime))
           fresh.push_back({m.SourceId(), m.DestId(), m.Text(), time});
       }
   }
   bool toUs = false;
   int64_t newest = m_lastMessageTime;
+  std::size_t copiedAtNewest = m_copiedAtLastTime;
   for (const Message& m : fresh) {
     SYSTEMTIME utc{};
     _javatime2systemtime(static_cast<ULONGLONG>(m.time), &utc);
@@ -642,9 +644,15 @@ void VeskClientManagerBase::CopyNewSiteMessages()
       if (std::find(m_chatSenders.begin(), m_chatSenders.end(), m.from) == m_chatSenders.end())
         m_chatSenders.push_back(m.from);
     }
-    newest = std::max(newest, m.time);
+    if (m.time > newest) {
+      newest = m.time;
+      copiedAtNewest = 0;
+    }
+    if (m.time == newest)
+      ++copiedAtNewest;
   }
   m_lastMessageTime = newest;
+  m_copiedAtLastTime = copiedAtNewest;
   if (toUs)
     PlayMessageSound();
 }

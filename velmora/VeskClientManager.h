@@ -279,6 +279,9 @@ protected:
   std::map<UINT, std::vector<CallbackTarget*>> m_callbacks;
   DWORD m_connectTick = 0, m_clientListTick = 0, m_chatLogTick = 0;
   int64_t m_lastMessageTime = 0;
+  // Of the site's messages stamped m_lastMessageTime, how many were copied: messages stamped in
+  // the same millisecond (an answer sent as a message arrives) are told apart by their order.
+  std::size_t m_copiedAtLastTime = 0;
   // The chat panes by project key and client id (owned; deleted with the manager).
   std::map<CString, std::map<uint32_t, CWnd*>> m_chatPanes;
   std::map<CString, std::map<uint32_t, CWnd*>>::iterator m_currentProject;

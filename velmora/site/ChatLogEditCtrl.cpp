@@ -80,6 +80,11 @@ void CChatLogEditCtrl::AppendEntry(const Lorvik::CSmartPtr<Lorvik::CChatEntry>& 
   LineScroll(1);
 }
 
+CChatLogEditCtrl::ShownEntry CChatLogEditCtrl::ShownAs(const Lorvik::CChatEntry& entry)
+{
+  return {entry.GetClientFromId(), entry.GetClientToId(), entry.GetMessageW()};
+}
+
 bool CChatLogEditCtrl::AppendChatSince(Lorvik::CChatProject& project, std::uint32_t ownId, std::uint32_t peerId,
                                        Lorvik::CSmartPtr<Lorvik::CChatClient>& me,
                                        Lorvik::CSmartPtr<Lorvik::CChatClient>& peer,
@@ -93,10 +98,25 @@ bool CChatLogEditCtrl::AppendChatSince(Lorvik::CChatProject& project, std::uint3
   Lorvik::CChatProject::Entries entries = project.GetChatBetween(static_cast<int>(ownId), static_cast<int>(peerId), false);
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& a, const auto& b) { return *a->GetTime() < *b->GetTime(); });
+  // Of the entries at the last shown time, those shown before are matched off one by one.
+  std::vector<ShownEntry> unmatched = lastShown ? m_shownAtLastTime : std::vector<ShownEntry>();
   for (const auto& entry : entries) {
-    if (lastShown && !(*lastShown->GetTime() < *entry->GetTime()))
-      continue;
+    const bool atLastTime = lastShown && !(*lastShown->GetTime() < *entry->GetTime());
+    if (atLastTime) {
+      if (*entry->GetTime() < *lastShown->GetTime())
+        continue;
+      const auto shown = std::find(unmatched.begin(), unmatched.end(), ShownAs(*entry));
+      if (shown != unmatched.end()) {
+        unmatched.erase(shown);
+        continue;
+      }
+    }
     AppendEntry(entry, me, peer);
+    if (!atLastTime) {
+      m_shownAtLastTime.clear();
+      unmatched.clear();
+    }
+    m_shownAtLastTime.push_back(ShownAs(*entry));
     lastShown = entry;
   }
   return true;

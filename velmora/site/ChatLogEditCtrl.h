@@ -4,6 +4,9 @@
 // text only: a message that looks like formatted text shows as the characters it holds.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "lorvik/ChatEntry.h"
 #include "platform/mfc/CommonControls.h"
 
@@ -30,8 +33,9 @@ public:
 
   // What both views of a conversation show on a chat-log change: looks up the two clients in the
   // project (into `me` and `peer`) and appends, oldest first, the entries between them that are
-  // later than `lastShown`, which follows. False, with nothing appended, when either client is
-  // not in the project.
+  // later than `lastShown`, which follows, and those at its time not shown yet (an answer sent
+  // in the millisecond a message came). False, with nothing appended, when either client is not
+  // in the project.
   bool AppendChatSince(Lorvik::CChatProject& project, std::uint32_t ownId, std::uint32_t peerId,
                        Lorvik::CSmartPtr<Lorvik::CChatClient>& me, Lorvik::CSmartPtr<Lorvik::CChatClient>& peer,
                        Lorvik::CSmartPtr<Lorvik::CChatEntry>& lastShown);
@@ -41,4 +45,16 @@ public:
 
 private:
   void InsertAtEnd(const CString& text, CHARFORMAT& format);
+
+  // An entry as it is told apart from others of its time (the project hands out new objects).
+  struct ShownEntry {
+    int from = 0;
+    int to = 0;
+    std::wstring message;
+    bool operator==(const ShownEntry&) const = default;
+  };
+  static ShownEntry ShownAs(const Lorvik::CChatEntry& entry);
+
+  // The entries shown whose time is that of the last one shown.
+  std::vector<ShownEntry> m_shownAtLastTime;
 };

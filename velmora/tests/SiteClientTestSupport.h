@@ -40,13 +40,14 @@ inline CVirtualMachine* SiteVirtualMachineOf(CSiteMachineClient* site, std::uint
 
 // The program's site client for an office test: an empty connection table, no dial-up entries,
 // the instance made with fast settings and its data folder set. Null when one exists already.
-inline CSiteMachineClient* StartOfficeSiteClient(const std::filesystem::path& data)
+inline CSiteMachineClient* StartOfficeSiteClient(const std::filesystem::path& data,
+                                                  const qelv_vesk::VeskClientSettings& settings = vesk_test::FastClientSettings())
 {
   ClearTarvelloConnectionTable();
   platform::ras::SetRasBackEnd(platform::ras::MakeEmptyRasBackEnd());
   if (CSiteMachineClient::Instance())
     return nullptr;
-  CSiteMachineClient::CreateInstance(vesk_test::FastClientSettings(), nullptr, L"unit-office");
+  CSiteMachineClient::CreateInstance(settings, nullptr, L"unit-office");
   CSiteMachineClient* site = CSiteMachineClient::Instance();
   if (site)
     site->SetOrvanPath(data.wstring());

@@ -19,6 +19,15 @@ using velmora::test::ServeUntil;
 
 class ChatPaneSite : public velmora::test::OfficeSite {
 protected:
+  // Every message this program receives or sends is stamped in the same millisecond, as an
+  // answer typed at once may be: each still reaches the chat log and its pane.
+  qelv_vesk::VeskClientSettings SiteSettings() override
+  {
+    qelv_vesk::VeskClientSettings settings = OfficeSite::SiteSettings();
+    settings.utcNow = [] { return std::uint64_t{1798904141324}; };
+    return settings;
+  }
+
   void SetUp() override
   {
     OfficeSite::SetUp();

@@ -185,11 +185,13 @@ TEST_F(ChatPane, ShowsTheChatOldestFirstInTheColoursOfItsDirectionAndAddsOnlyLat
   const long received = first.GetLength() + ChatHeader(L"Dozer 4", 5).GetLength();
   EXPECT_EQ(FormatOf(received, received + 6).crTextColor, CChatLogEditCtrl::kReceivedColour);
 
-  // A later entry is added on the chat-log notification; one at the last shown time is not.
+  // The chat-log notification adds the entries not shown yet: a later one, and one at the last
+  // shown time (an answer sent in the millisecond a message came), once.
   ASSERT_TRUE(log->LogChat(kPeerId, kOwnId, L"same time", ChatAt(5)));
   ASSERT_TRUE(log->LogChat(kPeerId, kOwnId, L"third", ChatAt(9)));
   frame->SendMessage(WM_VESK_CHAT_LOG_UPDATED, 0, 0);
-  const CString all = first + ChatHeader(L"Dozer 4", 5) + L"second\r\n" + ChatHeader(L"Dozer 4", 9) + L"third\r\n";
+  const CString all = first + ChatHeader(L"Dozer 4", 5) + L"second\r\n" + ChatHeader(L"Dozer 4", 5) +
+                      L"same time\r\n" + ChatHeader(L"Dozer 4", 9) + L"third\r\n";
   EXPECT_EQ(History(), all);
   frame->SendMessage(WM_VESK_CHAT_LOG_UPDATED, 0, 0);
   EXPECT_EQ(History(), all) << "nothing new, nothing added";

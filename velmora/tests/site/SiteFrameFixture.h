@@ -74,11 +74,14 @@ protected:
   CSiteMachineClient* site = nullptr;
   vesk_test::NotificationLog log;
 
+  // The settings of this program's site client.
+  virtual qelv_vesk::VeskClientSettings SiteSettings() { return vesk_test::FastClientSettings(); }
+
   void SetUp() override
   {
     platform::gui::UseHeadlessDisplay(640, 480);
     platform::gui::ResetInputState();
-    site = velmora::test::StartOfficeSiteClient(data.Path());
+    site = velmora::test::StartOfficeSiteClient(data.Path(), SiteSettings());
     ASSERT_NE(site, nullptr);
     frame = new SiteFrame;
     ASSERT_TRUE(frame->Create(nullptr, L"site login"));

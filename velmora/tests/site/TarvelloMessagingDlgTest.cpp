@@ -108,15 +108,18 @@ TEST_F(MessagingPage, ShowsTheChatOldestFirstAndAddsOnlyLaterEntries)
   EXPECT_EQ(History(page), shown);
   EXPECT_FALSE(manager.HasUnreadMessages(kChatPeerId)) << "the page clears the client's unread mark";
 
-  // Two entries at the time of the last one shown are not added; a later one is, on the
-  // chat-log notification the manager fans out.
+  // On the chat-log notification the manager fans out, the entries not shown yet are added in
+  // the log's order: two at the time of the last one shown (messages of one millisecond), then a
+  // later one.
   ASSERT_TRUE(log->LogChat(kChatPeerId, kChatOwnId, L"same time", ChatAt(5)));
   ASSERT_TRUE(log->LogChat(kChatOwnId, kChatPeerId, L"same time too", ChatAt(5)));
   ASSERT_TRUE(log->LogChat(kChatPeerId, kChatOwnId, L"third", ChatAt(9)));
   manager.NotifyCallbacks(qelv_vesk::CVesk::WM_VESK_CHAT_LOG_UPDATED, 0);
-  EXPECT_EQ(History(page), shown + Header(L"Dozer 4", 9) + L"third\r\n");
+  const CString all = shown + Header(L"Dozer 4", 5) + L"same time\r\n" + Header(L"Office", 5) + L"same time too\r\n" +
+                      Header(L"Dozer 4", 9) + L"third\r\n";
+  EXPECT_EQ(History(page), all);
   manager.NotifyCallbacks(qelv_vesk::CVesk::WM_VESK_CHAT_LOG_UPDATED, 0);
-  EXPECT_EQ(History(page), shown + Header(L"Dozer 4", 9) + L"third\r\n") << "nothing repeats";
+  EXPECT_EQ(History(page), all) << "nothing repeats";
   manager.NotifyCallbacks(qelv_vesk::CVesk::WM_VESK_SEND_FILE_PROGRESS, 50);
 
   // Gone with its window: the manager calls nothing of it any more.
