@@ -95,6 +95,7 @@ void Component::RequestState(const std::string& state)
 
 bool Component::Load()
 {
+  const std::uint64_t epoch = PropertiesEpoch();
   const rest::Response response = m_client->Get(ComponentPath(Name()));
   if (response.status == 404) {
     std::lock_guard<std::mutex> hold(m_mutex);
@@ -106,7 +107,7 @@ bool Component::Load()
     return false;
   Json::Value description;
   if (ParseJson(response.body, description))
-    Update(description);
+    Update(description, epoch);
   return IsLoaded();
 }
 
@@ -140,12 +141,19 @@ bool Component::IsDescription(const Json::Value& description)
   return true;
 }
 
-bool Component::Update(const Json::Value& description)
+std::uint64_t Component::PropertiesEpoch() const
+{
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_propertiesEpoch;
+}
+
+bool Component::Update(const Json::Value& description, std::uint64_t propertiesEpochAsked)
 {
   if (!IsDescription(description))
     return false;
   std::lock_guard<std::mutex> hold(m_mutex);
-  m_properties = description["properties"];
+  if (propertiesEpochAsked == kAnyEpoch || propertiesEpochAsked == m_propertiesEpoch)
+    m_properties = description["properties"];
   m_status = description["status"];
   m_state = StateFromName(JsonText(description["state"]));
   const Json::Value& system = JsonMember(m_properties, "system");
@@ -330,6 +338,7 @@ bool Component::SaveProperties()
     if (!ParseJson(response.body, properties))
       return false;
     m_properties = std::move(properties);
+    ++m_propertiesEpoch;
   }
   ClearPendingProperties();
   return true;

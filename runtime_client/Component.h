@@ -68,8 +68,13 @@ public:
   // A description in the runtime's shape: an object whose properties, "system" and ports are
   // objects (or absent) and whose type, connection and port kinds are texts (or absent).
   static bool IsDescription(const Json::Value& description);
-  // Takes a description; false (nothing changed) for one not in the runtime's shape.
-  bool Update(const Json::Value& description);
+  // Takes a description; false (nothing changed) for one not in the runtime's shape. With the
+  // properties' epoch read before the description was asked for, properties a save stored since
+  // are kept: the description was read before the save and is older than its answer.
+  bool Update(const Json::Value& description, std::uint64_t propertiesEpochAsked = kAnyEpoch);
+  static constexpr std::uint64_t kAnyEpoch = ~std::uint64_t{0};
+  // Counts the saves whose answer replaced the loaded properties.
+  std::uint64_t PropertiesEpoch() const;
   bool RefreshStatus();
   void SetStatus(const Json::Value& status);
   Json::Value GetStatus() const;
@@ -133,6 +138,7 @@ private:
   std::string m_connection;
   std::atomic<ComponentState> m_state;
   Json::Value m_properties;
+  std::uint64_t m_propertiesEpoch = 0;
   Json::Value m_pendingProperties;
   Json::Value m_status;
   mutable std::mutex m_mutex;

@@ -4,6 +4,7 @@
 #include "runtime_client/RestClient.h"
 
 #include <algorithm>
+#include <map>
 
 namespace McLib {
 
@@ -229,6 +230,14 @@ bool ComponentFactory::RefreshComponents()
 {
   if (m_deploymentPending)
     return false;
+  // What each known component's saves had stored before the request: a save answered while it
+  // is under way keeps its properties (Component::Update).
+  std::map<std::string, std::uint64_t> epochs;
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    for (const auto& component : m_components)
+      epochs[component->Name()] = component->PropertiesEpoch();
+  }
   const rest::Response response = m_client->Get("all_components");
   if (m_deploymentPending)
     return false;
@@ -248,7 +257,8 @@ bool ComponentFactory::RefreshComponents()
       component = std::make_shared<Component>(name, m_client);
       m_components.push_back(component);
     }
-    component->Update(all[name]);
+    const auto asked = epochs.find(name);
+    component->Update(all[name], asked == epochs.end() ? Component::kAnyEpoch : asked->second);
     m_available[name] = ComponentInfo(name, component->Type(), component->Connection());
   }
   for (const auto& component : m_components) {

@@ -4,6 +4,7 @@
 #include "runtime_client/RestClient.h"
 #include "runtime_client/tests/support/FakeRuntime.h"
 #include "runtime_client/tests/support/JsonText.h"
+#include "runtime_client/tests/support/SaveDuringRead.h"
 #include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,25 @@ TEST_F(FactoryFixture, ProxiesAreKeptByNameAndUnlistedOnesFollowTheLastRefresh)
   EXPECT_FALSE(factory.IsLoaded());
   EXPECT_EQ(bus->State(), ComponentState::Unknown);
   EXPECT_EQ(factory.GetComponent("later")->State(), ComponentState::Unknown);
+}
+
+// A refresh whose list the runtime gave before a proxy's save was answered keeps what the save
+// stored, as a sensor reading its settings just after saving them finds them.
+TEST_F(FactoryFixture, ARefreshAnsweredBeforeASaveKeepsTheSavedProperties)
+{
+  runtime.AddComponent("boom", "acs80", "canopen");
+  rctest::SaveDuringRead reads(client);
+  ComponentFactory refreshed(&reads);
+  ASSERT_TRUE(refreshed.Refresh());
+  auto boom = refreshed.GetComponent("boom");
+  boom->SetProperty<int>("filter_level", 4);
+  bool saved = false;
+  reads.Between("all_components", [&] { saved = boom->SaveProperties(); });
+  ASSERT_TRUE(refreshed.Refresh());
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(boom->GetPropertyOrDefault<int>("filter_level", -1), 4) << "the older list undid the save";
+  ASSERT_TRUE(refreshed.Refresh());
+  EXPECT_EQ(boom->GetPropertyOrDefault<int>("filter_level", -1), 4);
 }
 
 TEST_F(FactoryFixture, APendingDeploymentHoldsRefreshesBack)

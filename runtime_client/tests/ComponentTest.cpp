@@ -3,6 +3,7 @@
 #include "runtime_client/RestClient.h"
 #include "runtime_client/tests/support/FakeRuntime.h"
 #include "runtime_client/tests/support/JsonText.h"
+#include "runtime_client/tests/support/SaveDuringRead.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -89,6 +90,30 @@ TEST_F(ComponentFixture, PendingChangesAreReadBackAndSentInOneRequest)
   EXPECT_EQ(gps.GetProperty<int>("connection/baud"), 19200);
   EXPECT_EQ(runtime.ComponentProperties("auxGps")["connection"]["baud"], 19200);
   EXPECT_EQ(gps.GetProperty<std::string>("system/type"), "halvex_gps");
+}
+
+// A load whose description the runtime gave before a save was answered keeps what the save
+// stored; the next load takes the runtime's properties again.
+TEST_F(ComponentFixture, ALoadAnsweredBeforeASaveKeepsTheSavedProperties)
+{
+  runtime.AddComponent("auxGps", "halvex_gps", "serial", {}, "Stopped");
+  rctest::SaveDuringRead reads(client);
+  Component gps("auxGps", &reads);
+  ASSERT_TRUE(gps.Load());
+  gps.SetProperty<int>("connection/baud", 19200);
+  bool saved = false;
+  reads.Between("components/auxGps", [&] { saved = gps.SaveProperties(); });
+  runtime.SetComponentStatus("auxGps", rctest::JsonOf(R"({"temperature": 40})"));
+  ASSERT_TRUE(gps.Load());
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(gps.GetProperty<int>("connection/baud"), 19200) << "the older description undid the save";
+  EXPECT_EQ(gps.GetStatus()["temperature"], 40) << "the rest of the description is taken";
+  EXPECT_EQ(gps.Type(), "halvex_gps");
+
+  // Changed on the runtime by another client: the next load takes it.
+  ASSERT_TRUE(rest::IsSuccess(client.Put("components/auxGps/properties", R"({"connection": {"baud": 38400}})").status));
+  ASSERT_TRUE(gps.Load());
+  EXPECT_EQ(gps.GetProperty<int>("connection/baud"), 38400);
 }
 
 TEST_F(ComponentFixture, ValuesMergeButTypedReadsTakeThePendingSideAlone)
