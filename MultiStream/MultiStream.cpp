@@ -359,7 +359,7 @@ std::uint32_t MultiStream::TakeDataInto(unsigned char* at, std::uint32_t limit, 
   const std::uint32_t n = stream->NextDataLength();
   if (n > limit)
     return 0;
-  NextReadyStream();
+  PassTurn();
   id = stream->id;
   stream->CopyData(at, n);
   return n;
@@ -382,11 +382,16 @@ Stream* MultiStream::FrontReadyStream()
 Stream* MultiStream::NextReadyStream()
 {
   Stream* stream = FrontReadyStream();
-  if (stream) {
-    m_ready.pop_front();
-    m_ready.push_back(*stream);
-  }
+  if (stream)
+    PassTurn();
   return stream;
+}
+
+void MultiStream::PassTurn()
+{
+  StreamReadyLink& front = m_ready.front();
+  m_ready.pop_front();
+  m_ready.push_back(front);
 }
 
 // A whole data packet of a known stream, straight from the received bytes; any other goes

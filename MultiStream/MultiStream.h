@@ -142,6 +142,8 @@ private:
   std::uint32_t TakeDataInto(unsigned char* at, std::uint32_t limit, std::uint32_t& id);
   Stream* FrontReadyStream();
   Stream* NextReadyStream();
+  // The front of the ready list goes to its end.
+  void PassTurn();
   bool DataArrived(std::uint32_t id, const unsigned char* payload, std::uint16_t length);
   void ProvideBuffer(std::uint32_t id, std::uint16_t length, ScatterGather& data);
   void OnPacket(Packet* packet);

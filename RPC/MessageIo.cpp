@@ -182,14 +182,13 @@ void MessageQueueRead::Push(serial::MessageList& list)
   m_queue.Enqueue(list);
   serial::MessageList::Free(list);
   ++m_pushes;
-  m_wakeDue = true;
   if (m_unwoken >= m_wakeBatch)
     WakeConsumer();
 }
 
 void MessageQueueRead::WakeWhenIdle()
 {
-  if (!m_wakeDue || std::exchange(m_idleWakePosted, true))
+  if (m_unwoken == 0 || std::exchange(m_idleWakePosted, true))
     return;
   boost::asio::post(*m_io, [self = Ptr<MessageQueueRead>(this), pushes = m_pushes] { self->OnIdleWake(pushes); });
 }
@@ -199,13 +198,12 @@ void MessageQueueRead::OnIdleWake(std::uint64_t pushes)
   m_idleWakePosted = false;
   if (pushes != m_pushes)
     WakeWhenIdle(); // more came meanwhile: look again after the work they queued
-  else if (m_wakeDue)
+  else if (m_unwoken > 0)
     WakeConsumer();
 }
 
 void MessageQueueRead::WakeConsumer()
 {
-  m_wakeDue = false;
   m_unwoken = 0;
   ErrorHandler handler;
   {

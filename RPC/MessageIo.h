@@ -137,11 +137,11 @@ private:
   bool m_reading = false;
   bool m_decoderStopped = false;
   // The consumer's wakes are batched (I/O thread): lists pushed in all, the charged bytes pushed
-  // since the consumer was last woken, whether lists wait for a wake, whether a look for an idle
-  // I/O service is posted, and the bytes after which the consumer is woken without one.
+  // since the consumer was last woken (every list is charged, so none wait for a wake at 0),
+  // whether a look for an idle I/O service is posted, and the bytes after which the consumer is
+  // woken without one.
   std::uint64_t m_pushes = 0;
   std::uint64_t m_unwoken = 0;
-  bool m_wakeDue = false;
   bool m_idleWakePosted = false;
   const std::uint64_t m_wakeBatch;
 };

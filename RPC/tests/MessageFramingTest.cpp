@@ -274,9 +274,29 @@ TEST(MessageReaders, QueueReaderHoldsBackWhileTheWindowIsSpentAndResumesOnReturn
   io.run();
 }
 
-// A consumer as the streamed calls run one: woken, it takes every queued list and waits again.
+// A queue reader over a fake stream, read by a consumer as the streamed calls run one: woken, it
+// takes every queued list and waits again.
 struct CountingConsumer {
-  explicit CountingConsumer(rpc::Ptr<rpc::MessageQueueRead> reader) : reader(std::move(reader)) {}
+  explicit CountingConsumer(std::int32_t window) : reader(new rpc::MessageQueueRead(stream, window, io, 4096))
+  {
+    reader->Start();
+    Wait();
+    io.poll();
+  }
+  ~CountingConsumer()
+  {
+    stream->Close();
+    io.restart();
+    io.poll();
+  }
+
+  // The bytes at hand for the reader, and what the I/O service then runs.
+  void Feed(const Bytes& bytes)
+  {
+    stream->Feed(bytes);
+    io.restart();
+    io.poll();
+  }
 
   void Wait()
   {
@@ -294,6 +314,8 @@ struct CountingConsumer {
     });
   }
 
+  rpc::IoService io;
+  rpc::Ptr<FakeStream> stream{new FakeStream(io)};
   rpc::Ptr<rpc::MessageQueueRead> reader;
   std::vector<std::size_t> listsPerWake;
   std::vector<Bytes> taken;
@@ -311,54 +333,31 @@ Bytes Frames(int count, std::size_t size)
 
 TEST(MessageReaders, QueueReaderWakesItsConsumerOnceForTheListsAtHand)
 {
-  rpc::IoService io;
-  rpc::Ptr<FakeStream> stream(new FakeStream(io));
-  rpc::Ptr<rpc::MessageQueueRead> reader(new rpc::MessageQueueRead(stream, 1 << 20, io, 4096));
-  reader->Start();
-  CountingConsumer consumer(reader);
-  consumer.Wait();
-  io.poll();
-
+  CountingConsumer consumer(1 << 20);
   // Ten lists whose bytes are all at hand take ten reads of the stream, and one wake.
-  stream->Feed(Frames(10, 4000));
-  io.restart();
-  io.poll();
+  consumer.Feed(Frames(10, 4000));
   EXPECT_EQ(consumer.listsPerWake, (std::vector<std::size_t>{10}));
-  EXPECT_GE(stream->readCalls, 10);
+  EXPECT_GE(consumer.stream->readCalls, 10);
 
   // A lone list wakes the consumer as soon as it is queued.
-  stream->Feed(Encode({{7}}));
-  io.restart();
-  io.poll();
+  consumer.Feed(Encode({{7}}));
   EXPECT_EQ(consumer.listsPerWake, (std::vector<std::size_t>{10, 1}));
   ASSERT_EQ(consumer.taken.size(), 11u);
   EXPECT_EQ(consumer.taken[9], Filled(4000, 9));
   EXPECT_EQ(consumer.taken[10], (Bytes{7}));
-  stream->Close();
-  io.restart();
-  io.poll();
 }
 
 TEST(MessageReaders, QueueReaderWakesItsConsumerWithinALongFlow)
 {
-  rpc::IoService io;
-  rpc::Ptr<FakeStream> stream(new FakeStream(io));
-  rpc::Ptr<rpc::MessageQueueRead> reader(new rpc::MessageQueueRead(stream, 65536, io, 4096));
-  reader->Start();
-  CountingConsumer consumer(reader);
-  consumer.Wait();
+  CountingConsumer consumer(65536);
   // Twelve lists of 4000 bytes at hand: 48 KB within the window, three quarters of it. The
   // consumer is woken each time a quarter of the window is queued, not only at the end.
-  stream->Feed(Frames(12, 4000));
-  io.poll();
+  consumer.Feed(Frames(12, 4000));
   ASSERT_EQ(consumer.taken.size(), 12u);
   EXPECT_GE(consumer.listsPerWake.size(), 3u);
   for (std::size_t n : consumer.listsPerWake)
     EXPECT_LE(n, 5u);
   EXPECT_EQ(consumer.taken[11], Filled(4000, 11));
-  stream->Close();
-  io.restart();
-  io.poll();
 }
 
 TEST(MessageReaders, QueueReaderWaitsForTheNextListAndKeepsItsError)
