@@ -156,6 +156,20 @@ bool ChainGuard::Step(std::int64_t offset, std::uint64_t bytes)
 {
   if (offset < 0 || std::uint64_t(offset) > fileSize_ || bytes > fileSize_ - std::uint64_t(offset))
     return false;
+  // A chain written front to back only moves on: a step past every place met is fresh, and only
+  // a step back is looked up among them.
+  if (offset > furthest_) {
+    furthest_ = offset;
+    if (!seen_.empty())
+      seen_.insert(offset);
+    else
+      ahead_.push_back(offset);
+    return true;
+  }
+  if (seen_.empty()) {
+    seen_.insert(ahead_.begin(), ahead_.end());
+    ahead_.clear();
+  }
   return seen_.insert(offset).second;
 }
 

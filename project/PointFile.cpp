@@ -907,12 +907,10 @@ void CPointFile::RebuildSortedPointList()
   for (std::uint16_t i = 0; i < m_numberOfLayers; ++i) {
     Layer& l = m_layers[i];
     const bool shown = (l.state & ptfile_LayerVisible) != 0;
-    // A listed point gets its place from the list; every other one is marked unlisted.
+    // A listed point takes its place in the list; every other one is marked unlisted.
     for (std::uint32_t k = 0; k < l.points.size(); ++k) {
-      if (shown && !(l.points[k].flags & ptfile_Deleted))
-        m_sortedList->AddPoint(i, k);
-      else
-        l.points[k].listIndex = ptlist_NotListed;
+      ptfile_Point& p = l.points[k];
+      p.listIndex = shown && !(p.flags & ptfile_Deleted) ? m_sortedList->AddPointUntold(i, k) : ptlist_NotListed;
     }
   }
 }

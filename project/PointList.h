@@ -44,6 +44,17 @@ public:
   int GetSize() const { return static_cast<int>(m_points.size()); }
   // Appends the point and tells the container its position; returns the position.
   int AddPoint(std::uint16_t layer, std::uint32_t point);
+  // Appends the point without telling the container, which keeps the returned position itself:
+  // for a container listing all its points at once (a call back per point would cost more than
+  // the listing).
+  int AddPointUntold(std::uint16_t layer, std::uint32_t point)
+  {
+    if (m_points.size() == m_points.capacity())
+      Grow();
+    m_layers.push_back(layer);
+    m_points.push_back(point);
+    return static_cast<int>(m_points.size() - 1);
+  }
   // Where AddPoint puts a point: the end of the list.
   int FindInsertionIndex(std::uint16_t layer, std::uint32_t point) const;
   // Removes the entry at `position` (ignored beyond the list); the entries behind move up and

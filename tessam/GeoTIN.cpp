@@ -2,6 +2,7 @@
 #include "tessam/GeoTIN.h"
 
 #include "tessam/HugePageAllocator.h"
+#include "tessam/TinPlane.h"
 
 #include "morvath/Geo7PTrans.h"
 #include "zentha/Geodesy.h"
@@ -353,15 +354,8 @@ void CGeoTIN::SetPlaneEquation(geotin_Triangle* t)
   for (std::uint32_t p : t->point)
     if (p >= m_pointCount)
       return;
-  const geo_nee& a = m_points[t->point[0]].nee;
-  const geo_nee& b = m_points[t->point[1]].nee;
-  const geo_nee& c = m_points[t->point[2]].nee;
-  t->normal[0] =
-      static_cast<float>((a.north - b.north) * (b.elev - c.elev) - (a.elev - b.elev) * (b.north - c.north));
-  t->normal[1] =
-      static_cast<float>((a.elev - b.elev) * (b.east - c.east) - (a.east - b.east) * (b.elev - c.elev));
-  t->normal[2] =
-      static_cast<float>((a.east - b.east) * (b.north - c.north) - (a.north - b.north) * (b.east - c.east));
+  tessam::PutPlaneNormal(m_points[t->point[0]].nee, m_points[t->point[1]].nee, m_points[t->point[2]].nee,
+                         t->normal);
 }
 
 void CGeoTIN::UpdatePointReferences(std::uint32_t point)

@@ -371,12 +371,13 @@ private:
   // in index order, into an edge table begun empty for them, with room for three more edges:
   // the shared edges are taken from the earlier neighbours' slots without reading the edges.
   // False, with nothing changed, for any other triangle.
-  bool LinkTriangleEdges(std::uint32_t tIndex, const std::uint32_t neighbours[3]);
+  // (Defined in TinEdgeLink.h, inline: the readers and the triangulation include it.)
+  inline bool LinkTriangleEdges(std::uint32_t tIndex, const std::uint32_t neighbours[3]);
   // Gives each slot of t without an edge a new boundary edge, then makes t's plane.
   void AddMissingEdges(geotin_Triangle* t, std::uint32_t tIndex);
   // Triangle t of a stored mesh takes its edges from its neighbours across its edges 0, 1 and 2
   // (GEOTIN_NONE for none), as BuildTriangleEdges does with its earlier live neighbours.
-  void LinkStoredTriangle(std::uint32_t t, const std::uint32_t acrossEdges[3]);
+  inline void LinkStoredTriangle(std::uint32_t t, const std::uint32_t acrossEdges[3]);
   // The points from (east, north, elevation) triples, about the plan position `origin` when one is
   // given (a plan coordinate given unset stays unset); all active, or all with no status (until a
   // triangle uses them) when `active` is false.

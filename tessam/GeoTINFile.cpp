@@ -5,11 +5,13 @@
 #include "tessam/GeoTIN.h"
 
 #include "tessam/DesignFileBytes.h"
+#include "tessam/TinEdgeLink.h"
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/File.h"
 #include "platform/base/Handle.h"
+#include "zentha/Geodesy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -619,9 +621,12 @@ int CGeoTIN::ParseTN3(designfile::ByteSource& in, geotin_Error* error, geotin_Pr
     }
   }
 
-  // Triangles and their edges.
+  // Triangles and their edges. The counts and the area are kept in locals and stored once per
+  // chunk: the linker's writes through the tables would otherwise make every triangle store and
+  // load them again.
   m_edgeCount = 0;
-  std::uint32_t t = 0;
+  std::uint32_t t = 0, active = m_activeTriangleCount;
+  double area = m_area;
   for (const Chain::Chunk& c : triangles.chunks) {
     const Reader* chunk = records.Load(c);
     if (!chunk)
@@ -641,7 +646,6 @@ int CGeoTIN::ParseTN3(designfile::ByteSource& in, geotin_Error* error, geotin_Pr
       }
       geotin_Triangle& tri = m_triangles[t];
       std::memset(&tri, 0, sizeof tri);
-      m_triangleCount = t + 1;
       if (r.U16(at + 2) == kNoneHalf) {
         tri.point[0] = tri.point[1] = tri.point[2] = GEOTIN_NONE;
         tri.edge[0] = tri.edge[1] = tri.edge[2] = GEOTIN_NONE;
@@ -657,13 +661,16 @@ int CGeoTIN::ParseTN3(designfile::ByteSource& in, geotin_Error* error, geotin_Pr
       std::uint32_t side[3];
       for (int v = 0; v < 3; ++v)
         side[v] = Decode(r, at + 18 + 6 * v, triangles.capacity, triangleCount);
-      ++m_activeTriangleCount;
+      ++active;
       for (std::uint32_t p : tri.point)
         m_points[p].status = GEOTIN_PT_ACTIVE;
       LinkStoredTriangle(t, side);
-      if (tri.point[0] != GEOTIN_NONE)
-        m_area += TriangleArea(tri);
+      if (tri.point[0] != GEOTIN_NONE) // the linker takes the corners of a triangle it cannot link
+        area += geo_triangle_area(m_points[tri.point[0]].nee, m_points[tri.point[1]].nee, m_points[tri.point[2]].nee);
     }
+    m_triangleCount = t;
+    m_activeTriangleCount = active;
+    m_area = area;
     if (progress && triangleCount)
       progress(userData, 40.0 + 55.0 * t / triangleCount);
   }

@@ -5,13 +5,16 @@
 #include "tessam/HugePageAllocator.h"
 #include "tessam/ProgressBar.h"
 #include "tessam/TinCornerHash.h"
+#include "tessam/TinEdgeLink.h"
 #include "tessam/TriangleCall.h"
 #include "zentha/Geodesy.h"
 
 #include <triangle.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,8 @@
 #include <unordered_set>
 
 namespace {
+
+using tessam::edgelink::PutNewEdge;
 
 // Making a triangle's plane and area reads its corners, scattered over the point table: the
 // corners of the triangle kCornersAhead places on are fetched into the cache meanwhile. A point
@@ -46,16 +51,7 @@ std::uint64_t PairKey(std::uint32_t a, std::uint32_t b)
   return (std::uint64_t(a) << 32) | b;
 }
 
-// A new edge of a triangle at `slot` (joining its points slot and slot + 1): on the boundary until
-// a neighbour takes it.
-void PutNewEdge(geotin_Edge& edge, const std::uint32_t* points, int slot, std::uint32_t triangle)
-{
-  edge.point0 = points[slot];
-  edge.point1 = points[(slot + 1) % 3];
-  edge.triangle0 = triangle;
-  edge.triangle1 = GEOTIN_NONE;
-  edge.flags = GEOTIN_EDGE_BOUNDARY;
-}
+
 
 void SetError(geotin_Error* error, geotin_Error value)
 {
@@ -409,70 +405,6 @@ void CGeoTIN::AddMissingEdges(geotin_Triangle* t, std::uint32_t tIndex)
     t->edge[slot] = m_edgeCount++;
   }
   SetPlaneEquation(t);
-}
-
-bool CGeoTIN::LinkTriangleEdges(std::uint32_t tIndex, const std::uint32_t neighbours[3])
-{
-  // Valid while every triangle before tIndex got its edges from BuildTriangleEdges or from here,
-  // in index order, into an edge table begun empty for them: then every such triangle whose
-  // first point is set has, at each slot k, an edge of its own table joining its points k and
-  // k + 1. An earlier neighbour's shared edge is then the first of its slots whose two points are
-  // corners of this triangle, which BuildTriangleEdges finds by reading the edges themselves.
-  geotin_Triangle& t = m_triangles[tIndex];
-  const std::uint32_t* p = t.point;
-  if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2] || m_edgeCount + 3 > m_edgeCapacity)
-    return false;
-  // The neighbours in the order BuildTriangleEdges takes them: across slots 0, 1 and 2.
-  const std::uint32_t n[3] = {neighbours[2], neighbours[0], neighbours[1]};
-  for (int i = 0; i < 3; ++i)
-    for (int j = i + 1; j < 3; ++j)
-      if (n[i] != GEOTIN_NONE && n[i] == n[j])
-        return false;
-  auto corner = [p](std::uint32_t v) { return v == p[0] || v == p[1] || v == p[2]; };
-  std::uint32_t shared[3] = {GEOTIN_NONE, GEOTIN_NONE, GEOTIN_NONE};
-  for (std::uint32_t nb : n) {
-    if (nb >= tIndex)
-      continue; // no neighbour, or one that finds this triangle's edges itself
-    const geotin_Triangle& other = m_triangles[nb];
-    const std::uint32_t* q = other.point;
-    if (q[0] == GEOTIN_NONE || q[0] == q[1] || q[1] == q[2] || q[0] == q[2])
-      continue;
-    for (int k = 0; k < 3; ++k) {
-      const std::uint32_t e = other.edge[k];
-      if (e == GEOTIN_NONE || e >= m_edgeCount)
-        return false;
-      if (!corner(q[k]) || !corner(q[(k + 1) % 3]))
-        continue;
-      const std::uint64_t key = PairKey(q[k], q[(k + 1) % 3]);
-      const int slot = key == PairKey(p[0], p[1]) ? 0 : key == PairKey(p[1], p[2]) ? 1 : 2;
-      if (shared[slot] != GEOTIN_NONE)
-        return false;
-      shared[slot] = e;
-      break;
-    }
-  }
-  t.edge[0] = t.edge[1] = t.edge[2] = GEOTIN_NONE;
-  for (int slot = 0; slot < 3; ++slot)
-    if (shared[slot] != GEOTIN_NONE) {
-      geotin_Edge& edge = m_edges[shared[slot]];
-      edge.triangle1 = tIndex;
-      edge.flags = GEOTIN_EDGE_INTERIOR;
-      t.edge[slot] = shared[slot];
-    }
-  AddMissingEdges(&t, tIndex);
-  return true;
-}
-
-void CGeoTIN::LinkStoredTriangle(std::uint32_t t, const std::uint32_t acrossEdges[3])
-{
-  const std::uint32_t opposite[3] = {acrossEdges[1], acrossEdges[2], acrossEdges[0]};
-  if (LinkTriangleEdges(t, opposite))
-    return;
-  auto earlier = [this, t](std::uint32_t n) {
-    return n < t && m_triangles[n].point[0] != GEOTIN_NONE ? &m_triangles[n] : nullptr;
-  };
-  BuildTriangleEdgesLocked(&m_triangles[t], earlier(acrossEdges[0]), earlier(acrossEdges[1]),
-                           earlier(acrossEdges[2]));
 }
 
 void CGeoTIN::CheckTriangleEdgeAssociations()

@@ -354,11 +354,6 @@ int geo_grid_bb_intersect(const geo_nee& p1, const geo_nee& p2, double b1, doubl
   return 1;
 }
 
-double geo_triangle_area(const geo_nee& a, const geo_nee& b, const geo_nee& c)
-{
-  return std::fabs((a.east - b.east) * (a.north - c.north) - (a.east - c.east) * (a.north - b.north)) / 2;
-}
-
 void geo_grid_centroid(const geo_nee& a, const geo_nee& b, geo_nee& out)
 {
   const geo_nee pa = a; // copies: out may be a or b

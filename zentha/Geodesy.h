@@ -9,6 +9,8 @@
 
 #include "zentha/GeoTypes.h"
 
+#include <cmath>
+
 // --- Angles and directions ---
 
 // `a` reduced to [0, 2*pi) by whole turns. GEO_UNSET and values beyond +-100 are markers, not
@@ -77,7 +79,12 @@ int geo_lines_cross(const geo_nee& a, const geo_nee& b, const geo_nee& c, const 
 // Intersection of the ray from p1 on bearing b1 with the ray from p2 on bearing b2: 1 with
 // out.north/out.east set, or 0 with out all GEO_UNSET. out.elev is always GEO_UNSET.
 int geo_grid_bb_intersect(const geo_nee& p1, const geo_nee& p2, double b1, double b2, geo_nee& out);
-double geo_triangle_area(const geo_nee& a, const geo_nee& b, const geo_nee& c);
+// The plan area of a triangle. Inline: surface reads and builds add it up over millions of
+// triangles.
+inline double geo_triangle_area(const geo_nee& a, const geo_nee& b, const geo_nee& c)
+{
+  return std::fabs((a.east - b.east) * (a.north - c.north) - (a.east - c.east) * (a.north - b.north)) / 2;
+}
 // Midpoint of a and b; GEO_UNSET where an input is unset.
 void geo_grid_centroid(const geo_nee& a, const geo_nee& b, geo_nee& out);
 

@@ -308,6 +308,30 @@ TEST(DesignFileChain, HostileChainsEndTheWalkWithoutReadingPastTheFile)
   }
 }
 
+// The guard of a chain walk refuses a place met before however the chain got there: moving on
+// past every place, stepping back to a fresh one, and moving on again after a step back.
+TEST(DesignFileChain, TheGuardRefusesEveryPlaceMetBefore)
+{
+  const struct {
+    const char* what;
+    std::vector<std::int64_t> steps;
+    std::vector<bool> fresh;
+  } cases[] = {
+      {"moving on", {0, 40, 80, 120}, {true, true, true, true}},
+      {"back to the first", {0, 40, 80, 0}, {true, true, true, false}},
+      {"back to the last", {0, 40, 40}, {true, true, false}},
+      {"back to a fresh place, then on to a place met", {100, 200, 50, 300, 200}, {true, true, true, true, false}},
+      {"back to a fresh place, then to it again", {100, 50, 60, 50}, {true, true, true, false}},
+      {"beyond the file, or negative", {0, 1000, -8}, {true, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    designfile::ChainGuard guard(1000);
+    for (std::size_t i = 0; i < c.steps.size(); ++i)
+      EXPECT_EQ(guard.Step(c.steps[i], 18), c.fresh[i]) << "step " << i;
+  }
+}
+
 TEST(DesignFileChain, ShortChunkHeadersReadTheirMissingFieldsAsZero)
 {
   const std::vector<std::uint8_t> bytes = TwoChunks();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -213,6 +214,108 @@ TEST_F(TN3File, ReadTinsHaveTheEdgesTrianglesAndPlanesTheyWereBuiltWith)
     EXPECT_EQ(other->Area(), tin.Area());
     EXPECT_EQ(other->NumberOfHoles(), tin.NumberOfHoles());
     EXPECT_EQ(other->NumberOfRegions(), tin.NumberOfRegions());
+  }
+}
+
+// The neighbours a TN3 file stores across each side are taken as hints: a side is shared with the
+// earlier triangle named across it only when that triangle has both its corners. Files whose
+// stored neighbours are wrong in one way or another, from a grid of eight triangles:
+//   6 7 8    t0 (0,1,4) t1 (0,4,3) t2 (1,2,5) t3 (1,5,4)
+//   3 4 5    t4 (3,4,7) t5 (3,7,6) t6 (4,5,8) t7 (4,8,7)
+//   0 1 2
+// Each case gives the edges of every triangle and every edge's ends and triangles (-1: none).
+TEST_F(TN3File, StoredNeighboursOnlyPairSidesTheEarlierTriangleHas)
+{
+  const double coordinates[] = {0, 0, 0, 10, 0, 1, 20, 0, 0, 0, 10, 1, 10, 10, 2, 20, 10, 1, 0, 20, 0, 10, 20, 1, 20, 20, 0};
+  const int corners[] = {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4, 3, 4, 7, 3, 7, 6, 4, 5, 8, 4, 8, 7};
+  CGeoTIN grid;
+  geotin_Error error = geotin_NoError;
+  ASSERT_EQ(grid.SetTINData(coordinates, 9, corners, 8, nullptr, 0, nullptr, nullptr, &error), 1) << error;
+  ASSERT_EQ(grid.Write(Path("grid.tn3").c_str(), &error), 1) << error;
+  const std::vector<std::uint8_t> good = Load(Path("grid.tn3"));
+  std::size_t records = 0; // the triangle records: one chunk of 36-byte records
+  for (std::size_t entry = 0; entry < 20; ++entry)
+    if (U16(good, 98 + 10 * entry) == 2)
+      records = U32(good, 98 + 10 * entry + 6) + 22;
+  ASSERT_GT(records, 0u);
+
+  using Edge = std::array<int, 4>; // point0, point1, triangle0, triangle1
+  using Slots = std::array<int, 3>;
+  // A stored reference changed: the neighbour across side 0-2 of a triangle, or (3-5) one of its
+  // corners; -1 stores none.
+  struct Change {
+    int triangle, field, to;
+  };
+  const std::vector<Edge> asWritten = {{0, 1, 0, -1}, {1, 4, 0, 3}, {4, 0, 0, 1}, {4, 3, 1, 4}, {3, 0, 1, -1},
+                                       {1, 2, 2, -1}, {2, 5, 2, -1}, {5, 1, 2, 3}, {5, 4, 3, 6}, {4, 7, 4, 7},
+                                       {7, 3, 4, 5}, {7, 6, 5, -1}, {6, 3, 5, -1}, {5, 8, 6, -1}, {8, 4, 6, 7},
+                                       {8, 7, 7, -1}};
+  const std::vector<Slots> asWrittenSlots = {{0, 1, 2}, {2, 3, 4},  {5, 6, 7},    {7, 8, 1},
+                                             {3, 9, 10}, {10, 11, 12}, {8, 13, 14}, {14, 15, 9}};
+  const struct {
+    const char* what;
+    std::vector<Change> changes;
+    std::vector<Slots> slots;
+    std::vector<Edge> edges;
+  } cases[] = {
+      {"as written", {}, asWrittenSlots, asWritten},
+      {"two neighbours stored across each other's side", {{3, 0, 0}, {3, 2, 2}}, asWrittenSlots, asWritten},
+      {"a later triangle that shares no side", {{1, 1, 7}}, asWrittenSlots, asWritten},
+      {"an earlier triangle that shares only a corner",
+       {{7, 0, 0}},
+       {{0, 1, 2}, {2, 3, 4}, {5, 6, 7}, {7, 8, 1}, {3, 9, 10}, {10, 11, 12}, {8, 13, 14}, {15, 16, 9}},
+       {{0, 1, 0, -1}, {1, 4, 0, 3}, {4, 0, 0, 1}, {4, 3, 1, 4}, {3, 0, 1, -1}, {1, 2, 2, -1}, {2, 5, 2, -1},
+        {5, 1, 2, 3}, {5, 4, 3, 6}, {4, 7, 4, 7}, {7, 3, 4, 5}, {7, 6, 5, -1}, {6, 3, 5, -1}, {5, 8, 6, -1},
+        {8, 4, 6, -1}, {4, 8, 7, -1}, {8, 7, 7, -1}}},
+      {"none across a shared side",
+       {{3, 2, -1}},
+       {{0, 1, 2}, {2, 3, 4}, {5, 6, 7}, {7, 8, 9}, {3, 10, 11}, {11, 12, 13}, {8, 14, 15}, {15, 16, 10}},
+       {{0, 1, 0, -1}, {1, 4, 0, -1}, {4, 0, 0, 1}, {4, 3, 1, 4}, {3, 0, 1, -1}, {1, 2, 2, -1}, {2, 5, 2, -1},
+        {5, 1, 2, 3}, {5, 4, 3, 6}, {4, 1, 3, -1}, {4, 7, 4, 7}, {7, 3, 4, 5}, {7, 6, 5, -1}, {6, 3, 5, -1},
+        {5, 8, 6, -1}, {8, 4, 6, 7}, {8, 7, 7, -1}}},
+      {"the triangle's own number across a shared side",
+       {{3, 0, 3}},
+       {{0, 1, 2}, {2, 3, 4}, {5, 6, 7}, {8, 9, 1}, {3, 10, 11}, {11, 12, 13}, {9, 14, 15}, {15, 16, 10}},
+       {{0, 1, 0, -1}, {1, 4, 0, 3}, {4, 0, 0, 1}, {4, 3, 1, 4}, {3, 0, 1, -1}, {1, 2, 2, -1}, {2, 5, 2, -1},
+        {5, 1, 2, -1}, {1, 5, 3, -1}, {5, 4, 3, 6}, {4, 7, 4, 7}, {7, 3, 4, 5}, {7, 6, 5, -1}, {6, 3, 5, -1},
+        {5, 8, 6, -1}, {8, 4, 6, 7}, {8, 7, 7, -1}}},
+      {"an earlier triangle stored without corners",
+       {{0, 3, -1}},
+       {{-1, -1, -1}, {0, 1, 2}, {3, 4, 5}, {5, 6, 7}, {1, 8, 9}, {9, 10, 11}, {6, 12, 13}, {13, 14, 8}},
+       {{0, 4, 1, -1}, {4, 3, 1, 4}, {3, 0, 1, -1}, {1, 2, 2, -1}, {2, 5, 2, -1}, {5, 1, 2, 3}, {5, 4, 3, 6},
+        {4, 1, 3, -1}, {4, 7, 4, 7}, {7, 3, 4, 5}, {7, 6, 5, -1}, {6, 3, 5, -1}, {5, 8, 6, -1}, {8, 4, 6, 7},
+        {8, 7, 7, -1}}},
+      // Named across two sides, t0 makes t3 lose its corners, as the edge builder does with a
+      // triangle whose neighbours repeat.
+      {"one earlier triangle across two sides",
+       {{3, 1, 0}},
+       {{0, 1, 2}, {2, 3, 4}, {5, 6, 7}, {-1, -1, -1}, {3, 8, 9}, {9, 10, 11}, {12, 13, 14}, {14, 15, 8}},
+       {{0, 1, 0, -1}, {1, 4, 0, -1}, {4, 0, 0, 1}, {4, 3, 1, 4}, {3, 0, 1, -1}, {1, 2, 2, -1}, {2, 5, 2, -1},
+        {5, 1, 2, -1}, {4, 7, 4, 7}, {7, 3, 4, 5}, {7, 6, 5, -1}, {6, 3, 5, -1}, {4, 5, 6, -1}, {5, 8, 6, -1},
+        {8, 4, 6, 7}, {8, 7, 7, -1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bytes = good;
+    for (const Change& change : c.changes) {
+      const std::size_t at = records + 36 * std::size_t(change.triangle) +
+                             (change.field < 3 ? 18 + 6 * change.field : 6 * (change.field - 3));
+      const std::uint32_t to = change.to < 0 ? 0xFFFEFFFEu : std::uint32_t(change.to) << 16; // chunk 0
+      PutU32(bytes, at + 2, to);
+    }
+    CGeoTIN read;
+    ASSERT_EQ(read.ReadFromMemory(bytes.data(), bytes.size(), &error), 1) << error;
+    ASSERT_EQ(read.NumberOfTriangles(), c.slots.size());
+    for (std::uint32_t t = 0; t < read.NumberOfTriangles(); ++t) {
+      const geotin_Triangle& tri = *read.NthTriangle(t);
+      EXPECT_EQ((Slots{int(tri.edge[0]), int(tri.edge[1]), int(tri.edge[2])}), c.slots[t]) << "triangle " << t;
+    }
+    ASSERT_EQ(read.NumberOfEdges(), c.edges.size());
+    for (std::uint32_t e = 0; e < read.NumberOfEdges(); ++e) {
+      const geotin_Edge& edge = *read.NthEdge(e);
+      EXPECT_EQ((Edge{int(edge.point0), int(edge.point1), int(edge.triangle0), int(edge.triangle1)}), c.edges[e])
+          << "edge " << e;
+    }
   }
 }
 
