@@ -640,8 +640,12 @@ int CGeoTIN::ParseTN3(designfile::ByteSource& in, geotin_Error* error, geotin_Pr
         const std::size_t ahead = at + std::size_t(kCornersAhead) * c.recordSize;
         for (int v = 0; v < 3; ++v) {
           const std::uint32_t p = Decode(r, ahead + 6 * v, points.capacity, m_pointCount);
-          if (p < m_pointCount)
-            __builtin_prefetch(&m_points[p]);
+          if (p < m_pointCount) {
+            // A point record need not start on a cache line: its first and last bytes are fetched.
+            const auto* point = reinterpret_cast<const char*>(&m_points[p]);
+            __builtin_prefetch(point);
+            __builtin_prefetch(point + sizeof(geotin_Point) - 1);
+          }
         }
       }
       geotin_Triangle& tri = m_triangles[t];

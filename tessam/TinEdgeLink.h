@@ -191,9 +191,24 @@ inline bool CGeoTIN::LinkTriangleEdges(std::uint32_t tIndex, const std::uint32_t
   // New edges for the other slots, numbered on in slot order. Every slot writes the next free
   // edge; only a new one counts it, so a shared slot's write is overwritten or left past the end.
   std::uint32_t count = first;
+#if defined(__SSE2__)
+  // An edge's ends and triangles are four words in a row, written as one.
+  static_assert(offsetof(geotin_Edge, point1) == 4 && offsetof(geotin_Edge, triangle0) == 8 &&
+                offsetof(geotin_Edge, triangle1) == 12);
+  const __m128i corners = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.point)); // p0 p1 p2 -
+  const __m128i owner = _mm_set_epi32(0, 0, static_cast<int>(GEOTIN_NONE), static_cast<int>(tIndex));
+  const __m128i ends[3] = {corners, _mm_shuffle_epi32(corners, _MM_SHUFFLE(3, 0, 2, 1)),
+                           _mm_shuffle_epi32(corners, _MM_SHUFFLE(3, 1, 0, 2))}; // (p0 p1) (p1 p2) (p2 p0)
+#endif
   for (int slot = 0; slot < 3; ++slot) {
     const bool isNew = shared[slot] == GEOTIN_NONE;
+#if defined(__SSE2__)
+    geotin_Edge& edge = m_edges[count];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&edge.point0), _mm_unpacklo_epi64(ends[slot], owner));
+    edge.flags = GEOTIN_EDGE_BOUNDARY;
+#else
     PutNewEdge(m_edges[count], t.point, slot, tIndex);
+#endif
     t.edge[slot] = isNew ? count : shared[slot];
     count += isNew;
   }
