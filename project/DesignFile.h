@@ -180,8 +180,8 @@ public:
 private:
   std::uint64_t fileSize_;
   std::int64_t furthest_ = -1;
-  std::vector<std::int64_t> ahead_;          // the places met, while every step moved on
-  std::unordered_set<std::int64_t> seen_;    // all places met, once a step went back
+  std::vector<std::int64_t> ahead_;       // the places met, while every step moved on
+  std::unordered_set<std::int64_t> seen_; // all places met, once a step went back
 };
 
 // --- The chunk chain ---

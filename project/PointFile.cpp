@@ -910,7 +910,8 @@ void CPointFile::RebuildSortedPointList()
     // A listed point takes its place in the list; every other one is marked unlisted.
     for (std::uint32_t k = 0; k < l.points.size(); ++k) {
       ptfile_Point& p = l.points[k];
-      p.listIndex = shown && !(p.flags & ptfile_Deleted) ? m_sortedList->AddPointUntold(i, k) : ptlist_NotListed;
+      p.listIndex =
+          shown && !(p.flags & ptfile_Deleted) ? m_sortedList->AddPointUntold(i, k) : ptlist_NotListed;
     }
   }
 }

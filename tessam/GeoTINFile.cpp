@@ -669,8 +669,9 @@ int CGeoTIN::ParseTN3(designfile::ByteSource& in, geotin_Error* error, geotin_Pr
       for (std::uint32_t p : tri.point)
         m_points[p].status = GEOTIN_PT_ACTIVE;
       LinkStoredTriangle(t, side);
-      if (tri.point[0] != GEOTIN_NONE) // the linker takes the corners of a triangle it cannot link
-        area += geo_triangle_area(m_points[tri.point[0]].nee, m_points[tri.point[1]].nee, m_points[tri.point[2]].nee);
+      if (tri.point[0] != GEOTIN_NONE) // a triangle the edge builder could not link has lost its corners
+        area += geo_triangle_area(m_points[tri.point[0]].nee, m_points[tri.point[1]].nee,
+                                  m_points[tri.point[2]].nee);
     }
     m_triangleCount = t;
     m_activeTriangleCount = active;

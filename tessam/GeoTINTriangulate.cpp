@@ -51,8 +51,6 @@ std::uint64_t PairKey(std::uint32_t a, std::uint32_t b)
   return (std::uint64_t(a) << 32) | b;
 }
 
-
-
 void SetError(geotin_Error* error, geotin_Error value)
 {
   if (error)

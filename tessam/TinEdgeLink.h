@@ -164,7 +164,8 @@ inline bool CGeoTIN::LinkTriangleEdges(std::uint32_t tIndex, const std::uint32_t
   const std::uint32_t n[3] = {neighbours[2], neighbours[0], neighbours[1]};
   if ((n[0] != GEOTIN_NONE && (n[0] == n[1] || n[0] == n[2])) || (n[1] != GEOTIN_NONE && n[1] == n[2]))
     return false;
-  static_assert(offsetof(geotin_Triangle, edge) == offsetof(geotin_Triangle, point) + 3 * sizeof(std::uint32_t));
+  static_assert(offsetof(geotin_Triangle, edge) ==
+                offsetof(geotin_Triangle, point) + 3 * sizeof(std::uint32_t));
   const NeighbourReader reader(t.point, m_edgeCount);
   // shared[slot] is the earlier neighbour's edge at this triangle's slot; shared[3] takes the
   // writes of neighbours that share none.
@@ -229,4 +230,3 @@ inline void CGeoTIN::LinkStoredTriangle(std::uint32_t t, const std::uint32_t acr
   BuildTriangleEdgesLocked(&m_triangles[t], earlier(acrossEdges[0]), earlier(acrossEdges[1]),
                            earlier(acrossEdges[2]));
 }
-

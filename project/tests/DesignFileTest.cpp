@@ -320,7 +320,9 @@ TEST(DesignFileChain, TheGuardRefusesEveryPlaceMetBefore)
       {"moving on", {0, 40, 80, 120}, {true, true, true, true}},
       {"back to the first", {0, 40, 80, 0}, {true, true, true, false}},
       {"back to the last", {0, 40, 40}, {true, true, false}},
-      {"back to a fresh place, then on to a place met", {100, 200, 50, 300, 200}, {true, true, true, true, false}},
+      {"back to a fresh place, then on to a place met",
+       {100, 200, 50, 300, 200},
+       {true, true, true, true, false}},
       {"back to a fresh place, then to it again", {100, 50, 60, 50}, {true, true, true, false}},
       {"beyond the file, or negative", {0, 1000, -8}, {true, false, false}},
   };

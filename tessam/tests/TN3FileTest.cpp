@@ -226,7 +226,11 @@ TEST_F(TN3File, ReadTinsHaveTheEdgesTrianglesAndPlanesTheyWereBuiltWith)
 // Each case gives the edges of every triangle and every edge's ends and triangles (-1: none).
 TEST_F(TN3File, StoredNeighboursOnlyPairSidesTheEarlierTriangleHas)
 {
-  const double coordinates[] = {0, 0, 0, 10, 0, 1, 20, 0, 0, 0, 10, 1, 10, 10, 2, 20, 10, 1, 0, 20, 0, 10, 20, 1, 20, 20, 0};
+  // clang-format off
+  const double coordinates[] = {0, 0, 0,   10, 0, 1,   20, 0, 0,
+                                0, 10, 1,  10, 10, 2,  20, 10, 1,
+                                0, 20, 0,  10, 20, 1,  20, 20, 0};
+  // clang-format on
   const int corners[] = {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4, 3, 4, 7, 3, 7, 6, 4, 5, 8, 4, 8, 7};
   CGeoTIN grid;
   geotin_Error error = geotin_NoError;
@@ -246,10 +250,10 @@ TEST_F(TN3File, StoredNeighboursOnlyPairSidesTheEarlierTriangleHas)
   struct Change {
     int triangle, field, to;
   };
-  const std::vector<Edge> asWritten = {{0, 1, 0, -1}, {1, 4, 0, 3}, {4, 0, 0, 1}, {4, 3, 1, 4}, {3, 0, 1, -1},
-                                       {1, 2, 2, -1}, {2, 5, 2, -1}, {5, 1, 2, 3}, {5, 4, 3, 6}, {4, 7, 4, 7},
-                                       {7, 3, 4, 5}, {7, 6, 5, -1}, {6, 3, 5, -1}, {5, 8, 6, -1}, {8, 4, 6, 7},
-                                       {8, 7, 7, -1}};
+  const std::vector<Edge> asWritten = {{0, 1, 0, -1}, {1, 4, 0, 3},  {4, 0, 0, 1},  {4, 3, 1, 4},
+                                       {3, 0, 1, -1}, {1, 2, 2, -1}, {2, 5, 2, -1}, {5, 1, 2, 3},
+                                       {5, 4, 3, 6},  {4, 7, 4, 7},  {7, 3, 4, 5},  {7, 6, 5, -1},
+                                       {6, 3, 5, -1}, {5, 8, 6, -1}, {8, 4, 6, 7},  {8, 7, 7, -1}};
   const std::vector<Slots> asWrittenSlots = {{0, 1, 2}, {2, 3, 4},  {5, 6, 7},    {7, 8, 1},
                                              {3, 9, 10}, {10, 11, 12}, {8, 13, 14}, {14, 15, 9}};
   const struct {
@@ -308,13 +312,14 @@ TEST_F(TN3File, StoredNeighboursOnlyPairSidesTheEarlierTriangleHas)
     ASSERT_EQ(read.NumberOfTriangles(), c.slots.size());
     for (std::uint32_t t = 0; t < read.NumberOfTriangles(); ++t) {
       const geotin_Triangle& tri = *read.NthTriangle(t);
-      EXPECT_EQ((Slots{int(tri.edge[0]), int(tri.edge[1]), int(tri.edge[2])}), c.slots[t]) << "triangle " << t;
+      EXPECT_EQ((Slots{int(tri.edge[0]), int(tri.edge[1]), int(tri.edge[2])}), c.slots[t])
+          << "triangle " << t;
     }
     ASSERT_EQ(read.NumberOfEdges(), c.edges.size());
     for (std::uint32_t e = 0; e < read.NumberOfEdges(); ++e) {
       const geotin_Edge& edge = *read.NthEdge(e);
-      EXPECT_EQ((Edge{int(edge.point0), int(edge.point1), int(edge.triangle0), int(edge.triangle1)}), c.edges[e])
-          << "edge " << e;
+      const Edge got{int(edge.point0), int(edge.point1), int(edge.triangle0), int(edge.triangle1)};
+      EXPECT_EQ(got, c.edges[e]) << "edge " << e;
     }
   }
 }
