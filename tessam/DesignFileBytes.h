@@ -59,19 +59,22 @@ inline void PutF32(std::uint8_t* at, float v)
   std::memcpy(&bits, &v, 4);
   PutU32(at, bits);
 }
-inline std::uint16_t GetU16(const std::uint8_t* at)
+// The same read back: one load on a little-endian machine (the compiler does not always merge
+// the bytes' loads, and readers decode millions of fields).
+template <class T> T GetLittleEndian(const std::uint8_t* at)
 {
-  return std::uint16_t(at[0] | (at[1] << 8));
+  T v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, at, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i)
+      v = static_cast<T>(v | (T(at[i]) << (8 * i)));
+  }
+  return v;
 }
-inline std::uint32_t GetU32(const std::uint8_t* at)
-{
-  return std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16) |
-         (std::uint32_t(at[3]) << 24);
-}
-inline std::uint64_t GetU64(const std::uint8_t* at)
-{
-  return std::uint64_t(GetU32(at)) | (std::uint64_t(GetU32(at + 4)) << 32);
-}
+inline std::uint16_t GetU16(const std::uint8_t* at) { return GetLittleEndian<std::uint16_t>(at); }
+inline std::uint32_t GetU32(const std::uint8_t* at) { return GetLittleEndian<std::uint32_t>(at); }
+inline std::uint64_t GetU64(const std::uint8_t* at) { return GetLittleEndian<std::uint64_t>(at); }
 inline double GetF64(const std::uint8_t* at)
 {
   const std::uint64_t bits = GetU64(at);

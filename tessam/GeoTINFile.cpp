@@ -120,21 +120,9 @@ struct Reader {
   const std::uint8_t* data;
   std::size_t size;
   bool Has(std::uint64_t at, std::uint64_t n) const { return at <= size && n <= size - at; }
-  std::uint16_t U16(std::size_t at) const { return std::uint16_t(data[at] | (data[at + 1] << 8)); }
-  std::uint32_t U32(std::size_t at) const
-  {
-    return std::uint32_t(data[at]) | (std::uint32_t(data[at + 1]) << 8) |
-           (std::uint32_t(data[at + 2]) << 16) | (std::uint32_t(data[at + 3]) << 24);
-  }
-  double F64(std::size_t at) const
-  {
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-      bits = (bits << 8) | data[at + i];
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-  }
+  std::uint16_t U16(std::size_t at) const { return designfile::GetU16(data + at); }
+  std::uint32_t U32(std::size_t at) const { return designfile::GetU32(data + at); }
+  double F64(std::size_t at) const { return designfile::GetF64(data + at); }
 };
 
 bool VersionAtLeast12(std::uint32_t major, std::uint32_t minor)
