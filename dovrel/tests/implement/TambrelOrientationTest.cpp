@@ -108,6 +108,10 @@ TEST_F(TambrelOrientationTest, ANodeTheHubListsLaterIsOfflineUntilThenAndThenGiv
   EXPECT_FALSE(source->GetMainSlope(slope)) << "nothing listed on the node yet";
 
   List();
+  // The node's sensor, made before the hub listed it, takes the listed UID and stays offline until
+  // the next list finds it online. The factory applies that list after the hub has answered it,
+  // and nothing shows when, so the source going online is waited for.
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return source->Online(); }, kPatience));
   const float pitch = 0.1f, roll = 0.2f;
   ASSERT_TRUE(Feed(pitch, roll));
   EXPECT_TRUE(source->Online());
