@@ -84,7 +84,7 @@ CSerialComms::CSerialComms(const XMLComms& comms)
 // where the close's message box would hold every thread waiting on them.
 CSerialComms::~CSerialComms()
 {
-  std::lock_guard lock(m_ioLock);
+  std::scoped_lock lock(m_writeLock, m_ioLock);
   const HANDLE port = m_port.exchange(INVALID_HANDLE_VALUE);
   if (port != INVALID_HANDLE_VALUE)
     CloseHandle(port);
@@ -195,7 +195,7 @@ bool CSerialComms::CommsClose()
 {
   bool closed = true;
   {
-    std::lock_guard lock(m_ioLock);
+    std::scoped_lock lock(m_writeLock, m_ioLock);
     HANDLE port = m_port.exchange(INVALID_HANDLE_VALUE);
     if (port == INVALID_HANDLE_VALUE)
       return true;
@@ -225,31 +225,25 @@ bool CSerialComms::CycleComms(bool& wrapped, bool restart)
   return opened;
 }
 
-// A write runs under the I/O lock. A read does not: it waits for its bytes up to the port's
-// time-outs, and a read thread that reads without pause would otherwise take the lock back at
-// once each time and keep the writes, purges and closes of the other threads from the port.
+// A write runs under the write lock; a purge and the close take it too, before the I/O lock. A
+// read takes neither while it waits for its bytes (only the I/O lock, briefly, for its time-outs):
+// it waits up to the port's time-outs, and a read thread that reads without pause would otherwise
+// take a lock back at once each time and keep the writes, purges and closes of the other threads
+// from the port. Nor does a write keep a read waiting: the far end may need the read to go on.
 // The platform's port serialises the transfers itself, and a close wakes a read in progress,
 // which then fails as a read of a closed port does, recording no error.
-template <class Call> bool CSerialComms::Transfer(DWORD* done, bool exclusive, Call call)
+template <class Call> bool CSerialComms::Transfer(DWORD* done, bool writing, Call call)
 {
   *done = 0;
   for (;;) {
     if (m_cycling)
       return true;
-    HANDLE port = INVALID_HANDLE_VALUE;
-    bool passed = false;
-    {
-      std::unique_lock lock(m_ioLock, std::defer_lock);
-      if (exclusive)
-        lock.lock();
-      port = m_port.load();
-      if (port == INVALID_HANDLE_VALUE)
-        return false;
-      passed = call(port);
-    }
-    if (passed)
+    const HANDLE port = m_port.load();
+    if (port == INVALID_HANDLE_VALUE)
+      return false;
+    if (call(port))
       return true;
-    if (!exclusive && m_port.load() != port && !m_cycling)
+    if (!writing && m_port.load() != port && !m_cycling)
       return false;
     if (!m_cycling)
       return CommsError();
@@ -333,13 +327,17 @@ bool CSerialComms::ReadAvailable(unsigned char* buffer, DWORD count, DWORD* read
 
 bool CSerialComms::WriteBytes(const unsigned char* buffer, DWORD count, DWORD* written)
 {
+  // Under the write lock, not the I/O lock that reads take too: a write the far end holds up (a
+  // full line, flow control) would otherwise keep the reader from the port, and the reader's
+  // reading may be what lets the far end go on. Purges and the close still wait for the write.
+  std::lock_guard writing(m_writeLock);
   return Transfer(written, true,
                   [&](HANDLE port) { return WriteFile(port, buffer, count, written, nullptr) != FALSE; });
 }
 
 void CSerialComms::Purge(DWORD flags)
 {
-  std::lock_guard lock(m_ioLock);
+  std::scoped_lock lock(m_writeLock, m_ioLock);
   HANDLE port = m_port.load();
   if (port != INVALID_HANDLE_VALUE)
     PurgeComm(port, flags);

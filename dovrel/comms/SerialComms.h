@@ -66,8 +66,9 @@ protected:
   bool CommsError();
 
 private:
-  // One platform read, or one write under the I/O lock (`exclusive`), retried while a cycle runs.
-  template <class Call> bool Transfer(DWORD* done, bool exclusive, Call call);
+  // One platform transfer, retried while a cycle runs; a read that failed because the port was
+  // closed or replaced meanwhile records no error, a write (`writing`) always does.
+  template <class Call> bool Transfer(DWORD* done, bool writing, Call call);
   // One platform read of `port` under `cut` time-outs, the port's own put back after it.
   bool ReadCut(HANDLE port, unsigned char* buffer, DWORD count, DWORD* read, COMMTIMEOUTS cut);
   void Purge(DWORD flags);
@@ -84,6 +85,9 @@ protected:
   // Held by a read that cuts the port's time-outs, so that no other such read applies its own
   // before this one has begun.
   std::mutex m_cutReadLock;
+  // Held by a write for its whole transfer, and by a purge and the close (before the I/O lock),
+  // which so never discard or close under a write in progress; reads never take it.
+  std::mutex m_writeLock;
   std::atomic<CommsType> m_type{SerialCable};
   std::atomic<int> m_openedPort{0};
   // The index in the record's rate list of the rate the next open uses.

@@ -1,7 +1,8 @@
 // A link read without pause by one thread (as a receiver's read thread does) while another
 // thread writes to it, purges it and closes it (as the connect thread does): each of those
 // finishes at once, not after the reader's wait for bytes, however often the reader takes the
-// link back. Over loopback TCP and over a pseudo-terminal through the serial transport.
+// link back. Over loopback TCP and over a pseudo-terminal through the serial transport; and a
+// write the far end holds up keeps no read waiting.
 #include "dovrel/comms/SerialComms.h"
 #include "dovrel/comms/TCPComms.h"
 
@@ -91,6 +92,17 @@ CommsWaits ShortPurge()
   return waits;
 }
 
+// The record of a serial cable at `port`, at 115200 baud alone.
+XMLComms CableRecord(BYTE port)
+{
+  XMLComms record;
+  record.ConnectionType = L"Serial Cable";
+  record.ComPortNum = port;
+  record.BaudRate = {};
+  record.BaudRate[0] = 115200;
+  return record;
+}
+
 } // namespace
 
 TEST(LinkReaderContention, TcpWritesPurgesAndTheCloseDoNotWaitForAPollingReader)
@@ -120,12 +132,7 @@ TEST(LinkReaderContention, SerialWritesPurgesAndTheCloseDoNotWaitForAReadingRead
   constexpr BYTE kPort = 14;
   testsupport::PtyLine line;
   testsupport::ScopedComName name(kPort, line.SlavePath());
-  XMLComms record;
-  record.ConnectionType = L"Serial Cable";
-  record.ComPortNum = kPort;
-  record.BaudRate = {};
-  record.BaudRate[0] = 115200;
-  CSerialComms link(record);
+  CSerialComms link(CableRecord(kPort));
   ASSERT_TRUE(link.CommsOpen()) << link.GetLastError();
   // Each read waits up to the reader's wait for its bytes.
   link.SetCommTimeOuts(COMMTIMEOUTS{0, 0, static_cast<DWORD>(kReaderWait), 0, 1000});
@@ -137,5 +144,51 @@ TEST(LinkReaderContention, SerialWritesPurgesAndTheCloseDoNotWaitForAReadingRead
     EXPECT_TRUE(testsupport::WaitForQuickly([&] { return reader.Reads() > before; }, kPrompt, 1ms));
     EXPECT_EQ(link.GetLastError(), 0u) << "a read that the close ended records no error";
   }
+  EXPECT_FALSE(link.CommsIsOpen());
+}
+
+// The converse, over a pseudo-terminal nobody reads: a write the far end holds up (the line is
+// full) keeps no read waiting, since the far end may need what is read before it takes more (as
+// a device answering each telegram does). Once the line is taken, the write and the close end.
+TEST(LinkReaderContention, SerialReadsDoNotWaitForAHeldUpWrite)
+{
+  constexpr BYTE kPort = 15;
+  testsupport::PtyLine line;
+  testsupport::ScopedComName name(kPort, line.SlavePath());
+  CSerialComms link(CableRecord(kPort));
+  ASSERT_TRUE(link.CommsOpen()) << link.GetLastError();
+  // Reads wait 10 ms for their bytes; writes wait as long as the line needs.
+  link.SetCommTimeOuts(COMMTIMEOUTS{0, 0, 10, 0, 0});
+  std::atomic<bool> writing{false}, written{false};
+  std::thread writer([&] {
+    const std::string bytes(1 << 20, 'w'); // far more than the line holds
+    DWORD count = 0;
+    writing.store(true);
+    link.WriteBytes(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                    &count);
+    written.store(true);
+  });
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return writing.load(); }, kCommsPatience, 1ms));
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    for (int i = 0; i < 3; ++i) {
+      unsigned char buffer[16];
+      DWORD got = 0;
+      link.ReadBytes(buffer, sizeof buffer, &got, 10);
+      reads.fetch_add(1);
+    }
+  });
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return reads.load() == 3; }, kPrompt, 1ms))
+      << "the reads waited for the write";
+  EXPECT_FALSE(written.load()) << "the line took the whole write: nothing was held up";
+  // The far end takes the line at last (whatever failed above, so that every thread ends).
+  while (!(written.load() && reads.load() == 3)) {
+    char drain[4096];
+    if (line.Hear(drain, sizeof drain) <= 0)
+      std::this_thread::yield();
+  }
+  reader.join();
+  writer.join();
+  EXPECT_TRUE(link.CommsClose());
   EXPECT_FALSE(link.CommsIsOpen());
 }
