@@ -2,6 +2,7 @@
 // reads its preview from the X server: the template's section in green on white.
 #include "pemrin/tests/xvfb/XvfbSession.h"
 #include "project/tests/PreviewColours.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,23 @@ TEST(TemplatePreviewOnX, TheSectionIsDrawnGreenOnWhite)
   ASSERT_GT(preview.Width(), 50);
   ASSERT_GT(preview.Height(), 20);
 
-  // The X server's own pixels of the program's window, read while the dialog is up.
-  const xgrab::Picture window = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+  // The X server's own pixels of the program's window, read while the dialog is up. The frame
+  // the program reported may reach the server after the report, so the window is read again
+  // until it shows the section, or the wait ends.
+  xgrab::Picture window;
+  PreviewColours counts;
+  testsupport::WaitFor(
+      [&] {
+        window = xgrab::GrabNamedWindow(x.Display(), "Velmora");
+        if (window.width < preview.right || window.height < preview.bottom)
+          return false;
+        counts = CountPreviewColours(preview.left, preview.top, preview.right, preview.bottom,
+                                     [&](int px, int py) { return window.At(px, py); });
+        return counts.green > 20 && counts.white > 4 * counts.green;
+      },
+      10s, 20ms);
   ASSERT_GE(window.width, preview.right) << "the window shows the whole screen";
   ASSERT_GE(window.height, preview.bottom);
-  const PreviewColours counts = CountPreviewColours(preview.left, preview.top, preview.right, preview.bottom,
-                                                    [&](int px, int py) { return window.At(px, py); });
   EXPECT_GT(counts.green, 20) << "the section's line";
   EXPECT_GT(counts.white, 4 * counts.green) << "the background";
   demo.Release();
