@@ -12,7 +12,6 @@
 #include <triangle.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>

@@ -92,16 +92,22 @@ CommsWaits ShortPurge()
   return waits;
 }
 
-// The record of a serial cable at `port`, at 115200 baud alone.
-XMLComms CableRecord(BYTE port)
-{
-  XMLComms record;
-  record.ConnectionType = L"Serial Cable";
-  record.ComPortNum = port;
-  record.BaudRate = {};
-  record.BaudRate[0] = 115200;
-  return record;
-}
+// A serial cable at `port` (115200 baud alone) whose far end is a pseudo-terminal of the test's.
+struct ContendedCable {
+  explicit ContendedCable(BYTE port) : name(port, line.SlavePath()), link(Record(port)) {}
+  static XMLComms Record(BYTE port)
+  {
+    XMLComms record;
+    record.ConnectionType = L"Serial Cable";
+    record.ComPortNum = port;
+    record.BaudRate = {};
+    record.BaudRate[0] = 115200;
+    return record;
+  }
+  testsupport::PtyLine line;
+  testsupport::ScopedComName name;
+  CSerialComms link;
+};
 
 } // namespace
 
@@ -129,10 +135,8 @@ TEST(LinkReaderContention, TcpWritesPurgesAndTheCloseDoNotWaitForAPollingReader)
 
 TEST(LinkReaderContention, SerialWritesPurgesAndTheCloseDoNotWaitForAReadingReader)
 {
-  constexpr BYTE kPort = 14;
-  testsupport::PtyLine line;
-  testsupport::ScopedComName name(kPort, line.SlavePath());
-  CSerialComms link(CableRecord(kPort));
+  ContendedCable cable(14);
+  CSerialComms& link = cable.link;
   ASSERT_TRUE(link.CommsOpen()) << link.GetLastError();
   // Each read waits up to the reader's wait for its bytes.
   link.SetCommTimeOuts(COMMTIMEOUTS{0, 0, static_cast<DWORD>(kReaderWait), 0, 1000});
@@ -152,10 +156,8 @@ TEST(LinkReaderContention, SerialWritesPurgesAndTheCloseDoNotWaitForAReadingRead
 // a device answering each telegram does). Once the line is taken, the write and the close end.
 TEST(LinkReaderContention, SerialReadsDoNotWaitForAHeldUpWrite)
 {
-  constexpr BYTE kPort = 15;
-  testsupport::PtyLine line;
-  testsupport::ScopedComName name(kPort, line.SlavePath());
-  CSerialComms link(CableRecord(kPort));
+  ContendedCable cable(15);
+  CSerialComms& link = cable.link;
   ASSERT_TRUE(link.CommsOpen()) << link.GetLastError();
   // Reads wait 10 ms for their bytes; writes wait as long as the line needs.
   link.SetCommTimeOuts(COMMTIMEOUTS{0, 0, 10, 0, 0});
@@ -184,7 +186,7 @@ TEST(LinkReaderContention, SerialReadsDoNotWaitForAHeldUpWrite)
   // The far end takes the line at last (whatever failed above, so that every thread ends).
   while (!(written.load() && reads.load() == 3)) {
     char drain[4096];
-    if (line.Hear(drain, sizeof drain) <= 0)
+    if (cable.line.Hear(drain, sizeof drain) <= 0)
       std::this_thread::yield();
   }
   reader.join();
