@@ -29,6 +29,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -408,6 +409,14 @@ private:
   void HandleLPSControl(const std::vector<std::uint8_t>& data);
   void SetAcknowledgement(std::uint8_t id, bool accepted, std::uint16_t value);
   Acknowledgement LastAcknowledgement() const;
+  // An answer the read thread decoded: recorded as the last acknowledgement and handed to the
+  // request waiting for its identifier, unless it is one still owed to an earlier request.
+  void Answer(std::uint8_t id, bool accepted, std::uint16_t value);
+  // The waiting request's side of the hand-over: it starts waiting for `id` (no answer yet),
+  // takes the answer handed to it, and ends, leaving `owed` answers of its attempts to come.
+  void AwaitAnswer(std::uint8_t id);
+  std::optional<Acknowledgement> TakeAnswer();
+  void EndAwait(std::uint8_t id, int owed);
   void FilterSensorData(const kordel_SensorData& raw);
   void UpdateSwitches(DWORD flags, DWORD previous);
   void UpdateTimedSwitch(int index, bool pressed, int shortRecord, int longRecord, DWORD now);
@@ -477,6 +486,23 @@ private:
   std::array<double, 2> m_elevationOffset{kordel::kUnset, kordel::kUnset}; // under m_setpointLock
   std::array<double, 2> m_setpoint{kordel::kUnset, kordel::kUnset};        // under m_setpointLock
   Acknowledgement m_ack;                   // under m_ackLock
+  // The answer of the one waiting request: every packet decoded clears the last acknowledgement,
+  // so the answer is kept apart for the request until it looks (under m_ackLock).
+  struct Awaited {
+    std::uint8_t id = 0;
+    bool waiting = false;
+    std::optional<Acknowledgement> answer;
+  } m_awaited;
+  // Answers the last request's timed-out attempts may still get: the box answers each command
+  // it receives, late or not, and with no sequence number in the answer a late one would pass
+  // for the answer of the next request of the same identifier. Dropped as they come, until
+  // kOwedAnswerWindows request windows after that request ended (under m_ackLock).
+  struct Owed {
+    std::uint8_t id = 0;
+    int count = 0;
+    DWORD since = 0;
+  } m_owed;
+  static constexpr DWORD kOwedAnswerWindows = 2;
   mutable CCriticalSection m_ackLock;
   CCriticalSection m_writeLock;
   // One request at a time waits for an acknowledgement: the response event and the record are

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 // The bytes one read of the link asks for: several packets.
@@ -494,6 +495,49 @@ CKordel::Acknowledgement CKordel::LastAcknowledgement() const
   return m_ack;
 }
 
+void CKordel::Answer(std::uint8_t id, bool accepted, std::uint16_t value)
+{
+  bool handed = false, dropped = false;
+  {
+    CSingleLock hold(&m_ackLock, TRUE);
+    m_ack = {id, accepted, value};
+    if (m_owed.count > 0 && m_owed.id == id && Now() - m_owed.since < kOwedAnswerWindows * m_timing.requestWindow) {
+      --m_owed.count;
+      dropped = true;
+    } else if (m_awaited.waiting && m_awaited.id == id && !m_awaited.answer) {
+      m_awaited.answer = m_ack;
+      handed = true;
+    }
+  }
+  if (dropped)
+    Trace("Kordel late answer to an earlier request dropped\r\n");
+  if (handed)
+    ::SetEvent(m_responseEvent);
+}
+
+void CKordel::AwaitAnswer(std::uint8_t id)
+{
+  CSingleLock hold(&m_ackLock, TRUE);
+  m_awaited = {id, true, std::nullopt};
+  ::ResetEvent(m_responseEvent);
+}
+
+std::optional<CKordel::Acknowledgement> CKordel::TakeAnswer()
+{
+  CSingleLock hold(&m_ackLock, TRUE);
+  return std::exchange(m_awaited.answer, std::nullopt);
+}
+
+void CKordel::EndAwait(std::uint8_t id, int owed)
+{
+  CSingleLock hold(&m_ackLock, TRUE);
+  m_awaited = {};
+  if (owed > 0)
+    m_owed = {id, owed, Now()};
+  else if (m_owed.id == id)
+    m_owed = {};
+}
+
 bool CKordel::SendAndReceive(int command, const void* data)
 {
   return Exchange(command, static_cast<const std::uint8_t*>(data), nullptr);
@@ -546,9 +590,16 @@ bool CKordel::Exchange(int command, const std::uint8_t* data, std::uint16_t* val
   const std::uint8_t id = entry.packet[1];
   const unsigned long length = RepackageCommand(entry.packet.data(), kordel::kPacketCapacity);
   CSingleLock one(&m_exchangeLock, TRUE);
+  // Attempts sent and answers taken: the difference may still come.
+  int sent = 0, answered = 0;
+  auto end = [&](bool result) {
+    EndAwait(id, sent - answered);
+    return result;
+  };
   for (int attempt = 0; attempt < 3 && !m_stop.load(); ++attempt) {
-    ::ResetEvent(m_responseEvent);
+    AwaitAnswer(id);
     WritePacket(entry.packet.data(), length);
+    ++sent;
     const DWORD start = Now();
     bool windowOpen = true;
     while (windowOpen && Now() - start < m_timing.requestWindow) {
@@ -556,29 +607,30 @@ bool CKordel::Exchange(int command, const std::uint8_t* data, std::uint16_t* val
       const DWORD result = ::WaitForMultipleObjects(2, events, FALSE, m_timing.requestWindow);
       if (result == WAIT_OBJECT_0 + 1) {
         ::SetEvent(m_readExitEvent); // keep it for the next waiter: the read thread is gone
-        return false;
+        return end(false);
       }
       if (result != WAIT_OBJECT_0) {
         Pause(m_timing.retryPause);
         windowOpen = false;
         continue;
       }
-      const Acknowledgement ack = LastAcknowledgement();
-      if (ack.id != id)
+      const std::optional<Acknowledgement> ack = TakeAnswer();
+      if (!ack)
         continue;
-      if (ack.accepted && id == 0x3C)
+      ++answered;
+      if (ack->accepted && id == 0x3C)
         m_zodivoPipeOpen.store(true);
-      if (ack.accepted && id == 0x3D)
+      if (ack->accepted && id == 0x3D)
         m_zodivoPipeOpen.store(false);
-      if (ack.accepted) {
+      if (ack->accepted) {
         if (value)
-          *value = ack.value;
-        return true;
+          *value = ack->value;
+        return end(true);
       }
       windowOpen = false; // refused: this attempt failed
     }
   }
-  return false;
+  return end(false);
 }
 
 bool CKordel::SendFireAndForget(int command, const std::vector<std::uint8_t>& data)

@@ -64,8 +64,7 @@ void CKordel::HandlePacket(const kordel::Packet& packet)
     return;
   switch (packet.id) {
   case kordel::PACKET_Acknowledge:
-    SetAcknowledgement(d[0], d[1] != 0, kordel::U16(&d[2]));
-    ::SetEvent(m_responseEvent);
+    Answer(d[0], d[1] != 0, kordel::U16(&d[2]));
     break;
   case kordel::PACKET_ValveSettings: {
     CSingleLock hold(&m_recordLock, TRUE);
@@ -79,13 +78,11 @@ void CKordel::HandlePacket(const kordel::Packet& packet)
     (right ? r.RightValveDitherFrequency : r.LeftValveDitherFrequency) = d[6];
     (right ? r.RightValvePWMFrequency : r.LeftValvePWMFrequency) = d[7];
   }
-    SetAcknowledgement(0x1A, true, 0);
-    ::SetEvent(m_responseEvent);
+    Answer(0x1A, true, 0);
     break;
   case kordel::PACKET_Options:
     m_optionByte.store(d[0]);
-    SetAcknowledgement(0x32, true, 0);
-    ::SetEvent(m_responseEvent);
+    Answer(0x32, true, 0);
     break;
   case kordel::PACKET_BoardSerial:
     m_boardSerial.store(kordel::U32(d.data()));
@@ -122,8 +119,7 @@ void CKordel::HandlePacket(const kordel::Packet& packet)
       if (HANDLE event = m_machineOptionsEvent.load())
         ::SetEvent(event);
     }
-    SetAcknowledgement(0x65, true, 0);
-    ::SetEvent(m_responseEvent);
+    Answer(0x65, true, 0);
     break;
   }
   default:

@@ -244,6 +244,25 @@ TEST(KordelDriver, ARefusedQueryTriesThreeTimesThenGivesTheCachedValue)
 
 class KordelOverEachLink : public ::testing::TestWithParam<LinkKind> {};
 
+// A box that answers one command late: the answer of a query's timed-out attempt arrives after
+// the query took its retry's answer, when the next query of the same kind (another side's
+// setting) waits. That answer is the first query's, and the next query must not take it for its
+// own; it retries and gets its own value.
+TEST_P(KordelOverEachLink, ALateAnswerIsNotTakenByTheNextRequestOfItsKind)
+{
+  Rig rig(GetParam());
+  ASSERT_TRUE(rig.Open());
+  rig.box().SetValue(0x35, {0}, 11);
+  rig.box().SetValue(0x35, {1}, 12);
+  rig.box().AnswerOneLate(0x35);
+  rig.box().ClearCommands();
+  // The first attempt's answer comes with the retry: the same query's value either way.
+  EXPECT_EQ(rig.driver.LeftAverage(true), 11);
+  EXPECT_EQ(rig.driver.RightAverage(true), 12);
+  EXPECT_EQ(rig.driver.LeftAverage(true), 11);
+  EXPECT_EQ(rig.box().Count(0x35), 6u);
+}
+
 // Opens with the smart-link values `queued` asked while the link connects, the box answering the
 // handshake and keeping its replies back from the first exchange after it (a laser set point,
 // 0x64): the link says it is open while the connect thread stands in that exchange, so the queue

@@ -53,6 +53,12 @@ std::vector<std::uint8_t> KordelBox::TakeHeld()
   return std::exchange(m_held, {});
 }
 
+void KordelBox::AnswerOneLate(std::uint8_t id)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_late[id];
+}
+
 void KordelBox::SetValue(std::uint8_t id, std::vector<std::uint8_t> selector, std::uint16_t value)
 {
   std::lock_guard<std::mutex> hold(m_lock);
@@ -147,7 +153,14 @@ std::vector<std::uint8_t> KordelBox::Feed(const std::uint8_t* bytes, std::size_t
         if (!sentUpTo)
           sentUpTo = out.size();
       }
+      const std::size_t replyAt = out.size();
       Handle(*packet, out);
+      if (const auto late = m_late.find(packet->id); late != m_late.end()) {
+        std::vector<std::uint8_t> reply(out.begin() + std::ptrdiff_t(replyAt), out.end());
+        out.resize(replyAt);
+        out.insert(out.end(), late->second.begin(), late->second.end());
+        late->second = std::move(reply);
+      }
     }
     m_pending.clear();
   }
