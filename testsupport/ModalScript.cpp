@@ -19,24 +19,30 @@ struct ScriptState {
   bool waitForDialog = false;
   UINT_PTR timer = 0;
   HWND owner = nullptr; // the window that opens the modal one
-  // A step is running, and the window that was active when it began. A step that pumps messages
-  // (a typed key, a click) would otherwise run the next step inside itself, before its own input
-  // was taken; a step that opens another modal window lets the next step drive that one.
+  // A step is running, and the window whose input was active when it began (InputRoot). A step
+  // that pumps messages (a typed key, a click) would otherwise run the next step inside itself,
+  // before its own input was taken; a step that opens another modal window lets the next step
+  // drive that one.
   bool stepRunning = false;
   HWND stepWindow = nullptr;
 };
 thread_local ScriptState t_script;
 
-// Whether `active` is a modeless window of the running step's window (an on-screen knob shown
-// beside an edit): the step's window, not disabled by a modal one, still takes the step's input,
-// so the next step waits as it waits while that window itself is active. A modal window disables
-// the window it was opened over, and so lets the next step drive it.
-bool ModelessOfStepWindow(HWND active, HWND stepWindow)
+// The window whose input `window` takes part in: the window itself, or, for a modeless window (an
+// on-screen knob shown beside an edit), the top window it belongs to. That window is not disabled
+// by a modal one, so it still takes the running step's input: the next step waits while it or any
+// of its modeless windows is active. A modal window disables the window it was opened over, and so
+// stands for itself, which lets the next step drive it.
+HWND InputRoot(HWND window)
 {
-  if (!active || !stepWindow || !::IsWindow(stepWindow) || !::IsWindowEnabled(stepWindow))
-    return false;
-  const HWND owner = ::GetWindow(active, GW_OWNER);
-  return owner && (owner == stepWindow || ::GetAncestor(owner, GA_ROOT) == stepWindow);
+  for (int depth = 0; window && depth < 8; ++depth) {
+    const HWND owner = ::GetWindow(window, GW_OWNER);
+    const HWND root = owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+    if (!root || !::IsWindowEnabled(root))
+      break;
+    window = root;
+  }
+  return window;
 }
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
@@ -46,14 +52,14 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     // A test's own message loop (a click's or a key's) may run the timer before its dialog is up.
     if (s.waitForDialog && ::GetActiveWindow() == s.owner)
       return;
-    if (s.stepRunning && (::GetActiveWindow() == s.stepWindow || ModelessOfStepWindow(::GetActiveWindow(), s.stepWindow)))
+    if (s.stepRunning && InputRoot(::GetActiveWindow()) == s.stepWindow)
       return;
     auto step = std::move(s.steps.front());
     s.steps.pop_front();
     const bool outerRunning = s.stepRunning;
     const HWND outerWindow = s.stepWindow;
     s.stepRunning = true;
-    s.stepWindow = ::GetActiveWindow();
+    s.stepWindow = InputRoot(::GetActiveWindow());
     step();
     s.stepRunning = outerRunning;
     s.stepWindow = outerWindow;
