@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using testsupport::WaitFor;
 using testsupport::WaitForNotified;
 
@@ -88,11 +91,16 @@ TEST_F(UskrennStation, ConnectsOnceTheStationReportedAndRestartsItOnce)
       ++stops;
   EXPECT_EQ(stops, 1u);
   EXPECT_FALSE(negating->FastPositioningActive());
-  // The station's operations go to its own component.
+  // The station's operations go to its own component. The deployment manager's pass may post
+  // too (it sets the data streams up again after a refresh that failed, as a loaded machine can
+  // make one), so only operation calls count.
   runtime.ClearRequests();
   EXPECT_TRUE(negating->StartTracking());
-  ASSERT_EQ(runtime.RequestsOf("POST").size(), 1u);
-  EXPECT_EQ(runtime.RequestsOf("POST")[0].target, "components/total_station/call/startTracking");
+  std::vector<std::string> calls;
+  for (const auto& request : runtime.RequestsOf("POST"))
+    if (request.target.find("/call/") != std::string::npos)
+      calls.push_back(request.target);
+  EXPECT_EQ(calls, std::vector<std::string>{"components/total_station/call/startTracking"});
 }
 
 TEST_F(UskrennStation, TheNegateZFlagChoosesTheElevationsSign)
