@@ -284,7 +284,7 @@ void CSensorFactory::GetSensorFromVendrak(std::uint8_t uid)
   UpdateSensor(one.sensors.front());
 }
 
-void CSensorFactory::RefreshSensorList()
+std::uint64_t CSensorFactory::RefreshSensorList()
 {
   const std::int64_t now = NowSeconds();
   if (m_lastListRefresh.load() > now)
@@ -292,16 +292,18 @@ void CSensorFactory::RefreshSensorList()
   // A refresh asked for while one runs is not lost: it is served by the next pass.
   const std::uint64_t asked = m_refreshesAsked.load();
   if (now - m_lastListRefresh.load() < m_settings.listRefreshSeconds && asked == m_refreshesServed)
-    return;
-  GetSensorListFromVendrak();
+    return 0;
+  const bool applied = GetSensorListFromVendrak();
   m_refreshesServed = asked;
   m_lastListRefresh.store(NowSeconds());
+  return applied ? asked : 0;
 }
 
-void CSensorFactory::ForceRefreshSensorList()
+std::uint64_t CSensorFactory::ForceRefreshSensorList()
 {
-  m_refreshesAsked.fetch_add(1);
+  const std::uint64_t asked = m_refreshesAsked.fetch_add(1) + 1;
   m_lastListRefresh.store(0);
+  return asked;
 }
 
 void CSensorFactory::EnableSensor(std::uint8_t uid, bool on)
@@ -747,9 +749,11 @@ void CSensorFactory::ControlThreadProc()
       // being overwritten by that exchange's result.
       if (m_addPending.exchange(false) && !AddNewSensors())
         m_addPending.store(true);
-      RefreshSensorList();
+      const std::uint64_t answered = RefreshSensorList();
       for (CSensor* sensor : ListedSensors())
         sensor->Tick();
+      if (answered)
+        m_refreshesApplied.store(answered);
       Pause(m_settings.tickMs);
       break;
     }

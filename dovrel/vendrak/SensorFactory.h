@@ -102,7 +102,13 @@ public:
   void Enable2DMode(bool on, bool force);
   bool Is2DMode() const { return m_2DMode.load(); }
   bool AddNewSensors();
-  void ForceRefreshSensorList();
+  // Has the control thread ask for the sensor list at its next pass, whatever the interval;
+  // returns this request's number (requests are counted from 1).
+  std::uint64_t ForceRefreshSensorList();
+  // The number of the last request a list has answered: the control thread took the list it asked
+  // for after the request, applied it and ticked every sensor. Once it reaches what
+  // ForceRefreshSensorList returned, the hub's list as it stood at that call has been applied.
+  std::uint64_t ListRefreshesApplied() const { return m_refreshesApplied.load(); }
   void EnableSensor(std::uint8_t uid, bool on);
 
   // Lookups: pointers the factory owns, or null. `create` lets a lookup make a sensor object the
@@ -175,7 +181,9 @@ private:
   bool QueryFirmwareVersion();
   bool GetSensorListFromVendrak();
   void GetSensorFromVendrak(std::uint8_t uid);
-  void RefreshSensorList();
+  // Asks for the list when its interval has passed or a refresh was asked for; returns the
+  // number of the last request the list it applied answers, 0 when it applied none for a request.
+  std::uint64_t RefreshSensorList();
 
   void CreateThreads();
   void CloseThreads();
@@ -220,6 +228,7 @@ private:
   std::atomic<std::int64_t> m_lastListRefresh;
   std::atomic<std::uint64_t> m_refreshesAsked{0};
   std::uint64_t m_refreshesServed = 0; // the control thread's
+  std::atomic<std::uint64_t> m_refreshesApplied{0};
   std::atomic<bool> m_addPending{true};
 
   std::atomic<int> m_stop{0};

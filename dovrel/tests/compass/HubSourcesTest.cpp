@@ -53,7 +53,7 @@ protected:
     ASSERT_NE(factory, nullptr);
   }
   // Two lists asked for in turn: the hub's table as it is now has been applied.
-  void Refresh() { ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, kPatience)); }
+  void Refresh() { ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, kPatience)); }
   // Sends one frame; a frame sent again (same hub time) is dropped by the sensor as not newer,
   // so a test may repeat it until it was taken and still count one notification.
   void Send(std::uint16_t id, std::uint8_t uid, const vendraktest::Bytes& payload, bool again)

@@ -59,7 +59,7 @@ protected:
     hub.SetSensor(SensorInfo(kUid, true, vendrak::kCapAttitude, "incl", "acs80", true, kNode));
     factory = vendraktest::ConnectedFactory(hub, dataPort, now, kPatience);
     ASSERT_NE(factory, nullptr);
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, kPatience));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, kPatience));
     listed = factory->GetInclinometerSensor(kUid, false);
     ASSERT_NE(listed, nullptr);
     record.NodeID = kNode;
@@ -208,7 +208,7 @@ TEST_F(SarvinOrientationTest, AnAttitudeFilterGivesItsRollAsCorrectedAndItsPitch
   source->SetupFromXML(record);
   // The hub now lists the sensor on that node as its attitude filter.
   hub.SetSensor(SensorInfo(kUid, true, vendrak::kCapAttitude, "incl", "AttitudeEKF", true, kNode));
-  ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, kPatience));
+  ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, kPatience));
   ASSERT_EQ(listed->GetType(), "AttitudeEKF");
   ASSERT_NE(listed->GetRollOffset(), 0.0f) << "offsets the filter must leave out";
   ASSERT_NE(listed->GetPitchOffset(), 0.0f);

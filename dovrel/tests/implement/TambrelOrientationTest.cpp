@@ -34,7 +34,7 @@ protected:
   {
     factory = vendraktest::ConnectedFactory(hub, dataPort, now, kPatience);
     ASSERT_NE(factory, nullptr);
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, kPatience));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, kPatience));
     record.NodeID = kNode;
     record.Type = L"acs80";
   }
@@ -47,7 +47,7 @@ protected:
   void List()
   {
     hub.SetSensor(vendrak::SensorInfo(kUid, true, vendrak::kCapAttitude, "incl", "acs80", true, kNode));
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, kPatience));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, kPatience));
   }
   // Sends attitude frames until the source gives slopes of this pitch and roll: one at once and
   // one every 20 ms after it, each looked for after 100 us, backing off (a datagram on the
@@ -109,9 +109,8 @@ TEST_F(TambrelOrientationTest, ANodeTheHubListsLaterIsOfflineUntilThenAndThenGiv
 
   List();
   // The node's sensor, made before the hub listed it, takes the listed UID and stays offline until
-  // the next list finds it online. The factory applies that list after the hub has answered it,
-  // and nothing shows when, so the source going online is waited for.
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return source->Online(); }, kPatience));
+  // the next list finds it online: the second of the two lists applied.
+  EXPECT_TRUE(source->Online());
   const float pitch = 0.1f, roll = 0.2f;
   ASSERT_TRUE(Feed(pitch, roll));
   EXPECT_TRUE(source->Online());

@@ -7,6 +7,7 @@
 
 #include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/sensor/support/SensorTestSupport.h"
+#include "dovrel/tests/support/hub/HubFactory.h"
 #include "dovrel/tests/support/hub/TestHub.h"
 #include "dovrel/tests/vendrak/HubBytes.h"
 #include "dovrel/totalstation/SensorObservation.h"
@@ -214,16 +215,8 @@ protected:
     factory.reset();
   }
 
-  // Two lists asked for in turn, so the hub's table as it is now has been applied.
-  void Refresh()
-  {
-    for (int i = 0; i < 2; ++i) {
-      const std::size_t before = hub.CountOf(vendrak::kCmdGetSensorList);
-      factory->ForceRefreshSensorList();
-      ASSERT_TRUE(testsupport::WaitForQuickly(
-          [&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kHubGPSPatience));
-    }
-  }
+  // The hub's table as it is now applied by the factory.
+  void Refresh() { ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, kHubGPSPatience)); }
   template <class Receiver = HubGPSUnderTest> Receiver& Make(int attempts = 75, DWORD eventWait = 1500)
   {
     vendrak::HubGPSSettings settings;

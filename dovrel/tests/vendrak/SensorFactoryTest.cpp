@@ -2,6 +2,7 @@
 // upkeep and streaming decisions, the data thread's routing, and the lookups. The factory's
 // seconds clock is the test's, so spans of seconds pass at once; waits are on what the hub saw.
 #include "dovrel/vendrak/SensorFactory.h"
+#include "dovrel/tests/support/hub/HubFactory.h"
 #include "dovrel/tests/support/hub/TestHub.h"
 #include "dovrel/tests/vendrak/HubBytes.h"
 #include "dovrel/vendrak/HubSensors.h"
@@ -72,24 +73,16 @@ protected:
   }
   void Start() { Start(Quick()); }
 
-  // Makes the control thread ask for the list and waits until the hub has answered. Looked at
-  // every 5 ms as a plain wait looks: the hub has the request before the factory has applied its
-  // answer, the factory shows no sign of an applied list, and a test that went on at once would
-  // meet that answer still being applied (a list in flight that reports a sensor as it was makes
-  // the factory switch it again).
+  // Makes the control thread ask for the list and waits until the hub has had the request.
   void AskForList()
   {
     const std::size_t before = hub.CountOf(vendrak::kCmdGetSensorList);
     factory->ForceRefreshSensorList();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kPatience));
+    ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kPatience));
   }
-  // Two lists asked for in turn: the control thread asks for the second only after it applied
-  // the first and ticked every sensor, so the hub's table as it is now has been applied.
-  void Refresh()
-  {
-    AskForList();
-    AskForList();
-  }
+  // The hub's table as it is now applied by the factory (twice in turn), every sensor ticked
+  // after it.
+  void Refresh() { ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, kPatience)); }
   void Passes() { Refresh(); }
   void WaitForData()
   {
@@ -396,6 +389,33 @@ TEST_F(HubFactoryTest, MissingFromTheListGoesOfflineWithoutAnEvent)
   ASSERT_NO_FATAL_FAILURE(Refresh());
   ASSERT_TRUE(WaitForQuickly([&] { return watcher.onlineFalse.load() == 1; }, kPatience));
   EXPECT_EQ(dynamic_cast<vendrak::CSensorInterface*>(sensor)->GetLastTimestamp(), 0u);
+}
+
+// A forced refresh counts as applied once a list asked for after it has been applied; a list the
+// hub leaves unanswered does not count, and the next answered one does.
+TEST_F(HubFactoryTest, AForcedRefreshIsAppliedOnceAListAnswersIt)
+{
+  hub.SetSensor(SensorInfo(6, true, vendrak::kCapDirection, "dir", "", true));
+  CSensorFactory::Settings settings = Quick();
+  settings.sensor.exchangeWaitMs = 20;
+  ASSERT_NO_FATAL_FAILURE(Start(settings));
+  const std::uint64_t first = factory->ForceRefreshSensorList();
+  ASSERT_TRUE(WaitForQuickly([&] { return factory->ListRefreshesApplied() >= first; }, kPatience));
+  EXPECT_NE(factory->GetSensor(6), nullptr);
+
+  hub.SetAnswer(TestHub::Answer::Silent);
+  const std::size_t before = hub.CountOf(vendrak::kCmdGetSensorList);
+  const std::uint64_t unanswered = factory->ForceRefreshSensorList();
+  EXPECT_GT(unanswered, first);
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; }, kPatience));
+  // The next list is asked for only once the unanswered one's exchange has ended.
+  factory->ForceRefreshSensorList();
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before + 1; }, kPatience));
+  EXPECT_LT(factory->ListRefreshesApplied(), unanswered);
+
+  hub.SetAnswer(TestHub::Answer::Normal);
+  const std::uint64_t answered = factory->ForceRefreshSensorList();
+  ASSERT_TRUE(WaitForQuickly([&] { return factory->ListRefreshesApplied() >= answered; }, kPatience));
 }
 
 TEST_F(HubFactoryTest, LosingTheConnectionTakesEverySensorOffline)

@@ -51,7 +51,7 @@ protected:
           return false;
         },
         kDozerHubPatience, std::chrono::milliseconds(50)));
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kDozerHubPatience));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(factory, kDozerHubPatience));
     ASSERT_NE(factory.GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(kDozerHubInclinometerNode)), nullptr);
   }
   void TearDown() override

@@ -162,7 +162,7 @@ protected:
     hub.SetSensor(vendrak::SensorInfo(4, true, vendrak::kCapAttitude, "spare", "acs80", true, 0));
     factory = vendraktest::ConnectedFactory(hub, vendraktest::FreeUdpPort(), now, 20s);
     ASSERT_NE(factory, nullptr);
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, 20s));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, 20s));
   }
   void TearDown() override
   {

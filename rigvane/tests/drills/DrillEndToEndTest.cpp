@@ -141,7 +141,7 @@ protected:
     ASSERT_TRUE(factory.UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), dataPort));
     ASSERT_TRUE(
         testsupport::WaitForQuickly([&] { return factory.BoundDataPort() == dataPort; }, kHubPatience));
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kHubPatience));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(factory, kHubPatience));
     ASSERT_TRUE(testsupport::WaitForQuickly(
         [&] {
           for (const HubNode& n : {kBody, kBoom, kSecondary, kHeadTilt})

@@ -210,7 +210,7 @@ protected:
     vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
     dataPort = vendraktest::FreeUdpPort();
     ASSERT_TRUE(factory.UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), dataPort));
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kHubPatience));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(factory, kHubPatience));
     ASSERT_TRUE(testsupport::WaitForQuickly(
         [&] { return factory.GetInclinometerSensorByNodeID(kHead.node) != nullptr; }, kHubPatience));
   }

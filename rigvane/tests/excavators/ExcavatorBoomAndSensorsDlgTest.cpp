@@ -33,7 +33,7 @@ protected:
     hub.SetSensor(vendrak::SensorInfo(3, false, vendrak::kCapAttitude, "arm", "acs80", true, 13));
     factory = vendraktest::ConnectedFactory(hub, vendraktest::FreeUdpPort(), now, 20s);
     ASSERT_NE(factory, nullptr);
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, 20s));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, 20s));
   }
   void TearDown() override
   {

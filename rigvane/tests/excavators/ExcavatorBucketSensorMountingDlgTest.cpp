@@ -37,7 +37,7 @@ protected:
     List(4, kStickNode, true);
     factory = vendraktest::ConnectedFactory(hub, vendraktest::FreeUdpPort(), now, 20s);
     ASSERT_NE(factory, nullptr);
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, 20s));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, 20s));
   }
   void TearDown() override
   {
@@ -144,7 +144,7 @@ TEST_F(ExcavatorHitchPageTest, TheCalibrationButtonFollowsTheStickSensor)
   }
 
   List(4, kStickNode, false);
-  ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, 20s));
+  ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, 20s));
   ASSERT_TRUE(testsupport::WaitForQuickly(
       [&] {
         auto* stick = factory->GetInclinometerSensorByNodeID(kStickNode);

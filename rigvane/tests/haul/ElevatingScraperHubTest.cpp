@@ -62,7 +62,7 @@ protected:
           return false;
         },
         kPatience, std::chrono::milliseconds(50)));
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kPatience));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(factory, kPatience));
     ASSERT_NE(Inclinometer(), nullptr);
 
     Choices choices;

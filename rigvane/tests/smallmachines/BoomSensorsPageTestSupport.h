@@ -47,7 +47,7 @@ protected:
     factory.reset();
     factory = vendraktest::ConnectedFactory(hub, vendraktest::FreeUdpPort(), now, 20s);
     ASSERT_NE(factory, nullptr);
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, 20s));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, 20s));
   }
   // The wizard moved on to a page of kind `Page` on this hub, with the sensor input given.
   template <class Page> Page* OpenPage(const wchar_t* sensorInput)

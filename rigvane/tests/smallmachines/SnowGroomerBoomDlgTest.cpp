@@ -158,7 +158,7 @@ TEST_F(SnowGroomerBoomPageTest, OpeningTheBodyOrBoomListRefillsAllThreeButTheBla
     Choose(*page, Page::kBoomList, 2);
     // A sensor the hub reports after the page filled its lists.
     hub.SetSensor(vendrak::SensorInfo(4, true, vendrak::kCapAttitude, "spare", "acs80", true, 21));
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, *factory, 20s));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(*factory, 20s));
     DropDown(*page, c.list);
     const Texts refilled{L"?", L"12 Body", L"21 "};
     // Unrefilled, the entries keep the texts of the first fill.

@@ -49,7 +49,7 @@ protected:
           return false;
         },
         kPatience, std::chrono::milliseconds(50)));
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kPatience));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(factory, kPatience));
     for (const HubInclinometer& entry : kInclinometers)
       ASSERT_NE(factory.GetInclinometerSensorByNodeID(entry.node), nullptr) << int(entry.node);
   }
@@ -123,7 +123,7 @@ TEST_F(SnowGroomerOnTheHub, AHubSensorThatGoesOfflineTakesTheSecondarySensorsOff
   // Online as the hub lists them; the hub listing the blade's sensor offline takes it offline.
   EXPECT_TRUE(groomer->AllSensorsOnline());
   hub.SetSensor(vendrak::SensorInfo(11, true, vendrak::kCapAttitude, "groomer", "do1", false, 5));
-  ASSERT_TRUE(vendraktest::RefreshSensorList(hub, vendrak::CSensorFactory::Instance(), kPatience));
+  ASSERT_TRUE(vendraktest::RefreshSensorList(vendrak::CSensorFactory::Instance(), kPatience));
   ASSERT_TRUE(testsupport::WaitFor([&] { return !groomer->BladeAttitudeSensor()->IsOnline(); }, kPatience));
   EXPECT_FALSE(groomer->AllSensorsOnline());
 }

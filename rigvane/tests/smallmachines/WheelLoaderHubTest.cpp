@@ -117,7 +117,7 @@ TEST_F(WheelLoaderOnTheHub, TheHubsSlopeTypesAndOnlineStatesReachTheLoader)
   EXPECT_TRUE(loader->AllSensorsOnline());
   // The hub lists the boom sensor offline: so is the loader's.
   hub.SetSensor(vendrak::SensorInfo(10, true, vendrak::kCapAttitude, "loader", "acs360", false, 4));
-  ASSERT_TRUE(vendraktest::RefreshSensorList(hub, vendrak::CSensorFactory::Instance(), kPatience));
+  ASSERT_TRUE(vendraktest::RefreshSensorList(vendrak::CSensorFactory::Instance(), kPatience));
   ASSERT_TRUE(testsupport::WaitFor([&] { return !loader->BoomInclinometer()->IsOnline(); }, kPatience));
   EXPECT_FALSE(loader->AllSensorsOnline());
 }

@@ -61,7 +61,7 @@ protected:
           return false;
         },
         kPatience, std::chrono::milliseconds(50)));
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kPatience));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(factory, kPatience));
     for (const ListedInclinometer& entry : inclinometers)
       ASSERT_NE(factory.GetInclinometerSensorByNodeID(entry.node), nullptr) << int(entry.node);
   }

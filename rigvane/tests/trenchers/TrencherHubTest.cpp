@@ -40,7 +40,7 @@ protected:
     vendrak::CSensorFactory& factory = vendrak::CSensorFactory::Instance();
     dataPort = vendraktest::FreeUdpPort();
     ASSERT_TRUE(factory.UpdateParameters(vendraktest::TestHub::Address(), hub.ControlPort(), dataPort));
-    ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kHubPatience));
+    ASSERT_TRUE(vendraktest::RefreshSensorList(factory, kHubPatience));
   }
   void TearDown() override
   {

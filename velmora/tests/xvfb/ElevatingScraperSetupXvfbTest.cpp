@@ -138,7 +138,7 @@ void RunOnTheHubAndTheSimulator(CXMLMachineFile& file)
         return false;
       },
       kPatience, std::chrono::milliseconds(50)));
-  ASSERT_TRUE(vendraktest::RefreshSensorList(hub, factory, kPatience));
+  ASSERT_TRUE(vendraktest::RefreshSensorList(factory, kPatience));
   vendrak::CInclinometerSensor* inclinometer =
       factory.GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(kBowlNode));
   ASSERT_NE(inclinometer, nullptr);

@@ -33,13 +33,11 @@ std::unique_ptr<vendrak::CSensorFactory> ConnectedFactory(TestHub& hub, std::uin
   return factory;
 }
 
-bool RefreshSensorList(TestHub& hub, vendrak::CSensorFactory& factory, std::chrono::milliseconds patience)
+bool RefreshSensorList(vendrak::CSensorFactory& factory, std::chrono::milliseconds patience)
 {
   for (int i = 0; i < 2; ++i) {
-    const std::size_t before = hub.CountOf(vendrak::kCmdGetSensorList);
-    factory.ForceRefreshSensorList();
-    if (!testsupport::WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdGetSensorList) > before; },
-                                     patience))
+    const std::uint64_t asked = factory.ForceRefreshSensorList();
+    if (!testsupport::WaitForQuickly([&] { return factory.ListRefreshesApplied() >= asked; }, patience))
       return false;
   }
   return true;

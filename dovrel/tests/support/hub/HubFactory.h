@@ -23,8 +23,10 @@ std::unique_ptr<vendrak::CSensorFactory> ConnectedFactory(TestHub& hub, std::uin
                                                           std::atomic<std::int64_t>& now,
                                                           std::chrono::milliseconds patience);
 
-// Asks for the sensor list twice in turn: the hub's table as it is now has been applied. False
-// when the hub was not asked within `patience`.
-bool RefreshSensorList(TestHub& hub, vendrak::CSensorFactory& factory, std::chrono::milliseconds patience);
+// Asks for the sensor list twice in turn, each time waiting until the factory has applied a list
+// asked for after it: the hub's table as it is now has been applied, and seen once more by a
+// sensor the first list moved to its listed UID (which stays offline until the next list). False
+// when that did not happen within `patience`.
+bool RefreshSensorList(vendrak::CSensorFactory& factory, std::chrono::milliseconds patience);
 
 } // namespace vendraktest
