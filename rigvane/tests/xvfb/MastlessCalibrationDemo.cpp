@@ -9,6 +9,7 @@
 // pixels:
 //   next= finish= back= set= value=<box>   (the sheet is up)     up=<box>  (the knob is shown)
 //   editing=<0 or 1>   focus=<value or empty>   value.text=<the edit's text>
+//   knob=<count> <box>[ hidden][ active]   (the knob's running count and its window)
 //   offset=<radians, "%.4f", "-" for unset>   active=<page index>   end=<result>
 //   cancel=<box>                      (the sheet's Cancel button)
 //   box=<caption>|<text> box.ok= box.cancel=<box>   (a question came up; "box=" when it is gone)
@@ -39,6 +40,7 @@ CMastlessFrameCalibrationDlg* g_frame = nullptr;
 bool g_sheetReported = false, g_pageReported = false, g_upReported = false;
 int g_active = -1, g_editing = -1;
 std::string g_offset = "?";
+std::string g_knob;
 HWND g_box = nullptr;
 pagesdemo::TypedControls g_typed;
 
@@ -92,6 +94,17 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
     g_upReported = true;
     std::cout << "up=" << demo::Box(::GetDlgItem(knob->m_hWnd, static_cast<int>(CKnobEmuButtonDlg::kUp)))
               << std::endl;
+  }
+  if (CKnobEmuButtonDlg* knob = g_frame->Knob()) {
+    // The knob's count, where it stands and whether it is shown and active: what a driver's click
+    // on its button changed, or why it changed nothing.
+    const std::string state = std::to_string(knob->Count()) + " " + demo::Box(knob->m_hWnd) +
+                              (::IsWindowVisible(knob->m_hWnd) ? "" : " hidden") +
+                              (::GetActiveWindow() == knob->m_hWnd ? " active" : "");
+    if (state != g_knob) {
+      g_knob = state;
+      std::cout << "knob=" << state << std::endl;
+    }
   }
   if (value)
     g_typed.Report({{"value", value}});
