@@ -263,6 +263,20 @@ TEST_P(KordelOverEachLink, ALateAnswerIsNotTakenByTheNextRequestOfItsKind)
   EXPECT_EQ(rig.box().Count(0x35), 6u);
 }
 
+// A working box streams its sensor packets behind its answers: a request takes its answer
+// whatever the read thread decodes after it, at the first attempt.
+TEST_P(KordelOverEachLink, AnAnswerFollowedByASensorPacketIsTakenAtOnce)
+{
+  Rig rig(GetParam());
+  ASSERT_TRUE(rig.Open());
+  rig.box().SetValue(0x35, {0}, 11);
+  rig.box().FollowRepliesWith(KordelBox::SensorPacket(0, 100, 200));
+  rig.box().ClearCommands();
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(rig.driver.LeftAverage(true), 11) << i;
+  EXPECT_EQ(rig.box().Count(0x35), 10u) << "a request was sent again";
+}
+
 // Opens with the smart-link values `queued` asked while the link connects, the box answering the
 // handshake and keeping its replies back from the first exchange after it (a laser set point,
 // 0x64): the link says it is open while the connect thread stands in that exchange, so the queue

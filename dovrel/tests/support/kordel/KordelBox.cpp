@@ -59,6 +59,12 @@ void KordelBox::AnswerOneLate(std::uint8_t id)
   m_late[id];
 }
 
+void KordelBox::FollowRepliesWith(std::vector<std::uint8_t> bytes)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_follow = std::move(bytes);
+}
+
 void KordelBox::SetValue(std::uint8_t id, std::vector<std::uint8_t> selector, std::uint16_t value)
 {
   std::lock_guard<std::mutex> hold(m_lock);
@@ -161,6 +167,8 @@ std::vector<std::uint8_t> KordelBox::Feed(const std::uint8_t* bytes, std::size_t
         out.insert(out.end(), late->second.begin(), late->second.end());
         late->second = std::move(reply);
       }
+      if (out.size() > replyAt)
+        out.insert(out.end(), m_follow.begin(), m_follow.end());
     }
     m_pending.clear();
   }

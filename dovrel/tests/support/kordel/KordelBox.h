@@ -50,6 +50,8 @@ public:
   // Answers each command `id` one command late: its reply goes out when the next command `id`
   // comes, in place of that one's, which waits in turn (the first command gets no reply).
   void AnswerOneLate(std::uint8_t id);
+  // Sends `bytes` (a sensor packet, say) right behind each reply, in the same write.
+  void FollowRepliesWith(std::vector<std::uint8_t> bytes);
   void SetValue(std::uint8_t id, std::vector<std::uint8_t> selector, std::uint16_t value);
   std::uint16_t Value(std::uint8_t id, std::vector<std::uint8_t> selector = {}) const;
   void SetFirmwareVersion(std::uint16_t version);
@@ -81,6 +83,7 @@ private:
   std::optional<std::uint8_t> m_holdFrom;
   std::vector<std::uint8_t> m_held;
   std::map<std::uint8_t, std::vector<std::uint8_t>> m_late; // the reply each late-answered id owes
+  std::vector<std::uint8_t> m_follow;
   std::map<std::pair<std::uint8_t, std::vector<std::uint8_t>>, std::uint16_t> m_values;
   std::uint16_t m_firmware = 215;
   std::uint32_t m_board = 0x01020304, m_assembly = 0x0A0B0C0D;
