@@ -183,12 +183,11 @@ TEST(LinkReaderContention, SerialReadsDoNotWaitForAHeldUpWrite)
   EXPECT_TRUE(testsupport::WaitForQuickly([&] { return reads.load() == 3; }, kPrompt, 1ms))
       << "the reads waited for the write";
   EXPECT_FALSE(written.load()) << "the line took the whole write: nothing was held up";
-  // The far end takes the line at last (whatever failed above, so that every thread ends).
-  while (!(written.load() && reads.load() == 3)) {
-    char drain[4096];
-    if (cable.line.Hear(drain, sizeof drain) <= 0)
-      std::this_thread::yield();
-  }
+  // The far end takes the line at last (whatever failed above, so that every thread ends). Each
+  // look waits a few milliseconds at most: the write may end just after the look that took its
+  // last bytes, and a read that waited for more would wait for good.
+  while (!(written.load() && reads.load() == 3))
+    cable.line.Read(1 << 16, 5ms);
   reader.join();
   writer.join();
   EXPECT_TRUE(link.CommsClose());
