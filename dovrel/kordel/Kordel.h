@@ -409,8 +409,9 @@ private:
   void HandleLPSControl(const std::vector<std::uint8_t>& data);
   void SetAcknowledgement(std::uint8_t id, bool accepted, std::uint16_t value);
   Acknowledgement LastAcknowledgement() const;
-  // An answer the read thread decoded: recorded as the last acknowledgement and handed to the
-  // request waiting for its identifier, unless it is one still owed to an earlier request.
+  // An answer decoded (by the read thread, or by the opening's own read): recorded as the last
+  // acknowledgement and handed to the request waiting for its identifier, unless it is one
+  // still owed to an earlier request.
   void Answer(std::uint8_t id, bool accepted, std::uint16_t value);
   // The waiting request's side of the hand-over: it starts waiting for `id` (no answer yet),
   // takes the answer handed to it, and ends, leaving `owed` answers of its attempts to come.
@@ -485,9 +486,11 @@ private:
   std::array<int, 2> m_elevationMisses{100, 100}; // under m_dataLock
   std::array<double, 2> m_elevationOffset{kordel::kUnset, kordel::kUnset}; // under m_setpointLock
   std::array<double, 2> m_setpoint{kordel::kUnset, kordel::kUnset};        // under m_setpointLock
-  Acknowledgement m_ack;                   // under m_ackLock
-  // The answer of the one waiting request: every packet decoded clears the last acknowledgement,
-  // so the answer is kept apart for the request until it looks (under m_ackLock).
+  // The last acknowledgement decoded: what the opening reads of the one reply it reads itself
+  // (under m_ackLock).
+  Acknowledgement m_ack;
+  // The answer of the one waiting request, kept for it until it looks: later packets and answers
+  // for other identifiers leave it alone (under m_ackLock).
   struct Awaited {
     std::uint8_t id = 0;
     bool waiting = false;

@@ -433,7 +433,6 @@ void CKordel::ReadThread()
           Trace("Kordel read thread STX found in packet\r\n");
           break;
         case kordel::PacketFramer::Event::Packet: {
-          SetAcknowledgement(0, false, 0);
           const std::uint8_t id = DecodePacket(framer.Bytes(), static_cast<unsigned long>(framer.Etx()));
           if (id != 0)
             m_packetsRead.fetch_add(1, std::memory_order_relaxed);
