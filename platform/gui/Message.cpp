@@ -362,6 +362,9 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
   auto queue = CurrentQueue();
   while (!Retrieve(msg, hwnd, filterMin, filterMax, PM_REMOVE)) {
     AnswerQuietWhenIdle();
+    // What an idle hook posted is taken before the thread waits.
+    if (CallForegroundIdleHooks() && Retrieve(msg, hwnd, filterMin, filterMax, PM_REMOVE))
+      break;
     queue->WaitFor(QS_ALLINPUT, INT64_MAX);
   }
   return msg->message == WM_QUIT ? FALSE : TRUE;
@@ -379,7 +382,11 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 BOOL WaitMessage()
 {
   AnswerQuietWhenIdle();
-  CurrentQueue()->WaitFor(QS_ALLINPUT, INT64_MAX);
+  auto queue = CurrentQueue();
+  // What an idle hook posted ends the wait before it begins.
+  if (CallForegroundIdleHooks() && queue->HasMessages(QS_ALLINPUT | QS_SENDMESSAGE))
+    return TRUE;
+  queue->WaitFor(QS_ALLINPUT, INT64_MAX);
   return TRUE;
 }
 

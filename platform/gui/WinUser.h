@@ -939,10 +939,13 @@ inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Hooks (the computer-based-training hook of the calling thread: window creation,
-// destruction, activation and focus can be watched and refused)
+// Hooks of the calling thread: the computer-based-training hook (window creation,
+// destruction, activation and focus can be watched and refused) and the foreground-idle hook
+// (called as the thread is about to wait for messages)
 // ---------------------------------------------------------------------------------------------
 #define WH_CBT 5
+#define WH_FOREGROUNDIDLE 11
+#define HC_ACTION 0
 #define HCBT_MOVESIZE 0
 #define HCBT_MINMAX 1
 #define HCBT_QS 2
@@ -966,8 +969,10 @@ struct CBTACTIVATESTRUCT {
   HWND hWndActive;
 };
 
-// Only WH_CBT hooks of the calling thread (threadId 0 or the caller's) are supported; other
-// kinds fail with ERROR_INVALID_PARAMETER. A non-zero answer refuses the action.
+// Only WH_CBT and WH_FOREGROUNDIDLE hooks of the calling thread (threadId 0 or the caller's) are
+// supported; other kinds fail with ERROR_INVALID_PARAMETER. A non-zero answer of a WH_CBT hook
+// refuses the action. A WH_FOREGROUNDIDLE hook is called (HC_ACTION) each time the thread's
+// GetMessage, WaitMessage or MsgWaitForMultipleObjects finds nothing and is about to wait.
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 inline HHOOK SetWindowsHookEx(int id, HOOKPROC p, HINSTANCE m, DWORD t)
 {

@@ -257,6 +257,8 @@ HBRUSH ClassBackground(const WindowClass& cls);
 
 // The calling thread's WH_CBT hooks (WindowHook.cpp); non-zero refuses the action.
 LRESULT CallCbtHooks(int code, WPARAM wParam, LPARAM lParam);
+// Calls the thread's newest foreground-idle hook (HC_ACTION); whether there was one.
+bool CallForegroundIdleHooks();
 
 // Registered names (window messages and clipboard formats), ids from 0xC000.
 UINT RegisterAtomName(LPCWSTR name);

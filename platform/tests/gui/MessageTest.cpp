@@ -320,3 +320,49 @@ TEST_F(MessageQueueTest, DispatchToWindowOfAnotherThreadIsRefused)
   EXPECT_EQ(DispatchMessageW(&m), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINDOW_OF_OTHER_THREAD));
 }
+
+namespace {
+
+int g_idleCalls = 0;
+int g_cbtCalls = 0;
+HHOOK g_idleHook = nullptr;
+
+LRESULT CALLBACK CountingCbt(int, WPARAM, LPARAM)
+{
+  ++g_cbtCalls;
+  return 0;
+}
+
+// Posts a message at its first call, as a script that has a step to run wakes the loop.
+LRESULT CALLBACK PostingIdle(int code, WPARAM wParam, LPARAM lParam)
+{
+  if (code == HC_ACTION && ++g_idleCalls == 1)
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP + 7, 0, 0);
+  return CallNextHookEx(g_idleHook, code, wParam, lParam);
+}
+
+} // namespace
+
+// The foreground-idle hook runs as GetMessage finds nothing, before the thread waits, and what it
+// posts is taken at once; CallNextHookEx goes on to older hooks of its own kind only.
+TEST_F(MessageQueueTest, TheIdleHookRunsBeforeTheWaitAndWhatItPostsIsTaken)
+{
+  g_idleCalls = g_cbtCalls = 0;
+  HHOOK cbt = SetWindowsHookExW(WH_CBT, CountingCbt, nullptr, GetCurrentThreadId());
+  g_idleHook = SetWindowsHookExW(WH_FOREGROUNDIDLE, PostingIdle, nullptr, GetCurrentThreadId());
+  ASSERT_NE(cbt, nullptr);
+  ASSERT_NE(g_idleHook, nullptr);
+  MSG m{};
+  ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_APP + 7));
+  EXPECT_EQ(g_idleCalls, 1);
+  EXPECT_EQ(g_cbtCalls, 0) << "the idle hook's next hook is not the CBT hook";
+  // WaitMessage calls it too; a message already waiting ends the wait.
+  PostThreadMessageW(GetCurrentThreadId(), WM_APP + 8, 0, 0);
+  EXPECT_TRUE(WaitMessage());
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_APP + 8));
+  EXPECT_TRUE(UnhookWindowsHookEx(g_idleHook));
+  EXPECT_TRUE(UnhookWindowsHookEx(cbt));
+  EXPECT_EQ(SetWindowsHookExW(12345, PostingIdle, nullptr, GetCurrentThreadId()), nullptr);
+}
