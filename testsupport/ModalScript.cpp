@@ -1,5 +1,6 @@
 #include "testsupport/ModalScript.h"
 
+#include "platform/base/Thread.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/WinUser.h"
 
@@ -25,6 +26,22 @@ struct ScriptState {
   // drive that one.
   bool stepRunning = false;
   HWND stepWindow = nullptr;
+  // The thread's idle hook: as soon as the queue is empty it posts the timer's message itself,
+  // so the next step runs without waiting for the tick the window layer keeps at 10 ms. The step
+  // still runs from a dispatched message, as a user's input would: run from inside GetMessage,
+  // the loop that called it would next take whatever came meanwhile (a peer's request posted
+  // while a dialog's OK was sending) before it saw that the step had ended its dialog. The
+  // timer still ticks for the idle limit and the looks of a step that waits for something
+  // outside the queue (When).
+  HHOOK idleHook = nullptr;
+  bool stepPosted = false;
+  // Whether the step being started came from a timer tick (a waiting step counts its looks by
+  // ticks); whether the last look ran no step (a waiting step found its condition unmet, or the
+  // script waits for its dialog); and whether no empty queue has been seen since that look. A
+  // stalled script is looked at again once something else has come in, or on the next tick.
+  bool fromTimer = false;
+  bool stalled = false;
+  bool justLooked = false;
 };
 thread_local ScriptState t_script;
 
@@ -45,26 +62,62 @@ HWND InputRoot(HWND window)
   return window;
 }
 
+// Runs the next step when the script may; whether it ran one.
+bool Advance(bool fromTimer)
+{
+  ScriptState& s = t_script;
+  if (s.steps.empty())
+    return false;
+  // A test's own message loop (a click's or a key's) may run the script before its dialog is up.
+  if (s.waitForDialog && ::GetActiveWindow() == s.owner)
+    return false;
+  if (s.stepRunning && InputRoot(::GetActiveWindow()) == s.stepWindow)
+    return false;
+  auto step = std::move(s.steps.front());
+  s.steps.pop_front();
+  const bool outerRunning = s.stepRunning;
+  const HWND outerWindow = s.stepWindow;
+  s.stepRunning = true;
+  s.stepWindow = InputRoot(::GetActiveWindow());
+  s.fromTimer = fromTimer;
+  s.stalled = false;
+  step();
+  s.stepRunning = outerRunning;
+  s.stepWindow = outerWindow;
+  return true;
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+
+// The queue is empty: the next step is posted, unless one is on its way, or the script stalled
+// at a look that nothing has come in after.
+LRESULT CALLBACK Idle(int code, WPARAM wParam, LPARAM lParam)
+{
+  ScriptState& s = t_script;
+  if (code == HC_ACTION && s.timer && !s.steps.empty() && !s.stepPosted) {
+    const bool nothingNew = s.justLooked;
+    s.justLooked = false;
+    if ((!s.stalled || !nothingNew) &&
+        ::PostThreadMessageW(::GetCurrentThreadId(), WM_TIMER, s.timer, reinterpret_cast<LPARAM>(&Tick)))
+      s.stepPosted = true;
+  }
+  return ::CallNextHookEx(s.idleHook, code, wParam, lParam);
+}
+
+// The timer's tick, or the message the idle hook posted (posted messages come before ticks).
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
 {
   ScriptState& s = t_script;
+  const bool fromTimer = !s.stepPosted;
+  s.stepPosted = false;
   if (!s.steps.empty()) {
-    // A test's own message loop (a click's or a key's) may run the timer before its dialog is up.
-    if (s.waitForDialog && ::GetActiveWindow() == s.owner)
-      return;
-    if (s.stepRunning && InputRoot(::GetActiveWindow()) == s.stepWindow)
-      return;
-    auto step = std::move(s.steps.front());
-    s.steps.pop_front();
-    const bool outerRunning = s.stepRunning;
-    const HWND outerWindow = s.stepWindow;
-    s.stepRunning = true;
-    s.stepWindow = InputRoot(::GetActiveWindow());
-    step();
-    s.stepRunning = outerRunning;
-    s.stepWindow = outerWindow;
+    if (!Advance(fromTimer))
+      s.stalled = true;
+    s.justLooked = true;
     return;
   }
+  if (!fromTimer)
+    return;
   HWND active = ::GetActiveWindow();
   if (++s.idle > s.idleLimit && active && active != s.owner) {
     s.gaveUp = true;
@@ -96,7 +149,11 @@ void ModalScript::Run(const std::vector<std::function<void()>>& steps)
   s.owner = ::GetActiveWindow();
   s.stepRunning = false;
   s.stepWindow = nullptr;
+  s.stepPosted = false;
+  s.stalled = false;
+  s.justLooked = false;
   s.timer = ::SetTimer(nullptr, 0, 1, &Tick);
+  s.idleHook = ::SetWindowsHookExW(WH_FOREGROUNDIDLE, &Idle, nullptr, ::GetCurrentThreadId());
 }
 
 void ModalScript::Stop()
@@ -105,6 +162,9 @@ void ModalScript::Stop()
   if (s.timer)
     ::KillTimer(nullptr, s.timer);
   s.timer = 0;
+  if (s.idleHook)
+    ::UnhookWindowsHookEx(s.idleHook);
+  s.idleHook = nullptr;
   s.steps.clear();
 }
 
@@ -114,10 +174,17 @@ std::function<void()> ModalScript::When(std::function<bool()> ready, std::functi
   auto looks = std::make_shared<int>(0);
   *waiting = [ready = std::move(ready), step = std::move(step), looks,
               self = std::weak_ptr<std::function<void()>>(waiting)] {
-    if (!ready() && ++*looks <= t_script.idleLimit) {
-      if (auto again = self.lock())
-        t_script.steps.push_front([again] { (*again)(); });
-      return;
+    if (!ready()) {
+      // Looks are counted by the timer's ticks, so the limit is a time, however often the
+      // queue empties meanwhile.
+      if (t_script.fromTimer)
+        ++*looks;
+      if (*looks <= t_script.idleLimit) {
+        t_script.stalled = true;
+        if (auto again = self.lock())
+          t_script.steps.push_front([again] { (*again)(); });
+        return;
+      }
     }
     step();
   };

@@ -1,6 +1,7 @@
 // The script the dialog tests drive their modal windows with: a step that pumps messages runs
 // alone, whichever of its window's modeless windows (an on-screen knob beside an edit) was active
-// when it began, and a step that opens a modal window lets the next step drive it.
+// when it began, a step that opens a modal window lets the next step drive it, and a step that
+// ends a modal loop ends it before anything that came meanwhile is handled.
 #include "platform/gui/WinUser.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/WaitFor.h"
@@ -53,6 +54,33 @@ HWND MakeWindow(DWORD style, HWND owner)
   EXPECT_TRUE(registered);
   return ::CreateWindowExW(0, L"VelmoraModalScriptTest", L"script", style, 10, 10, 120, 80, owner, nullptr,
                            nullptr, nullptr);
+}
+
+// The owner's answers to WM_APP: whether a modal loop still ran when each came.
+bool g_inModalLoop = false;
+std::vector<bool> g_appInLoop;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_APP) {
+    g_appInLoop.push_back(g_inModalLoop);
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A dialog's modal loop: GetMessage (where the thread goes idle) and dispatch, until `ended`, or
+// for ten seconds at most (the script's own timer keeps messages coming).
+void RunModalLoop(const bool& ended)
+{
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  g_inModalLoop = true;
+  MSG m;
+  while (!ended && std::chrono::steady_clock::now() < until && ::GetMessageW(&m, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&m);
+    ::DispatchMessageW(&m);
+  }
+  g_inModalLoop = false;
 }
 
 class ModalScriptTest : public ::testing::Test {
@@ -131,6 +159,34 @@ TEST_F(ModalScriptTest, AStepThatOpensAModalWindowLetsTheNextStepDriveIt)
   script.Stop();
   EXPECT_EQ(order, (std::vector<int>{2, 1}));
   EXPECT_NE(driven, main);
+}
+
+// The step that presses a dialog's OK (ending its loop) and, while it runs, a peer's request
+// arrives for the owner (posted here by the step itself). The loop ends first, as it would after
+// a user's click, and the owner handles the request outside it; had the step run inside the loop's
+// GetMessage, the loop would have taken the request before it looked at its end.
+TEST_F(ModalScriptTest, AStepThatEndsAModalLoopEndsItBeforeWhatCameMeanwhile)
+{
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &OwnerProc;
+  wc.lpszClassName = L"VelmoraModalScriptOwner";
+  ::RegisterClassW(&wc);
+  HWND owner = ::CreateWindowExW(0, L"VelmoraModalScriptOwner", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                 120, 80, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  g_appInLoop.clear();
+  bool ended = false;
+  testsupport::ModalScript script;
+  script.Run({[&] {
+    ended = true;
+    ::PostMessageW(owner, WM_APP, 0, 0);
+  }});
+  RunModalLoop(ended);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(PumpUntil([&] { return !g_appInLoop.empty(); }));
+  script.Stop();
+  ::DestroyWindow(owner);
+  EXPECT_EQ(g_appInLoop, std::vector<bool>{false});
 }
 
 } // namespace

@@ -70,7 +70,9 @@ TEST_F(SiteLogin, ARejectedPasswordAsksAgainAndCancelDisconnects)
                   [&] { return frame->logins == 2 && ::GetDlgItem(::GetActiveWindow(), IDC_SITE_LOGIN_PASSWORD); },
                   [] { PressInActiveWindow(IDCANCEL); })});
   AskForThePassword();
-  ASSERT_TRUE(velmora::test::ServeUntil([&] { return script.Done() && !site->IsConnectedToServer(); }));
+  // The server's recorder may note its refusal after the client has had it.
+  ASSERT_TRUE(velmora::test::ServeUntil(
+      [&] { return script.Done() && !site->IsConnectedToServer() && !Answers().empty(); }));
   EXPECT_FALSE(script.GaveUp());
   EXPECT_EQ(Answers(), std::vector<int>{0});
   EXPECT_EQ(frame->logins, 2);
