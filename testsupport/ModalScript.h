@@ -1,8 +1,8 @@
 // Steps run one at a time while a modal dialog's loop runs: each once the queue is empty (as the
 // thread is about to wait for messages, or on a thread timer's tick), so everything the previous
-// step caused has been handled, and each from a message the loop dispatches, as input comes. When the steps are done and a modal dialog is still up, the
-// script cancels it (and says so) rather than let the test hang. One script runs at a time on a
-// thread.
+// step caused has been handled, and each from a message the loop dispatches, as input comes.
+// When the steps are done and a modal dialog is still up, the script cancels it (and says so)
+// rather than let the test hang. One script runs at a time on a thread.
 #pragma once
 
 #include <functional>

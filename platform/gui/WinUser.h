@@ -972,7 +972,7 @@ struct CBTACTIVATESTRUCT {
 // Only WH_CBT and WH_FOREGROUNDIDLE hooks of the calling thread (threadId 0 or the caller's) are
 // supported; other kinds fail with ERROR_INVALID_PARAMETER. A non-zero answer of a WH_CBT hook
 // refuses the action. A WH_FOREGROUNDIDLE hook is called (HC_ACTION) each time the thread's
-// GetMessage, WaitMessage or MsgWaitForMultipleObjects finds nothing and is about to wait.
+// GetMessage or WaitMessage finds nothing and is about to wait.
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 inline HHOOK SetWindowsHookEx(int id, HOOKPROC p, HINSTANCE m, DWORD t)
 {

@@ -360,6 +360,7 @@ TEST_F(MessageQueueTest, TheIdleHookRunsBeforeTheWaitAndWhatItPostsIsTaken)
   // WaitMessage calls it too; a message already waiting ends the wait.
   PostThreadMessageW(GetCurrentThreadId(), WM_APP + 8, 0, 0);
   EXPECT_TRUE(WaitMessage());
+  EXPECT_EQ(g_idleCalls, 2);
   ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, static_cast<UINT>(WM_APP + 8));
   EXPECT_TRUE(UnhookWindowsHookEx(g_idleHook));
