@@ -4,12 +4,11 @@
 // ends a modal loop ends it before anything that came meanwhile is handled.
 #include "platform/gui/WinUser.h"
 #include "testsupport/ModalScript.h"
-#include "testsupport/WaitFor.h"
+#include "testsupport/ServeQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -30,17 +29,6 @@ void PumpWaiting()
     ::TranslateMessage(&m);
     ::DispatchMessageW(&m);
   }
-}
-
-// Pumps this thread's messages (its timers among them) until `done`.
-bool PumpUntil(const std::function<bool()>& done)
-{
-  return testsupport::WaitFor(
-      [&] {
-        PumpWaiting();
-        return done();
-      },
-      10s, 1ms);
 }
 
 HWND MakeWindow(DWORD style, HWND owner)
@@ -105,7 +93,7 @@ protected:
   static void PumpAFewTicks()
   {
     const int from = g_ticks;
-    EXPECT_TRUE(PumpUntil([from] { return g_ticks >= from + 3; }));
+    EXPECT_TRUE(testsupport::ServeUntil([from] { return g_ticks >= from + 3; }));
   }
 
   HWND main = nullptr, popup = nullptr;
@@ -130,7 +118,7 @@ TEST_F(ModalScriptTest, AStepBegunOverAModelessWindowRunsAloneWhenItActivatesIts
                 order.push_back(2);
               },
               [&] { order.push_back(3); }});
-  EXPECT_TRUE(PumpUntil([&] { return script.Done() && order.size() == 3; }));
+  EXPECT_TRUE(testsupport::ServeUntil([&] { return script.Done() && order.size() == 3; }));
   script.Stop();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
@@ -146,7 +134,7 @@ TEST_F(ModalScriptTest, AStepThatOpensAModalWindowLetsTheNextStepDriveIt)
                 HWND modal = MakeWindow(WS_POPUP | WS_VISIBLE, main);
                 ::EnableWindow(main, FALSE);
                 ::SetActiveWindow(modal);
-                PumpUntil([&] { return order.size() == 1; });
+                testsupport::ServeUntil([&] { return order.size() == 1; });
                 ::EnableWindow(main, TRUE);
                 ::DestroyWindow(modal);
                 order.push_back(1);
@@ -155,7 +143,7 @@ TEST_F(ModalScriptTest, AStepThatOpensAModalWindowLetsTheNextStepDriveIt)
                 driven = ::GetActiveWindow();
                 order.push_back(2);
               }});
-  EXPECT_TRUE(PumpUntil([&] { return script.Done() && order.size() == 2; }));
+  EXPECT_TRUE(testsupport::ServeUntil([&] { return script.Done() && order.size() == 2; }));
   script.Stop();
   EXPECT_EQ(order, (std::vector<int>{2, 1}));
   EXPECT_NE(driven, main);
@@ -183,7 +171,7 @@ TEST_F(ModalScriptTest, AStepThatEndsAModalLoopEndsItBeforeWhatCameMeanwhile)
   }});
   RunModalLoop(ended);
   EXPECT_TRUE(ended);
-  EXPECT_TRUE(PumpUntil([&] { return !g_appInLoop.empty(); }));
+  EXPECT_TRUE(testsupport::ServeUntil([&] { return !g_appInLoop.empty(); }));
   script.Stop();
   ::DestroyWindow(owner);
   EXPECT_EQ(g_appInLoop, std::vector<bool>{false});
