@@ -163,16 +163,20 @@ TEST(ExtLinkConnection, SerialRemoteGivesUpAfterTheFifthKt)
 // angles for ever.
 TEST(ExtLinkMeasurement, TrackAndReadEndsWhenTheInstrumentNeverLocks)
 {
+  // The bound passes on the test's clock (made before the rig, which outlives it otherwise): each
+  // pause between two readings of the angles moves it on by a quarter of the bound.
+  JumpClock clock;
   ExtLinkRig rig(ExtLinkPeer::Kind::Instrument, L"Serial Modem");
   rig.peer.SetAnswer("C50", "Q100");
   rig.peer.SetAnswer("C12", "Q+*********m09000000004530000dt301l");
   rig.peer.SetAnswer("C31", "Q09000000004530000000000d03l0");
   ASSERT_TRUE(rig.Open());
   rig.station->SetCommsState(COMMS_CONNECTED);
+  rig.station->SetStationClock(&clock);
   ExtLinkWaits waits;
   waits.MeasurePause = 1;
   waits.AnglesPause = 1;
-  waits.AnglesRepeat = 1;
+  waits.AnglesRepeat = 50;
   waits.TrackReadLimit = 200;
   rig.station->SetExtLinkWaits(waits);
   TS_Measurement m;

@@ -128,13 +128,16 @@ TEST(TotalStationLink, EachTransportTimesOutAfterItsResends)
   }
 }
 
-// A clock whose waits begin late, so that an answer as quick as the line allows is always read
-// before the engine waits for it.
+// A clock whose waits begin only once an answer has been read (or the wait's time has passed), so
+// that every answer is read before the engine waits for it: the event the answer set is taken
+// here and set again, as it stood when the reader set it, for the engine's own wait.
 class LateWaitClock : public RecordingClock {
 public:
   DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
   {
-    CStationClock::Sleep(15);
+    const DWORD came = ::WaitForMultipleObjects(count, handles, FALSE, ms);
+    if (came >= WAIT_OBJECT_0 && came < WAIT_OBJECT_0 + count)
+      ::SetEvent(handles[came - WAIT_OBJECT_0]);
     return CStationClock::WaitAny(count, handles, ms);
   }
 };

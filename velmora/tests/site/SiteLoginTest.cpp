@@ -63,16 +63,21 @@ TEST_F(SiteLogin, TheRightPasswordReachesTheServerAsItsDigestAndTheConnectionSta
 TEST_F(SiteLogin, ARejectedPasswordAsksAgainAndCancelDisconnects)
 {
   testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
-  // The login is asked again once the server's refusal has come: the cancel waits for it.
+  // The login is asked again once the server's refusal has come: the cancel waits for it, and
+  // for the server to note the refusal delivered. The server notes it when the client's
+  // acknowledgement comes; a client that leaves at once (these settings close the transport
+  // without a pause) may not have sent that, and the server then notes it only once its
+  // retransmissions have failed, more than a second later.
   script.Run({[] { TypeInActiveWindow(IDC_SITE_LOGIN_PASSWORD, L"gravel"); },
               [] { PressInActiveWindow(IDOK); },
               testsupport::ModalScript::When(
-                  [&] { return frame->logins == 2 && ::GetDlgItem(::GetActiveWindow(), IDC_SITE_LOGIN_PASSWORD); },
+                  [&] {
+                    return frame->logins == 2 && ::GetDlgItem(::GetActiveWindow(), IDC_SITE_LOGIN_PASSWORD) &&
+                           !Answers().empty();
+                  },
                   [] { PressInActiveWindow(IDCANCEL); })});
   AskForThePassword();
-  // The server's recorder may note its refusal after the client has had it.
-  ASSERT_TRUE(velmora::test::ServeUntil(
-      [&] { return script.Done() && !site->IsConnectedToServer() && !Answers().empty(); }));
+  ASSERT_TRUE(velmora::test::ServeUntil([&] { return script.Done() && !site->IsConnectedToServer(); }));
   EXPECT_FALSE(script.GaveUp());
   EXPECT_EQ(Answers(), std::vector<int>{0});
   EXPECT_EQ(frame->logins, 2);
