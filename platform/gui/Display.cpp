@@ -31,6 +31,8 @@ struct DisplayState {
   std::atomic<bool> pumped{false};
   // The back end signalled events that the display thread has not pumped yet.
   std::atomic<bool> eventsWaiting{false};
+  // Windows holding the quiet answer (HoldQuietAnswer).
+  std::atomic<int> quietHolds{0};
   // When the last frame was shown, and when the back end wants pumping again after events.
   std::atomic<std::int64_t> lastFrame{0};
   std::atomic<std::int64_t> repumpAt{INT64_MAX};
@@ -325,12 +327,30 @@ void AnswerQuietWhenIdle()
   }
   if (!backend || !backend->QuietAsked())
     return;
-  if (D().eventsWaiting.load() || Manager::Get().screenDirty.load() || D().unpresented.load())
+  if (D().eventsWaiting.load() || Manager::Get().screenDirty.load() || D().unpresented.load() ||
+      D().quietHolds.load() > 0)
     return;
   auto queue = QueueOfThread(GetCurrentThreadId());
   if (queue && queue->HasMessages(QS_ALLINPUT | QS_SENDMESSAGE))
     return;
   backend->AnswerQuiet();
+}
+
+void HoldQuietAnswer(bool hold)
+{
+  if (hold) {
+    D().quietHolds.fetch_add(1);
+    return;
+  }
+  // A release without its hold changes nothing rather than leave the count below zero.
+  int holds = D().quietHolds.load();
+  while (holds > 0 && !D().quietHolds.compare_exchange_weak(holds, holds - 1)) {
+  }
+}
+
+bool QuietAnswerHeld()
+{
+  return D().quietHolds.load() > 0;
 }
 
 void SignalDisplayEvents()

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/gui/DcInternal.h" // ScreenSurface()
+#include "platform/gui/QuietAnswer.h"
 #include "platform/gui/WinUser.h"
 
 #include <cairo.h>
@@ -75,8 +76,9 @@ void OnScreenResized(int width, int height);
 
 // Called by the display thread's waits just before the thread sleeps: when the back end was asked
 // whether the program is quiet and the thread has no message waiting, no desktop event left to
-// pump and no frame left to show, the back end answers. A request therefore comes back only after
-// every event the desktop sent before it has been handled and its drawing shown.
+// pump and no frame left to show, and no window holds the answer (QuietAnswer.h), the back end
+// answers. A request therefore comes back only after every event the desktop sent before it has
+// been handled and its drawing shown.
 void AnswerQuietWhenIdle();
 
 // Composes the screen now: desktop colour, then the visible top-level windows bottom to

@@ -5,6 +5,7 @@
 #include "velmora/views/QJ3PlanView.h"
 
 #include "platform/gui/GdiPrint.h"
+#include "platform/gui/QuietAnswer.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
 #include "velmora/DocTemplates.h"
@@ -101,6 +102,30 @@ TEST_F(QJ3PlanViewTest, TheFirstTickDrawsAndTenRequestsBetweenTicksDrawOnce)
   view->SetView(view->Centre(), view->Scale(), 0);
   view->SendMessage(WM_TIMER, 2, 0);
   EXPECT_EQ(view->DrawPasses(), before + 2);
+}
+
+// While a change waits for the tick the view holds the program's quiet answer (a desktop tool
+// told the program is quiet would otherwise find the view not yet drawn); the tick that draws
+// it lets the answer go, and so does the view's closing.
+TEST_F(QJ3PlanViewTest, AChangeWaitingForTheTickHoldsTheQuietAnswer)
+{
+  CQJ3PlanView* view = Open(WriteTinProject("site.qj3"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(platform::gui::QuietAnswerHeld()) << "the first drawing is owed";
+  Tick(view);
+  EXPECT_FALSE(platform::gui::QuietAnswerHeld());
+  view->SetView(view->Centre(), view->Scale(), 0);
+  view->SetView(view->Centre(), view->Scale(), 0);
+  EXPECT_TRUE(platform::gui::QuietAnswerHeld());
+  view->SendMessage(WM_TIMER, 2, 0); // another timer draws nothing
+  EXPECT_TRUE(platform::gui::QuietAnswerHeld());
+  Tick(view);
+  EXPECT_FALSE(platform::gui::QuietAnswerHeld()) << "two requests, one hold";
+  view->SetView(view->Centre(), view->Scale(), 0);
+  ASSERT_TRUE(platform::gui::QuietAnswerHeld());
+  AfxGetDocManager()->CloseAllDocuments(TRUE);
+  PumpMessages();
+  EXPECT_FALSE(platform::gui::QuietAnswerHeld());
 }
 
 // Triangles deleted while the window stays where it is: the next pass draws the TIN as it now

@@ -2,6 +2,7 @@
 
 #include "pemrin/PrintTitleBlock.h"
 #include "pemrin/QuantityUnits.h"
+#include "platform/gui/QuietAnswer.h"
 #include "platform/mfc/WaitCursor.h"
 #include "project/QJ3Surface.h"
 #include "project/planwnd/QJ3WndB.h"
@@ -202,6 +203,9 @@ CQJ3PlanView::~CQJ3PlanView()
                      reinterpret_cast<const BYTE*>(&value), sizeof(value));
     ::RegCloseKey(key);
   }
+  // A view deleted while its window lives lets the quiet answer go all the same.
+  if (m_holdsQuiet)
+    platform::gui::HoldQuietAnswer(false);
   // The layers free the caches, region TINs and selections.
 }
 
@@ -237,6 +241,7 @@ void CQJ3PlanView::OnInitialUpdate()
   MakeRenderObjects();
   ApplyBackgroundColor(m_backgroundColor);
   m_timer = SetTimer(kRedrawTimer, s_redrawPeriodMs, nullptr);
+  HoldQuietWhileOwed();
   if (CDozerProduction* production = Production()) {
     production->m_views.AddView(m_hWnd);
     m_productionWindow = m_hWnd;
@@ -254,6 +259,7 @@ void CQJ3PlanView::SetView(const geo_nee& centre, double scale, double rotation)
     m_renderCache->SetViewport(0, 0, m_centre.east, m_centre.north, m_rotation, m_width / m_scale,
                                m_height / m_scale);
   ++m_requestedChange;
+  HoldQuietWhileOwed();
 }
 
 void CQJ3PlanView::OnSize(UINT nType, int cx, int cy)
@@ -270,8 +276,18 @@ void CQJ3PlanView::OnTimer(UINT_PTR nIDEvent)
     if (m_dib)
       DrawProject();
     Invalidate(FALSE);
+    HoldQuietWhileOwed();
   }
   Default();
+}
+
+void CQJ3PlanView::HoldQuietWhileOwed()
+{
+  const bool owed = m_timer != 0 && m_requestedChange > m_drawnChange;
+  if (owed == m_holdsQuiet)
+    return;
+  m_holdsQuiet = owed;
+  platform::gui::HoldQuietAnswer(owed);
 }
 
 BOOL CQJ3PlanView::OnEraseBkgnd(CDC*)

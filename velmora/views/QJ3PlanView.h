@@ -638,6 +638,12 @@ private:
   std::uint64_t m_iteratorRebuilds = 0;
   UINT_PTR m_timer = 0;
   bool m_inPrint = false;
+  // While a change waits for the redraw timer the view holds the program's quiet answer, so
+  // that a desktop tool told the program is quiet finds the change drawn (the timer's tick is
+  // no message until it is due). Called wherever the change requested, the change drawn or
+  // the timer change.
+  void HoldQuietWhileOwed();
+  bool m_holdsQuiet = false;
 };
 
 // A filled disc of radius 7 pixels centred on (x, y) with a white outline.

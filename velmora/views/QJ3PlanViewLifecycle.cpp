@@ -161,6 +161,7 @@ void CQJ3PlanView::OnDestroy()
   if (m_timer)
     KillTimer(kRedrawTimer);
   m_timer = 0;
+  HoldQuietWhileOwed();
   if (m_renderCache) {
     m_renderConfigure.reset();
     m_renderCacheRender.reset();

@@ -4,8 +4,10 @@
 #include "WindowTestSupport.h"
 
 #include "platform/gui/Display.h"
+#include "testsupport/WaitFor.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -108,6 +110,90 @@ TEST_F(DisplayIdleTest, ASignalFromAnotherThreadWakesTheLoopToPump)
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
   EXPECT_FALSE(platform::gui::DisplayEventsWaiting());
   KillTimer(window, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A back end that a desktop tool has asked whether the program is quiet, and that counts the
+// answers.
+class AskedDisplay : public platform::gui::DisplayBackend {
+public:
+  explicit AskedDisplay(std::atomic<int>& answers) : m_answers(answers) {}
+  const char* Name() const override { return "asked"; }
+  SIZE ScreenSize() const override { return SIZE{320, 240}; }
+  bool NeedsPolling() const override { return true; } // the display thread composes and shows
+  bool Pump() override { return false; }
+  void Present(cairo_surface_t*) override {}
+  bool QuietAsked() const override { return true; }
+  void AnswerQuiet() override { ++m_answers; }
+
+private:
+  std::atomic<int>& m_answers;
+};
+
+class QuietAnswerTest : public WindowFixture {
+protected:
+  void SetUp() override
+  {
+    WindowFixture::SetUp();
+    platform::gui::UseDisplay(std::make_unique<AskedDisplay>(answers));
+    Pump();
+  }
+  void TearDown() override
+  {
+    while (platform::gui::QuietAnswerHeld())
+      platform::gui::HoldQuietAnswer(false);
+    WindowFixture::TearDown();
+    platform::gui::UseHeadlessDisplay(800, 600);
+  }
+  // Whether the display thread, run until it has nothing left to do (its screen composed and
+  // shown), answers.
+  bool AnswersOnceIdle()
+  {
+    const int before = answers.load();
+    return testsupport::WaitFor(
+        [&] {
+          Pump();
+          platform::gui::AnswerQuietWhenIdle();
+          return answers.load() > before;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(1));
+  }
+  // Whether it answers now, nothing having changed since it last did but the holds.
+  bool AnswersNow()
+  {
+    const int before = answers.load();
+    platform::gui::AnswerQuietWhenIdle();
+    return answers.load() > before;
+  }
+
+  std::atomic<int> answers{0};
+};
+
+TEST_F(QuietAnswerTest, EveryHeldRedrawKeepsTheAnswerUntilItIsReleased)
+{
+  ASSERT_TRUE(AnswersOnceIdle()) << "a program with nothing to do answers";
+  platform::gui::HoldQuietAnswer(true);
+  platform::gui::HoldQuietAnswer(true); // a second window owes a redraw too
+  EXPECT_TRUE(platform::gui::QuietAnswerHeld());
+  EXPECT_FALSE(AnswersNow());
+  platform::gui::HoldQuietAnswer(false);
+  EXPECT_FALSE(AnswersNow()) << "one window still owes its redraw";
+  platform::gui::HoldQuietAnswer(false);
+  EXPECT_FALSE(platform::gui::QuietAnswerHeld());
+  EXPECT_TRUE(AnswersNow());
+}
+
+TEST_F(QuietAnswerTest, AReleaseWithoutAHoldLeavesTheNextHoldInForce)
+{
+  ASSERT_TRUE(AnswersOnceIdle());
+  platform::gui::HoldQuietAnswer(false);
+  platform::gui::HoldQuietAnswer(true);
+  EXPECT_FALSE(AnswersNow()) << "the stray release made the count negative";
+  platform::gui::HoldQuietAnswer(false);
+  EXPECT_TRUE(AnswersNow());
 }
 
 } // namespace

@@ -153,10 +153,12 @@ protected:
   {
     return ScreenOnce([](const xgrab::Picture&) { return true; });
   }
-  // The screen once it has not changed for `span` (a program still drawing its first view on a
-  // slow run pauses longer between two presents than the two grabs of Settled); empty when it
-  // never holds that long within `timeout`.
-  xgrab::Picture Steady(std::chrono::milliseconds span = std::chrono::milliseconds(600),
+  // The screen once two grabs in a row, each taken once the program was quiet, are the same and
+  // it has then not changed for `span`; empty when it never holds that long within `timeout`.
+  // By default no span: the quiet answer also waits for a redraw a view owes (the plan view's,
+  // which its timer brings), so the two grabs are enough; a span is for a screen that changes on
+  // what reaches the program from elsewhere (a site's data) with no question asked.
+  xgrab::Picture Steady(std::chrono::milliseconds span = std::chrono::milliseconds(0),
                         std::chrono::milliseconds timeout = std::chrono::seconds(120))
   {
     xgrab::Picture last;
