@@ -156,8 +156,8 @@ protected:
   // The screen once two grabs in a row, each taken once the program was quiet, are the same and
   // it has then not changed for `span`; empty when it never holds that long within `timeout`.
   // By default no span: the quiet answer also waits for a redraw a view owes (the plan view's,
-  // which its timer brings), so the two grabs are enough; a span is for a screen that changes on
-  // what reaches the program from elsewhere (a site's data) with no question asked.
+  // which its timer brings), so the two grabs are enough. A caller whose screen changes in steps
+  // it does not trust that answer to cover (a menu opening, a page turning) gives a span.
   xgrab::Picture Steady(std::chrono::milliseconds span = std::chrono::milliseconds(0),
                         std::chrono::milliseconds timeout = std::chrono::seconds(120))
   {
