@@ -31,8 +31,16 @@ struct DisplayState {
   std::atomic<bool> pumped{false};
   // The back end signalled events that the display thread has not pumped yet.
   std::atomic<bool> eventsWaiting{false};
-  // Windows holding the quiet answer (HoldQuietAnswer).
+  // Windows holding the quiet answer (HoldQuietAnswer), and how many holds were let go so far.
   std::atomic<int> quietHolds{0};
+  std::atomic<std::uint64_t> quietReleases{0};
+  // The display thread's own: whether it has found the question being answered with nothing
+  // else left to do, and the holds and releases then. The answer waits for as many releases as
+  // there were holds then: for the redraws owed when the question came, not for those that later
+  // changes (a machine's positions, say) keep owing.
+  bool questionSeen = false;
+  int heldAtQuestion = 0;
+  std::uint64_t releasesAtQuestion = 0;
   // When the last frame was shown, and when the back end wants pumping again after events.
   std::atomic<std::int64_t> lastFrame{0};
   std::atomic<std::int64_t> repumpAt{INT64_MAX};
@@ -325,14 +333,25 @@ void AnswerQuietWhenIdle()
     std::lock_guard<std::recursive_mutex> lock(D().lock);
     backend = D().backend.get();
   }
-  if (!backend || !backend->QuietAsked())
+  if (!backend || !backend->QuietAsked()) {
+    D().questionSeen = false;
     return;
-  if (D().eventsWaiting.load() || Manager::Get().screenDirty.load() || D().unpresented.load() ||
-      D().quietHolds.load() > 0)
+  }
+  if (D().eventsWaiting.load() || Manager::Get().screenDirty.load() || D().unpresented.load())
     return;
   auto queue = QueueOfThread(GetCurrentThreadId());
   if (queue && queue->HasMessages(QS_ALLINPUT | QS_SENDMESSAGE))
     return;
+  const int held = D().quietHolds.load();
+  const std::uint64_t released = D().quietReleases.load();
+  if (!D().questionSeen) {
+    D().questionSeen = true;
+    D().heldAtQuestion = held;
+    D().releasesAtQuestion = released;
+  }
+  if (held > 0 && released - D().releasesAtQuestion < static_cast<std::uint64_t>(D().heldAtQuestion))
+    return;
+  D().questionSeen = false;
   backend->AnswerQuiet();
 }
 
@@ -346,6 +365,8 @@ void HoldQuietAnswer(bool hold)
   int holds = D().quietHolds.load();
   while (holds > 0 && !D().quietHolds.compare_exchange_weak(holds, holds - 1)) {
   }
+  if (holds > 0)
+    D().quietReleases.fetch_add(1);
 }
 
 bool QuietAnswerHeld()

@@ -186,6 +186,22 @@ TEST_F(QuietAnswerTest, EveryHeldRedrawKeepsTheAnswerUntilItIsReleased)
   EXPECT_TRUE(AnswersNow());
 }
 
+// A window that owes a new redraw each time it has drawn (a view following a machine) holds the
+// answer for the redraw owed when the question came only: once that is drawn the answer comes,
+// though the window owes the next one.
+TEST_F(QuietAnswerTest, TheAnswerWaitsForTheRedrawsOwedWhenItWasAskedOnly)
+{
+  ASSERT_TRUE(AnswersOnceIdle());
+  platform::gui::HoldQuietAnswer(true);
+  EXPECT_FALSE(AnswersNow());
+  platform::gui::HoldQuietAnswer(false); // drawn, and a later change owes the next redraw
+  platform::gui::HoldQuietAnswer(true);
+  EXPECT_TRUE(AnswersNow()) << "a redraw owed after the question held the answer";
+  EXPECT_FALSE(AnswersNow()) << "the next question waits for the redraw owed now";
+  platform::gui::HoldQuietAnswer(false);
+  EXPECT_TRUE(AnswersNow());
+}
+
 TEST_F(QuietAnswerTest, AReleaseWithoutAHoldLeavesTheNextHoldInForce)
 {
   ASSERT_TRUE(AnswersOnceIdle());
