@@ -10,6 +10,8 @@
 //   next= finish= back= set= value=<box>   (the sheet is up)     up=<box>  (the knob is shown)
 //   editing=<0 or 1>   focus=<value or empty>   value.text=<the edit's text>
 //   knob=<count> <box>[ hidden][ active]   (the knob's running count and its window)
+//   heard=<the knob's count the page last heard, "-" before it has heard one>   (the page takes
+//                                     the first count it hears as its base, the steps after it)
 //   offset=<radians, "%.4f", "-" for unset>   active=<page index>   end=<result>
 //   cancel=<box>                      (the sheet's Cancel button)
 //   box=<caption>|<text> box.ok= box.cancel=<box>   (a question came up; "box=" when it is gone)
@@ -41,6 +43,7 @@ bool g_sheetReported = false, g_pageReported = false, g_upReported = false;
 int g_active = -1, g_editing = -1;
 std::string g_offset = "?";
 std::string g_knob;
+std::string g_heard;
 HWND g_box = nullptr;
 pagesdemo::TypedControls g_typed;
 
@@ -105,6 +108,13 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
       g_knob = state;
       std::cout << "knob=" << state << std::endl;
     }
+  }
+  const int heardCount = g_frame->KnobCount();
+  const std::string heard =
+      heardCount == CMastlessCalibrationPage::kNoKnobCount ? "-" : std::to_string(heardCount);
+  if (heard != g_heard) {
+    g_heard = heard;
+    std::cout << "heard=" << heard << std::endl;
   }
   if (value)
     g_typed.Report({{"value", value}});

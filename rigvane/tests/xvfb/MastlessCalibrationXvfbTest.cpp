@@ -41,6 +41,9 @@ TEST(MastlessCalibrationOnX, TheTypedSlopeAndTheKnobSetTheFrameSlopeOffset)
 
   report = WaitForReport(demo.out, "up", 30s);
   ASSERT_EQ(report.count("up"), 1u) << ReadAll(demo.out);
+  // The page takes the first count it hears from the knob (which tells it on a timer of its own)
+  // as the base its steps are counted from: clicks before that are part of the base.
+  ASSERT_TRUE(WaitForValue(demo.out, "heard", "0", 30s)) << ReadAll(demo.out);
   for (int i = 0; i < 10; ++i)
     ASSERT_TRUE(click("up"));
   // Ten thousandths more: atan 0.02 + atan 0.01 - atan 0.015.
