@@ -36,8 +36,8 @@ struct DisplayState {
   std::atomic<std::uint64_t> quietReleases{0};
   // The display thread's own: whether it has found the question being answered with nothing
   // else left to do, and the holds and releases then. The answer waits for as many releases as
-  // there were holds then: for the redraws owed when the question came, not for those that later
-  // changes (a machine's positions, say) keep owing.
+  // there were holds then: for the redraws owed when the question came, not for those that a
+  // view asked to redraw again and again keeps owing.
   bool questionSeen = false;
   int heldAtQuestion = 0;
   std::uint64_t releasesAtQuestion = 0;

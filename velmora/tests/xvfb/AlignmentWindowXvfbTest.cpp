@@ -121,7 +121,7 @@ TEST_F(AlignmentWindowOnX, ATypedLengthMovesTheEndKeyPointAndIsSavedAndUndone)
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForWindow(&program));
   const std::uint32_t background = xvfbprogram::ScreenColour(kBackground);
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   // Distances in metres: Project > "Options..." opens on its Units page, whose first combo
   // (distances) has the focus; Home chooses metres.
   ASSERT_TRUE(OpenMenu("alt+p")) << "the Project menu did not open";
@@ -134,7 +134,7 @@ TEST_F(AlignmentWindowOnX, ATypedLengthMovesTheEndKeyPointAndIsSavedAndUndone)
   Settled();
   Keys("Return");
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c != "Project options"; }));
-  const xgrab::Picture plan = Steady();
+  const xgrab::Picture plan = Settled();
   ASSERT_GT(plan.width, 0);
   const xvfbprogram::Box planClient = xvfbprogram::ColourBox(plan, background);
   ASSERT_FALSE(planClient.Empty()) << "the plan did not show on its background";
@@ -161,7 +161,7 @@ TEST_F(AlignmentWindowOnX, ATypedLengthMovesTheEndKeyPointAndIsSavedAndUndone)
     xvfbprogram::WritePpm(Settled(), m_work / "opened.ppm");
     FAIL() << "no split window with the alignment drawn below";
   }
-  const xgrab::Picture before = Steady();
+  const xgrab::Picture before = Settled();
   ASSERT_TRUE(split(before));
   const xvfbprogram::Box drawing = paneOf(before);
   EXPECT_NE(ToolBarRows(before, planClient), ToolBarRows(plan, planClient))

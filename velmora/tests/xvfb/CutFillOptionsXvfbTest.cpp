@@ -94,7 +94,7 @@ TEST_F(CutFillOptionsOnX, EachCommandOpensItsDialogAndOkWritesWhatIsReadBack)
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForWindow(&program));
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return !c.empty(); }));
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   const std::string planCaption = ActiveCaption();
 
   // 32877, TIN > "Options..." (the menu's last item: Up from the closed menu wraps to it): the
@@ -132,7 +132,7 @@ TEST_F(CutFillOptionsOnX, EachCommandOpensItsDialogAndOkWritesWhatIsReadBack)
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c.find("plot") != std::string::npos; }))
       << "the plot did not open: \"" << ActiveCaption() << "\"";
   const std::string plotCaption = ActiveCaption();
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   // The plot's menus: File, Edit, View, Cut/Fill. 32849 "Plot properties..." is its first item:
   // the dialog opens with its Save button in the focus, Return asks for the report's file and
@@ -205,7 +205,7 @@ TEST_F(CutFillOptionsOnX, EachCommandOpensItsDialogAndOkWritesWhatIsReadBack)
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c.find("ground") != std::string::npos; }))
       << "the TIN file did not open: \"" << ActiveCaption() << "\"";
   const std::string tinCaption = ActiveCaption();
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   ASSERT_TRUE(OpenMenu("alt+t")) << "the TIN file's TIN menu did not open";
   Keys("Up");
   Settled();

@@ -172,7 +172,7 @@ TEST_F(CutFillOnX, AComparisonWithAPlaneFileOpensTheBandsAndTheSavedPlotReopensT
     return !b.Empty() && b.right - b.left > 300 && b.top > 30;
   });
   ASSERT_GT(plan.width, 0) << "the plan did not show on its background";
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   const std::string planCaption = ActiveCaption();
 
   // TIN > Compare current TIN surface > "With 3D surface file (TN3, PL3, RD3)...", its second item,
@@ -184,7 +184,7 @@ TEST_F(CutFillOnX, AComparisonWithAPlaneFileOpensTheBandsAndTheSavedPlotReopensT
   Keys("Return");
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == planCaption; }))
       << "the message did not close: \"" << ActiveCaption() << "\"";
-  const xgrab::Picture after = Steady();
+  const xgrab::Picture after = Settled();
   EXPECT_TRUE(xvfbprogram::ColourBox(after, 0x00FFFF).Empty()) << "a plot opened for surfaces that do not overlap";
   EXPECT_TRUE(HandOverFile().empty()) << "no model was handed over";
 
@@ -194,7 +194,7 @@ TEST_F(CutFillOnX, AComparisonWithAPlaneFileOpensTheBandsAndTheSavedPlotReopensT
   if (!shot.width)
     xvfbprogram::WritePpm(Settled(), m_work / "no-plot.ppm");
   ASSERT_GT(shot.width, 0) << "no plot of the comparison: \"" << ActiveCaption() << "\"";
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   const xgrab::Picture plot = Settled();
   xvfbprogram::WritePpm(plot, m_work / "plot.ppm");
   const std::string plotCaption = ActiveCaption();
@@ -251,7 +251,7 @@ TEST_F(CutFillOnX, AComparisonWithAPlaneFileOpensTheBandsAndTheSavedPlotReopensT
   ASSERT_NO_FATAL_FAILURE(ChooseAndName("alt+f", "Down Down", saved));
   const xgrab::Picture reopened = PlotShown();
   ASSERT_GT(reopened.width, 0) << "the saved plot did not open";
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   const xgrab::Picture again = Settled();
   xvfbprogram::WritePpm(again, m_work / "reopened.ppm");
   const std::vector<Column> reopenedColumns = Columns(again, background);

@@ -211,7 +211,7 @@ protected:
         m_folder.Environment(m_display));
     if (!program->Started() || !WaitForWindow(program.get()))
       return nullptr;
-    EXPECT_GT(Steady().width, 0);
+    EXPECT_GT(Settled().width, 0);
     const std::string name = project.filename().string();
     EXPECT_TRUE(CaptionBecomes([&](const std::string& c) { return c.find(name) != std::string::npos; }))
         << "the caption does not name the project: " << ActiveCaption();

@@ -71,7 +71,7 @@ protected:
         m_folder.Environment(m_display));
     ASSERT_TRUE(program->Started());
     ASSERT_TRUE(WaitForWindow(program.get()));
-    ASSERT_GT(Steady().width, 0);
+    ASSERT_GT(Settled().width, 0);
   }
   // Grid > "Create new grid" (the menu's last item) > "From selection rectangle..." (the
   // submenu's first), then a drag

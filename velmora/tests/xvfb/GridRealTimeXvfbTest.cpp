@@ -93,13 +93,13 @@ TEST_F(GridRealTimeOnX, ATickedRealTimeBoxSubscribesNothingTheServiceDoesNotOffe
   ASSERT_NE(Program(), 0);
 
   // Grid > "Grid surfaces...", its first item.
-  const xgrab::Picture plan = Steady();
+  const xgrab::Picture plan = Settled();
   ASSERT_TRUE(OpenMenu("alt+g")) << "the Grid menu did not open";
   Keys("Down");
   Keys("Return");
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Grid Surfaces"; }))
       << "the grid surfaces dialog did not open: " << ActiveCaption();
-  const xgrab::Picture dialog = Steady();
+  const xgrab::Picture dialog = Settled();
   Shot("dialog.ppm");
   const xvfbprogram::Box caption = xvfbprogram::NewCaption({&plan}, dialog);
   ASSERT_FALSE(caption.Empty()) << "no caption of the dialog on the screen";

@@ -119,13 +119,13 @@ TEST_F(GridSurfacesOnX, RenamedAndComparedGridsAreInTheSavedProject)
 
   // A save ends the undo history: a second rename in the dialog, then Ctrl+Z takes that whole
   // edit back to the saved names and current grid.
-  const xgrab::Picture plan = Steady();
+  const xgrab::Picture plan = Settled();
   ASSERT_TRUE(OpenMenu("alt+g")) << "the Grid menu did not open";
   Keys("Down");
   Keys("Return");
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Grid Surfaces"; }))
       << "the grid surfaces dialog did not open again: " << ActiveCaption();
-  const xgrab::Picture again = Steady();
+  const xgrab::Picture again = Settled();
   const xvfbprogram::Box caption = xvfbprogram::NewCaption({&plan}, again);
   ASSERT_FALSE(caption.Empty()) << "no caption of the dialog on the screen";
   Keys("Tab");
@@ -169,7 +169,7 @@ TEST_F(GridSurfacesOnX, CompareSurfacesFromTheToolsMenuOfAGridFileOpensTheGridSu
                                     m_folder.Environment(m_display));
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForWindow(&program));
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   // The main caption once it names the file (a slowed program publishes its bare caption first).
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c.find("ground.gd3") != std::string::npos; }))
       << "the caption does not name the grid file: " << ActiveCaption();
@@ -179,7 +179,7 @@ TEST_F(GridSurfacesOnX, CompareSurfacesFromTheToolsMenuOfAGridFileOpensTheGridSu
   Keys("Down Return");
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Grid Surfaces"; }))
       << "the comparison dialog did not open: " << ActiveCaption();
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   Keys("Escape");
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return c == main; }))
       << "the dialog did not close: " << ActiveCaption();

@@ -84,7 +84,7 @@ protected:
         std::vector<std::string>{m_folder.Program().string(), project.string()}, m_folder.Environment(m_display));
     if (!program->Started() || !WaitForWindow(program.get()))
       return nullptr;
-    EXPECT_GT(Steady().width, 0);
+    EXPECT_GT(Settled().width, 0);
     // The main caption once it names the project (a slowed program publishes its bare caption
     // first).
     const std::string name = project.filename().string();

@@ -164,7 +164,7 @@ TEST_F(HandheldOnX, EveryHandheldCommandRunsFromItsMenu)
   ASSERT_TRUE(WriteRoadProject(file));
   auto program = Start(file);
   ASSERT_NE(program, nullptr);
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   struct Row {
     unsigned id;
@@ -291,7 +291,7 @@ TEST_F(HandheldOnX, ExportThenOpenFromTheHandheldReopensTheSameProject)
   ASSERT_TRUE(WriteRoadProject(file));
   auto program = Start(file);
   ASSERT_NE(program, nullptr);
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   ASSERT_TRUE(OpenMenu("alt+f"));
   Keys("Down Down Down Down Down Down Down Down Down Down Down Down");
@@ -331,14 +331,14 @@ TEST_F(HandheldOnX, AnAlignmentFromTheHandheldBecomesTheCurrentAlignment)
   ASSERT_TRUE(WriteRoad(m_device / "halvex" / "orvan" / "ramp.rd3", L"Ramp"));
   auto program = Start(file);
   ASSERT_NE(program, nullptr);
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   ASSERT_TRUE(Choose("alt+a", "Down Down Down Down Down Right Down Down Down", "Frellon files"));
   Keys("Down");
   Settled();
   ASSERT_TRUE(ClosedWith("Return"));
   // The alignment's arrival shows in the plan; then the project is saved.
-  Steady();
+  Settled();
   const std::unique_ptr<CQJ3File> saved = Save(file);
   ASSERT_NE(saved, nullptr) << "the project was not saved";
   ASSERT_EQ(saved->NumberOfAlignments(), 2);

@@ -307,7 +307,7 @@ TEST_F(LightTruckSceneOnX, ThePickUpTruckCommandPutsTheLightTruckWhereTheBulldoz
                                     m_folder.Environment(m_display));
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForWindow(&program));
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   // TIN > "View 3D simulation", the menu's first item: the local bulldozer on the terrain.
   ASSERT_TRUE(OpenMenu("alt+t")) << "the TIN menu did not open";

@@ -82,7 +82,7 @@ TEST_F(MineInfoOnX, EditMineParametersRefusesAnEmptyNameAndKeepsWhatWasTyped)
       std::vector<std::string>{m_folder.Program().string(), site.string()}, m_folder.Environment(m_display));
   ASSERT_TRUE(program->Started());
   ASSERT_TRUE(WaitForWindow(program.get()));
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   // Production > Tools (the menu's fourth item, after Start Production, Stop Production and
   // View) > "Edit Mine Parameters", the submenu's second item (after "Edit Dozer Parameters").

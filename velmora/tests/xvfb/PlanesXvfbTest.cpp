@@ -94,7 +94,7 @@ TEST_F(PlanesOnX, APlaneRenamedAndAppliedInThePanelIsInTheSavedProject)
                                     m_folder.Environment(m_display));
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForWindow(&program));
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   // Plane > "Planes...", the sixth item (the separator is stepped over).
   ASSERT_NO_FATAL_FAILURE(OpensWithCaption("alt+n", "Down Down Down Down Down Down", "Planes", "Plane options"));
@@ -145,7 +145,7 @@ TEST_F(PlanesOnX, ThePlaneFilesParametersAndOptionsOpenTheirSheets)
                                     m_folder.Environment(m_display));
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForWindow(&program));
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   // The plane file's menus are File, Edit, View, Plane: from File, Right three times; in Plane,
   // "Plane parameters..." follows "View 3D simulation" and "Boundary", "Options..." ends it.
   ASSERT_NO_FATAL_FAILURE(OpensWithCaption("alt+f", "Right Right Right Down Down Down", "Plane", "Planes"));

@@ -151,7 +151,7 @@ TEST_F(PointDialogsOnX, EachCommandOpensItsDialogAndTheTinTranslationIsSaved)
   ASSERT_TRUE(program->Started());
   ASSERT_TRUE(WaitForWindow(program.get()));
   // The plan view fully drawn before the first picture a dialog is told from.
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   // Each command's dialog, known by the width its template gives on this screen (dialog units
   // of the dialog font: 150 the translation and the point dialogs, 171 the feet/metres
@@ -292,7 +292,7 @@ TEST_F(PointDialogsOnX, NewPointTypedInTheDialogIsDrawnAtItsPixelAndSaved)
   });
   ASSERT_GT(before.scale, 5.0) << "the plan with the frame and the first point was not drawn";
   ASSERT_EQ(pointAt(before, kEast, kNorth), 0) << "something is drawn where the new point goes";
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   // Points > "New point...": the name has the focus; past the description, its button and the
   // layer (the first, Survey) to the northing, then the easting and the elevation.
@@ -300,7 +300,7 @@ TEST_F(PointDialogsOnX, NewPointTypedInTheDialogIsDrawnAtItsPixelAndSaved)
   Keys("Down Down Down Down Down Down Return");
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Add/edit point"; }))
       << "the new point dialog did not open: " << ActiveCaption();
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   XDo("type --delay 20 'N7'");
   Keys("Tab Tab Tab Tab");
   XDo("type --delay 20 '1023.62'");

@@ -161,7 +161,7 @@ TEST_F(PointListOnX, ShiftDownSelectsFivePointsThePlanMarksAndDeleteRemovesThem)
   ASSERT_GT(before.scale, 5.0) << "the plan with every point was not drawn";
   for (const Spot& s : kSpots)
     ASSERT_EQ(MarkerRing(before.shot, before.Pixel(s.east, s.north)), 0) << "a marker before any selection";
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   // Points > "Point list" (the menu's first item), then the keys in the list.
   ASSERT_TRUE(OpenMenu("alt+o")) << "the Points menu did not open";
@@ -169,14 +169,14 @@ TEST_F(PointListOnX, ShiftDownSelectsFivePointsThePlanMarksAndDeleteRemovesThem)
   Keys("Down Return");
   ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(menu, p) > 20000u; }, 30s).width, 0)
       << "no point list came up";
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   std::string walk = "Home";
   for (int i = 0; i < k; ++i)
     walk += " Down";
   for (int i = 0; i < 4; ++i)
     walk += " shift+Down";
   Keys(walk);
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   // Back to the plan: the five points k to k + 4 in name order carry markers, the others none.
   Keys("ctrl+F6");
@@ -205,9 +205,9 @@ TEST_F(PointListOnX, ShiftDownSelectsFivePointsThePlanMarksAndDeleteRemovesThem)
 
   // Delete in the list takes them out of the list, the plan and the saved file.
   Keys("ctrl+F6");
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   Keys("Delete");
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   Keys("ctrl+F6");
   const auto gone = [&](const DrawnPlan& plan) {
     if (plan.scale <= 5)

@@ -246,11 +246,11 @@ TEST_F(PolylineDialogsOnX, EachAlignmentPolylineItemAndThePlanOffsetOpenTheirDia
     Keys(std::string(c.walk) + " Return");
     ASSERT_TRUE(CaptionBecomes([&](const std::string& now) { return now == c.caption; }))
         << "the dialog did not open: " << ActiveCaption();
-    ASSERT_GT(Steady().width, 0);
+    ASSERT_GT(Settled().width, 0);
     Keys("Escape");
     ASSERT_TRUE(CaptionBecomes([&](const std::string& now) { return now == main; }))
         << "the dialog did not close: " << ActiveCaption();
-    ASSERT_GT(Steady().width, 0);
+    ASSERT_GT(Settled().width, 0);
   }
 
   // Nothing was confirmed: the project holds only the source polyline.

@@ -153,13 +153,12 @@ protected:
   {
     return ScreenOnce([](const xgrab::Picture&) { return true; });
   }
-  // The screen once two grabs in a row, each taken once the program was quiet, are the same and
-  // it has then not changed for `span`; empty when it never holds that long within `timeout`.
-  // By default no span: the quiet answer also waits for a redraw a view owes (the plan view's,
-  // which its timer brings), so the two grabs are enough. A caller whose screen changes in steps
-  // it does not trust that answer to cover (a menu opening, a page turning) gives a span.
-  xgrab::Picture Steady(std::chrono::milliseconds span = std::chrono::milliseconds(0),
-                        std::chrono::milliseconds timeout = std::chrono::seconds(120))
+  // The screen once it has not changed for `span`, each grab taken once the program was quiet;
+  // empty when it never holds that long within `timeout`. Settled's two grabs are enough where
+  // the quiet answer covers the drawing (it also waits for a redraw a view owes, the plan view's
+  // on its timer); this is for a screen that changes in steps the answer may not cover (a menu
+  // opening, a page turning).
+  xgrab::Picture Steady(std::chrono::milliseconds span, std::chrono::milliseconds timeout = std::chrono::seconds(120))
   {
     xgrab::Picture last;
     auto since = std::chrono::steady_clock::now();

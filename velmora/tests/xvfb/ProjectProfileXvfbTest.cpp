@@ -168,9 +168,9 @@ TEST_F(ProjectProfileOnX, TheProfileOfTheTinPlaneFollowsItsElevationsAndTheRoadS
     return !b.Empty() && b.right - b.left > 300 && !xvfbprogram::ColourBox(p, tin).Empty();
   });
   ASSERT_GT(first.width, 0) << "the plan did not show the TIN";
-  const xgrab::Picture steady = Steady();
-  ASSERT_GT(steady.width, 0);
-  const xvfbprogram::DrawnPlan plan = xvfbprogram::FitPlan(steady, background, tin, 100, file);
+  const xgrab::Picture settled = Settled();
+  ASSERT_GT(settled.width, 0);
+  const xvfbprogram::DrawnPlan plan = xvfbprogram::FitPlan(settled, background, tin, 100, file);
   ASSERT_GT(plan.scale, 1.0) << "the TIN's drawn width gives no scale";
 
   // TIN > "View profile": the fourth item from the menu's end (Options, TIN surfaces, Merge).

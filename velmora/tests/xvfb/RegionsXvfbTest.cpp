@@ -113,7 +113,7 @@ TEST_F(RegionsOnX, TheRegionsDialogFromTheProjectMenuAddsARegionOnOk)
   std::unique_ptr<testsupport::ChildProcess> program;
   ASSERT_NO_FATAL_FAILURE(StartOnPad(file, program));
 
-  const xgrab::Picture plan = Steady();
+  const xgrab::Picture plan = Settled();
   const std::string planCaption = ActiveCaption();
   ASSERT_TRUE(Choose("alt+p", "Up")) << "Project > Regions... did not open";
   const xgrab::Picture dialog = DialogOver(plan);
@@ -127,9 +127,9 @@ TEST_F(RegionsOnX, TheRegionsDialogFromTheProjectMenuAddsARegionOnOk)
   // Each Enter only once the screen has stood still: on a slow machine the change seen after the
   // first could be the last letters drawn, and the second would then end the edit instead of
   // pressing OK.
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   ASSERT_TRUE(KeysAndChange("Return")) << "the name edit did not end";
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   Keys("Return");
   // Closed once the plan's window is the active one again (the new region drawn in the plan
   // changes its picture).

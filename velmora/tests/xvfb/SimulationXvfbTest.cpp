@@ -94,7 +94,7 @@ TEST_F(SimulationOnX, TheTinsViewShowsTheSkyAboveTheTerrainWithTheBulldozer)
                                     m_folder.Environment(m_display));
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForWindow(&program));
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   const xgrab::Picture plan = Settled();
   EXPECT_LT(Of(plan, IsSky).count, 1000) << "sky colours before the view opened";
   const xvfbprogram::Box planClient = xvfbprogram::ColourBox(plan, xvfbprogram::ScreenColour(kBackground));

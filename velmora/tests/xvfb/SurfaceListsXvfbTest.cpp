@@ -144,7 +144,7 @@ TEST_F(SurfaceListsOnX, BothListsOpenFromTheirMenusAndACopiedStationRangeIsSaved
       std::vector<std::string>{m_folder.Program().string(), file.string()}, m_folder.Environment(m_display));
   ASSERT_TRUE(program->Started());
   ASSERT_TRUE(WaitForWindow(program.get()));
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   // The plan's caption once it names the project: a slowed program publishes its bare caption
   // first, and a dialog's close would never be seen against that.
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c.find("roads") != std::string::npos; }))

@@ -75,7 +75,7 @@ protected:
       ADD_FAILURE() << "the dialog did not close";
       return {};
     }
-    return Steady();
+    return Settled();
   }
 };
 
@@ -88,7 +88,7 @@ TEST_F(TinFromRoadOnX, GeneratesACurrentTinNamedAfterTheRoadAndCtrlZTakesItAway)
   testsupport::ChildProcess program({m_folder.Program().string(), file.string()}, m_folder.Environment(m_display));
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(WaitForWindow(&program));
-  const xgrab::Picture plan = Steady();
+  const xgrab::Picture plan = Settled();
   ASSERT_GT(plan.width, 0);
 
   // The TIN's triangles cover the road's band in the plan; Ctrl+Z (before a save, which ends the
@@ -99,7 +99,7 @@ TEST_F(TinFromRoadOnX, GeneratesACurrentTinNamedAfterTheRoadAndCtrlZTakesItAway)
   Keys("ctrl+z");
   ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(drawn, p) > 500u; }).width, 0)
       << "Ctrl+Z left the TIN in the plan";
-  EXPECT_EQ(Difference(plan, Steady()), 0u) << "the plan after Ctrl+Z is not the plan before";
+  EXPECT_EQ(Difference(plan, Settled()), 0u) << "the plan after Ctrl+Z is not the plan before";
   std::unique_ptr<CQJ3File> saved = Save(file);
   ASSERT_NE(saved, nullptr) << "Ctrl+S wrote nothing readable";
   EXPECT_EQ(saved->NumberOfTins(), 0u) << "Ctrl+Z did not take the TIN away";

@@ -194,7 +194,7 @@ protected:
   {
     m_xvfb->XDo("mousemove 290 240");
     m_xvfb->XDo("mousemove 300 250");
-    return StatusRows(Steady());
+    return StatusRows(Settled());
   }
 };
 
@@ -206,7 +206,7 @@ TEST_F(UnitsPrintOnX, FeetChosenOnTheUnitsPageShowInTheStatusPanesAndLastIntoThe
   ASSERT_TRUE(WritePlaneProject(file));
   auto program = Start(file);
   ASSERT_NE(program, nullptr);
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
 
   // Project > "Options...", its first item: the sheet opens on the Units page, whose first combo
   // (distances) has the focus. Home chooses metres.
@@ -234,7 +234,7 @@ TEST_F(UnitsPrintOnX, FeetChosenOnTheUnitsPageShowInTheStatusPanesAndLastIntoThe
   // The next run shows feet at once.
   program = Start(file);
   ASSERT_NE(program, nullptr);
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   const std::vector<std::uint32_t> again = StatusWithCursor();
   if (again != feet)
     Shot("status-next-run.ppm");
@@ -249,7 +249,7 @@ TEST_F(UnitsPrintOnX, TheCompanyOfPrintSetupReachesThePrintedPageAndTheCommentTh
   const fs::path pdf = m_work / "page.pdf";
   auto program = Start(file, {"VELMORA_PRINT_PDF=" + pdf.string()});
   ASSERT_NE(program, nullptr);
-  ASSERT_GT(Steady().width, 0);
+  ASSERT_GT(Settled().width, 0);
   const xgrab::Picture plan = Settled();
 
   // File > "Print...", the sixth item, asks with the print dialog: Escape prints nothing.
