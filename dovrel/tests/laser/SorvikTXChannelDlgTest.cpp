@@ -145,7 +145,9 @@ TEST_F(SorvikTXChannelDlgTest, AShortSlantHeightAsksAndCancelKeepsTheDialog)
     auto dlg = Channel(1, sim.get());
     answer = IDCANCEL;
     bool open = false;
-    // Without the question the first OK closes the dialog and the second step finds none.
+    // Without the question the first OK closes the dialog and the second step is left; it is
+    // dropped with the case, whose dialog and flags it reads (run later, from the next loop that
+    // serves the queue, it read them gone).
     script.Run({[&] { Press(dlg->m_hWnd, ChannelDlg::kOk); },
                 [&] {
                   open = dlg->m_hWnd && ::IsWindowVisible(dlg->m_hWnd);
@@ -154,6 +156,8 @@ TEST_F(SorvikTXChannelDlgTest, AShortSlantHeightAsksAndCancelKeepsTheDialog)
                     Press(dlg->m_hWnd, ChannelDlg::kOk);
                 }});
     EXPECT_EQ(dlg->DoModal(), IDOK) << c.height;
+    EXPECT_EQ(script.Done(), c.asks) << c.height;
+    script.Stop();
     EXPECT_EQ(open, c.asks) << c.height;
     if (c.asks) {
       ASSERT_EQ(boxes.size(), 2u) << c.height;
