@@ -962,8 +962,17 @@ TEST(KordelDriver, TwoSendingThreadsWhileTheReadThreadDecodes)
   ASSERT_TRUE(rig.Open());
   std::atomic<bool> stop{false};
   std::atomic<int> wrong{0};
+  // The stream keeps at most kAhead packets ahead of what the read thread decoded (answers
+  // counted among them): pushed all at once, it filled the driver's receive buffer, and on a busy
+  // machine an answer was lost with the sensor packets dropped. The driver then counts that
+  // answer as owed and drops the next of its kind as late, so every later request of that kind
+  // waited out a window until the clock moved, which on this rig it never does.
+  constexpr unsigned kAhead = 32;
+  const unsigned base = rig.driver.PacketsRead();
   std::thread stream([&] {
     for (std::int16_t i = 0; !stop.load() && i < 2000; ++i) {
+      const unsigned pushed = static_cast<unsigned>(i);
+      Await([&] { return stop.load() || rig.driver.PacketsRead() - base + kAhead > pushed; });
       rig.link->Push(rig.box().SensorPacket(KORDEL_RotationValid | KORDEL_AutoLeft * (i % 2), i, 0, i));
       rig.driver.AutoLeftSwitch();
       kordel_SensorData s;
