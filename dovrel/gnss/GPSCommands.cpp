@@ -217,10 +217,13 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
     }
     if (wait == WAIT_OBJECT_0 + 1) {
       // The read thread ended: restarted, unless the receiver closed meanwhile, which ends the
-      // exchange.
+      // exchange. The ended thread's own handling of the broken stream may close it while the
+      // restart runs, which then starts no thread: no answer can come, so that ends it too.
       if (State() == COMMS_DISCONNECTED && !force)
         break;
       ReInitialiseReadThread();
+      if (State() == COMMS_DISCONNECTED && !force)
+        break;
       continue;
     }
     if (wait == WAIT_TIMEOUT) {

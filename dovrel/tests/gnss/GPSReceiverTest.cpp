@@ -404,6 +404,10 @@ bool EndsAnUnansweredExchange(TestGPS& gps, ReceiverSimulator& sim, End end, boo
   const auto start = std::chrono::steady_clock::now();
   end();
   const bool ended = testsupport::WaitForQuickly([&] { return done.load(); }, kPatience);
+  // A cancel ends a wait the fault under test leaves, so the case fails without waiting out the
+  // answer time-out three times.
+  if (!ended)
+    gps.Cancel();
   asking.join();
   answered = result.load();
   return heard && ended && std::chrono::steady_clock::now() - start < kPatience;
@@ -415,6 +419,52 @@ TEST_F(ReceiverOnTcp, ACloseEndsAnExchangeWaitingForItsAnswer)
   bool answered = true;
   EXPECT_TRUE(EndsAnUnansweredExchange(*gps, *sim, [&] { gps->CloseComms(); }, answered))
       << "the exchange waits out its answer time-out after the close";
+  EXPECT_FALSE(answered);
+  EXPECT_FALSE(gps->CommsConnected());
+}
+
+// A driver whose receiver closes just as its read thread is restarted, as it may on a loaded
+// machine: armed, the ended read thread's handling of its broken stream (which closes the
+// receiver) waits until the waiting exchange has looked at the state and begun the restart, and
+// the restart waits for that close.
+class ClosingAtRestartGPS : public TestGPS {
+public:
+  using TestGPS::TestGPS;
+  void CommsStreamInterrupted() override
+  {
+    if (armed.load())
+      testsupport::WaitForQuickly([&] { return restarting.load(); }, kPatience);
+    TestGPS::CommsStreamInterrupted();
+    closed.store(true);
+  }
+  void ReInitialiseReadThread() override
+  {
+    if (armed.load()) {
+      restarting.store(true);
+      testsupport::WaitForQuickly([&] { return closed.load(); }, kPatience);
+    }
+    TestGPS::ReInitialiseReadThread();
+  }
+  std::atomic<bool> armed{false};
+  std::atomic<bool> restarting{false};
+  std::atomic<bool> closed{false};
+};
+class ReceiverClosingAtRestart : public gnsstest::BasicReceiverOnTcp<ClosingAtRestartGPS> {};
+
+// The restart then starts no read thread, and no answer can come: the exchange ends at once
+// instead of waiting out its answer time-out three times (30 s of a test's login refused once).
+TEST_F(ReceiverClosingAtRestart, AnExchangeEndsWhenItsReceiverClosesAsItsReadThreadRestarts)
+{
+  Connect();
+  bool answered = true;
+  EXPECT_TRUE(EndsAnUnansweredExchange(
+      *gps, *sim,
+      [&] {
+        gps->armed.store(true);
+        sim->HangUp();
+      },
+      answered))
+      << "the exchange waits out its answer time-out with no read thread";
   EXPECT_FALSE(answered);
   EXPECT_FALSE(gps->CommsConnected());
 }
