@@ -7,6 +7,7 @@
 #include "zentha/Paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -24,6 +25,13 @@ CTextFileTransferPage::CTextFileTransferPage(UINT templateId, C3rdPartyFormat* f
                                              CAppSettings* settings, CQuantityUnits* units)
     : CPropertyPage(templateId), m_format(format), m_sheet(sheet), m_settings(settings), m_units(units)
 {
+  // A test of the running program shortens the pause that shows the finished progress before
+  // the wizard ends: VELMORA_TRANSFER_END_DELAY_MS, in milliseconds.
+  if (const char* delay = std::getenv("VELMORA_TRANSFER_END_DELAY_MS"); delay && *delay) {
+    const long ms = std::strtol(delay, nullptr, 10);
+    if (ms >= 0 && ms <= 60000)
+      m_endDelay = static_cast<UINT>(ms);
+  }
 }
 
 CTextFileTransferPage::~CTextFileTransferPage() = default;

@@ -25,7 +25,8 @@ public:
                         CQuantityUnits* units);
   ~CTextFileTransferPage() override;
 
-  // The pause between the end of an import and the wizard's end (a test sets 0).
+  // The pause between the end of an import and the wizard's end, 500 ms unless
+  // VELMORA_TRANSFER_END_DELAY_MS says (a test sets 0).
   void SetEndDelay(UINT milliseconds) { m_endDelay = milliseconds; }
   // The design-surface evaluator given to the conversion (the site parameters' unless set).
   void SetSurface(CGeoSurfaceIterator* surface) { m_surface = surface; m_surfaceSet = true; }

@@ -249,7 +249,8 @@ protected:
     Keys("Return");
     ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(menu, p) > 5000u; }).width, 0)
         << "no file dialog after " << menuKey << " " << walk;
-    XDo("type --delay 5 '" + path.string() + "'");
+    // A path's characters are all on the keyboard's map: no pause for a map change between keys.
+    XDo("type --delay 1 '" + path.string() + "'");
     if (typed)
       *typed = Settled();
     Keys("Return");

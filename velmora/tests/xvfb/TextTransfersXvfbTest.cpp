@@ -4,10 +4,12 @@
 // Export selected points > "To text file..." writes them back as the same text, and Project >
 // Import control points > "From text file..." adds the file's points to the control points; each
 // of the four wizards opens from its menu on its format page, titled by its pages.
+#include "platform/base/Registry.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
 #include "wendlo/3rdPartyFormat.h"
 #include "velmora/tests/ControlPointFixture.h"
+#include "velmora/tests/xvfb/PlanPixels.h"
 #include "velmora/tests/xvfb/ProgramOnX.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +105,20 @@ protected:
   void StartOn(const fs::path& file, std::unique_ptr<testsupport::ChildProcess>& program, bool withPoints = false)
   {
     ASSERT_TRUE(WriteProject(file, withPoints));
+    {
+      // An exported file is not opened in the desktop's editor: the program would start one on
+      // the test's display, half a second after the export.
+      xvfbprogram::PrivateRegistry registry(m_folder.Root() / "registry.dat");
+      platform::RegistryReloadForTest();
+      const wchar_t* settings = L"Software\\Halvex\\Orvan\\Velmora";
+      ASSERT_TRUE(registry.Write(settings, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+      ASSERT_TRUE(registry.Write(settings, L"Text file editor active", REG_DWORD, 0));
+    }
+    // The wizard's pause that shows the finished progress, 500 ms, is 1 ms here.
+    std::vector<std::string> environment = m_folder.Environment(m_display);
+    environment.push_back("VELMORA_TRANSFER_END_DELAY_MS=1");
     program = std::make_unique<testsupport::ChildProcess>(
-        std::vector<std::string>{m_folder.Program().string(), file.string()}, m_folder.Environment(m_display));
+        std::vector<std::string>{m_folder.Program().string(), file.string()}, environment);
     ASSERT_TRUE(program->Started());
     ASSERT_TRUE(WaitForWindow(program.get()));
     ASSERT_GT(Settled().width, 0);
@@ -117,7 +131,8 @@ protected:
     Keys(keys);
     return ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > least; }, 30s);
   }
-  void Type(const std::string& text) { XDo("type --delay 10 '" + text + "'"); }
+  // What is typed here is all on the keyboard's map, so the keys need no pause for a map change.
+  void Type(const std::string& text) { XDo("type --delay 1 '" + text + "'"); }
   // The format files in the program's folders.
   std::vector<fs::path> FormatFiles()
   {
