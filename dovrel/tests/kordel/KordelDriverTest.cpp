@@ -965,8 +965,9 @@ TEST(KordelDriver, TwoSendingThreadsWhileTheReadThreadDecodes)
   // The stream keeps at most kAhead packets ahead of what the read thread decoded (answers
   // counted among them): pushed all at once, it filled the driver's receive buffer, and on a busy
   // machine an answer was lost with the sensor packets dropped. The driver then counts that
-  // answer as owed and drops the next of its kind as late, so every later request of that kind
-  // waited out a window until the clock moved, which on this rig it never does.
+  // answer as owed and drops the next of its kind as late; that request sends again and leaves
+  // an answer owed in its turn, so every later request of that kind waited out a window (on this
+  // rig's still clock the owed answers' window never closes either).
   constexpr unsigned kAhead = 32;
   const unsigned base = rig.driver.PacketsRead();
   std::thread stream([&] {
