@@ -536,7 +536,7 @@ bool CHalvexExtLinkTS::SendRaw(const std::string& text)
 
 bool CHalvexExtLinkTS::PingConnection()
 {
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   const CStationClock& clock = StationClock();
   auto progress = [&] { NotifyAll(PSM_RADIO_LINK_STATE, 0, 0); };
   const CommsType type = GetCommsType();

@@ -335,7 +335,7 @@ bool CHalvexRoboticTS::ChangeToSingleMeasurement()
 
 bool CHalvexRoboticTS::OpenSensorComms(bool)
 {
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   ProgressConnection(0);
   m_bConnectionComplete.store(false);
   if (!OpenTotalStationComms())

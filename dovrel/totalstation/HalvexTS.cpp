@@ -21,7 +21,7 @@ CHalvexTS& CHalvexTS::operator=(const CHalvexTS& other)
 
 bool CHalvexTS::PingConnection()
 {
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   return Request("Z34", false);
 }
 

@@ -179,7 +179,7 @@ CHalvexZinvorel& CHalvexZinvorel::operator=(const CHalvexZinvorel& other)
 
 bool CHalvexZinvorel::PingConnection()
 {
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   return Acked("ZP1+00");
 }
 

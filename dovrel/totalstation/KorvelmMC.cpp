@@ -560,7 +560,7 @@ bool CKorvelmMC::RestartEventThreadBounded()
 bool CKorvelmMC::OpenSensorComms(bool)
 {
   std::lock_guard<std::recursive_mutex> events(m_eventLock);
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   if (!Comms()) {
     XMLComms comms = m_comms;
     comms.ConnectionType = L"Serial Radio";

@@ -113,7 +113,7 @@ bool CMireloObelvan::PingConnection()
   if (CMireloRoboticTS::PingConnection())
     return true;
   // An instrument that sleeps is woken with "*PON".
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   return Exchange("*PON", false);
 }
 
@@ -138,7 +138,7 @@ bool CMireloRadioModel::PingConnection()
 {
   if (CMireloRoboticTS::PingConnection())
     return true;
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   return Exchange("*PON", false);
 }
 
@@ -153,6 +153,6 @@ bool CJastrel::PingConnection()
 {
   if (CMireloTS::PingConnection())
     return true;
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   return Exchange("*PON", false);
 }

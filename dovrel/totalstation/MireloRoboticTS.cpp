@@ -92,7 +92,7 @@ unsigned long CMireloRoboticTS::GetSendCommandTimeout()
 
 bool CMireloRoboticTS::PingConnection()
 {
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   return Exchange("*ST0", false);
 }
 

@@ -130,7 +130,7 @@ std::string CMireloTS::FormatAngle(double angle, int kind)
 
 bool CMireloTS::PingConnection()
 {
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   StopAnglesContinuously();
   return Exchange("A", true);
 }

@@ -40,7 +40,7 @@ bool CMorsiel::PingConnection()
 {
   if (CMireloRoboticTS::PingConnection())
     return true;
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   return Exchange("*PON", false);
 }
 

@@ -1081,10 +1081,22 @@ void CTotalStation::RestartEventThread()
 
 // --- Lifecycle ---
 
+CWinThread* CTotalStation::BeginConnectThread()
+{
+  m_bUserCancelled.store(false);
+  return CPositionSensor::BeginConnectThread();
+}
+
+void CTotalStation::ClearCancelUnlessConnecting()
+{
+  if (!OnConnectThread() && !m_bConnecting.load())
+    m_bUserCancelled.store(false);
+}
+
 bool CTotalStation::OpenSensorComms(bool)
 {
   OpeningScope scope(this);
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   ProgressConnection(0);
   if (!OpenTotalStationComms())
     return false;

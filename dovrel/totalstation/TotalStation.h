@@ -374,6 +374,14 @@ public:
 
 protected:
   bool OpenSensorComms(bool flag) override;
+  // The cancel of an earlier run is cleared here, on the thread asking for the connect, so that
+  // a cancel or a close given before the connect thread has started stands.
+  CWinThread* BeginConnectThread() override;
+  // The first step of a sequence that may be cancelled (a connect, a ping, the read loop):
+  // clears the cancel flag, unless a connect asked for through OpenComms is under way. That
+  // connect cleared it when it was asked for, and a cancel or a close given since stands, so
+  // its sequence ends at its next look.
+  void ClearCancelUnlessConnecting();
   // Closes the transport under the transport lock.
   bool CloseTransport() override;
 

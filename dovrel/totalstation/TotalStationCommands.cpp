@@ -54,7 +54,7 @@ int CTotalStation::AngleCharToEnum(char c)
 
 bool CTotalStation::PingConnection()
 {
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   return Request("Z10", false);
 }
 

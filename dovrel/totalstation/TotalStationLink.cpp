@@ -122,7 +122,7 @@ void CTotalStation::ReadLoop()
   m_bRCInUse.store(false);
   const std::string delimiter = Delimiter();
   tsformat::MessageSplitter splitter(delimiter);
-  m_bUserCancelled.store(false);
+  ClearCancelUnlessConnecting();
   // The port is read in blocks of what has arrived; the messages are split from the block byte
   // by byte as they were from single reads. Bytes read before a pause are split first.
   unsigned char block[256];
