@@ -216,11 +216,10 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
       break;
     }
     if (wait == WAIT_OBJECT_0 + 1) {
-      // The read thread ended: restarted, unless the receiver closed meanwhile, which ends the
-      // exchange. The ended thread's own handling of the broken stream may close it while the
-      // restart runs, which then starts no thread: no answer can come, so that ends it too.
-      if (State() == COMMS_DISCONNECTED && !force)
-        break;
+      // The read thread ended: restarted, unless the receiver closed meanwhile (the restart does
+      // not reopen a closed receiver), which ends the exchange. The state is looked at after the
+      // restart: the ended thread's own handling of the broken stream may close the receiver
+      // while the restart runs, which then starts no thread, and no answer can come.
       ReInitialiseReadThread();
       if (State() == COMMS_DISCONNECTED && !force)
         break;
