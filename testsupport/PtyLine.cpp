@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -87,6 +88,14 @@ public:
   void Sending(DWORD bytes) override { Count(sent_, bytes); }
   void Unsent(DWORD bytes) override { Count(sent_, -static_cast<long long>(bytes)); }
   void Taken(DWORD bytes) override { Count(taken_, bytes); }
+  // A listening device hears what the port sent before the purge would drop it from the
+  // line; the bound only matters for a device that stopped reading.
+  void PurgingOutput() override
+  {
+    std::unique_lock<std::mutex> guard(lock_);
+    ++outputPurges_;
+    heardChanged_.wait_for(guard, kPurgeHearingLimit, [this] { return listeners_ == 0 || heard_ >= sent_; });
+  }
   // What is still queued after the purge is all the port has not taken.
   void InputPurged() override
   {
@@ -107,6 +116,12 @@ public:
     return answering_ || sent_ != heard_ || taken_ != written_ ? FarEnd::Busy : FarEnd::Silent;
   }
 
+  size_t OutputPurges()
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    return outputPurges_;
+  }
+
   // Whether the device has read every byte the port sent and is not answering one, listening or
   // not.
   bool HeardAll()
@@ -120,12 +135,14 @@ public:
   {
     std::lock_guard<std::mutex> guard(lock_);
     listeners_ += change;
+    heardChanged_.notify_all();
   }
   void Heard(long bytes, bool answering)
   {
     std::lock_guard<std::mutex> guard(lock_);
     heard_ += bytes;
     answering_ = answering_ || answering;
+    heardChanged_.notify_all();
   }
   void Answered()
   {
@@ -140,11 +157,16 @@ private:
   {
     std::lock_guard<std::mutex> guard(lock_);
     counter += bytes;
+    heardChanged_.notify_all();
   }
 
+  static constexpr std::chrono::seconds kPurgeHearingLimit{2};
+
   std::mutex lock_;
+  std::condition_variable heardChanged_;
   int slave_ = -1;
   int listeners_ = 0;
+  size_t outputPurges_ = 0;
   bool answering_ = false;
   // Bytes the port sent and the device heard; bytes the device wrote and the port took.
   long long sent_ = 0;
@@ -277,6 +299,11 @@ bool PtyLine::Silent() const
 bool PtyLine::HeardAll() const
 {
   return seam_->HeardAll();
+}
+
+size_t PtyLine::OutputPurges() const
+{
+  return seam_->OutputPurges();
 }
 
 bool PtyLine::Rts() const

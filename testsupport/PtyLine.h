@@ -70,7 +70,9 @@ public:
   std::string Read(size_t count, std::chrono::milliseconds timeout);
   void Write(const std::string& bytes);
 
-  // A device that answers what it hears at once, for as long as the scope lives.
+  // A device that answers what it hears at once, for as long as the scope lives. While one
+  // listens, a purge of the port's output first waits (up to two seconds) until it has heard all
+  // the port sent, as a line would have carried it during the caller's pause before the purge.
   class Listening {
   public:
     explicit Listening(PtyLine& line);
@@ -93,6 +95,8 @@ public:
   // Whether a device that reads through Hear has read all the port sent and is not answering it
   // (whether it listens or not): for a device that answers nothing, all that can happen has.
   bool HeardAll() const;
+  // How many purges of its output the port has begun on the line.
+  size_t OutputPurges() const;
 
   bool Rts() const;
   bool Dtr() const;

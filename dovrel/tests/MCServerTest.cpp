@@ -41,8 +41,8 @@ CommsWaits QuickWaits()
   CommsWaits waits;
   waits.McInitLongPause = 0;
   waits.McInitShortPause = 0;
-  // The pseudo-terminal drops what its far end has not taken yet when the start-up purges it.
-  waits.McInitPurgePause = 50;
+  // The test's modem hears all the start-up sent before its purge, without a pause.
+  waits.McInitPurgePause = 0;
   waits.McReplyLimit = 300;
   waits.McOpenPollPause = 0;
   // A silent read ends within a few milliseconds on the test's line: no pause needed after it.

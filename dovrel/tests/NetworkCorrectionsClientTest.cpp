@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -102,7 +103,7 @@ const std::string kExampleGGA =
 
 // The source-table fetch's limits the tests run with: without a byte, and in all.
 constexpr auto kTableQuietLimit = std::chrono::milliseconds(150);
-constexpr auto kGGAInterval = std::chrono::milliseconds(50); // the pause between two position sentences
+constexpr auto kGGAInterval = std::chrono::milliseconds(20); // the pause between two position sentences
 constexpr auto kTableLimit = std::chrono::milliseconds(300);
 
 class NetworkCorrectionsClientTest : public ::testing::Test {
@@ -113,29 +114,39 @@ protected:
     SetTableLimit(static_cast<DWORD>(kTableLimit.count()));
   }
 
-  void SetTableLimit(DWORD ms)
+  static CommsWaits TestWaits()
   {
     CommsWaits waits;
     // The retries the tests count follow pauses of 5 ms (each refusal or closed port waited out
     // its retry pause before the next attempt the test waits for).
     waits.NetworkRetryPause = 5;
-    waits.AnswerPause = 10;
+    // A caster's answer has the pause and a read's time-out to come in, on the wall clock: the
+    // read ends as soon as the answer is there.
+    waits.AnswerPause = 1;
     waits.RequestRetryPause = 5;
     waits.GGAInterval = static_cast<DWORD>(kGGAInterval.count());
-    waits.ReceiveTimeout = 20;
+    waits.ReceiveTimeout = 30;
     waits.TableQuietLimit = static_cast<DWORD>(kTableQuietLimit.count());
-    waits.TableLimit = ms;
-    waits.TablePollPause = 5;
+    waits.TablePollPause = 1;
     waits.LoginRetryPause = 0;
-    client_.SetWaits(waits);
+    return waits;
+  }
+  void SetTableLimit(DWORD ms)
+  {
+    waits_.TableLimit = ms;
+    client_.SetWaits(waits_);
   }
 
-  // The client's clock moves on by kTick at each reading and no other way: a fetch meets its
-  // time limit after a number of its reads, not after that time has passed.
+  // The client's clock stands until `answered` holds, then moves on by kTick at each reading and
+  // no other way: a fetch meets its time limits after a number of its reads once the caster has
+  // answered, not after that time has passed. Its reads then end after 2 ms without bytes, as a
+  // read that finds none only moves that clock on: what the caster sent has come by then.
   static constexpr DWORD kTick = 50;
-  void SteppedTicks()
+  void SteppedTicks(std::shared_ptr<const std::atomic<bool>> answered)
   {
-    client_.SetTicks([this] { return ticks_.fetch_add(kTick) + kTick; });
+    client_.SetTicks([this, answered] { return *answered ? ticks_.fetch_add(kTick) + kTick : ticks_.load(); });
+    waits_.ReceiveTimeout = 2;
+    client_.SetWaits(waits_);
   }
   // The client's time that `run` took.
   template <class Run> std::chrono::milliseconds ClientTime(Run run)
@@ -178,6 +189,7 @@ protected:
   }
 
   Seen seen_;
+  CommsWaits waits_ = TestWaits();
   std::atomic<DWORD> ticks_{100000};
   CNetworkCorrectionsClient client_;
   int logs_ = 0;
@@ -198,6 +210,7 @@ public:
           }
           if (!answer.empty())
             link.Write(answer);
+          *answered_ = true;
           if (after)
             after(link);
         })
@@ -206,6 +219,8 @@ public:
   static void WaitForClose(TcpPeer::Link& link) { link.WaitClosed(); }
 
   std::uint16_t Port() const { return peer_.Port(); }
+  // Set once the caster has heard a request and written its answer; it outlives the caster.
+  std::shared_ptr<const std::atomic<bool>> Answered() const { return answered_; }
   int Connections() const { return peer_.Connections(); }
   std::vector<std::string> Requests()
   {
@@ -216,6 +231,7 @@ public:
 private:
   std::mutex lock_;
   std::vector<std::string> requests_;
+  std::shared_ptr<std::atomic<bool>> answered_ = std::make_shared<std::atomic<bool>>(false);
   TcpPeer peer_;
 };
 
@@ -431,15 +447,16 @@ TEST_F(NetworkCorrectionsClientTest, AFetchFailsOnTheCastersRefusalAndAtItsLimit
     Caster caster("{22,Unable to authenticate}\r\n");
     EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found));
   }
-  SteppedTicks();
   {
     Caster caster(kTable);
+    SteppedTicks(caster.Answered());
     EXPECT_GE(ClientTime([&] { EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found)); }),
               kTableLimit);
     EXPECT_EQ(found.size(), 2u);
   }
   {
     Caster caster("");
+    SteppedTicks(caster.Answered());
     const auto start = std::chrono::steady_clock::now();
     const auto took =
         ClientTime([&] { EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found)); });
@@ -503,7 +520,7 @@ const std::string kRecord =
 TEST_F(NetworkCorrectionsClientTest, ASlowEndlessSourceTableEndsAtTheTimeLimit)
 {
   Caster caster = EndlessTable(kRecord, 1, 5ms);
-  SteppedTicks();
+  SteppedTicks(caster.Answered());
   std::vector<CGPSNTRIPMountPoint> found;
   const auto start = std::chrono::steady_clock::now();
   std::chrono::milliseconds took{};

@@ -493,6 +493,8 @@ BOOL SerialPort::Purge(DWORD flags)
   if (!rx && !tx)
     return WithFd([](int) { return 0; });
   const int which = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
+  if (tx && seam_)
+    seam_->PurgingOutput();
   const BOOL purged = WithFd([which](int fd) { return ::ioctl(fd, TCFLSH, which); });
   if (purged && rx && seam_)
     seam_->InputPurged();

@@ -174,11 +174,15 @@ public:
 
   // The port's traffic, in the order it happens: `Sending` before a write of `bytes`, `Unsent`
   // with what that write left unwritten, `Taken` after a read took bytes from the input queue,
-  // `InputPurged` when a purge has cleared that queue.
+  // `InputPurged` when a purge has cleared that queue. `PurgingOutput` comes before a purge
+  // clears the output queue: a simulated device may first take what the port sent, as a line
+  // transmits what a caller wrote during the pause it leaves before purging (on a
+  // pseudo-terminal the purge would drop what the device has not read yet).
   virtual void Sending(DWORD /*bytes*/) {}
   virtual void Unsent(DWORD /*bytes*/) {}
   virtual void Taken(DWORD /*bytes*/) {}
   virtual void InputPurged() {}
+  virtual void PurgingOutput() {}
 
   // Where the far end stands for a read waiting for bytes: Unknown waits the read's time-outs
   // out (the default); Busy (still hearing or answering, or bytes on their way) looks again

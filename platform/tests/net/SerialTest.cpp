@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
@@ -134,6 +135,7 @@ public:
   void Unsent(DWORD bytes) override { Note("unsent " + std::to_string(bytes)); }
   void Taken(DWORD bytes) override { Note("taken " + std::to_string(bytes)); }
   void InputPurged() override { Note("purged"); }
+  void PurgingOutput() override { Note("purging output"); }
   FarEnd Silence() override
   {
     const int ask = asks.fetch_add(1);
@@ -511,9 +513,39 @@ TEST_F(SerialTest, ThePortTellsItsSeamWhatItSendsTakesAndPurges)
   EXPECT_EQ(got, 3u);
   ASSERT_TRUE(PurgeComm(port_, PURGE_TXCLEAR));
   ASSERT_TRUE(PurgeComm(port_, PURGE_RXCLEAR));
-  EXPECT_EQ(seam->Traffic(), (std::vector<std::string>{"sending 5", "taken 3", "purged"}));
+  ASSERT_TRUE(PurgeComm(port_, PURGE_TXCLEAR | PURGE_RXCLEAR));
+  EXPECT_EQ(seam->Traffic(), (std::vector<std::string>{"sending 5", "taken 3", "purging output", "purged",
+                                                        "purging output", "purged"}));
   // An at-once read never waits, so never asks.
   EXPECT_EQ(seam->asks.load(), 0);
+}
+
+// The test line's device hears what the port sent before an output purge drops it from the
+// line, so a caller's purge after its writes needs no pause for the device to read them: the
+// device here starts reading only once the purge has begun.
+TEST_F(SerialTest, AnOutputPurgeWaitsUntilAListeningDeviceHasHeardWhatWasSent)
+{
+  PtyLine::Listening listening(line_);
+  const std::string sent = "@ROF\r\n@BCL\r\n";
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(port_, sent.data(), DWORD(sent.size()), &written, nullptr));
+  std::string heard;
+  std::thread device([&] {
+    if (!testsupport::WaitForQuickly([&] { return line_.OutputPurges() == 1; }, kPatience))
+      return;
+    char buffer[64];
+    pollfd fd{line_.Master(), POLLIN, 0};
+    while (heard.size() < sent.size() && ::poll(&fd, 1, int(kPatience / 1ms)) > 0) {
+      const long n = line_.Hear(buffer, sizeof buffer);
+      if (n <= 0)
+        break;
+      heard.append(buffer, size_t(n));
+      line_.Answered();
+    }
+  });
+  EXPECT_TRUE(PurgeComm(port_, PURGE_TXCLEAR | PURGE_RXCLEAR));
+  device.join();
+  EXPECT_EQ(heard, sent);
 }
 
 TEST_F(SerialTest, AReadWithATimeOutEndsOnceTheFarEndIsSilent)
