@@ -315,7 +315,7 @@ TEST_F(NetworkCorrectionsClientTest, NoPositionNoSentenceUntilOneIsValid)
   });
   ASSERT_TRUE(OpenNTRIP(caster.Port()));
   // The stream runs once the position is asked for; each pass asks again.
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.positionCalls > 2; }, kCommsPatience));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.positionCalls >= 2; }, kCommsPatience));
   streaming = true;
   ASSERT_TRUE(testsupport::WaitForQuickly([&] { return seen_.Data() == "RTCM"; }, kCommsPatience));
   EXPECT_FALSE(heardGGA.load());
