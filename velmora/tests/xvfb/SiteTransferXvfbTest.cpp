@@ -112,7 +112,7 @@ protected:
   {
     const testsupport::XServer::Origin o = m_xvfb->ScreenWindowOrigin();
     m_xvfb->ClickAt(o, kMessage.x, kMessage.y);
-    XDo("type --delay 20 '" + message + "'");
+    XDo("type --delay 5 '" + message + "'");
     ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 50u; }, 10s);
     ClickSend();
   }
@@ -191,7 +191,7 @@ TEST_F(SiteTransferOnX, TheSiteMenusItemSendsAndCancelMidWayReportsIt)
   ASSERT_GT(page.width, 0) << "Next did not lead to the transfer page";
   const testsupport::XServer::Origin o = m_xvfb->ScreenWindowOrigin();
   m_xvfb->ClickAt(o, kMessage.x, kMessage.y);
-  XDo("type --delay 20 held");
+  XDo("type --delay 5 held");
   const xgrab::Picture typed = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 50u; }, 10s);
   m_server.SetSilent(true);
   ClickSend();
