@@ -45,6 +45,7 @@
 #include "velmora/simulation/SimulationOpen.h"
 #include "velmora/simulation/SimulationView.h"
 #include "wendlo/3rdPartyFormat.h"
+#include "zentha/EnvironmentNumber.h"
 #include "zentha/MemoryMap.h"
 #include "zentha/Paths.h"
 
@@ -56,13 +57,10 @@
 #include <Poco/PatternFormatter.h>
 #include <Poco/SplitterChannel.h>
 
-#include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -76,13 +74,9 @@ constexpr const wchar_t* kDdeService = L"Velmora";
 qelv_vesk::VeskClientSettings SiteClientSettings()
 {
   qelv_vesk::VeskClientSettings settings;
-  if (const char* text = std::getenv("VELMORA_SITE_TRANSMISSIONS")) {
-    unsigned count = 0;
-    const char* end = text + std::strlen(text);
-    if (const auto [at, error] = std::from_chars(text, end, count);
-        error == std::errc() && at == end && count >= settings.engine.maxTransmissions && count <= 1000)
-      settings.engine.maxTransmissions = count;
-  }
+  if (const auto count = qelv_util::EnvironmentNumber("VELMORA_SITE_TRANSMISSIONS",
+                                                      long(settings.engine.maxTransmissions), 1000))
+    settings.engine.maxTransmissions = static_cast<unsigned>(*count);
   return settings;
 }
 

@@ -4,10 +4,10 @@
 #include "velmora/AppSettings.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/TextTransfersResource.h"
+#include "zentha/EnvironmentNumber.h"
 #include "zentha/Paths.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -27,11 +27,8 @@ CTextFileTransferPage::CTextFileTransferPage(UINT templateId, C3rdPartyFormat* f
 {
   // A test of the running program shortens the pause that shows the finished progress before
   // the wizard ends: VELMORA_TRANSFER_END_DELAY_MS, in milliseconds.
-  if (const char* delay = std::getenv("VELMORA_TRANSFER_END_DELAY_MS"); delay && *delay) {
-    const long ms = std::strtol(delay, nullptr, 10);
-    if (ms >= 0 && ms <= 60000)
-      m_endDelay = static_cast<UINT>(ms);
-  }
+  if (const auto delay = qelv_util::EnvironmentNumber("VELMORA_TRANSFER_END_DELAY_MS", 0, 60000))
+    m_endDelay = static_cast<UINT>(*delay);
 }
 
 CTextFileTransferPage::~CTextFileTransferPage() = default;

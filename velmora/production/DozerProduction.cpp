@@ -19,10 +19,10 @@
 #include "velmora/production/DozerPushGrid.h"
 #include "velmora/production/ProductionDatabase.h"
 #include "velmora/production/ProductionReport.h"
+#include "zentha/EnvironmentNumber.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cwctype>
 
 namespace dozerproduction {
@@ -329,13 +329,10 @@ CDozerProduction::CDozerProduction()
   m_colours.Load();
   // A test of the running program slows the run down to watch it and stop it part-way:
   // VELMORA_PRODUCTION_SLOW_MOTION_MS shows every position and pauses that long after each.
-  if (const char* slow = std::getenv("VELMORA_PRODUCTION_SLOW_MOTION_MS"); slow && *slow) {
-    const long pause = std::strtol(slow, nullptr, 10);
-    if (pause > 0 && pause <= 60000) {
-      m_showPositions = true;
-      m_slowMotion = true;
-      m_pause = static_cast<int>(pause);
-    }
+  if (const auto pause = qelv_util::EnvironmentNumber("VELMORA_PRODUCTION_SLOW_MOTION_MS", 1, 60000)) {
+    m_showPositions = true;
+    m_slowMotion = true;
+    m_pause = static_cast<int>(*pause);
   }
 }
 
