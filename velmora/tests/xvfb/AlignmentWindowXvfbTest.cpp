@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr COLORREF kBackground = RGB(0, 0, 96);
 // The centre line and, on this dark background, the key-point markers.
 constexpr std::uint32_t kCentreLine = 0xC00000;
@@ -112,8 +111,9 @@ protected:
 TEST_F(AlignmentWindowOnX, ATypedLengthMovesTheEndKeyPointAndIsSavedAndUndone)
 {
   xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"Map background color", REG_DWORD, kBackground));
+  ASSERT_TRUE(registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(
+      registry.Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD, kBackground));
   const fs::path file = m_work / "alignment.qj3";
   ASSERT_TRUE(WriteAlignmentProject(file));
   testsupport::ChildProcess program(std::vector<std::string>{m_folder.Program().string(), file.string()},

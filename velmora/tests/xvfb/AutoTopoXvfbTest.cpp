@@ -25,7 +25,6 @@ using rigvanetest::AutoTopoSurveyRun;
 using xvfbprogram::DrawnPlan;
 using xvfbprogram::ScreenColour;
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr COLORREF kMapBackground = RGB(40, 80, 120);
 constexpr COLORREF kFrameColour = RGB(255, 128, 0);
 constexpr int kMetres = 10;
@@ -67,8 +66,10 @@ protected:
       return;
     // The map on a background of the test's colour, in the run's private registry.
     m_registry = std::make_unique<xvfbprogram::PrivateRegistry>(m_work / "registry.dat");
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+    ASSERT_TRUE(
+        m_registry->Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    ASSERT_TRUE(m_registry->Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD,
+                                  kMapBackground));
   }
   void TearDown() override
   {

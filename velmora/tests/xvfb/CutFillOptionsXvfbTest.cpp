@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // The application's settings and the key of the documents' and views' settings.
-constexpr const wchar_t* kOptionsSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr const wchar_t* kOptionsViewKey = L"SOFTWARE\\HALVEX\\VELMORA";
 
 // Two triangles over 10 m by 10 m.
@@ -75,7 +74,7 @@ class CutFillOptionsOnX : public xvfbprogram::ProgramOnX {};
 TEST_F(CutFillOptionsOnX, EachCommandOpensItsDialogAndOkWritesWhatIsReadBack)
 {
   xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
-  ASSERT_TRUE(registry.Write(kOptionsSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
   // The plot's flags with contours and solid colours both on (and boundaries and the contours'
   // pair): the options page keeps the contours, so its OK writes the flags without 0x10.
   ASSERT_TRUE(registry.Write(kOptionsViewKey, L"Cut/fill draw flags", REG_BINARY, 0x138));

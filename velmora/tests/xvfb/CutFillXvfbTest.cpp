@@ -30,7 +30,6 @@ constexpr const char* kCompareWithFile = "Up Up Up Up Up Right Down Down";
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr COLORREF kBackground = RGB(96, 0, 96); // a colour no text or band has
 constexpr double kInterval = 3.048; // the plot's default band width
 
@@ -147,8 +146,9 @@ protected:
 TEST_F(CutFillOnX, AComparisonWithAPlaneFileOpensTheBandsAndTheSavedPlotReopensTheSame)
 {
   xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"Map background color", REG_DWORD, kBackground));
+  ASSERT_TRUE(registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(
+      registry.Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD, kBackground));
   const fs::path file = m_work / "cutfill.qj3";
   ASSERT_TRUE(WriteProject(file));
   const fs::path far = m_work / "far.tn3";

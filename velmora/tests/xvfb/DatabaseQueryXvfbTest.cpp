@@ -50,7 +50,6 @@ using testsupport::sitedb::PositionRow;
 ::testing::Environment* const g_cluster =
     ::testing::AddGlobalTestEnvironment(new testsupport::PostgresEnvironment);
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr const char* kQuery = "Grading report";
 constexpr const char* kMachine = "Dozer 7";
 constexpr const char* kSurface = "Ground";
@@ -186,11 +185,12 @@ protected:
     // This process may have read another registry file before: the runs' one is read afresh.
     platform::RegistryReloadForTest();
     // Settings in the current layout, which the program reads as they are.
-    ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    ASSERT_TRUE(
+        registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
     HKEY key = nullptr;
-    ASSERT_EQ(
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-        ERROR_SUCCESS);
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, xvfbprogram::kProgramSettingsKey, 0, nullptr, 0, KEY_WRITE,
+                                nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     const std::wstring server = fs::path(testsupport::PostgresEnvironment::Cluster().Folder()).wstring();
     const LSTATUS status = ::RegSetValueExW(key, L"TarvelloServerName01", 0, REG_SZ,
                                             reinterpret_cast<const BYTE*>(server.c_str()),
@@ -199,7 +199,7 @@ protected:
     ASSERT_EQ(status, ERROR_SUCCESS);
     DWORD type = 0;
     std::vector<BYTE> stored;
-    ASSERT_TRUE(registry.Read(kSettingsKey, L"TarvelloServerName01", type, stored))
+    ASSERT_TRUE(registry.Read(xvfbprogram::kProgramSettingsKey, L"TarvelloServerName01", type, stored))
         << "the server is not in the file";
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   }

@@ -44,7 +44,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 // The program's profile sections lie right under HKEY_CURRENT_USER\Software\Halvex.
 constexpr const wchar_t* kQueryKey = L"Software\\Halvex\\Query Info";
 constexpr const char* kDatabase = "velmora_production_site";
@@ -213,9 +212,12 @@ protected:
   {
     m_registry = std::make_unique<xvfbprogram::PrivateRegistry>(m_work / "registry.dat");
     platform::RegistryReloadForTest();
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
-    const std::wstring dozerKey = std::wstring(kSettingsKey) + L"\\Dozer_" + std::to_wstring(kMachine);
+    ASSERT_TRUE(
+        m_registry->Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    ASSERT_TRUE(m_registry->Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD,
+                                  kMapBackground));
+    const std::wstring dozerKey =
+        std::wstring(xvfbprogram::kProgramSettingsKey) + L"\\Dozer_" + std::to_wstring(kMachine);
     ASSERT_TRUE(WriteText(dozerKey.c_str(), L"DozerDescription", L"D10 east"));
     ASSERT_TRUE(WriteBytes(dozerKey.c_str(), L"DozerDimensions", DozerRecord()));
     const std::wstring database(m_database.begin(), m_database.end());

@@ -41,7 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const wchar_t* kExportSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr const char* kExportQuery = "Generic export";
 constexpr const char* kExportMachine = "Dozer 7";
 constexpr const char* kExportDatabase = "velmora_export_site";
@@ -133,10 +132,11 @@ protected:
   {
     xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
     platform::RegistryReloadForTest();
-    ASSERT_TRUE(registry.Write(kExportSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    ASSERT_TRUE(
+        registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kExportSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr,
-                                &key, nullptr),
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, xvfbprogram::kProgramSettingsKey, 0, nullptr, 0, KEY_WRITE,
+                                nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const std::wstring server = fs::path(testsupport::PostgresEnvironment::Cluster().Folder()).wstring();
     const LSTATUS status = ::RegSetValueExW(key, L"TarvelloServerName01", 0, REG_SZ,

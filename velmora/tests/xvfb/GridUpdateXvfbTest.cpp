@@ -36,7 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr const char* kQuery = "Grid surface model generation";
 constexpr const char* kDatabase = "velmora_gridupdate_site";
 constexpr int kSite = 3, kMachineId = 12, kClient = 7;
@@ -110,12 +109,14 @@ protected:
   {
     m_registry = std::make_unique<xvfbprogram::PrivateRegistry>(m_work / "registry.dat");
     platform::RegistryReloadForTest();
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+    ASSERT_TRUE(
+        m_registry->Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    ASSERT_TRUE(m_registry->Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD,
+                                  kMapBackground));
     HKEY key = nullptr;
-    ASSERT_EQ(
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-        ERROR_SUCCESS);
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, xvfbprogram::kProgramSettingsKey, 0, nullptr, 0, KEY_WRITE,
+                                nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     const std::wstring server = fs::path(testsupport::PostgresEnvironment::Cluster().Folder()).wstring();
     const LSTATUS status = ::RegSetValueExW(key, L"TarvelloServerName01", 0, REG_SZ,
                                             reinterpret_cast<const BYTE*>(server.c_str()),

@@ -46,7 +46,6 @@ class LightTruckSetupOnX : public xvfbprogram::MachineWizardOnLoopback {};
 
 // ---- The 3D simulation view ----
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr COLORREF kBackground = RGB(0, 0, 96);
 
 using xvfbscene::IsDozer;
@@ -165,8 +164,10 @@ protected:
     qjfile_Error written{};
     ASSERT_NE(project.Write(m_project.wstring().c_str(), &written), 0);
     m_registry = std::make_unique<xvfbprogram::PrivateRegistry>(m_work / "registry.dat");
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+    ASSERT_TRUE(
+        m_registry->Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    ASSERT_TRUE(m_registry->Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD,
+                                  kMapBackground));
   }
   void TearDown() override
   {
@@ -301,8 +302,9 @@ TEST_F(LightTruckSceneOnX, ThePickUpTruckCommandPutsTheLightTruckWhereTheBulldoz
     ASSERT_TRUE(tin.Write(file.wstring().c_str(), nullptr));
   }
   xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"Map background color", REG_DWORD, kBackground));
+  ASSERT_TRUE(registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(
+      registry.Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD, kBackground));
   testsupport::ChildProcess program(std::vector<std::string>{m_folder.Program().string(), file.string()},
                                     m_folder.Environment(m_display));
   ASSERT_TRUE(program.Started());

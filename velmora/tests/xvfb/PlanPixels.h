@@ -17,6 +17,9 @@
 
 namespace xvfbprogram {
 
+// The key under which the program keeps its settings, in the current user's registry.
+constexpr const wchar_t* kProgramSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
+
 // The registry file of the runs, read by this process through the registry layer.
 class PrivateRegistry {
 public:

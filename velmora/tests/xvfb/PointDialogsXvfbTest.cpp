@@ -238,7 +238,6 @@ TEST_F(PointDialogsOnX, EachCommandOpensItsDialogAndTheTinTranslationIsSaved)
 
 namespace {
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 // A dark background, so that the frame's and the points' colours stand out from it.
 constexpr COLORREF kMapBackground = RGB(40, 80, 120);
 constexpr COLORREF kFrameColour = RGB(255, 128, 0);
@@ -268,8 +267,9 @@ void WriteFrameProject(const fs::path& file)
 TEST_F(PointDialogsOnX, NewPointTypedInTheDialogIsDrawnAtItsPixelAndSaved)
 {
   xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+  ASSERT_TRUE(registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(
+      registry.Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
   const fs::path file = m_work / "frame.qj3";
   WriteFrameProject(file);
   ASSERT_FALSE(HasFatalFailure());

@@ -25,7 +25,6 @@ using namespace std::chrono_literals;
 using xvfbprogram::DrawnPlan;
 using xvfbprogram::ScreenColour;
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 // A dark background: the plan's selection markers are white on it.
 constexpr COLORREF kMapBackground = RGB(40, 80, 120);
 constexpr COLORREF kFrameColour = RGB(255, 128, 0);
@@ -104,8 +103,10 @@ protected:
     if (IsSkipped() || HasFatalFailure())
       return;
     m_registry = std::make_unique<xvfbprogram::PrivateRegistry>(m_work / "registry.dat");
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+    ASSERT_TRUE(
+        m_registry->Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    ASSERT_TRUE(m_registry->Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD,
+                                  kMapBackground));
   }
   void TearDown() override
   {

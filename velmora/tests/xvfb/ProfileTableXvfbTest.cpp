@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr COLORREF kBackground = RGB(0, 0, 96);
 // The design line's colour.
 constexpr std::uint32_t kDesignLine = 0xCF0000;
@@ -63,8 +62,9 @@ class ProfileTableOnX : public xvfbprogram::ProgramOnX {};
 TEST_F(ProfileTableOnX, ATypedElevationMovesTheProfileLineAndIsSaved)
 {
   xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"Map background color", REG_DWORD, kBackground));
+  ASSERT_TRUE(registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(
+      registry.Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD, kBackground));
   const fs::path file = m_work / "table.qj3";
   ASSERT_TRUE(WriteProfileTableProject(file));
   testsupport::ChildProcess program(std::vector<std::string>{m_folder.Program().string(), file.string()},

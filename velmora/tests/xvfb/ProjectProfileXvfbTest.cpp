@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr COLORREF kBackground = RGB(0, 0, 96);
 constexpr COLORREF kTinColour = RGB(255, 128, 0);
 // The active caption strip of the window in front.
@@ -153,8 +152,9 @@ protected:
 TEST_F(ProjectProfileOnX, TheProfileOfTheTinPlaneFollowsItsElevationsAndTheRoadSteps)
 {
   xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"Map background color", REG_DWORD, kBackground));
+  ASSERT_TRUE(registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(
+      registry.Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD, kBackground));
   const fs::path file = m_work / "profile.qj3";
   ASSERT_TRUE(WriteProfileProject(file));
   testsupport::ChildProcess program(std::vector<std::string>{m_folder.Program().string(), file.string()},

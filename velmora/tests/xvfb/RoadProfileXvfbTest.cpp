@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 // The map background both the plan and the profile are drawn on.
 constexpr COLORREF kBackground = RGB(0, 0, 96);
 // The design line's colour.
@@ -71,8 +70,9 @@ protected:
 TEST_F(RoadProfileOnX, ViewProfileOpensTheProfileWindowWhoseLineRunsThroughThePvis)
 {
   xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"Map background color", REG_DWORD, kBackground));
+  ASSERT_TRUE(registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(
+      registry.Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD, kBackground));
   const fs::path file = m_work / "profile.qj3";
   ASSERT_TRUE(WriteProfileProject(file));
   testsupport::ChildProcess program(std::vector<std::string>{m_folder.Program().string(), file.string()},

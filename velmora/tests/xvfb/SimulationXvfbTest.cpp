@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr COLORREF kBackground = RGB(0, 0, 96);
 
 using xvfbscene::IsDozer;
@@ -88,8 +87,9 @@ TEST_F(SimulationOnX, TheTinsViewShowsTheSkyAboveTheTerrainWithTheBulldozer)
     ASSERT_TRUE(tin.Write(file.wstring().c_str(), nullptr));
   }
   xvfbprogram::PrivateRegistry registry(m_work / "registry.dat");
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-  ASSERT_TRUE(registry.Write(kSettingsKey, L"Map background color", REG_DWORD, kBackground));
+  ASSERT_TRUE(registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(
+      registry.Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD, kBackground));
   testsupport::ChildProcess program(std::vector<std::string>{m_folder.Program().string(), file.string()},
                                     m_folder.Environment(m_display));
   ASSERT_TRUE(program.Started());

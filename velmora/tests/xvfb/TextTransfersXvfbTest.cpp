@@ -110,9 +110,9 @@ protected:
       // the test's display, half a second after the export.
       xvfbprogram::PrivateRegistry registry(m_folder.Root() / "registry.dat");
       platform::RegistryReloadForTest();
-      const wchar_t* settings = L"Software\\Halvex\\Orvan\\Velmora";
-      ASSERT_TRUE(registry.Write(settings, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-      ASSERT_TRUE(registry.Write(settings, L"Text file editor active", REG_DWORD, 0));
+      ASSERT_TRUE(
+          registry.Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+      ASSERT_TRUE(registry.Write(xvfbprogram::kProgramSettingsKey, L"Text file editor active", REG_DWORD, 0));
     }
     // The wizard's pause that shows the finished progress, 500 ms, is 1 ms here.
     std::vector<std::string> environment = m_folder.Environment(m_display);

@@ -60,7 +60,6 @@ DWORD AsDword(const std::vector<BYTE>& data)
   return data.size() == 4 ? static_cast<DWORD>(data[0] | data[1] << 8 | data[2] << 16 | data[3] << 24) : 0xFFFFFFFF;
 }
 
-constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\Velmora";
 constexpr const wchar_t* kDocumentKey = L"SOFTWARE\\HALVEX\\VELMORA";
 constexpr const wchar_t* kRecentFiles = L"Software\\Halvex\\Recent File List";
 constexpr std::uint32_t kGreen = 0x00FF00;
@@ -417,10 +416,10 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
   }
   DWORD type = 0;
   std::vector<BYTE> data;
-  ASSERT_TRUE(m_registry->Read(kSettingsKey, L"UsingUpdatedRegistryFormat", type, data));
+  ASSERT_TRUE(m_registry->Read(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", type, data));
   EXPECT_EQ(type, REG_DWORD);
   EXPECT_EQ(AsDword(data), 1u);
-  ASSERT_TRUE(m_registry->Read(kSettingsKey, L"Window placement", type, data));
+  ASSERT_TRUE(m_registry->Read(xvfbprogram::kProgramSettingsKey, L"Window placement", type, data));
   EXPECT_EQ(type, REG_BINARY);
   EXPECT_EQ(data.size(), 44u);
   const struct {
@@ -429,19 +428,19 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
   } records[] = {{L"PointViewSettings", 64}, {L"AlignmentTableSettings", 48}, {L"ProfileTableSettings", 36},
                  {L"TextPreferenceSettings", 25}, {L"VeskConnectionsListSettings", 626}};
   for (const auto& r : records) {
-    ASSERT_TRUE(m_registry->Read(kSettingsKey, r.name, type, data)) << r.name;
+    ASSERT_TRUE(m_registry->Read(xvfbprogram::kProgramSettingsKey, r.name, type, data)) << r.name;
     EXPECT_EQ(type, REG_BINARY);
     EXPECT_EQ(data.size(), r.size) << r.name;
   }
-  ASSERT_TRUE(m_registry->Read(kSettingsKey, L"Print font size", type, data));
+  ASSERT_TRUE(m_registry->Read(xvfbprogram::kProgramSettingsKey, L"Print font size", type, data));
   EXPECT_EQ(AsDword(data), 12u);
-  ASSERT_TRUE(m_registry->Read(kSettingsKey, L"Map font size", type, data));
+  ASSERT_TRUE(m_registry->Read(xvfbprogram::kProgramSettingsKey, L"Map font size", type, data));
   EXPECT_EQ(AsDword(data), 8u);
   ASSERT_TRUE(m_registry->Read(L"Software\\Halvex\\Orvan\\GridSurfaceSettings", L"Cut/fill colors", type, data));
   EXPECT_EQ(data.size(), 52u);
 
   // A value changed between two runs survives the second run.
-  ASSERT_TRUE(m_registry->WriteDword(kSettingsKey, L"Print font size", 14));
+  ASSERT_TRUE(m_registry->WriteDword(xvfbprogram::kProgramSettingsKey, L"Print font size", 14));
   {
     auto program = StartProgram({m_site.string()});
     const std::vector<std::string> windows = WaitForWindows(1, program.get());
@@ -450,7 +449,7 @@ TEST_F(VelmoraOnX, ShowsAboutByKeyboardExitsAndKeepsItsSettings)
     ASSERT_TRUE(MenuCommand(windows.front(), "alt+f", "x")) << "the File menu did not open";
     EXPECT_EQ(program->Wait(60s), 0);
   }
-  ASSERT_TRUE(m_registry->Read(kSettingsKey, L"Print font size", type, data));
+  ASSERT_TRUE(m_registry->Read(xvfbprogram::kProgramSettingsKey, L"Print font size", type, data));
   EXPECT_EQ(AsDword(data), 14u);
 }
 
@@ -916,8 +915,10 @@ TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
   COLORREF lineColour = 0, pointColour = 0;
   const fs::path file = m_work / "plan.qj3";
   ASSERT_TRUE(WritePlanProject(file, lineColour, pointColour));
-  ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-  ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+  ASSERT_TRUE(
+      m_registry->Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(m_registry->Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD,
+                                kMapBackground));
   ASSERT_TRUE(m_registry->Write(kDocumentKey, L"QJ3 plan draw flags", REG_BINARY, kPlanFlagsWithStationLines));
   CQJ3File project;
   ASSERT_TRUE(project.Read(file.wstring().c_str(), nullptr, nullptr));
@@ -1019,8 +1020,10 @@ TEST_F(VelmoraOnX, DrawsTheProjectWhereThePlanViewPutsIt)
 // plan differs from the one a project shows, while both plans lie on the map background.
 TEST_F(VelmoraOnX, AMineProjectOpensInThePlanViewWithItsOwnToolBar)
 {
-  ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-  ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+  ASSERT_TRUE(
+      m_registry->Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+  ASSERT_TRUE(m_registry->Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD,
+                                kMapBackground));
   const fs::path pit = m_work / "pit.ms3";
   {
     CMS3File mine;
@@ -1107,8 +1110,10 @@ protected:
     VelmoraOnX::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
-    ASSERT_TRUE(m_registry->Write(kSettingsKey, L"Map background color", REG_DWORD, kMapBackground));
+    ASSERT_TRUE(
+        m_registry->Write(xvfbprogram::kProgramSettingsKey, L"UsingUpdatedRegistryFormat", REG_DWORD, 1));
+    ASSERT_TRUE(m_registry->Write(xvfbprogram::kProgramSettingsKey, L"Map background color", REG_DWORD,
+                                  kMapBackground));
   }
   // Starts the program on `file` and waits for its plan; the plan's transform from the TIN square.
   DrawnPlan OpenPlan(const fs::path& file, std::unique_ptr<Child>& program, std::string& window)
