@@ -182,7 +182,7 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
     // does not force: the close would otherwise wait out the answer time-out for a receiver it
     // is leaving, the cancel for an answer nobody uses any more.
     const HANDLE events[4] = {m_hResponseEvent, m_hReadThreadExitEvent, m_hPauseEvent, m_hCancelEvent};
-    const DWORD wait = ::WaitForMultipleObjects(force ? 2 : 4, events, FALSE, timeout - elapsed);
+    const DWORD wait = Clock().WaitForAnswer(events, force ? 2 : 4, timeout - elapsed);
     if (wait == WAIT_OBJECT_0 + 2) {
       Trace("GPS::SendJCommand closing\n");
       break;

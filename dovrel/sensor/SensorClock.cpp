@@ -32,6 +32,11 @@ DWORD CSensorClock::Wait(HANDLE event, DWORD ms) const
   return ::WaitForSingleObject(event, ms);
 }
 
+DWORD CSensorClock::WaitForAnswer(const HANDLE* events, DWORD count, DWORD ms) const
+{
+  return ::WaitForMultipleObjects(count, events, FALSE, ms);
+}
+
 const CSensorClock& CSensorClock::System()
 {
   static const CSensorClock clock;

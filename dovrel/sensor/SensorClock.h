@@ -19,6 +19,11 @@ public:
   virtual ULONGLONG JavaTime() const;
   // Waits up to `ms` for `event`: WAIT_OBJECT_0 when it was signalled, WAIT_TIMEOUT otherwise.
   virtual DWORD Wait(HANDLE event, DWORD ms) const;
+  // Waits up to `ms` for an answer from a device, or for any other of the `count` `events` that
+  // end that wait: WAIT_OBJECT_0 + i for the first signalled, WAIT_TIMEOUT otherwise. The base
+  // waits on the system's clock, for the device's own time; a test whose simulated device knows
+  // it will not answer ends the wait as timed out sooner.
+  virtual DWORD WaitForAnswer(const HANDLE* events, DWORD count, DWORD ms) const;
 
   // The system's clocks, shared by every object that was given no clock of its own.
   static const CSensorClock& System();

@@ -605,8 +605,27 @@ TEST(ReceiverOpening, ACloseBeforeTheConnectThreadRunsStopsItsRetries)
 // A driver on the serial transport over a pseudo-terminal.
 class ReceiverOnSerial : public ::testing::Test {
 protected:
-  TestClock clock;
   testsupport::PtyLine line;
+};
+
+// The test clock, whose answer waits end as timed out once the simulated receiver has heard all
+// the port sent as noise: at a rate other than the receiver's no answer can come, so each
+// command of the probe there ends at once instead of after its time-out.
+class NoiseEndsAnswerWaits : public TestClock {
+public:
+  explicit NoiseEndsAnswerWaits(const ReceiverSimulator& sim) : sim_(sim) {}
+  DWORD WaitForAnswer(const HANDLE* events, DWORD count, DWORD ms) const override
+  {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const DWORD wait = ::WaitForMultipleObjects(count, events, FALSE, 1);
+      if (wait != WAIT_TIMEOUT || sim_.HearsOnlyNoise() || std::chrono::steady_clock::now() >= end)
+        return wait;
+    }
+  }
+
+private:
+  const ReceiverSimulator& sim_;
 };
 
 TEST_F(ReceiverOnSerial, FindsTheReceiverAtItsRateAndSwitchesBothEndsTo115200)
@@ -615,10 +634,13 @@ TEST_F(ReceiverOnSerial, FindsTheReceiverAtItsRateAndSwitchesBothEndsTo115200)
   ReceiverSimulator::Options options;
   options.Rate = 38400;
   ReceiverSimulator sim(line, options);
+  const NoiseEndsAnswerWaits clock(sim);
   auto file = MachineFileWith(SerialRecord(7, {9600, 38400, 115200}));
   TestGPS gps(L"Body", *file, nullptr);
+  // The answers at the receiver's rate keep the system's time-out: the probe's unanswered
+  // commands end as soon as the receiver has heard them as noise.
   GPSWaits waits = FastWaits();
-  waits.ConfigureTimeout = 60;
+  waits.ConfigureTimeout = GPSWaits{}.ConfigureTimeout;
   gps.SetWaits(waits);
   gps.SetClock(&clock);
   gps.OpenComms(true);

@@ -1231,15 +1231,18 @@ void ReceiverSimulator::RunPty()
     if (fds[1].revents || !(fds[0].revents & POLLIN))
       return;
     char buffer[512];
-    const ssize_t n = ::read(line_->Master(), buffer, sizeof buffer);
+    const long n = line_->Hear(buffer, sizeof buffer);
     if (n <= 0)
       return;
-    // Bytes sent at another rate than the receiver's are noise to it.
-    if (line_->Line().baudRate != rate_.load()) {
+    // Bytes sent at another rate than the receiver's are noise to it. The line counts them
+    // heard once they are dealt with (an answer written, a rate switched).
+    const bool noise = line_->Line().baudRate != rate_.load();
+    if (noise)
       noise_.fetch_add(static_cast<size_t>(n));
-      continue;
-    }
-    Hear(std::string(buffer, static_cast<size_t>(n)));
+    else
+      Hear(std::string(buffer, static_cast<size_t>(n)));
+    lastNoise_.store(noise);
+    line_->Answered();
   }
 }
 

@@ -163,6 +163,9 @@ public:
   size_t CountOf(const std::string& text) const;
   // The rates at which bytes arrived that it could not hear (another rate than its own).
   size_t Noise() const { return noise_.load(); }
+  // On a line: whether it has heard all the port sent and the last of it was noise, so no
+  // answer is on its way and none will come to it.
+  bool HearsOnlyNoise() const { return line_ && line_->HeardAll() && lastNoise_.load(); }
   DWORD Rate() const { return rate_.load(); }
   // The login the driver gave on TCP: true once the password matched.
   bool LoggedIn() const { return loggedIn_.load(); }
@@ -300,6 +303,7 @@ private:
   std::atomic<DWORD> rate_;
   std::atomic<bool> answer_;
   std::atomic<size_t> noise_{0};
+  std::atomic<bool> lastNoise_{false}; // the last bytes read off the line were noise
   std::atomic<bool> loggedIn_{false};
   std::atomic<bool> noDelay_{false};
   std::atomic<bool> heartbeatOnly_{false};
