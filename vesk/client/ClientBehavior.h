@@ -380,6 +380,9 @@ private:
   bool StageFile(const std::wstring& path, TransferRecord& record);
   void TransferStep();
   void OutgoingStep();
+  // Takes the first queued transfer and starts its window; false when its staged copy could not
+  // be read, and it was dropped.
+  bool StartNextOutgoing();
   void StartWindow();
   void WindowStep(const std::vector<std::uint8_t>& data, const std::uint8_t md5[16]);
   void OnFileDataReport(const CProtoWorkItem& item);

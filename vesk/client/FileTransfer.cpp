@@ -108,10 +108,12 @@ long CVeskClientBehavior::SendFile(std::uint32_t& id, const std::wstring& path, 
 
 long CVeskClientBehavior::CancelFileTransfer(std::uint32_t id, std::uint32_t secondValue)
 {
+  bool queued = false, dropped = false;
   {
     Lock guard(m_queueLock);
     auto it = m_queue.find(id);
     if (it != m_queue.end()) {
+      queued = true;
       if (m_outState == 2 && it == m_queue.begin())
         m_cancelCurrent = true;
       else if (m_outState >= 2 && it->first == m_current.id)
@@ -119,10 +121,16 @@ long CVeskClientBehavior::CancelFileTransfer(std::uint32_t id, std::uint32_t sec
       else {
         DeleteFileW(platform::PathFromUtf8(it->second.stagedPath).c_str());
         m_queue.erase(it);
+        dropped = true;
       }
-      return 0;
     }
   }
+  // A transfer still waiting its turn ends here: its progress reports 0, as a running one's does
+  // once the sender has stopped it.
+  if (dropped)
+    PostNotification(11, 0, static_cast<std::intptr_t>(id));
+  if (queued)
+    return 0;
   if (!IsConnected())
     return 1;
   auto* cancel = new CWIFileTransferCancel();
@@ -175,30 +183,10 @@ void CVeskClientBehavior::TransferStep()
 void CVeskClientBehavior::OutgoingStep()
 {
   switch (m_outState.load()) {
-  case 1: {
-    Lock guard(m_queueLock);
-    if (m_queue.empty()) {
-      m_outState = 0;
-      return;
-    }
-    auto first = m_queue.begin();
-    m_current = first->second;
-    const std::wstring staged = platform::PathFromUtf8(m_current.stagedPath);
-    if (!listfile::ReadFileBytes(staged, m_sendBuffer, m_current.size) ||
-        m_sendBuffer.size() != m_current.size) {
-      DeleteFileW(staged.c_str());
-      m_queue.erase(first);
-      m_sendBuffer.clear();
-      return;
-    }
-    m_cancelCurrent = false;
-    m_confirmed = 0;
-    m_lastProgress = 0;
-    m_progressHundredPosted = false;
-    StartWindow();
-    m_outState = 2;
+  case 1:
+    if (!StartNextOutgoing())
+      PostNotification(11, 0, static_cast<std::intptr_t>(m_current.id));
     break;
-  }
   case 2: {
     if (m_cancelCurrent.exchange(false)) {
       m_window = WindowState::Failed;
@@ -249,6 +237,34 @@ void CVeskClientBehavior::OutgoingStep()
   default:
     break;
   }
+}
+
+bool CVeskClientBehavior::StartNextOutgoing()
+{
+  Lock guard(m_queueLock);
+  if (m_queue.empty()) {
+    m_outState = 0;
+    return true;
+  }
+  auto first = m_queue.begin();
+  m_current = first->second;
+  const std::wstring staged = platform::PathFromUtf8(m_current.stagedPath);
+  if (!listfile::ReadFileBytes(staged, m_sendBuffer, m_current.size) ||
+      m_sendBuffer.size() != m_current.size) {
+    // The staged copy is gone or changed: the transfer fails before its first block, and the
+    // next one waiting takes its turn.
+    DeleteFileW(staged.c_str());
+    m_queue.erase(first);
+    m_sendBuffer.clear();
+    return false;
+  }
+  m_cancelCurrent = false;
+  m_confirmed = 0;
+  m_lastProgress = 0;
+  m_progressHundredPosted = false;
+  StartWindow();
+  m_outState = 2;
+  return true;
 }
 
 void CVeskClientBehavior::FinishOutgoing(bool delivered)

@@ -1,6 +1,7 @@
 // Files and messages between two site clients through a scripted site server: blocks, progress,
 // the inbox, cancelling, refused advices and text messages; and the posting of notifications
 // to registered windows.
+#include "platform/base/Path.h"
 #include "testsupport/WaitFor.h"
 #include "vesk/client/Digest.h"
 #include "vesk/client/Vesk.h"
@@ -38,6 +39,20 @@ std::vector<std::uint8_t> ReadAll(const fs::path& path)
 {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The site client's staged copies that hold `bytes`, in the temporary folder it stages in.
+std::vector<fs::path> StagedCopiesOf(const std::vector<std::uint8_t>& bytes)
+{
+  wchar_t folder[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH, folder) == 0)
+    return {};
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fs::path(folder), error))
+    if (entry.path().filename().string().rfind("ftr", 0) == 0 && ReadAll(entry.path()) == bytes)
+      found.push_back(entry.path());
+  return found;
 }
 
 void WriteAll(const fs::path& path, const std::vector<std::uint8_t>& bytes)
@@ -146,6 +161,59 @@ TEST_F(TwoClients, CancellingAFileBeingSentReportsZero)
   EXPECT_EQ(logA.Count(11), static_cast<int>(logA.Of(11).size()));
   for (const auto& r : logA.Of(11))
     EXPECT_NE(r.wParam, 100u);
+}
+
+// A transfer cancelled while it waits behind another ends at once with progress 0, as a running
+// one does; the one being sent goes on. The server takes no block, so the first stays under way.
+TEST_F(TwoClients, CancellingAFileWaitingItsTurnReportsZeroAndTheOneBeingSentGoesOn)
+{
+  server.SetHook(
+      [](std::uint16_t type, std::int32_t, const std::vector<std::uint8_t>&) { return type == 22; });
+  WriteAll(root / "first.bin", Pattern(600000));
+  WriteAll(root / "second.bin", Pattern(3000));
+  std::uint32_t first = 0, second = 0;
+  ASSERT_EQ(a->SendFile(first, (root / "first.bin").wstring(), {b->ClientId()}, L"", 0), 0);
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !ReceivedFrom(a->ClientId(), 22).empty(); }, 10s));
+  ASSERT_EQ(a->SendFile(second, (root / "second.bin").wstring(), {b->ClientId()}, L"", 0), 0);
+  EXPECT_EQ(a->CancelFileTransfer(second, 0), 0);
+  ASSERT_TRUE(logA.WaitFor([&](const VeskNotificationRecord& r) {
+    return r.index == 11 && r.wParam == 0 && r.lParam == static_cast<std::intptr_t>(second);
+  }));
+  for (const auto& r : logA.Of(11))
+    if (r.lParam == static_cast<std::intptr_t>(first)) {
+      EXPECT_GE(r.wParam, 1u) << "the first is still under way";
+      EXPECT_LE(r.wParam, 99u) << "the first is still under way";
+    }
+  EXPECT_EQ(a->CancelFileTransfer(first, 0), 0) << "the first is still there to cancel";
+  ASSERT_TRUE(logA.WaitFor([&](const VeskNotificationRecord& r) {
+    return r.index == 11 && r.wParam == 0 && r.lParam == static_cast<std::intptr_t>(first);
+  }));
+}
+
+// A transfer whose staged copy is gone by its turn fails with progress 0, and the next one goes.
+TEST_F(TwoClients, AFileWhoseStagedCopyIsGoneReportsZeroAndTheNextIsSent)
+{
+  server.SetHook(
+      [](std::uint16_t type, std::int32_t, const std::vector<std::uint8_t>&) { return type == 22; });
+  WriteAll(root / "first.bin", Pattern(600000));
+  WriteAll(root / "second.bin", Pattern(3000));
+  WriteAll(root / "third.bin", Pattern(2000));
+  std::uint32_t first = 0, second = 0, third = 0;
+  ASSERT_EQ(a->SendFile(first, (root / "first.bin").wstring(), {b->ClientId()}, L"", 0), 0);
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !ReceivedFrom(a->ClientId(), 22).empty(); }, 10s));
+  ASSERT_EQ(a->SendFile(second, (root / "second.bin").wstring(), {b->ClientId()}, L"", 0), 0);
+  const std::vector<fs::path> staged = StagedCopiesOf(Pattern(3000));
+  ASSERT_EQ(staged.size(), 1u) << "the second's staged copy";
+  fs::remove(staged[0]);
+  ASSERT_EQ(a->SendFile(third, (root / "third.bin").wstring(), {b->ClientId()}, L"", 0), 0);
+  server.SetHook(nullptr);
+  EXPECT_EQ(a->CancelFileTransfer(first, 0), 0);
+  ASSERT_TRUE(logA.WaitFor([&](const VeskNotificationRecord& r) {
+    return r.index == 11 && r.wParam == 0 && r.lParam == static_cast<std::intptr_t>(second);
+  }));
+  ASSERT_TRUE(logA.WaitFor([&](const VeskNotificationRecord& r) {
+    return r.index == 11 && r.wParam == 100 && r.lParam == static_cast<std::intptr_t>(third);
+  }));
 }
 
 TEST_F(TwoClients, ABlockWithAnotherDigestEndsTheReception)

@@ -195,9 +195,9 @@ TEST_F(SiteTransferOnX, TheSiteMenusItemSendsAndCancelMidWayReportsIt)
   const xgrab::Picture typed = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 50u; }, 10s);
   m_server.SetSilent(true);
   ClickSend();
-  // The button reads "Cancel" once the site client took the transfer.
+  // The button reads "Cancel" once the site client took the transfer, which the cancel may find
+  // under way or still waiting its turn.
   ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(typed, p) > 20u; }, 30s).width, 0);
-  ASSERT_GT(Steady(std::chrono::milliseconds(300)).width, 0);
   EXPECT_TRUE(LinesWith(Log(), "transfer: Completed").empty()) << Log();
   ClickSend();
   EXPECT_TRUE(Reported("Cancelled transfer of file to server")) << Log();
