@@ -1,7 +1,6 @@
 // Files and messages between two site clients through a scripted site server: blocks, progress,
 // the inbox, cancelling, refused advices and text messages; and the posting of notifications
 // to registered windows.
-#include "platform/base/Path.h"
 #include "testsupport/WaitFor.h"
 #include "vesk/client/Digest.h"
 #include "vesk/client/Vesk.h"
@@ -41,20 +40,6 @@ std::vector<std::uint8_t> ReadAll(const fs::path& path)
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The site client's staged copies that hold `bytes`, in the temporary folder it stages in.
-std::vector<fs::path> StagedCopiesOf(const std::vector<std::uint8_t>& bytes)
-{
-  wchar_t folder[MAX_PATH + 1] = {};
-  if (GetTempPathW(MAX_PATH, folder) == 0)
-    return {};
-  std::vector<fs::path> found;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(fs::path(folder), error))
-    if (entry.path().filename().string().rfind("ftr", 0) == 0 && ReadAll(entry.path()) == bytes)
-      found.push_back(entry.path());
-  return found;
-}
-
 void WriteAll(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
   std::ofstream out(path, std::ios::binary);
@@ -90,6 +75,21 @@ protected:
     a.reset();
     b.reset();
     fs::remove_all(root);
+  }
+  // Sends `file` from a with its staged copy made in `temporary` (the temporary folder the site
+  // client stages in), so that a test can find that copy.
+  long SendStagedIn(const fs::path& temporary, std::uint32_t& id, const fs::path& file)
+  {
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    fs::create_directories(temporary);
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const long sent = a->SendFile(id, file.wstring(), {b->ClientId()}, L"", 0);
+    if (saved)
+      ::setenv("TMPDIR", savedValue.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    return sent;
   }
   std::vector<Received> ReceivedFrom(std::uint32_t client, std::uint16_t type)
   {
@@ -201,8 +201,12 @@ TEST_F(TwoClients, AFileWhoseStagedCopyIsGoneReportsZeroAndTheNextIsSent)
   std::uint32_t first = 0, second = 0, third = 0;
   ASSERT_EQ(a->SendFile(first, (root / "first.bin").wstring(), {b->ClientId()}, L"", 0), 0);
   ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !ReceivedFrom(a->ClientId(), 22).empty(); }, 10s));
-  ASSERT_EQ(a->SendFile(second, (root / "second.bin").wstring(), {b->ClientId()}, L"", 0), 0);
-  const std::vector<fs::path> staged = StagedCopiesOf(Pattern(3000));
+  const fs::path temporary = root / "tmp";
+  ASSERT_EQ(SendStagedIn(temporary, second, root / "second.bin"), 0);
+  std::vector<fs::path> staged;
+  for (const auto& entry : fs::recursive_directory_iterator(temporary))
+    if (entry.is_regular_file())
+      staged.push_back(entry.path());
   ASSERT_EQ(staged.size(), 1u) << "the second's staged copy";
   fs::remove(staged[0]);
   ASSERT_EQ(a->SendFile(third, (root / "third.bin").wstring(), {b->ClientId()}, L"", 0), 0);
@@ -340,19 +344,10 @@ TEST_F(TwoClients, OnlyFilesThatWereStoredAreListedInTheInbox)
 
 TEST_F(TwoClients, AFileBeingSentIsStagedReadableByItsOwnerOnly)
 {
-  const char* saved = std::getenv("TMPDIR");
-  const std::string savedValue = saved ? saved : "";
   const fs::path temporary = root / "tmp";
-  fs::create_directories(temporary);
-  ::setenv("TMPDIR", temporary.c_str(), 1);
   WriteAll(root / "big.bin", Pattern(2000000));
   std::uint32_t id = 0;
-  const long sent = a->SendFile(id, (root / "big.bin").wstring(), {b->ClientId()}, L"", 0);
-  if (saved)
-    ::setenv("TMPDIR", savedValue.c_str(), 1);
-  else
-    ::unsetenv("TMPDIR");
-  ASSERT_EQ(sent, 0);
+  ASSERT_EQ(SendStagedIn(temporary, id, root / "big.bin"), 0);
   // Cancelled only after the look: until then the staged copy stays for the rest of the file.
   int staged = 0;
   for (const auto& entry : fs::recursive_directory_iterator(temporary)) {
