@@ -13,10 +13,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 constexpr DWORD kReserve = 2097152;
 constexpr DWORD kStep = 1048576;
+
+// The point and triangle tables are marked for huge pages: their records are read at random (a
+// triangle's corners, its neighbours), where huge pages spare the processor's address translation
+// misses. The edge table stays on small pages: it is mostly written in order as the triangles are
+// linked, and where a fresh huge page costs more to clear than small ones (as on a virtual machine
+// whose host takes freed memory back in large blocks), its first touches then cost less.
+template <class T> constexpr bool kHugePageTable = !std::is_same_v<T, geotin_Edge>;
 
 template <class T> T* ResizeBuffer(std::unique_ptr<qelv_lib::tlVmBuffer>& buffer, std::uint32_t n)
 {
@@ -29,11 +37,10 @@ template <class T> T* ResizeBuffer(std::unique_ptr<qelv_lib::tlVmBuffer>& buffer
     buffer->ReSize(0);
     return nullptr;
   }
-  // A large table is filled a huge page at a time: first touches of small pages cost far more
-  // than the writes into them. A block keeps the advice while it grows in place.
+  // A block keeps the advice while it grows in place.
   const void* before = buffer->GetData();
   void* p = buffer->ReSize(static_cast<DWORD>(bytes));
-  if (p && p != before)
+  if (kHugePageTable<T> && p && p != before)
     tessam::AdviseHugePages(p, buffer->GetSize());
   return static_cast<T*>(p);
 }

@@ -56,23 +56,22 @@ void SetError(geotin_Error* error, geotin_Error value)
     *error = value;
 }
 
-// The library's lists, freed with free(): a large one starts on a huge page and is filled a huge
-// page at a time (first touches of small pages cost far more than the writes into them).
+// The library's lists, freed with free(). They are written and read once, in order, so small
+// pages serve them as well as huge ones would: and where fresh huge pages cost more to clear than
+// small ones (as on a virtual machine whose host takes freed memory back in large blocks), the
+// advice would only slow the build.
 template <class T> T* CAlloc(std::size_t count)
 {
-  try {
-    return static_cast<T*>(tessam::AllocateHugePageBlock(std::max<std::size_t>(count, 1) * sizeof(T)));
-  } catch (const std::bad_alloc&) {
+  if (count > std::size_t(-1) / sizeof(T))
     return nullptr;
-  }
+  return static_cast<T*>(std::malloc(std::max<std::size_t>(count, 1) * sizeof(T)));
 }
 
 // Without input segments and with no Steiner point allowed ("S" with no count among the switches),
 // the library adds no vertex (it adds some only where segments cross, or where quality or area ask
 // for them): its output points are its input points, in order, and n points make fewer than 2n
 // triangles. It then writes its points over the input lists (read before anything is written), and
-// its triangles and neighbours into lists made here, which fill a huge page at a time. False, with
-// nothing given, in any other case.
+// its triangles and neighbours into lists made here. False, with nothing given, in any other case.
 bool GiveOutputLists(triangulateio& in, triangulateio& out, const std::string& switches)
 {
   if (in.numberofsegments != 0 || switches.find('S') == std::string::npos || in.numberofpoints < 3)
