@@ -148,7 +148,7 @@ TEST_F(ConnectionsPaneOnX, BothMachinesAreListedAtTheServersPositions)
   ASSERT_TRUE(dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
   ASSERT_TRUE(grader.Connect(m_server.Port(), L"Grader 7", L"Grader"));
   const std::string both = "listed: \"Dozer 4\" at 1000.000 2000.000; \"Grader 7\" at 1100.000 2100.000";
-  const bool listed = xvfbsite::RepeatUntil(
+  const bool listed = xvfbsite::SendUntil(
       [&] {
         dozer.SendPosition(1000.0, 2000.0);
         grader.SendPosition(1100.0, 2100.0);

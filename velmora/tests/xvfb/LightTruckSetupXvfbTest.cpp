@@ -178,8 +178,8 @@ protected:
   bool StandAt(xvfbsite::SiteMachine& machine, double east, double north, const std::string& text)
   {
     const std::string at = "machine " + std::to_string(machine.Id()) + " at ";
-    return xvfbsite::RepeatUntil([&] { machine.SendPosition(east, north); },
-                                 [&] { return xvfbsite::LastIn(Log(), at) == at + text; });
+    return xvfbsite::SendUntil([&] { machine.SendPosition(east, north); },
+                               [&] { return xvfbsite::LastIn(Log(), at) == at + text; });
   }
 
   std::unique_ptr<xvfbprogram::PrivateRegistry> m_registry;

@@ -90,8 +90,8 @@ protected:
   bool StandAt(xvfbsite::SiteMachine& machine, double east, double north, const std::string& text)
   {
     const std::string at = "machine " + std::to_string(machine.Id()) + " at ";
-    return xvfbsite::RepeatUntil([&] { machine.SendPosition(east, north); },
-                                 [&] { return LastIn(Log(), at) == at + text; });
+    return xvfbsite::SendUntil([&] { machine.SendPosition(east, north); },
+                               [&] { return LastIn(Log(), at) == at + text; });
   }
   xgrab::Picture Grab() { return xgrab::GrabNamedWindow(m_display, "Velmora"); }
 };

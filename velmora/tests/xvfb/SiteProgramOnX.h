@@ -44,13 +44,23 @@ inline std::string LastIn(const std::string& log, const std::string& prefix)
   return lines.empty() ? std::string() : lines.back();
 }
 
-// Repeats `act` (a client's send, a key that saves) until `holds()` is true: the program takes a
-// client's message only once it knows the client, and a save shows only what has arrived by then,
-// so the act is made again every 300 ms, for 30 s at most. Whether it held.
+// Repeats `act` (a key that saves, a click, a client that joins) until `holds()` is true: a save
+// shows only what has arrived by then, so the act is made again every 300 ms, for 30 s at most.
+// Whether it held.
 template <class Act, class Holds> bool RepeatUntil(Act act, Holds holds)
 {
   using namespace std::chrono_literals;
   return testsupport::RepeatUntil(act, holds, 30s, 300ms);
+}
+
+// Repeats a client's position (`send`) until `holds()` is true. The program takes a client's
+// position only once it knows the client, which it learns from the server a moment after the
+// client joins; a position is one small datagram, so it is sent again every 20 ms, for 30 s at
+// most, instead of waiting out RepeatUntil's period. Whether it held.
+template <class Send, class Holds> bool SendUntil(Send send, Holds holds)
+{
+  using namespace std::chrono_literals;
+  return testsupport::RepeatUntil(send, holds, 30s, 20ms);
 }
 
 // A project named `name` whose site connection is the server on 127.0.0.1 at `port`, direct (no

@@ -88,7 +88,7 @@ protected:
     ASSERT_TRUE(m_dozer.Connect(m_server.Port(), L"Dozer 4", L"Bulldozer"));
     ASSERT_TRUE(m_grader.Connect(m_server.Port(), L"Grader 7", L"Grader"));
     const std::string both = "listed: \"Dozer 4\" at 1000.000 2000.000; \"Grader 7\" at 1100.000 2100.000";
-    const bool listed = xvfbsite::RepeatUntil(
+    const bool listed = xvfbsite::SendUntil(
         [&] {
           m_dozer.SendPosition(1000.0, 2000.0);
           m_grader.SendPosition(1100.0, 2100.0);

@@ -40,7 +40,7 @@ protected:
     }
     const std::string both = "machines: " + std::to_string(m_dozer.Id()) + " \"Dozer 4\"; " +
                              std::to_string(m_grader.Id()) + " \"Grader 7\"";
-    ASSERT_TRUE(xvfbsite::RepeatUntil(
+    ASSERT_TRUE(xvfbsite::SendUntil(
         [&] {
           m_dozer.SendPosition(1000.0, 2000.0);
           m_grader.SendPosition(1100.0, 2100.0);

@@ -81,7 +81,7 @@ protected:
   // client sends only once it knows the client, so the client repeats it.
   template <class Send> bool SendUntilLast(Send send, const std::string& prefix, const std::string& line)
   {
-    return xvfbsite::RepeatUntil(send, [&] { return Last(prefix) == line; });
+    return xvfbsite::SendUntil(send, [&] { return Last(prefix) == line; });
   }
   // The dozer and the grader (its machine file a custom machine's) connect and publish their
   // machine files as host objects.
