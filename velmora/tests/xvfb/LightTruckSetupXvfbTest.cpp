@@ -243,7 +243,7 @@ TEST_F(LightTruckSetupOnX, ANewLightTruckWithATypedBumperHeightIsReadBackAsALigh
   // The dimensions page: its first edit, Below (1), has the focus; 1.95 typed over what it shows,
   // in the program's length unit (a new run's: the US survey foot).
   Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
-  XDo("type --delay 20 1.95");
+  XDo("type --delay 5 1.95");
   const xgrab::Picture typed = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 20u; });
   ASSERT_GT(typed.width, 0) << "the bumper height did not take the typed text";
   Shot("typed");

@@ -87,7 +87,7 @@ protected:
     for (const char* value : values) {
       Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
            "BackSpace");
-      XDo(std::string("type --delay 20 ") + value);
+      XDo(std::string("type --delay 5 ") + value);
       Keys("Tab");
     }
   }
