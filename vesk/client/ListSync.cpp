@@ -299,26 +299,35 @@ void CVeskClientBehavior::SyncApplyTyped(int state)
 
 void CVeskClientBehavior::SyncApplyGeneric(int state)
 {
+  // The working copy carries the server version of when it was asked for. A version the server
+  // reported while the list came is newer and stays, so that the list is asked for again:
+  // taken over with the copy, the list would pass for current with the older entries.
+  auto take = [](auto& list, auto assign) {
+    const std::uint32_t reported = list.GetServerVersion();
+    assign(list);
+    list.SetServerVersion(reported);
+  };
+  auto fromGeneric = [this](auto& list) { list.AssignFrom(m_generic); };
   {
     Lock guard(m_listMutex);
     switch (state) {
     case 12:
-      m_working.activities.AssignFrom(m_generic);
+      take(m_working.activities, fromGeneric);
       break;
     case 14:
-      m_working.delays.AssignFrom(m_generic);
+      take(m_working.delays, fromGeneric);
       break;
     case 16:
-      m_working.operators.AssignFrom(m_generic);
+      take(m_working.operators, fromGeneric);
       break;
     case 24:
-      m_working.materials.AssignFrom(m_generic);
+      take(m_working.materials, fromGeneric);
       break;
     case 27:
-      m_working.tasks.AssignFrom(m_generic);
+      take(m_working.tasks, fromGeneric);
       break;
     default: // 22, cameras
-      m_working.cameras.Assign(m_cameraWork);
+      take(m_working.cameras, [this](auto& cameras) { cameras.Assign(m_cameraWork); });
       break;
     }
   }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -133,6 +134,36 @@ TEST_F(SiteClientLists, AListSentAgainKeepsExactlyTheEntriesItNowHas)
   }));
   CVeskListsLock lock(a.vesk.get());
   EXPECT_EQ(a.vesk->Activities()->GetVersion(), a.vesk->Activities()->GetServerVersion());
+}
+
+// A list that changes again on the server while it is being sent: the version reported in
+// between is newer than the one asked for, so the client asks again and ends with the entries
+// the server has now, not those it was sent.
+TEST_F(SiteClientLists, AListThatChangesWhileItIsSentIsAskedForAgain)
+{
+  Client a(server, L"a");
+  ASSERT_TRUE(a.WaitLists([](CVesk& v) { return v.Activities()->size() == 1; }));
+  std::atomic<bool> armed{true};
+  server.SetHook([&](std::uint16_t type, std::int32_t peer, const std::vector<std::uint8_t>& payload) {
+    if (type != 11 || payload.size() < 2 || payload[0] != 0 || payload[1] != 2 || !armed.exchange(false))
+      return false;
+    // The entries as they were when asked for, then the change and its versions, then the end.
+    const std::string name = "ripping";
+    std::vector<std::uint8_t> text(name.begin(), name.end());
+    text.push_back(0);
+    server.SendTo(peer, 13, Payload().U16(2).U32(0).bytes);
+    server.SendTo(peer, 12,
+                  Payload().U8(1).U16(2).U32(11).U8(static_cast<std::uint8_t>(text.size())).Raw(text).bytes);
+    server.SetGenericEntry(2, 12, "loading");
+    server.SendTo(peer, 14, Payload().U16(2).U8(1).bytes);
+    return true;
+  });
+  server.SetGenericEntry(2, 13, "hauling");
+  EXPECT_TRUE(a.WaitLists([](CVesk& v) {
+    return IdSet(*v.Activities()) == std::set<std::uint32_t>{11, 12, 13};
+  }));
+  EXPECT_FALSE(armed);
+  server.SetHook(nullptr);
 }
 
 // The camera list reaches an office client with each camera's client and address; a camera the
