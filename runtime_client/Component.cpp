@@ -96,6 +96,7 @@ void Component::RequestState(const std::string& state)
 bool Component::Load()
 {
   const std::uint64_t epoch = PropertiesEpoch();
+  const std::uint64_t statusTicket = NextStatusTicket();
   const rest::Response response = m_client->Get(ComponentPath(Name()));
   if (response.status == 404) {
     std::lock_guard<std::mutex> hold(m_mutex);
@@ -107,7 +108,7 @@ bool Component::Load()
     return false;
   Json::Value description;
   if (ParseJson(response.body, description))
-    Update(description, epoch);
+    Update(description, epoch, statusTicket);
   return IsLoaded();
 }
 
@@ -147,14 +148,17 @@ std::uint64_t Component::PropertiesEpoch() const
   return m_propertiesEpoch;
 }
 
-bool Component::Update(const Json::Value& description, std::uint64_t propertiesEpochAsked)
+bool Component::Update(const Json::Value& description, std::uint64_t propertiesEpochAsked,
+                       std::uint64_t statusTicket)
 {
   if (!IsDescription(description))
     return false;
+  if (statusTicket == 0)
+    statusTicket = NextStatusTicket();
   std::lock_guard<std::mutex> hold(m_mutex);
   if (propertiesEpochAsked == kAnyEpoch || propertiesEpochAsked == m_propertiesEpoch)
     m_properties = description["properties"];
-  m_status = description["status"];
+  TakeStatusLocked(description["status"], statusTicket);
   m_state = StateFromName(JsonText(description["state"]));
   const Json::Value& system = JsonMember(m_properties, "system");
   m_type = JsonText(JsonMember(system, "type"));
@@ -172,23 +176,40 @@ bool Component::Update(const Json::Value& description, std::uint64_t propertiesE
   return true;
 }
 
+std::uint64_t Component::NextStatusTicket()
+{
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void Component::TakeStatusLocked(const Json::Value& status, std::uint64_t statusTicket)
+{
+  if (statusTicket < m_statusTicket)
+    return;
+  m_status = status;
+  m_statusTicket = statusTicket;
+}
+
 bool Component::RefreshStatus()
 {
+  const std::uint64_t statusTicket = NextStatusTicket();
   const rest::Response response = m_client->Get(StatusPath(Name()));
-  std::lock_guard<std::mutex> hold(m_mutex);
   if (!rest::IsSuccess(response.status))
     return false;
   Json::Value status;
   if (!ParseJson(response.body, status))
     return false;
-  m_status = std::move(status);
+  std::lock_guard<std::mutex> hold(m_mutex);
+  TakeStatusLocked(status, statusTicket);
   return true;
 }
 
-void Component::SetStatus(const Json::Value& status)
+void Component::SetStatus(const Json::Value& status, std::uint64_t statusTicket)
 {
+  if (statusTicket == 0)
+    statusTicket = NextStatusTicket();
   std::lock_guard<std::mutex> hold(m_mutex);
-  m_status = status;
+  TakeStatusLocked(status, statusTicket);
 }
 
 Json::Value Component::GetStatus() const

@@ -71,12 +71,22 @@ public:
   // Takes a description; false (nothing changed) for one not in the runtime's shape. With the
   // properties' epoch read before the description was asked for, properties a save stored since
   // are kept: the description was read before the save and is older than its answer.
-  bool Update(const Json::Value& description, std::uint64_t propertiesEpochAsked = kAnyEpoch);
+  // The description's status is taken unless an answer to a status request begun later is held
+  // already (`statusTicket`, see NextStatusTicket; 0: the description is as of now).
+  bool Update(const Json::Value& description, std::uint64_t propertiesEpochAsked = kAnyEpoch,
+              std::uint64_t statusTicket = 0);
   static constexpr std::uint64_t kAnyEpoch = ~std::uint64_t{0};
   // Counts the saves whose answer replaced the loaded properties.
   std::uint64_t PropertiesEpoch() const;
+  // Orders the answers that carry a status: a request takes its ticket before it is sent, and
+  // its answer replaces the held status only when no request begun later has been answered
+  // first, so that an older answer arriving last never undoes a newer one. Tickets rise across
+  // the process and are never 0.
+  static std::uint64_t NextStatusTicket();
+  // Asks for the status; true when the runtime answered with one.
   bool RefreshStatus();
-  void SetStatus(const Json::Value& status);
+  // A status read by a request of `statusTicket` (0: as of now).
+  void SetStatus(const Json::Value& status, std::uint64_t statusTicket = 0);
   Json::Value GetStatus() const;
 
   // The runtime's and the deployment's view of this component (empty records: it has none).
@@ -130,6 +140,8 @@ private:
   const Json::Value& FindProperty(const std::string& path) const;
   // Emptied as a refresh finds the component gone: objects and arrays lose their members.
   static void Empty(Json::Value& value);
+  // Holds `status` unless the held one answers a request begun later (under the mutex).
+  void TakeStatusLocked(const Json::Value& status, std::uint64_t statusTicket);
 
   rest::IClient* m_client;
   bool m_loaded = false;
@@ -141,6 +153,7 @@ private:
   std::uint64_t m_propertiesEpoch = 0;
   Json::Value m_pendingProperties;
   Json::Value m_status;
+  std::uint64_t m_statusTicket = 0; // the ticket of the request whose answer m_status is
   mutable std::mutex m_mutex;
   std::mutex m_portsMutex;
   std::map<std::string, std::unique_ptr<McLib::OutputPort>> m_outputPorts;

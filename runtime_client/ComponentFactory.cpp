@@ -238,6 +238,7 @@ bool ComponentFactory::RefreshComponents()
     for (const auto& component : m_components)
       epochs[component->Name()] = component->PropertiesEpoch();
   }
+  const std::uint64_t statusTicket = Component::NextStatusTicket();
   const rest::Response response = m_client->Get("all_components");
   if (m_deploymentPending)
     return false;
@@ -258,7 +259,7 @@ bool ComponentFactory::RefreshComponents()
       m_components.push_back(component);
     }
     const auto asked = epochs.find(name);
-    component->Update(all[name], asked == epochs.end() ? Component::kAnyEpoch : asked->second);
+    component->Update(all[name], asked == epochs.end() ? Component::kAnyEpoch : asked->second, statusTicket);
     m_available[name] = ComponentInfo(name, component->Type(), component->Connection());
   }
   for (const auto& component : m_components) {
@@ -277,11 +278,12 @@ bool ComponentFactory::Refresh()
 
 bool ComponentFactory::RefreshStatuses()
 {
+  const std::uint64_t statusTicket = Component::NextStatusTicket();
   Json::Value all;
   if (!ParsedReply(m_client->Get("all_components/status"), all) || !all.isObject())
     return false;
   for (const std::string& name : all.getMemberNames())
-    GetComponent(name)->SetStatus(all[name]);
+    GetComponent(name)->SetStatus(all[name], statusTicket);
   return true;
 }
 

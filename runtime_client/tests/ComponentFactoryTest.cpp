@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using McLib::ComponentFactory;
 using McLib::ComponentInfo;
 using McLib::ComponentState;
@@ -230,6 +232,43 @@ TEST_F(FactoryFixture, StatusesStatesAndDevicesComeFromTheCollectiveResources)
   EXPECT_TRUE(devices.Devices().empty());
   runtime.Script("GET", "all_components/state", HttpReply{200, "[1,"}, 1);
   EXPECT_FALSE(factory.RefreshStates());
+}
+
+// Each request that brings a status, answered before a status refresh begun later but returning
+// after it: the newer status stays, and the next request brings what the runtime has then.
+TEST_F(FactoryFixture, AStatusAnsweredBeforeANewerRefreshLeavesTheNewerStatus)
+{
+  const struct {
+    const char* path;
+    std::function<bool(ComponentFactory&)> request;
+  } cases[] = {
+      {"components/mainGps/status",
+       [](ComponentFactory& f) { return f.GetComponent("mainGps")->RefreshStatus(); }},
+      {"components/mainGps", [](ComponentFactory& f) { return f.GetComponent("mainGps")->Load(); }},
+      {"all_components", [](ComponentFactory& f) { return f.RefreshComponents(); }},
+      {"all_components/status", [](ComponentFactory& f) { return f.RefreshStatuses(); }},
+  };
+  runtime.AddComponent("mainGps", "halvex_gps", "serial", {}, "Running");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    rctest::SaveDuringRead reads(client);
+    ComponentFactory refreshed(&reads);
+    ASSERT_TRUE(refreshed.Refresh());
+    auto gps = refreshed.GetComponent("mainGps");
+    runtime.SetComponentStatus("mainGps", rctest::JsonOf(R"({"gpsState": 1})"));
+    bool newer = false;
+    reads.Between(c.path, [&] {
+      runtime.SetComponentStatus("mainGps", rctest::JsonOf(R"({"gpsState": 2})"));
+      newer = gps->RefreshStatus();
+    });
+    ASSERT_TRUE(c.request(refreshed));
+    ASSERT_TRUE(newer);
+    EXPECT_EQ(gps->GetStatus()["gpsState"].asInt(), 2) << "the older answer undid the newer status";
+
+    runtime.SetComponentStatus("mainGps", rctest::JsonOf(R"({"gpsState": 3})"));
+    ASSERT_TRUE(c.request(refreshed));
+    EXPECT_EQ(gps->GetStatus()["gpsState"].asInt(), 3);
+  }
 }
 
 // Replies that parse but hold values of the wrong kind where the runtime's shape has objects and
