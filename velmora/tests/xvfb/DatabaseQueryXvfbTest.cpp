@@ -33,6 +33,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -259,12 +260,16 @@ protected:
   }
   // Whether the screen comes to show `text` as a list or an edit draws it, on its row's
   // highlight or on the window colour.
-  bool ShowsListText(const std::wstring& text)
+  // Of a line wider than `shownWidth` pixels, only its start is looked for: a list box cuts it at
+  // its right edge, and a path's width depends on the temporary folder's name.
+  bool ShowsListText(const std::wstring& text, int shownWidth = std::numeric_limits<int>::max())
   {
-    const xvfbprogram::TextInk chosen =
-        xvfbprogram::DialogTextInk(text, GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT));
-    const xvfbprogram::TextInk plain =
-        xvfbprogram::DialogTextInk(text, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT));
+    const xvfbprogram::TextInk chosen = xvfbprogram::LeftOfInk(
+        xvfbprogram::DialogTextInk(text, GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)),
+        shownWidth);
+    const xvfbprogram::TextInk plain = xvfbprogram::LeftOfInk(
+        xvfbprogram::DialogTextInk(text, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)),
+        shownWidth);
     return testsupport::WaitFor(
         [&] {
           const xgrab::Picture now = xgrab::GrabNamedWindow(m_display, "Velmora");
@@ -494,7 +499,10 @@ TEST_F(DatabaseQueryOnX, SavedGradingQueryRunsAgainInTheNextSession)
   program = Start(m_work / "site.qj3");
   ASSERT_NE(program, nullptr);
   ASSERT_NO_FATAL_FAILURE(OpenChooser());
-  EXPECT_TRUE(ShowsListText(saved.wstring())) << "the chooser does not list the saved query";
+  // The saved queries' list shows a full path in its 240 dialog units (about 340 pixels inside its
+  // border and scroll bar); its first 200 pixels are there whatever the folder's length. The
+  // list holds only what this test's session saved.
+  EXPECT_TRUE(ShowsListText(saved.wstring(), 200)) << "the chooser does not list the saved query";
   Keys("alt+v Down Return");
   ASSERT_TRUE(Becomes(Page("Site database"))) << "\"" << ActiveCaption() << "\"";
   Keys("alt+c");

@@ -13,6 +13,7 @@
 #include "testsupport/XScreenGrab.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -89,6 +90,22 @@ inline TextInk DialogTextInk(const std::wstring& text, COLORREF background, COLO
   DeleteObject(bitmap);
   DeleteDC(dc);
   return ink;
+}
+
+// The leftmost `width` columns of `ink` (all of it when it is narrower): what a list box shows of
+// a line wider than itself, which it cuts at its right edge.
+inline TextInk LeftOfInk(const TextInk& ink, int width)
+{
+  if (width >= ink.width)
+    return ink;
+  TextInk left;
+  left.width = std::max(width, 0);
+  left.height = left.width > 0 ? ink.height : 0;
+  for (int y = 0; y < left.height; ++y) {
+    const auto row = ink.pixels.begin() + static_cast<std::ptrdiff_t>(y) * ink.width;
+    left.pixels.insert(left.pixels.end(), row, row + left.width);
+  }
+  return left;
 }
 
 // Where `shot` holds `ink`, pixel for pixel: the top left corner of the first match at or right
