@@ -46,8 +46,11 @@ protected:
   void SetUp() override
   {
     platform::gui::UseHeadlessDisplay(320, 240);
-    runtime = std::filesystem::temp_directory_path() / ("velmora-dde-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(runtime);
+    // A local socket's path holds at most 107 bytes, so the channels' folder is made right under
+    // /tmp, whatever the length of the temporary folder (mkdtemp makes it this run's own).
+    char folder[] = "/tmp/velmora-dde-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    runtime = folder;
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     static bool registered = [] {
       WNDCLASSW wc{};
@@ -63,7 +66,8 @@ protected:
   {
     ::DestroyWindow(target);
     ::unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(runtime);
+    if (!runtime.empty())
+      std::filesystem::remove_all(runtime);
   }
   // Serves the queue until `count` commands have arrived (a long guard time fails the test).
   void WaitForCommands(size_t count)
