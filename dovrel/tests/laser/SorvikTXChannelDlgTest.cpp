@@ -145,9 +145,10 @@ TEST_F(SorvikTXChannelDlgTest, AShortSlantHeightAsksAndCancelKeepsTheDialog)
     auto dlg = Channel(1, sim.get());
     answer = IDCANCEL;
     bool open = false;
-    // Without the question the first OK closes the dialog and the second step is left; it is
-    // dropped with the case, whose dialog and flags it reads (run later, from the next loop that
-    // serves the queue, it read them gone).
+    // Without the question the first OK closes the dialog: the second step is left, or comes
+    // from the dialog's loop as it ends and finds the dialog closed. A step left is dropped with
+    // the case, whose dialog and flags it reads (run later, from the next loop that serves the
+    // queue, it read them gone).
     script.Run({[&] { Press(dlg->m_hWnd, ChannelDlg::kOk); },
                 [&] {
                   open = dlg->m_hWnd && ::IsWindowVisible(dlg->m_hWnd);
@@ -156,7 +157,8 @@ TEST_F(SorvikTXChannelDlgTest, AShortSlantHeightAsksAndCancelKeepsTheDialog)
                     Press(dlg->m_hWnd, ChannelDlg::kOk);
                 }});
     EXPECT_EQ(dlg->DoModal(), IDOK) << c.height;
-    EXPECT_EQ(script.Done(), c.asks) << c.height;
+    if (c.asks)
+      EXPECT_TRUE(script.Done()) << c.height;
     script.Stop();
     EXPECT_EQ(open, c.asks) << c.height;
     if (c.asks) {
