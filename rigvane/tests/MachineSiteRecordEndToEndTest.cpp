@@ -95,9 +95,9 @@ TEST(MachineSiteRecordEndToEnd, AMachinesRecordsMoveItsMirrorInTheOfficeToTheSam
   ASSERT_TRUE(testsupport::WaitFor(officeKnowsTheMachine, kPatience));
 
   auto file = SiteRecordGenericFile(L"Grader 7");
+  dovreltest::SteppedClock clock;
   auto machine = SiteRecordMachineNamedBy(*file);
   ASSERT_TRUE(machine);
-  dovreltest::SteppedClock clock;
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   machine->SetSimulatorSeams(seams);

@@ -99,8 +99,9 @@ TEST(BullDozerEndToEnd, TheSimulatedDozerCutsToThePlaneIsDrawnWhereItIsAndIsDraw
   dozertest::DozerFileSpec spec;
   spec.controlType = L"None";
   auto file = dozertest::DozerFile(spec);
-  auto dozer = dozertest::MakeDozer(*file);
+  // The clock outlives the dozer, whose simulator's thread waits on it until the dozer ends.
   dovreltest::SteppedClock clock;
+  auto dozer = dozertest::MakeDozer(*file);
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   dozer->SetSimulatorSeams(seams);

@@ -141,8 +141,9 @@ TEST(MastlessDozerEndToEnd, TheSimulatedDozerSitsOnThePlaneAndIsDrawnAlikeInTheO
   spec.controlType = L"None";
   spec.record->MeasureSlant = false;
   auto file = MastlessFile(spec);
-  auto dozer = MakeMastless(*file);
+  // The clock outlives the dozer, whose simulator's thread waits on it until the dozer ends.
   SteppedTicks clock;
+  auto dozer = MakeMastless(*file);
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   seams.TickMs = SteppedTicks::kTickMs;
@@ -261,8 +262,9 @@ TEST(MastlessDozerEndToEnd, TheBladeAngleBodyAndAsBuiltShapesFollowEachSimulated
     spec.controlType = L"None";
     spec.record->MeasureSlant = false;
     auto file = MastlessFile(spec);
-    auto dozer = MakeMastless(*file);
+    // The clock outlives the dozer, whose simulator's thread waits on it until the dozer ends.
     SteppedTicks clock;
+    auto dozer = MakeMastless(*file);
     GPSSimulatorSeams seams;
     seams.Clock = &clock;
     seams.TickMs = SteppedTicks::kTickMs;

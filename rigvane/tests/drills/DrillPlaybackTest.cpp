@@ -35,10 +35,10 @@ TEST(DrillPlayback, APlayedLogRestoresTheFourArmAngles)
   record.BoomLength = 4.0;
   record.SecondaryBoomLength = 2.0;
   record.Flags = CDrillMachine::kSecondaryBoomFlag;
+  dovreltest::SteppedClock clock;
   auto rig = drilltest::DrillFromRecord(record);
   auto* sensor = new rigvanetest::SimulatorCallSensor;
   rig->ReplacePrimary(sensor);
-  dovreltest::SteppedClock clock;
   rig->SetEventClock(&clock);
 
   std::vector<mblog_Position> records = {rigvanetest::PlaybackRecordAt(kT0, 100.0, 200.0, 30.0),

@@ -556,11 +556,11 @@ TEST(MotorGraderPlayback, APlayedRecordTurnsTheBladeToItsNinthDoubleWithinOneTur
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);
     auto file = GraderFile({});
+    dovreltest::SteppedClock clock;
     auto grader = MakeGrader(*file);
     CPositionSensor* own = grader->PositionSensor();
     rigvanetest::SimulatorCallSensor sensor;
     grader->SetPrimarySensorForTest(&sensor);
-    dovreltest::SteppedClock clock;
     grader->SetEventClock(&clock);
     CRotationSensor* rotation = grader->BladeRotationSensor();
     rotation->SetSimulatorMode(true);

@@ -769,9 +769,9 @@ TEST(ScraperMachineSimulators, StartingTheSimulatorMakesBothSimulatorsAndListsTh
   for (const bool dual : {false, true}) {
     SCOPED_TRACE(dual ? "dual" : "single");
     auto file = ScraperFile(dual ? 2 : 1, true);
+    towscrapertest::HeldTickClock clock;
     auto machine = std::make_unique<CScraperMachine>(L"Leveller 2", *file);
     machine->UpdateParametersFromXML(*file);
-    towscrapertest::HeldTickClock clock;
     GPSSimulatorSeams seams;
     seams.Clock = &clock;
     seams.TickMs = towscrapertest::HeldTickClock::kTickMs;

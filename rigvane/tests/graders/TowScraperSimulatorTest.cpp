@@ -48,8 +48,8 @@ TEST(TowScraperSimulator, TheReceiversBecomeSimulatorsOfTheirKindAndAFrontStatio
     spec.frontType = c.front;
     spec.rearType = c.rear;
     auto file = TowScraperFile(spec);
-    auto machine = MakeTowScraper(*file);
     HeldTickClock clock;
+    auto machine = MakeTowScraper(*file);
     GPSSimulatorSeams seams;
     seams.Clock = &clock;
     seams.TickMs = HeldTickClock::kTickMs;

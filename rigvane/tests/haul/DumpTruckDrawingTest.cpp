@@ -452,8 +452,8 @@ TEST(DumpTruckPass, TheReceiversPrecisionsAndQualityReachTheNavigationDataOnlyFo
 {
   simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
   auto file = TruckFile({CGPS::StaticIdentifier(), 0.0, 0.0, 0.0});
-  auto truck = MakeTruck<ProbeTruck>(*file);
   dumptrucktest::HeldTickClock clock;
+  auto truck = MakeTruck<ProbeTruck>(*file);
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;

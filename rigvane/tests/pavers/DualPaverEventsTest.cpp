@@ -466,8 +466,8 @@ TEST(DualPaverThreads, PositionPassesMeetTheErrorTextAndTheSwapFromTheUIThread)
 
 TEST(DualPaverEvents, TheRightEventReportsTheSlopeButtonEvery150ms)
 {
-  auto f = MakeFixedPaver();
   PaverClock clock;
+  auto f = MakeFixedPaver();
   f.paver().SetEventClock(&clock);
   struct Step {
     DWORD tick;

@@ -748,9 +748,9 @@ TEST_F(DualPaverWizardRun, AMachineOfTheFinishedFileSimulatesAndDrawsAtTheNewOff
   ASSERT_TRUE(written.ExtractHeader(header, 0));
   // A paver made from the file, with its simulator started: the right receiver stands from the
   // left one by the two antennas' offsets across the screed.
+  StillClock clock;
   pavertest::TestPaver machine(L"Paver 6", written);
   machine.UpdateParametersFromXML(written);
-  StillClock clock;
   GPSSimulatorSeams seams;
   seams.Clock = &clock;
   seams.TickMs = StillClock::kTickMs;

@@ -48,8 +48,8 @@ TEST(DualPaverStatus, StationNoticesLastTwoSeconds)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    auto made = TervascPaver();
     PaverClock clock;
+    auto made = TervascPaver();
     clock.tick = now;
     made.paver->SetEventClock(&clock);
     for (auto& [name, tick] : made.paver->OnlineTimes())
@@ -67,8 +67,8 @@ TEST(DualPaverStatus, StationNoticesLastTwoSeconds)
 
 TEST(DualPaverStatus, PrismSeparationErrorIsShownWithoutNotices)
 {
-  auto made = TervascPaver();
   PaverClock clock;
+  auto made = TervascPaver();
   clock.tick = 50000;
   made.paver->SetEventClock(&clock);
   made.paver->SetPrismSeparationError(true);
