@@ -249,8 +249,8 @@ TEST(PomveraAuxiliary, AnAuxiliaryReceiverNeverLosesTheFixedBit)
 {
   CXMLMachineFile file;
   file.NewDocument();
-  dovreltest::SteppedClock clock;
   auto manager = mctest::OfflineManager();
+  dovreltest::SteppedClock clock;
   RecordingAuxGPS auxiliary(L"Aux", L"aux", file, manager.get());
   RecordingAuxGPS other(L"Other", L"other", file, manager.get());
   auxiliary.SetAuxiliaryGPS(&other, false, false, false, false);
