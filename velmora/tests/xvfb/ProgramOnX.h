@@ -46,7 +46,7 @@ protected:
   // The gap between two grabs of the screen that must agree for it to count as settled: a program
   // between two steps of its drawing (a page that turns once a reply comes) shows a picture that
   // changes within this gap.
-  static constexpr std::chrono::milliseconds kScreenLook{25};
+  static constexpr std::chrono::milliseconds kScreenLook{12};
 
   void SetUp() override
   {
