@@ -81,11 +81,11 @@ TEST_F(CoordCalculatorOnX, TheMenuOpensTheCalculatorAndATypedConversionIsInItsRe
   // one (the local-datum edits between them are read-only). Latitudes and longitudes are typed
   // as degrees, minutes and seconds; the height in the display unit.
   Keys("Tab Tab Tab Tab Tab Tab Tab");
-  XDo("type --delay 20 -- '-30'");
+  XDo("type --delay 5 -- '-30'");
   Keys("Tab Tab");
-  XDo("type --delay 20 '111'");
+  XDo("type --delay 5 '111'");
   Keys("Tab Tab");
-  XDo("type --delay 20 '100'");
+  XDo("type --delay 5 '100'");
   // Return presses the default button, Convert; then Save is the seventh stop on.
   Keys("Return");
   Keys("Tab Tab Tab Tab Tab Tab Tab space");

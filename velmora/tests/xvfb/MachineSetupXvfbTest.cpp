@@ -140,7 +140,7 @@ TEST_F(MachineSetupOnX, NewCustomMachineFinishedIsReadBackAndEditCancelledLeaves
   ASSERT_TRUE(m_xvfb->ClickAt(origin, kAddButton.x, kAddButton.y));
   const xgrab::Picture entry = ScreenOnce([&](const xgrab::Picture& p) { return Difference(page, p) > 2000u; });
   ASSERT_GT(entry.width, 0) << "Add opened no entry dialog";
-  XDo("type --delay 20 Tip");
+  XDo("type --delay 5 Tip");
   const xgrab::Picture typed = ScreenOnce([&](const xgrab::Picture& p) { return Difference(entry, p) > 20u; });
   ASSERT_GT(typed.width, 0) << "the name did not take the typed text";
   ASSERT_TRUE(m_xvfb->ClickAt(origin, kEntryOk.x, kEntryOk.y));

@@ -197,11 +197,11 @@ TEST_F(PointDialogsOnX, EachCommandOpensItsDialogAndTheTinTranslationIsSaved)
   xgrab::Picture before;
   const Box box = Open("alt+t", "Down Down Down Down Down Down Right Down Down Down", before);
   ASSERT_NEAR(box.Width(), pixels(150), 12);
-  XDo("type --delay 20 '1'");
+  XDo("type --delay 5 '1'");
   Keys("Tab");
-  XDo("type --delay 20 '2'");
+  XDo("type --delay 5 '2'");
   Keys("Tab");
-  XDo("type --delay 20 '3'");
+  XDo("type --delay 5 '3'");
   Keys("Return");
   ASSERT_GT(ScreenOnce([&](const xgrab::Picture& p) { return Difference(before, p) > 0u && Changed(before, p).Width() != box.Width(); }).width, 0);
   const auto written = fs::last_write_time(site);
@@ -301,13 +301,13 @@ TEST_F(PointDialogsOnX, NewPointTypedInTheDialogIsDrawnAtItsPixelAndSaved)
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c == "Add/edit point"; }))
       << "the new point dialog did not open: " << ActiveCaption();
   ASSERT_GT(Settled().width, 0);
-  XDo("type --delay 20 'N7'");
+  XDo("type --delay 5 'N7'");
   Keys("Tab Tab Tab Tab");
-  XDo("type --delay 20 '1023.62'");
+  XDo("type --delay 5 '1023.62'");
   Keys("Tab");
-  XDo("type --delay 20 '1732.28'");
+  XDo("type --delay 5 '1732.28'");
   Keys("Tab");
-  XDo("type --delay 20 '100'");
+  XDo("type --delay 5 '100'");
   Keys("Return");
   ASSERT_TRUE(CaptionBecomes([](const std::string& c) { return c != "Add/edit point"; }))
       << "the dialog did not close with OK";

@@ -123,7 +123,7 @@ TEST_F(RegionsOnX, TheRegionsDialogFromTheProjectMenuAddsARegionOnOk)
   ASSERT_TRUE(CaptionBecomes([&](const std::string& c) { return !c.empty() && c != planCaption; }))
       << "the regions dialog is not the active window";
   ASSERT_TRUE(KeysAndChange("Tab space")) << "New... changed nothing";
-  XDo("type --delay 20 'Haul'");
+  XDo("type --delay 5 'Haul'");
   // Each Enter only once the screen has stood still: on a slow machine the change seen after the
   // first could be the last letters drawn, and the second would then end the edit instead of
   // pressing OK.

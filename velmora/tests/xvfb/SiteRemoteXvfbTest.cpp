@@ -190,7 +190,7 @@ TEST_F(SiteRemoteOnX, MessagingAMachineFromTheClientList)
   const xgrab::Picture page = ScreenOnce([&](const xgrab::Picture& p) { return Difference(sheet, p) > 100u; }, 10s);
   ASSERT_GT(page.width, 0) << "Ctrl+Tab did not show the Messaging page";
   m_xvfb->ClickAt(m_xvfb->ScreenWindowOrigin(), kMessageBox.x, kMessageBox.y);
-  XDo("type --delay 20 'Stop at station 120'");
+  XDo("type --delay 5 'Stop at station 120'");
   Settled();
   Keys("Return");
 
