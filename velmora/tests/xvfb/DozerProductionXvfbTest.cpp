@@ -405,7 +405,7 @@ protected:
 TEST_F(DozerProductionOnX, ARunFromTheQuerySheetCutsTheLineAndEndsWithTheResultsShownAndOpened)
 {
   // Eight positions: the blade from east 1002 to 1016, over columns 0 to 17 of row 10.
-  ASSERT_NO_FATAL_FAILURE(Start(8, 400));
+  ASSERT_NO_FATAL_FAILURE(Start(8, 200));
   const std::uint32_t ground = CellColour(m_plan, m_plan.shot, kCutColumns[0], kLineRow);
   const xgrab::Picture idle = Settled();
   ASSERT_NO_FATAL_FAILURE(StartProduction());
@@ -462,8 +462,8 @@ TEST_F(DozerProductionOnX, ARunFromTheQuerySheetCutsTheLineAndEndsWithTheResults
 // folder opened, the project unchanged, so the program ends without asking to save it).
 TEST_F(DozerProductionOnX, StopProductionPartWayCancelsTheRunAndKeepsNothingOfIt)
 {
-  // Sixty positions: the run takes half a minute or more, stopped within its first seconds.
-  ASSERT_NO_FATAL_FAILURE(Start(60, 500));
+  // Sixty positions: the run takes twelve seconds or more, stopped within its first seconds.
+  ASSERT_NO_FATAL_FAILURE(Start(60, 200));
   const std::uint32_t ground = CellColour(m_plan, m_plan.shot, kCutColumns[0], kLineRow);
   const auto written = fs::last_write_time(m_project);
   ASSERT_NO_FATAL_FAILURE(StartProduction());
@@ -504,7 +504,7 @@ TEST_F(DozerProductionOnX, StopProductionPartWayCancelsTheRunAndKeepsNothingOfIt
 // kept, and the program still ends cleanly.
 TEST_F(DozerProductionOnX, ClosingTheDocumentPartWayEndsTheRunAndTheProgramEndsCleanly)
 {
-  ASSERT_NO_FATAL_FAILURE(Start(60, 500));
+  ASSERT_NO_FATAL_FAILURE(Start(60, 200));
   const auto written = fs::last_write_time(m_project);
   ASSERT_NO_FATAL_FAILURE(StartProduction());
   ASSERT_NO_FATAL_FAILURE(WaitForCutLine());
