@@ -376,7 +376,7 @@ protected:
   }
 
   // The gap between two grabs of the screen that must agree for it to count as settled.
-  static constexpr std::chrono::milliseconds kGrabPause{25};
+  static constexpr std::chrono::milliseconds kGrabPause{12};
   // How often windows and files are looked at again while waiting for them: seen a few
   // milliseconds after they are there.
   static constexpr std::chrono::milliseconds kLook{5};
