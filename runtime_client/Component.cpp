@@ -61,36 +61,38 @@ ComponentState Component::StateFromName(const std::string& name)
   return ComponentState::Unavailable;
 }
 
-void Component::SetStateFromName(const std::string& name)
+void Component::SetStateFromName(const std::string& name, std::uint64_t statusTicket)
 {
   std::lock_guard<std::mutex> hold(m_mutex);
-  m_state = StateFromName(name);
+  TakeStateLocked(StateFromName(name), statusTicket);
 }
 
 void Component::SetUnavailable()
 {
   std::lock_guard<std::mutex> hold(m_mutex);
-  m_state = ComponentState::Unavailable;
+  TakeStateLocked(ComponentState::Unavailable, 0);
 }
 
 void Component::SetUnknown()
 {
   std::lock_guard<std::mutex> hold(m_mutex);
-  m_state = ComponentState::Unknown;
+  TakeStateLocked(ComponentState::Unknown, 0);
 }
 
 void Component::RequestState(const std::string& state)
 {
   const rest::Response response = m_client->Put(StatePath(Name()), "\"" + state + "\"");
+  // The state this request made is as of its answer: a read sent before then may have been
+  // answered before the change or after it, and is not taken over it; one sent later is.
   std::lock_guard<std::mutex> hold(m_mutex);
   if (!rest::IsSuccess(response.status)) {
-    m_state = ComponentState::Unavailable;
+    TakeStateLocked(ComponentState::Unavailable, 0);
     return;
   }
   Json::Value answer;
   if (!ParseJson(response.body, answer) || !answer.isString())
     answer = Json::Value();
-  m_state = StateFromName(answer.isString() ? answer.asString() : std::string());
+  TakeStateLocked(StateFromName(answer.isString() ? answer.asString() : std::string()), 0);
 }
 
 bool Component::Load()
@@ -100,7 +102,7 @@ bool Component::Load()
   const rest::Response response = m_client->Get(ComponentPath(Name()));
   if (response.status == 404) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    m_state = ComponentState::Unavailable;
+    TakeStateLocked(ComponentState::Unavailable, statusTicket);
     m_loaded = false;
     return false;
   }
@@ -159,7 +161,7 @@ bool Component::Update(const Json::Value& description, std::uint64_t propertiesE
   if (propertiesEpochAsked == kAnyEpoch || propertiesEpochAsked == m_propertiesEpoch)
     m_properties = description["properties"];
   TakeStatusLocked(description["status"], statusTicket);
-  m_state = StateFromName(JsonText(description["state"]));
+  TakeStateLocked(StateFromName(JsonText(description["state"])), statusTicket);
   const Json::Value& system = JsonMember(m_properties, "system");
   m_type = JsonText(JsonMember(system, "type"));
   m_connection = JsonText(JsonMember(system, "connection"));
@@ -188,6 +190,16 @@ void Component::TakeStatusLocked(const Json::Value& status, std::uint64_t status
     return;
   m_status = status;
   m_statusTicket = statusTicket;
+}
+
+void Component::TakeStateLocked(ComponentState state, std::uint64_t statusTicket)
+{
+  if (statusTicket == 0)
+    statusTicket = NextStatusTicket();
+  if (statusTicket < m_stateTicket)
+    return;
+  m_state = state;
+  m_stateTicket = statusTicket;
 }
 
 bool Component::RefreshStatus()
@@ -237,9 +249,9 @@ void Component::SetAvailableInfo(const ComponentInfo& info)
   if (!info.name.empty()) {
     m_name = info.name;
     if (m_state.load() < ComponentState::Init)
-      m_state = ComponentState::Init;
+      TakeStateLocked(ComponentState::Init, 0);
   } else {
-    m_state = ComponentState::Unavailable;
+    TakeStateLocked(ComponentState::Unavailable, 0);
   }
   if (info.type != m_type || info.connection != m_connection) {
     m_type = info.type;
@@ -255,10 +267,10 @@ void Component::SetDeployedInfo(const ComponentInfo& info)
     m_type = info.type;
     m_connection = info.connection;
     m_pendingProperties = Json::Value();
-    m_state = ComponentState::Unknown;
+    TakeStateLocked(ComponentState::Unknown, 0);
   }
   if (info.name.empty()) {
-    m_state = ComponentState::Unavailable;
+    TakeStateLocked(ComponentState::Unavailable, 0);
     m_pendingProperties = Json::Value();
   }
 }

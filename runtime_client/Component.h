@@ -55,10 +55,14 @@ public:
   ComponentState State() const { return m_state.load(); }
   // The run state of a state text; any other text (the empty one included) is Unavailable.
   static ComponentState StateFromName(const std::string& name);
-  void SetStateFromName(const std::string& name);
+  // A state read by a request of `statusTicket` (0: as of now), kept unless the held state is
+  // newer: read by a request begun later, or made after this one was sent (see NextStatusTicket).
+  void SetStateFromName(const std::string& name, std::uint64_t statusTicket = 0);
+  // Decided here, as of now.
   void SetUnavailable();
   void SetUnknown();
-  // Asks the runtime for a run state; the runtime's answer (or Unavailable) becomes the state.
+  // Asks the runtime for a run state; the runtime's answer (or Unavailable) becomes the state, as
+  // of the answer: a read sent before it comes back is not taken over it.
   void RequestState(const std::string& state);
   void Start() { RequestState("Running"); }
   void Stop() { RequestState("Stopped"); }
@@ -71,17 +75,18 @@ public:
   // Takes a description; false (nothing changed) for one not in the runtime's shape. With the
   // properties' epoch read before the description was asked for, properties a save stored since
   // are kept: the description was read before the save and is older than its answer.
-  // The description's status is taken unless an answer to a status request begun later is held
-  // already (`statusTicket`, see NextStatusTicket; 0: the description is as of now).
+  // The description's status and state are each taken unless an answer to a request begun later
+  // is held already (`statusTicket`, see NextStatusTicket; 0: the description is as of now).
   bool Update(const Json::Value& description, std::uint64_t propertiesEpochAsked = kAnyEpoch,
               std::uint64_t statusTicket = 0);
   static constexpr std::uint64_t kAnyEpoch = ~std::uint64_t{0};
   // Counts the saves whose answer replaced the loaded properties.
   std::uint64_t PropertiesEpoch() const;
-  // Orders the answers that carry a status: a request takes its ticket before it is sent, and
-  // its answer replaces the held status only when no request begun later has been answered
-  // first, so that an older answer arriving last never undoes a newer one. Tickets rise across
-  // the process and are never 0.
+  // Orders the answers that carry a status or a run state: a request takes its ticket before it
+  // is sent, and its answer replaces the held status (or state) only when no request begun later
+  // has been answered first, so that an older answer arriving last never undoes a newer one. A
+  // state that a state request made, or that is decided here, takes its ticket when it is held.
+  // Tickets rise across the process and are never 0.
   static std::uint64_t NextStatusTicket();
   // Asks for the status; true when the runtime answered with one.
   bool RefreshStatus();
@@ -142,6 +147,8 @@ private:
   static void Empty(Json::Value& value);
   // Holds `status` unless the held one answers a request begun later (under the mutex).
   void TakeStatusLocked(const Json::Value& status, std::uint64_t statusTicket);
+  // The same for the run state; 0: as of now.
+  void TakeStateLocked(ComponentState state, std::uint64_t statusTicket);
 
   rest::IClient* m_client;
   bool m_loaded = false;
@@ -154,6 +161,7 @@ private:
   Json::Value m_pendingProperties;
   Json::Value m_status;
   std::uint64_t m_statusTicket = 0; // the ticket of the request whose answer m_status is
+  std::uint64_t m_stateTicket = 0;  // the same for m_state
   mutable std::mutex m_mutex;
   std::mutex m_portsMutex;
   std::map<std::string, std::unique_ptr<McLib::OutputPort>> m_outputPorts;

@@ -289,12 +289,13 @@ bool ComponentFactory::RefreshStatuses()
 
 bool ComponentFactory::RefreshStates()
 {
+  const std::uint64_t statusTicket = Component::NextStatusTicket();
   Json::Value all;
   if (!ParsedReply(m_client->Get("all_components/state"), all) || !all.isObject())
     return false;
   for (const std::string& name : all.getMemberNames()) {
     const Json::Value& state = all[name];
-    GetComponent(name)->SetStateFromName(state.isString() ? state.asString() : std::string());
+    GetComponent(name)->SetStateFromName(state.isString() ? state.asString() : std::string(), statusTicket);
   }
   return true;
 }

@@ -271,6 +271,39 @@ TEST_F(FactoryFixture, AStatusAnsweredBeforeANewerRefreshLeavesTheNewerStatus)
   }
 }
 
+// Each request that brings a run state, answered before a start begun later but returning after
+// it: the started state stays, and the next request brings what the runtime has then. (A
+// receiver's connect restarts its component while the deployment manager's pass over every
+// description is on its way back.)
+TEST_F(FactoryFixture, AStateAnsweredBeforeAStartLeavesTheStartedState)
+{
+  const struct {
+    const char* path;
+    std::function<bool(ComponentFactory&)> request;
+  } cases[] = {
+      {"components/mainGps", [](ComponentFactory& f) { return f.GetComponent("mainGps")->Load(); }},
+      {"all_components", [](ComponentFactory& f) { return f.RefreshComponents(); }},
+      {"all_components/state", [](ComponentFactory& f) { return f.RefreshStates(); }},
+  };
+  runtime.AddComponent("mainGps", "halvex_gps", "serial", {}, "Stopped");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    rctest::SaveDuringRead reads(client);
+    ComponentFactory refreshed(&reads);
+    ASSERT_TRUE(refreshed.Refresh());
+    auto gps = refreshed.GetComponent("mainGps");
+    gps->Stop();
+    ASSERT_EQ(gps->State(), ComponentState::Stopped);
+    reads.Between(c.path, [&] { gps->Start(); });
+    ASSERT_TRUE(c.request(refreshed));
+    EXPECT_EQ(gps->State(), ComponentState::Running) << "the older answer undid the start";
+
+    gps->Stop();
+    ASSERT_TRUE(c.request(refreshed));
+    EXPECT_EQ(gps->State(), ComponentState::Stopped);
+  }
+}
+
 // Replies that parse but hold values of the wrong kind where the runtime's shape has objects and
 // texts: the whole reply is refused, as one that does not parse, and the proxies keep nothing of it.
 TEST_F(FactoryFixture, ComponentListsOfTheWrongShapeAreRefusedWhole)
