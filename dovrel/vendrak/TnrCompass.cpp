@@ -104,9 +104,11 @@ void CTnrCompass::UpdateParametersFromXML(CXMLMachineFile& file)
 void CTnrCompass::ReadingThread(HANDLE event)
 {
   CTrueNorthSensor* sensor = m_source ? m_source() : nullptr;
-  m_sensor.store(sensor);
+  // The sensor signals this thread before the compass is seen online through it: a reading
+  // that comes once it is online wakes the thread.
   if (sensor)
     sensor->SetDataEventHandle(event);
+  m_sensor.store(sensor);
   constexpr double kTiltScale = 1.0 / 32768.0;
   while (!m_stop.load()) {
     if (Clock().Wait(event, m_settings.NotificationWait) != WAIT_OBJECT_0 || m_stop.load() || !sensor)
