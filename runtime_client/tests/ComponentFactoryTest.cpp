@@ -298,7 +298,11 @@ TEST_F(FactoryFixture, AStateAnsweredBeforeAStartLeavesTheStartedState)
     ASSERT_TRUE(c.request(refreshed));
     EXPECT_EQ(gps->State(), ComponentState::Running) << "the older answer undid the start";
 
-    gps->Stop();
+    // Started again, then stopped behind the proxy's back: only the request can bring the
+    // runtime's new state.
+    gps->Start();
+    ASSERT_TRUE(rest::IsSuccess(client.Put(McLib::StatePath("mainGps"), "\"Stopped\"").status));
+    ASSERT_EQ(gps->State(), ComponentState::Running);
     ASSERT_TRUE(c.request(refreshed));
     EXPECT_EQ(gps->State(), ComponentState::Stopped);
   }
