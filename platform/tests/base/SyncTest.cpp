@@ -42,18 +42,25 @@ std::wstring UniqueName(const wchar_t* stem)
   return std::wstring(stem) + L"-" + std::to_wstring(getpid()) + L"-" + std::to_wstring(serial++);
 }
 
-// Time for threads that were started to reach their wait.
-void LetThreadsBlock()
-{
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
-// Returns once `n` threads wait on the event (or after 5 s).
+// Returns once `n` threads wait on the event (or after 5 s). A thread counts from when it is
+// inside its wait, so a signal given afterwards is one it must see.
 void AwaitWaiters(HANDLE event, DWORD n)
 {
   const auto until = Clock::now() + std::chrono::seconds(5);
   while (platform::EventWaiterCount(event) < n && Clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// True once `count` reaches `n`; false after 5 s.
+bool AwaitCount(const std::atomic<int>& count, int n)
+{
+  const auto until = Clock::now() + std::chrono::seconds(5);
+  while (count.load() < n)
+    if (Clock::now() >= until)
+      return false;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,7 +108,7 @@ TEST(Event, SetWakesAWaitingThread)
   Owned ev(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   std::atomic<DWORD> result{0xDEAD};
   std::thread waiter([&] { result = WaitForSingleObject(ev, 5000); });
-  LetThreadsBlock();
+  AwaitWaiters(ev, 1);
   EXPECT_EQ(result.load(), 0xDEADu);
   SetEvent(ev);
   waiter.join();
@@ -109,13 +116,17 @@ TEST(Event, SetWakesAWaitingThread)
   EXPECT_EQ(WaitForSingleObject(ev, 0), static_cast<DWORD>(WAIT_TIMEOUT)); // consumed
 }
 
-// Starts `n` threads waiting on `h` for up to `ms`; counts those that got it.
+// Starts `n` threads waiting on `h` for up to `ms`; counts those that got it. With `release`, each
+// waits on `h` and `release` at once and counts only a wake by `h`: setting `release` then ends
+// the waits that `h` did not, without waiting for their time-out.
 struct Waiters {
-  Waiters(HANDLE h, int n, DWORD ms)
+  Waiters(HANDLE h, int n, DWORD ms, HANDLE release = nullptr)
   {
     for (int i = 0; i < n; ++i)
-      threads.emplace_back([this, h, ms] {
-        if (WaitForSingleObject(h, ms) == WAIT_OBJECT_0)
+      threads.emplace_back([this, h, ms, release] {
+        const HANDLE both[] = {h, release};
+        const DWORD got = release ? WaitForMultipleObjects(2, both, FALSE, ms) : WaitForSingleObject(h, ms);
+        if (got == WAIT_OBJECT_0)
           ++woken;
       });
   }
@@ -130,6 +141,21 @@ struct Waiters {
   std::vector<std::thread> threads;
 };
 
+// Pulses `ev`, which every one of `w`'s waiters waits on beside `release`, and expects the pulse
+// to have released `expected` of them and left the event non-signalled. The others are then let
+// go by `release`: a waiter the pulse released but that has not run yet still finds `ev` ready
+// first, as a wait on several objects takes the first one ready, so the count is exact.
+void ExpectPulseReleases(HANDLE ev, HANDLE release, Waiters& w, int expected)
+{
+  EXPECT_TRUE(PulseEvent(ev));
+  EXPECT_TRUE(AwaitCount(w.woken, expected));
+  EXPECT_EQ(WaitForSingleObject(ev, 0), static_cast<DWORD>(WAIT_TIMEOUT)); // left non-signalled
+  SetEvent(release);
+  w.Join();
+  EXPECT_EQ(w.woken.load(), expected);
+  EXPECT_EQ(WaitForSingleObject(ev, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
 struct PulseCase {
   BOOL manual;
   int expectedWoken;
@@ -140,12 +166,10 @@ TEST(Event, PulseReleasesOneWaiterOfAnAutoResetEventAndAllOfAManualOne)
   for (const PulseCase c : {PulseCase{FALSE, 1}, PulseCase{TRUE, 3}}) {
     SCOPED_TRACE(c.manual ? "manual" : "auto");
     Owned ev(CreateEventW(nullptr, c.manual, FALSE, nullptr));
-    Waiters w(ev, 3, 600);
+    Owned release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    Waiters w(ev, 3, 5000, release);
     AwaitWaiters(ev, 3);
-    EXPECT_TRUE(PulseEvent(ev));
-    w.Join();
-    EXPECT_EQ(w.woken.load(), c.expectedWoken);
-    EXPECT_EQ(WaitForSingleObject(ev, 0), static_cast<DWORD>(WAIT_TIMEOUT)); // left non-signalled
+    ExpectPulseReleases(ev, release, w, c.expectedWoken);
   }
 }
 
@@ -197,7 +221,7 @@ TEST(WaitMultiple, AnyWakesWhenAnotherThreadSignals)
   Owned b(CreateSemaphoreW(nullptr, 0, 5, nullptr));
   const HANDLE hs[] = {a, b};
   std::thread t([&] {
-    LetThreadsBlock();
+    AwaitWaiters(a, 1); // the wait below has begun
     ReleaseSemaphore(b, 1, nullptr);
   });
   EXPECT_EQ(WaitForMultipleObjects(2, hs, FALSE, 5000), WAIT_OBJECT_0 + 1);
@@ -215,7 +239,7 @@ TEST(WaitMultiple, AllTakesEverythingOrNothing)
   LONG previous = -1;
   EXPECT_FALSE(ReleaseSemaphore(a, 1, &previous)); // still full
   std::thread t([&] {
-    LetThreadsBlock();
+    AwaitWaiters(ev, 1); // the wait below has begun
     ReleaseSemaphore(b, 1, nullptr);
   });
   EXPECT_EQ(WaitForMultipleObjects(3, hs, TRUE, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
@@ -445,7 +469,7 @@ TEST(NamedObject, MixedWaitSeesANamedEventSetByAnotherThread)
   Owned named(CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
   const HANDLE hs[] = {local, named};
   std::thread t([&] {
-    LetThreadsBlock();
+    AwaitWaiters(local, 1); // the wait below has begun
     Owned other(OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str()));
     SetEvent(other);
   });
@@ -476,12 +500,10 @@ TEST(NamedObject, WaitTimesOutAndPulsesReachOnlyPresentWaiters)
   EXPECT_EQ(WaitForSingleObject(ev, 50), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(50));
   PulseEvent(ev); // nobody waits: lost
-  Waiters w(ev, 3, 600);
+  Owned release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  Waiters w(ev, 3, 5000, release);
   AwaitWaiters(ev, 3);
-  PulseEvent(ev);
-  w.Join();
-  EXPECT_EQ(w.woken.load(), 1);
-  EXPECT_EQ(WaitForSingleObject(ev, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  ExpectPulseReleases(ev, release, w, 1);
 }
 
 TEST(NamedObject, NamesAreEscapedIntoDistinctSharedMemoryNames)
