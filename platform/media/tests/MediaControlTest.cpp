@@ -223,9 +223,13 @@ TEST_F(MediaControl, ShowsEachServedFrameScaledIntoTheClientArea)
   Play();
   ASSERT_TRUE(Shows(220, 20, 20));
   EXPECT_TRUE(platform::media::MediaControlShowsVideo(control));
-  const Sink::Seen* status = sink->Last(dispid::kOnStatusChange);
-  ASSERT_NE(status, nullptr);
-  EXPECT_EQ(status->first, platform::media::kStatusPlaying | platform::media::kStatusVideo);
+  // The status is raised by the frame's message, which may come after a paint for another cause
+  // has already drawn the frame the reader handed over.
+  const LONG playingVideo = platform::media::kStatusPlaying | platform::media::kStatusVideo;
+  EXPECT_TRUE(ServeUntil([&] {
+    const Sink::Seen* status = sink->Last(dispid::kOnStatusChange);
+    return status && status->first == playingVideo;
+  })) << "the status did not become playing with video";
 
   peer.Push(mediatest::SolidJpeg(32, 24, 10, 200, 40));
   EXPECT_TRUE(Shows(10, 200, 40)) << "a smaller frame fills the client area too";
