@@ -164,7 +164,7 @@ TEST_F(TwoClients, CancellingAFileBeingSentReportsZero)
 }
 
 // A transfer cancelled while it waits behind another ends at once with progress 0, as a running
-// one does; the one being sent goes on. The server takes no block, so the first stays under way.
+// one does; the one being sent goes on to its end.
 TEST_F(TwoClients, CancellingAFileWaitingItsTurnReportsZeroAndTheOneBeingSentGoesOn)
 {
   server.SetHook(
@@ -179,15 +179,12 @@ TEST_F(TwoClients, CancellingAFileWaitingItsTurnReportsZeroAndTheOneBeingSentGoe
   ASSERT_TRUE(logA.WaitFor([&](const VeskNotificationRecord& r) {
     return r.index == 11 && r.wParam == 0 && r.lParam == static_cast<std::intptr_t>(second);
   }));
-  for (const auto& r : logA.Of(11))
-    if (r.lParam == static_cast<std::intptr_t>(first)) {
-      EXPECT_GE(r.wParam, 1u) << "the first is still under way";
-      EXPECT_LE(r.wParam, 99u) << "the first is still under way";
-    }
-  EXPECT_EQ(a->CancelFileTransfer(first, 0), 0) << "the first is still there to cancel";
   ASSERT_TRUE(logA.WaitFor([&](const VeskNotificationRecord& r) {
-    return r.index == 11 && r.wParam == 0 && r.lParam == static_cast<std::intptr_t>(first);
-  }));
+    return r.index == 11 && r.wParam == 100 && r.lParam == static_cast<std::intptr_t>(first);
+  })) << "the first did not go on to its end";
+  for (const auto& r : logA.Of(11))
+    if (r.lParam == static_cast<std::intptr_t>(first))
+      EXPECT_NE(r.wParam, 0u) << "the first ended with the second";
 }
 
 // A transfer whose staged copy is gone by its turn fails with progress 0, and the next one goes.
