@@ -8,9 +8,10 @@
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/gnss/BuiltInGPSSensor.h"
 #include "dovrel/gnss/GeoServiceRecord.h"
-#include "pemvis/GPSButtonFamily.h"
 #include "pemrin/XMLMachineFile.h"
+#include "pemvis/GPSButtonFamily.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/FreePort.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
 
@@ -47,19 +48,6 @@ std::string Record24(double latitude, double longitude, double height)
       bytes[static_cast<std::size_t>(v * 8 + i)] = static_cast<char>(bits >> (8 * i));
   }
   return bytes;
-}
-
-std::uint16_t FreeUdpPort()
-{
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
 }
 
 void SendTo(std::uint16_t port, const std::string& bytes)
@@ -212,7 +200,7 @@ TEST(GeoServiceRecord, OnlyOneWholeRecordOfFiniteValuesInRangeDecodes)
 
 TEST_F(BuiltInSensor, StartsTheServiceAndTurnsItsRecordsIntoPositions)
 {
-  const std::uint16_t port = FreeUdpPort();
+  const std::uint16_t port = testsupport::FreeUdpPort();
   ServiceFolder service(port);
   TestBuiltIn sensor(*m_file, m_change, Settings(port, service.FolderText()));
   Open(sensor);
@@ -250,7 +238,7 @@ TEST_F(BuiltInSensor, StartsTheServiceAndTurnsItsRecordsIntoPositions)
 
 TEST_F(BuiltInSensor, AServiceThatRunsAlreadyIsNotStartedAgainAndIsEndedOnClose)
 {
-  const std::uint16_t port = FreeUdpPort();
+  const std::uint16_t port = testsupport::FreeUdpPort();
   ServiceFolder service(port);
   testsupport::ChildProcess running({service.Program().string()});
   ASSERT_TRUE(running.Started());
@@ -268,8 +256,8 @@ TEST_F(BuiltInSensor, AServiceThatRunsAlreadyIsNotStartedAgainAndIsEndedOnClose)
 
 TEST_F(BuiltInSensor, ClosingEndsItsOwnServiceAndNotAProgramOfTheSameNameElsewhere)
 {
-  const std::uint16_t port = FreeUdpPort();
-  ServiceFolder elsewhere(FreeUdpPort());
+  const std::uint16_t port = testsupport::FreeUdpPort();
+  ServiceFolder elsewhere(testsupport::FreeUdpPort());
   testsupport::ChildProcess other({elsewhere.Program().string()});
   ASSERT_TRUE(testsupport::WaitFor([&] { return elsewhere.Started().size() == 1; }, kPatience));
 
@@ -288,7 +276,7 @@ TEST_F(BuiltInSensor, ClosingEndsItsOwnServiceAndNotAProgramOfTheSameNameElsewhe
 
 TEST_F(BuiltInSensor, WithoutTheServiceItSaysSoAndConnectsAllTheSame)
 {
-  const std::uint16_t port = FreeUdpPort();
+  const std::uint16_t port = testsupport::FreeUdpPort();
   ServiceFolder empty(port, false);
   TestBuiltIn sensor(*m_file, m_change, Settings(port, empty.FolderText()));
   Open(sensor);
@@ -314,7 +302,7 @@ TEST_F(BuiltInSensor, WithoutTheServiceItSaysSoAndConnectsAllTheSame)
 
 TEST_F(BuiltInSensor, AServiceSendingTwoRecordsADatagramDeliversNothing)
 {
-  const std::uint16_t port = FreeUdpPort();
+  const std::uint16_t port = testsupport::FreeUdpPort();
   ServiceFolder service(port, true, 2);
   TestBuiltIn sensor(*m_file, m_change, Settings(port, service.FolderText()));
   Open(sensor);
@@ -354,7 +342,7 @@ TEST_F(BuiltInSensor, AnswersAsALinklessReceiver)
     ~CountedButton() override { ++destroyed; }
     int& destroyed;
   };
-  const std::uint16_t port = FreeUdpPort();
+  const std::uint16_t port = testsupport::FreeUdpPort();
   TestBuiltIn sensor(*m_file, m_change, Settings(port, CString(L"/nonexistent/")),
                      [&](CRedUruvoformation* t, CWnd* p, UINT id) { return new CountedButton(t, p, id, made, destroyed); });
   EXPECT_EQ(sensor.Identifier(), CString(L"BuildInGPSSSensor"));
@@ -422,7 +410,7 @@ TEST_F(BuiltInSensor, ItsMachineFileRecordNamesItAndTheServicesLink)
   stored.Type = CBuiltInGPSSensor::StaticIdentifier();
   stored.Comms.ConnectionType = L"TCP";
   auto file = MachineFileWith(stored);
-  const std::uint16_t port = FreeUdpPort();
+  const std::uint16_t port = testsupport::FreeUdpPort();
   TestBuiltIn sensor(*file, m_change, Settings(port, CString(L"/nonexistent/")));
   sensor.BuildXML(*file);
   XMLGPS record;

@@ -2,6 +2,7 @@
 #include "platform/net/Winsock.h"
 
 #include "dovrel/vendrak/BaseMessage.h"
+#include "testsupport/FreePort.h"
 #include "testsupport/SendAtOnce.h"
 
 #include <arpa/inet.h>
@@ -108,9 +109,7 @@ private:
 
 std::uint16_t FreeUdpPort()
 {
-  std::uint16_t port = 0;
-  ::close(BoundSocket(SOCK_DGRAM, "127.0.0.1", port));
-  return port;
+  return testsupport::FreeUdpPort();
 }
 
 TestHub::TestHub()

@@ -135,8 +135,8 @@ private:
   std::thread m_thread;
 };
 
-// A UDP port on 127.0.0.1 that nothing listens on now (the system handed it out and took it
-// back), for the program's data channel.
+// A UDP port that nothing has bound and no other test is handed meanwhile
+// (testsupport::FreeUdpPort), for the program's data channel.
 std::uint16_t FreeUdpPort();
 
 } // namespace vendraktest
