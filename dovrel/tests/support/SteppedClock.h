@@ -43,6 +43,11 @@ public:
     {
       std::lock_guard<std::mutex> hold(m_lock);
       m_waits.push_back(ms);
+      // The thread the last step was given to is back in a wait: that step did not end it, and
+      // its end, whenever it comes (noted as the thread exits, which can be after its handle
+      // was signalled and waited for), ends no later wait for a cycle early.
+      std::uint64_t taker = thread;
+      m_stepTaker.compare_exchange_strong(taker, 0);
     }
     // The thread has ended a cycle: a test waiting for it (AwaitWaits, WaitForNotified) looks now.
     m_changed.notify_all();
