@@ -75,7 +75,11 @@ template <class Station> void FailedConnectEndsOnItsConnectThread(Fault fault)
   ASSERT_NE(rig.station->Comms(), nullptr);
   EXPECT_FALSE(rig.station->Comms()->CommsIsOpen());
   EXPECT_GE(clock.TickCount(), rig.station->GetSendCommandTimeout());
-  EXPECT_GE(rig.peer.Count(""), 1u);
+  // The command went: the instrument may take it off the line only after the station's wait for
+  // its answer, a few milliseconds of real time, has passed and the port has closed.
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return rig.peer.Count("") >= 1; }, kPatience,
+                                          std::chrono::milliseconds(1)))
+      << "the instrument heard no command";
   EXPECT_EQ(rig.station->Notified(PSM_CONNECTED), 0u);
 }
 
