@@ -1,6 +1,7 @@
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
 #include "platform/base/WinTime.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -46,21 +47,8 @@ std::wstring UniqueName(const wchar_t* stem)
 // inside its wait, so a signal given afterwards is one it must see.
 void AwaitWaiters(HANDLE event, DWORD n)
 {
-  const auto until = Clock::now() + std::chrono::seconds(5);
-  while (platform::EventWaiterCount(event) < n && Clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-// True once `count` reaches `n`; false after 5 s.
-bool AwaitCount(const std::atomic<int>& count, int n)
-{
-  const auto until = Clock::now() + std::chrono::seconds(5);
-  while (count.load() < n)
-    if (Clock::now() >= until)
-      return false;
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
+  testsupport::WaitFor([&] { return platform::EventWaiterCount(event) >= n; }, std::chrono::seconds(5),
+                       std::chrono::milliseconds(1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,7 +136,8 @@ struct Waiters {
 void ExpectPulseReleases(HANDLE ev, HANDLE release, Waiters& w, int expected)
 {
   EXPECT_TRUE(PulseEvent(ev));
-  EXPECT_TRUE(AwaitCount(w.woken, expected));
+  EXPECT_TRUE(testsupport::WaitFor([&] { return w.woken.load() >= expected; }, std::chrono::seconds(5),
+                                   std::chrono::milliseconds(1)));
   EXPECT_EQ(WaitForSingleObject(ev, 0), static_cast<DWORD>(WAIT_TIMEOUT)); // left non-signalled
   SetEvent(release);
   w.Join();

@@ -2,7 +2,6 @@
 #include "platform/net/Winsock.h"
 
 #include "dovrel/vendrak/BaseMessage.h"
-#include "testsupport/FreePort.h"
 #include "testsupport/SendAtOnce.h"
 
 #include <arpa/inet.h>
@@ -106,11 +105,6 @@ private:
   std::mutex m_lock;
   std::vector<int> m_waiting;
 };
-
-std::uint16_t FreeUdpPort()
-{
-  return testsupport::FreeUdpPort();
-}
 
 TestHub::TestHub()
 {

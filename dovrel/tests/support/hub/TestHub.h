@@ -16,6 +16,7 @@
 
 #include "dovrel/vendrak/ControlMessages.h"
 #include "dovrel/vendrak/SensorConfig.h"
+#include "testsupport/FreePort.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -135,8 +136,8 @@ private:
   std::thread m_thread;
 };
 
-// A UDP port that nothing has bound and no other test is handed meanwhile
-// (testsupport::FreeUdpPort), for the program's data channel.
-std::uint16_t FreeUdpPort();
+// A UDP port that nothing has bound and no other test is handed meanwhile, for the program's
+// data channel.
+using testsupport::FreeUdpPort;
 
 } // namespace vendraktest
