@@ -67,7 +67,11 @@ bool CDeadReckoningGPS::OpenComponents()
 
 bool CDeadReckoningGPS::IsConnected()
 {
-  if (!m_main->IsConnected() || !m_auxiliary->IsConnected())
+  // Each receiver's own connection counts as well as its component: a receiver whose connect
+  // gave up runs no monitor, even when its component comes up a moment later, and a combined
+  // position with one receiver unwatched would go on after that receiver was lost.
+  if (!m_main->CommsConnected() || !m_auxiliary->CommsConnected() || !m_main->IsConnected() ||
+      !m_auxiliary->IsConnected())
     return false;
   std::shared_ptr<McLib::Component> selector;
   {

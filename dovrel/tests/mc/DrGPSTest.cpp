@@ -1,7 +1,7 @@
 // The dead-reckoning receiver: the selector's position with the selector's own validity (valid
 // with solution 0 is not valid), its elevation as it stands, the WGS position and satellites, the
-// main receiver's link values, connecting only with both receivers and the selector, and
-// connecting again after a close.
+// main receiver's link values, connecting only with both receivers connected and the selector
+// running, and connecting again after a close.
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/gnss/GPSElevationAdjustDlg.h"
 #include "dovrel/gnss/GPSStatusDlg.h"
@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 using testsupport::WaitFor;
 using testsupport::WaitForNotified;
@@ -37,6 +38,25 @@ public:
     m_hold = std::move(hold);
   }
 
+  // Runs `before` once, on the connect thread, when the combined sequence opens its own
+  // components: after both receivers' connects.
+  void BeforeOwnComponents(std::function<void()> before)
+  {
+    std::lock_guard<std::mutex> guard(m_holdLock);
+    m_beforeOwn = std::move(before);
+  }
+  bool OpenComponents() override
+  {
+    std::function<void()> before;
+    {
+      std::lock_guard<std::mutex> guard(m_holdLock);
+      before = std::exchange(m_beforeOwn, {});
+    }
+    if (before)
+      before();
+    return mc::CDeadReckoningGPS::OpenComponents();
+  }
+
 protected:
   void ProcessPosition(ULONGLONG& timestamp, const geo_nee& position, float horizontalRMS, float verticalRMS,
                        std::uint8_t solution) override
@@ -54,6 +74,7 @@ protected:
 private:
   std::mutex m_holdLock;
   std::function<bool()> m_hold;
+  std::function<void()> m_beforeOwn;
 };
 
 class DeadReckoningReceiver : public gpstest::RuntimeGPSFixture {
@@ -229,6 +250,35 @@ TEST_F(DeadReckoningReceiver, ConnectsAgainAfterAClose)
   ASSERT_TRUE(Connect());
   EXPECT_TRUE(sensor->MainReceiver().CommsConnected());
   EXPECT_TRUE(sensor->AuxiliaryReceiver().CommsConnected());
+}
+
+TEST_F(DeadReckoningReceiver, AReceiverWhoseConnectGaveUpLeavesTheCombinedOneUnconnected)
+{
+  sensor->CloseComms();
+  auto setAuxiliary = [&](int gpsState) {
+    Json::Value status;
+    status["online"] = true;
+    status["gpsState"] = gpsState;
+    runtime.SetComponentStatus("auxGps", status);
+    return WaitForNotified(
+        [&] {
+          const Json::Value held = manager->GetComponent("auxGps")->GetStatus();
+          return held.isObject() && held.isMember("gpsState") && held["gpsState"] == gpsState;
+        },
+        mctest::kPatience);
+  };
+  // The auxiliary has no fix while it connects, so its connect gives up; its component reports
+  // one just after, as the combined sequence begins.
+  ASSERT_TRUE(setAuxiliary(0));
+  std::atomic<bool> upAgain{false};
+  sensor->BeforeOwnComponents([&] { upAgain.store(setAuxiliary(2)); });
+  sensor->OpenComms(true);
+  ASSERT_TRUE(WaitForNotified([&] { return upAgain.load() && !sensor->Connecting(); }, mctest::kPatience));
+  EXPECT_TRUE(sensor->AuxiliaryReceiver().IsConnected());     // its component is up...
+  EXPECT_FALSE(sensor->AuxiliaryReceiver().CommsConnected()); // ...but it is not connected
+  EXPECT_TRUE(sensor->MainReceiver().CommsConnected());
+  EXPECT_FALSE(sensor->CommsConnected());
+  EXPECT_FALSE(sensor->MonitorRunning());
 }
 
 TEST_F(DeadReckoningReceiver, AReceiverLostEndsTheCombinedConnection)
