@@ -4,6 +4,7 @@
 #include "platform/base/WaitLock.h"
 #include "platform/base/WinError.h"
 
+#include <atomic>
 #include <climits>
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -28,6 +29,9 @@ HandleTable& Table()
   static HandleTable table;
   return table;
 }
+
+// Counted under the table's lock, read without it (HandlesRemoved).
+std::atomic<std::uint64_t> g_handlesRemoved{0};
 
 } // namespace
 
@@ -87,6 +91,11 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle)
   return it == t.objects.end() ? nullptr : it->second;
 }
 
+std::uint64_t HandlesRemoved()
+{
+  return g_handlesRemoved.load(std::memory_order_acquire);
+}
+
 bool UnregisterHandle(HANDLE handle)
 {
   std::shared_ptr<KernelObject> object;
@@ -98,6 +107,7 @@ bool UnregisterHandle(HANDLE handle)
       return false;
     object = std::move(it->second);
     t.objects.erase(it);
+    g_handlesRemoved.fetch_add(1, std::memory_order_release);
     auto count = t.handleCounts.find(object.get());
     if (--count->second > 0)
       return true;

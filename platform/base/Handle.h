@@ -15,6 +15,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -50,6 +51,12 @@ std::shared_ptr<T> LookupHandleAs(HANDLE handle)
 
 // Removes a handle from the table; false (with ERROR_INVALID_HANDLE) when unknown.
 bool UnregisterHandle(HANDLE handle);
+
+// How many handles have been removed from the table so far. Handle values are never reused, so
+// an object looked up while the count stood at some value is still the handle's own for as long
+// as the count stays there: a caller that looks the same handle up very often (the heaps) keeps
+// the object and the count instead of searching the table each time.
+std::uint64_t HandlesRemoved();
 
 } // namespace platform
 

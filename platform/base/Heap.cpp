@@ -119,12 +119,32 @@ private:
   const SIZE_T maximum_;
 };
 
-std::shared_ptr<HeapObject> FindHeap(HANDLE heap)
+// The heap a thread used last, with the table's removal count when it was looked up: a program
+// that allocates many small blocks from one heap (names, labels) searched the handle table, with
+// its lock and a type check, on every call, which cost far more than the allocation itself.
+struct LastHeap {
+  HANDLE handle = nullptr;
+  std::uint64_t removed = 0;
+  std::shared_ptr<HeapObject> heap; // kept alive while cached, as a looked-up one is during a call
+};
+
+// The heap of a handle, or null with ERROR_INVALID_HANDLE. The reference holds until the
+// calling thread's next call.
+const std::shared_ptr<HeapObject>& FindHeap(HANDLE heap)
 {
+  static const std::shared_ptr<HeapObject> none;
+  thread_local LastHeap last;
+  // Read before the lookup: a removal during it makes the next call look again.
+  const std::uint64_t removed = platform::HandlesRemoved();
+  if (last.heap && last.handle == heap && last.removed == removed)
+    return last.heap;
   auto h = platform::LookupHandleAs<HeapObject>(heap);
-  if (!h)
+  if (!h) {
     SetLastError(ERROR_INVALID_HANDLE);
-  return h;
+    return none;
+  }
+  last = LastHeap{heap, removed, std::move(h)};
+  return last.heap;
 }
 
 } // namespace
@@ -142,7 +162,7 @@ HANDLE GetProcessHeap()
 
 BOOL HeapDestroy(HANDLE heap)
 {
-  auto h = FindHeap(heap);
+  const auto& h = FindHeap(heap);
   if (!h || heap == GetProcessHeap()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -154,7 +174,7 @@ BOOL HeapDestroy(HANDLE heap)
 
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
 {
-  auto h = FindHeap(heap);
+  const auto& h = FindHeap(heap);
   if (!h)
     return nullptr;
   void* p = h->Alloc(flags, bytes);
@@ -165,7 +185,7 @@ LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
 
 LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID mem, SIZE_T bytes)
 {
-  auto h = FindHeap(heap);
+  const auto& h = FindHeap(heap);
   if (!h)
     return nullptr;
   DWORD error = ERROR_SUCCESS;
@@ -179,7 +199,7 @@ BOOL HeapFree(HANDLE heap, DWORD, LPVOID mem)
 {
   if (!mem)
     return TRUE;
-  auto h = FindHeap(heap);
+  const auto& h = FindHeap(heap);
   if (!h)
     return FALSE;
   if (!h->Free(mem)) {
@@ -191,13 +211,13 @@ BOOL HeapFree(HANDLE heap, DWORD, LPVOID mem)
 
 SIZE_T HeapSize(HANDLE heap, DWORD, LPCVOID mem)
 {
-  auto h = FindHeap(heap);
+  const auto& h = FindHeap(heap);
   return h ? h->Size(mem) : static_cast<SIZE_T>(-1);
 }
 
 BOOL HeapValidate(HANDLE heap, DWORD, LPCVOID mem)
 {
-  auto h = FindHeap(heap);
+  const auto& h = FindHeap(heap);
   if (!h)
     return FALSE;
   return !mem || h->Size(mem) != static_cast<SIZE_T>(-1) ? TRUE : FALSE;
@@ -205,7 +225,7 @@ BOOL HeapValidate(HANDLE heap, DWORD, LPCVOID mem)
 
 SIZE_T HeapCompact(HANDLE heap, DWORD)
 {
-  auto h = FindHeap(heap);
+  const auto& h = FindHeap(heap);
   return h ? h->Largest() : 0;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <malloc.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +75,24 @@ TEST(Heap, BlocksAreSizedZeroedAndOwned)
   EXPECT_NE(HeapCompact(heap, 0), 0u);
   HeapDestroy(other);
   HeapDestroy(heap);
+}
+
+TEST(Heap, AHeapDestroyedOnAnotherThreadIsRefusedOnOneThatUsedIt)
+{
+  HANDLE heap = HeapCreate(0, 0, 0);
+  void* p = HeapAlloc(heap, 0, 16);
+  ASSERT_NE(p, nullptr);
+  std::thread([heap] { EXPECT_TRUE(HeapDestroy(heap)); }).join();
+  EXPECT_EQ(HeapAlloc(heap, 0, 16), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(HeapSize(heap, 0, p), static_cast<SIZE_T>(-1));
+  EXPECT_FALSE(HeapFree(heap, 0, p));
+  // Another heap's handle works at once.
+  HANDLE other = HeapCreate(0, 0, 0);
+  void* q = HeapAlloc(other, 0, 16);
+  EXPECT_NE(q, nullptr);
+  EXPECT_TRUE(HeapFree(other, 0, q));
+  EXPECT_TRUE(HeapDestroy(other));
 }
 
 TEST(Heap, FixedSizeHeapRefusesMoreThanItsMaximum)
