@@ -21,6 +21,9 @@ namespace {
 // Steps run one per timer tick inside the dialog's modal loop; once they are done, Escape is
 // pressed a few times so that a dialog that failed to close ends the test instead of hanging.
 struct Script {
+  // A timer's message comes only once the queue holds nothing else, so each step runs after
+  // everything the one before it started has been handled: the shortest period will do.
+  static constexpr UINT kStepPeriod = USER_TIMER_MINIMUM;
   static inline std::deque<std::function<void()>> steps;
   static inline int escapes = 0;
   static inline UINT_PTR timer = 0;
@@ -43,7 +46,7 @@ struct Script {
     Stop();
     steps.assign(list.begin(), list.end());
     escapes = 0;
-    timer = SetTimer(nullptr, 0, 25, &Tick);
+    timer = SetTimer(nullptr, 0, kStepPeriod, &Tick);
   }
   // Ends the script and drops keys it sent that no dialog took, so that nothing reaches the
   // next test.
@@ -518,7 +521,7 @@ protected:
     Script::Stop();
     Script::steps.assign(steps.begin(), steps.end());
     Script::escapes = 0;
-    Script::timer = SetTimer(nullptr, 0, 25, &Script::Tick);
+    Script::timer = SetTimer(nullptr, 0, Script::kStepPeriod, &Script::Tick);
   }
   PRINTDLGW pd{};
   std::wstring output;

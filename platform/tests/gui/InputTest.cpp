@@ -282,8 +282,9 @@ TEST_F(InputTest, PointerMessagesBehindAnEndedCaptureGoWhereThePointerIs)
     const auto last = Last(other, c.expected);
     ASSERT_TRUE(last);
     EXPECT_EQ(GET_X_LPARAM(last->lParam), c.input.back().first - 300); // client coordinates
-    if (eats)
+    if (eats) {
       EXPECT_FALSE(Last(other, WM_LBUTTONDOWN)) << "the eaten press was delivered";
+    }
     InjectMouse(150, 150, MouseEvent::Move); // leaves the pointer elsewhere for the next case
     Pump();
     DestroyWindow(other);

@@ -176,9 +176,19 @@ TEST_F(MessageQueueTest, MutualSendsDoNotDeadlock)
   EXPECT_EQ(SendMessageW(worker.Hwnd(), kPing, 4, 0), 50);
 }
 
+// Waits up to 10 s for `flag`; true when it was set. A handler that must not hold up its sender
+// waits here for the sender to have gone on: a sender held up makes the wait run out instead.
+bool AwaitFlag(const std::atomic<bool>& flag)
+{
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!flag && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(1ms);
+  return flag;
+}
+
 TEST_F(MessageQueueTest, SendTimeoutAndReplyMessage)
 {
-  std::atomic<bool> release{false};
+  std::atomic<bool> release{false}, senderWentOn{false}, sawSenderGoOn{false}, handled{false};
   LoopThread slow([&](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg == kPing) {
       while (!release)
@@ -186,8 +196,9 @@ TEST_F(MessageQueueTest, SendTimeoutAndReplyMessage)
       return 1;
     }
     if (msg == kPong) {
-      ReplyMessage(77); // the sender goes on at once
-      std::this_thread::sleep_for(300ms);
+      ReplyMessage(77); // the sender goes on at once, while the handler still runs
+      sawSenderGoOn = AwaitFlag(senderWentOn);
+      handled = true;
       return 5;
     }
     return std::nullopt;
@@ -197,28 +208,29 @@ TEST_F(MessageQueueTest, SendTimeoutAndReplyMessage)
   EXPECT_EQ(SendMessageTimeoutW(slow.Hwnd(), kPing, 0, 0, SMTO_NORMAL, 50, &r), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
   release = true;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(SendMessageW(slow.Hwnd(), kPong, 0, 0), 77);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
+  senderWentOn = true;
+  ASSERT_TRUE(AwaitFlag(handled));
+  EXPECT_TRUE(sawSenderGoOn) << "the send waited for the handler's end";
 }
 
 TEST_F(MessageQueueTest, SendNotifyDoesNotWait)
 {
   std::atomic<int> seen{0};
+  std::atomic<bool> senderWentOn{false}, sawSenderGoOn{false}, handled{false};
   LoopThread worker([&](HWND, UINT msg, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
     if (msg == kPing) {
-      std::this_thread::sleep_for(100ms);
+      sawSenderGoOn = AwaitFlag(senderWentOn);
       seen = static_cast<int>(wp);
+      handled = true;
       return 0;
     }
     return std::nullopt;
   });
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(SendNotifyMessageW(worker.Hwnd(), kPing, 9, 0));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 80ms);
-  const auto until = std::chrono::steady_clock::now() + 3s;
-  while (seen == 0 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(5ms);
+  senderWentOn = true;
+  ASSERT_TRUE(AwaitFlag(handled));
+  EXPECT_TRUE(sawSenderGoOn) << "the notification waited for its handler";
   EXPECT_EQ(seen.load(), 9);
 }
 
