@@ -58,6 +58,16 @@ template <class Station = SettingsStation, class Clock = RecordingClock> struct 
     ASSERT_TRUE(station->OpenTotalStationComms());
     station->SetCommsState(COMMS_CONNECTED);
   }
+  // Whether the line is silent for good while the station stops the tracking output: the
+  // instrument leaves only "N" unanswered. After another command the line is silent too once the
+  // port has taken the instrument's answer, but the station may not have handled it yet.
+  bool SilentOnTheStop() const
+  {
+    if (!line.Silent())
+      return false;
+    const auto heard = peer.Heard();
+    return !heard.empty() && heard.back() == "N";
+  }
   // What the instrument heard after the first `skip` commands.
   std::vector<std::string> HeardFrom(size_t skip)
   {
@@ -193,7 +203,7 @@ TEST(ExtLinkSettings, StoppingTheOutputDependsOnItsAcknowledgementAndThePort)
     // of 500 ms), then the error; tracking stays on.
     SettingsRig<SettingsStation, JumpClock> rig(L"Serial Modem");
     std::atomic<bool> stopping{false}; // from here on the instrument answers nothing
-    rig.clock.SetSilent([&] { return stopping.load() && rig.line.Silent(); });
+    rig.clock.SetSilent([&] { return stopping.load() && rig.SilentOnTheStop(); });
     rig.OpenConnected();
     rig.station->Track();
     stopping = true;
@@ -205,7 +215,7 @@ TEST(ExtLinkSettings, StoppingTheOutputDependsOnItsAcknowledgementAndThePort)
     // Not acknowledged on the handheld's internal radio port: stopped here.
     SettingsRig<SettingsStation, JumpClock> rig(L"Serial Modem", 3);
     std::atomic<bool> stopping{false};
-    rig.clock.SetSilent([&] { return stopping.load() && rig.line.Silent(); });
+    rig.clock.SetSilent([&] { return stopping.load() && rig.SilentOnTheStop(); });
     rig.OpenConnected();
     rig.station->Track();
     stopping = true;
@@ -226,7 +236,7 @@ TEST(ExtLinkSettings, ClosingWhileTrackingClearsTheTrackingStateEvenWhenTheStopF
 {
   SettingsRig<SettingsStation, JumpClock> rig(L"Serial Remote");
   std::atomic<bool> stopping{false}; // from here on the instrument answers nothing
-  rig.clock.SetSilent([&] { return stopping.load() && rig.line.Silent(); });
+  rig.clock.SetSilent([&] { return stopping.load() && rig.SilentOnTheStop(); });
   rig.OpenConnected();
   rig.station->Track();
   stopping = true;
