@@ -62,6 +62,24 @@ HWND InputRoot(HWND window)
   return window;
 }
 
+// Whether `window`, the running step's, is a modal window the step ended (hidden, its loop not
+// yet returned) with the input not yet given to another window over it: none is active, or the
+// one it was opened over is. The next step then waits for the step, and with it that loop, to
+// return: run now, it would drive the window under it from inside the ended one's loop (where a
+// test's click on a button that opens another dialog was seen to open none).
+bool EndedUnder(HWND window, HWND active)
+{
+  if (!window || !::IsWindow(window) || ::IsWindowVisible(window))
+    return false;
+  if (!active)
+    return true;
+  HWND under = ::GetWindow(window, GW_OWNER);
+  for (int depth = 0; under && depth < 8; ++depth, under = ::GetWindow(under, GW_OWNER))
+    if (under == active || ::GetAncestor(under, GA_ROOT) == active)
+      return true;
+  return false;
+}
+
 // Runs the next step when the script may; whether it ran one.
 bool Advance(bool fromTimer)
 {
@@ -72,6 +90,8 @@ bool Advance(bool fromTimer)
   if (s.waitForDialog && ::GetActiveWindow() == s.owner)
     return false;
   if (s.stepRunning && InputRoot(::GetActiveWindow()) == s.stepWindow)
+    return false;
+  if (s.stepRunning && EndedUnder(s.stepWindow, ::GetActiveWindow()))
     return false;
   auto step = std::move(s.steps.front());
   s.steps.pop_front();
