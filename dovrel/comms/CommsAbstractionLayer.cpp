@@ -73,6 +73,7 @@ XMLComms CCommsAbstractionLayer::GetParameters()
 
 void CCommsAbstractionLayer::LoginRequired(const std::vector<CommsLoginData>& script)
 {
+  std::lock_guard hold(m_loginScriptLock);
   m_loginScript = script;
 }
 
@@ -121,9 +122,14 @@ bool CCommsAbstractionLayer::AwaitPrompt(const CommsLoginData& step)
 bool CCommsAbstractionLayer::Login()
 {
   std::unique_lock lock(m_loginLock);
+  std::vector<CommsLoginData> script;
+  {
+    std::lock_guard hold(m_loginScriptLock);
+    script = m_loginScript;
+  }
   m_loggingIn = true;
   bool passed = true;
-  for (const CommsLoginData& step : m_loginScript) {
+  for (const CommsLoginData& step : script) {
     if (step.ReplyLength == 0)
       continue;
     // A step whose lengths exceed its texts is refused rather than read past them.

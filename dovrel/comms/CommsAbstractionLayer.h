@@ -125,7 +125,10 @@ protected:
   std::atomic<UINT> m_lastErrorStringID{0};
   // The settings; changed only by the owner while no other thread uses the transport.
   XMLComms m_comms;
+  // The login's steps: set by the opener while a reconnect on the reading thread may be logging
+  // in, so both go through the script's own lock (held only to set or copy it).
   std::vector<CommsLoginData> m_loginScript;
+  std::mutex m_loginScriptLock;
   // Held by the serial transports around each platform transfer.
   std::mutex m_ioLock;
   // Held for a whole login.

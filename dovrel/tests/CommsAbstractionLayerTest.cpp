@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -313,6 +316,37 @@ TEST(CommsLogin, TheScriptIsACopy)
   ASSERT_TRUE(MakeCommsLoginStep("", "second", 10, script[0]));
   EXPECT_TRUE(comms.RunLogin());
   EXPECT_EQ(comms.writes, std::vector<std::string>{"first"});
+}
+
+// A script set while a login runs (the opener's, beside a reconnect's login on the reading
+// thread) leaves that login with the script it began with; the next login takes the new one.
+TEST(CommsLogin, AScriptSetDuringALoginTakesEffectAtTheNext)
+{
+  struct SetDuringTheFirstRead : ScriptedComms {
+    std::vector<CommsLoginData> next;
+    bool set = false;
+    bool ReadBytes(unsigned char* buffer, DWORD count, DWORD* read, int timeOut) override
+    {
+      if (!set) {
+        set = true;
+        std::thread([this] { LoginRequired(next); }).join();
+      }
+      return ScriptedComms::ReadBytes(buffer, count, read, timeOut);
+    }
+  } comms;
+  std::vector<CommsLoginData> first(2), second(3);
+  ASSERT_TRUE(MakeCommsLoginStep("login:", "u1", 10, first[0]));
+  ASSERT_TRUE(MakeCommsLoginStep("", "p1", 10, first[1]));
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(MakeCommsLoginStep("", "s" + std::to_string(i), 10, second[i]));
+  comms.LoginRequired(first);
+  comms.next = second;
+  comms.reads = {{true, "login:"}};
+  EXPECT_TRUE(comms.RunLogin());
+  EXPECT_EQ(comms.writes, (std::vector<std::string>{"u1", "p1"}));
+  comms.writes.clear();
+  EXPECT_TRUE(comms.RunLogin());
+  EXPECT_EQ(comms.writes, (std::vector<std::string>{"s0", "s1", "s2"}));
 }
 
 } // namespace
