@@ -5,6 +5,7 @@
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
 #include "platform/gui/MessageLoop.h"
+#include "testsupport/WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -180,10 +181,7 @@ TEST_F(MessageQueueTest, MutualSendsDoNotDeadlock)
 // waits here for the sender to have gone on: a sender held up makes the wait run out instead.
 bool AwaitFlag(const std::atomic<bool>& flag)
 {
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (!flag && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(1ms);
-  return flag;
+  return testsupport::WaitFor([&] { return flag.load(); }, 10s, 1ms);
 }
 
 TEST_F(MessageQueueTest, SendTimeoutAndReplyMessage)
