@@ -63,21 +63,13 @@ HWND InputRoot(HWND window)
 }
 
 // Whether `window`, the running step's, is a modal window the step ended (hidden, its loop not
-// yet returned) with the input not yet given to another window over it: none is active, or the
-// one it was opened over is. The next step then waits for the step, and with it that loop, to
-// return: run now, it would drive the window under it from inside the ended one's loop (where a
-// test's click on a button that opens another dialog was seen to open none).
+// yet returned) while no window has taken the input from it. The next step then waits for the
+// step, and with it that loop, to return: run now, it would drive the window under it from
+// inside the ended one's loop (where a test's click on a button that opens another dialog was
+// seen to open none).
 bool EndedUnder(HWND window, HWND active)
 {
-  if (!window || !::IsWindow(window) || ::IsWindowVisible(window))
-    return false;
-  if (!active)
-    return true;
-  HWND under = ::GetWindow(window, GW_OWNER);
-  for (int depth = 0; under && depth < 8; ++depth, under = ::GetWindow(under, GW_OWNER))
-    if (under == active || ::GetAncestor(under, GA_ROOT) == active)
-      return true;
-  return false;
+  return !active && window && ::IsWindow(window) && !::IsWindowVisible(window);
 }
 
 // Runs the next step when the script may; whether it ran one.
