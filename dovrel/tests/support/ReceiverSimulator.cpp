@@ -1140,6 +1140,8 @@ std::string ReceiverSimulator::Epoch()
       every = std::strtod(item.c_str() + colon + 1, nullptr);
       item.erase(colon);
     }
+    if (o.Withheld.count(item))
+      continue;
     if (every > 0.0 && seconds > 0.0) {
       const int epochs = std::max(1, static_cast<int>(std::lround(every / seconds)));
       if (tick % epochs != 0)

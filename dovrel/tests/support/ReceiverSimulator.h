@@ -145,6 +145,8 @@ public:
     std::uint32_t StartTimeOfWeek = 345600000; // a whole second
     std::uint16_t Week = 1015;
     bool Answer = true;             // false: hears everything, answers nothing
+    // Message ids of the running set it never sends: a receiver or controller without them.
+    std::set<std::string> Withheld;
   };
 
   // On the far end of `line`.

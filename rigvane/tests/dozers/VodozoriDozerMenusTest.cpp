@@ -146,7 +146,7 @@ protected:
     dozer = std::make_unique<MenuDozer>(L"Dozer 7", *file);
     if (controller) {
       com.emplace(14, line.SlavePath());
-      sim = std::make_unique<gnsstest::ReceiverSimulator>(line, gnsstest::ReceiverSimulator::Options{});
+      sim = std::make_unique<gnsstest::ReceiverSimulator>(line, simOptions);
       linkFile = gnsstest::MachineFileWith(gnsstest::SerialRecord(14, {115200}));
       gps = new gnsstest::TestGPS(L"Body", *linkFile, nullptr);
       gps->SetWaits(gnsstest::FastWaits());
@@ -241,6 +241,7 @@ protected:
   // Declared before the dozer, whose receiver reads the link's file and talks over the line.
   testsupport::PtyLine line;
   std::optional<testsupport::ScopedComName> com;
+  gnsstest::ReceiverSimulator::Options simOptions; // the simulator's, set before Make
   std::unique_ptr<gnsstest::ReceiverSimulator> sim;
   std::unique_ptr<CXMLMachineFile> linkFile;
   std::unique_ptr<CXMLMachineFile> file;
@@ -829,10 +830,15 @@ TEST_F(VodozoriMenusTest, TheWearWizardTakesTheControllersDefaultsAndOnlyAFinish
   }
 }
 
-// A controller that reports no defaults leaves the dozer's.
+// A controller that reports no defaults leaves the dozer's, however long its other messages
+// have run.
 TEST_F(VodozoriMenusTest, TheWearWizardKeepsTheStoredDefaultsTheControllerDoesNotReport)
 {
+  simOptions.Withheld = {"DI"};
   Make({});
+  const int epochs = sim->Epochs();
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sim->Epochs() >= epochs + 3; }, gnsstest::kPatience));
+  dozer->ReceiverPass();
   Base();
   auto* wizard = dynamic_cast<CVodozoriWearWizard*>(Request(Item::kWearItem));
   ASSERT_NE(wizard, nullptr);
