@@ -235,16 +235,31 @@ inline void Press(HWND dialog, UINT id)
     ClickCentre(button);
 }
 
+// Moves a dropped list to entry `item` by the arrow keys, from the entry chosen before (the
+// first with none). Not by Home: the bitmap dialogs take a screen capture of it, a file of the
+// whole screen in the temporary folder each time.
+inline void MoveDroppedTo(HWND combo, int item)
+{
+  auto at = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  if (at < 0) {
+    dlgtest::Key(VK_UP);
+    at = 0;
+  }
+  for (; at < item; ++at)
+    dlgtest::Key(VK_DOWN);
+  for (; at > item; --at)
+    dlgtest::Key(VK_UP);
+}
+
 // Chooses entry `item` of a drop-down list with the mouse and keys: a click drops the list, the
-// keys move in it, and F4 closes it on the entry (Return would go to the dialog's default button).
+// arrow keys move in it, and F4 closes it on the entry (Return would go to the dialog's default
+// button).
 inline void Pick(HWND dialog, UINT id, int item)
 {
   HWND combo = ::GetDlgItem(dialog, static_cast<int>(id));
   ASSERT_NE(combo, nullptr);
   ClickCentre(combo);
-  dlgtest::Key(VK_HOME);
-  for (int i = 0; i < item; ++i)
-    dlgtest::Key(VK_DOWN);
+  MoveDroppedTo(combo, item);
   dlgtest::Key(VK_F4);
 }
 

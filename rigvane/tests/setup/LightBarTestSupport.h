@@ -84,9 +84,7 @@ inline void Choose(HWND dialog, UINT id, const std::wstring& text)
       ::GetClientRect(combo, &r);
       dlgtest::Click(combo, r.right / 2 + (++clicks % 2 ? 8 : -8), r.bottom / 2);
       ASSERT_TRUE(::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "the click drops the list";
-      dlgtest::Key(VK_HOME);
-      for (size_t step = 0; step < i; ++step)
-        dlgtest::Key(VK_DOWN);
+      sorviktxtest::MoveDroppedTo(combo, static_cast<int>(i));
       dlgtest::Key(VK_F4);
       ASSERT_FALSE(::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "F4 closes the list";
       ASSERT_EQ(sorviktxtest::Chosen(dialog, id), text);
