@@ -135,8 +135,8 @@ void ReportModal(HWND sheet)
   HWND active = ::GetActiveWindow();
   const bool modal = active && active != sheet;
   HWND entry = modal ? Item(active, CCurberMoldDimensionsDlg::kName) : nullptr;
-  Say("entry", entry ? "1" : "0");
   if (entry) {
+    // The boxes go out before "entry=1": a test that saw it clicks them at once.
     using E = CCurberMoldDimensionsDlg;
     const pagesdemo::TypedControl fields[] = {{"name", Item(active, E::kName)},     {"below", Item(active, E::kBelow)},
                                               {"left", Item(active, E::kLeft)},     {"aheadedit", Item(active, E::kAhead)},
@@ -145,8 +145,10 @@ void ReportModal(HWND sheet)
       Say(f.name, demo::Box(f.wnd));
     Say("ok", demo::Box(Item(active, E::kOk)));
     g_typed.Report(std::vector<pagesdemo::TypedControl>(std::begin(fields), std::end(fields)));
+    Say("entry", "1");
     return;
   }
+  Say("entry", "0");
   HWND yes = modal ? Item(active, IDYES) : nullptr;
   if (!yes) {
     Say("question", "");
