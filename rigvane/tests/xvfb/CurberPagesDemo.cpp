@@ -100,11 +100,13 @@ void ReportOptions()
   Say("spinleft", Half(spin, false));
   Say("spinright", Half(spin, true));
   Say("crosstrack", demo::Box(cross));
+  // The combo's list state goes out before the picture and the boxes' states: a test that saw
+  // them picks in the combo at once, and the pick waits for the list only when it is reported.
+  g_typed.Report({{"control", control}});
   Say("picture", std::to_string(g_options->GetCurrentConfiguration().picture));
   Say("spin.shown", Shown(spin));
   Say("crosstrack.shown", Shown(cross));
   Say("crosstrack.checked", ::SendMessageW(cross, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0");
-  g_typed.Report({{"control", control}});
 }
 
 void ReportMolds()

@@ -49,13 +49,14 @@ public:
     if (!Report(dialog))
       return;
     std::vector<pagesdemo::TypedControl> typed;
-    for (const Named& c : m_controls) {
-      HWND control = ::GetDlgItem(dialog, static_cast<int>(c.id));
-      typed.push_back({c.name, control});
-      if (c.combo)
-        Changed(std::string(c.name) + ".sel", pagesdemo::ShownText(control, true));
-    }
+    for (const Named& c : m_controls)
+      typed.push_back({c.name, ::GetDlgItem(dialog, static_cast<int>(c.id))});
+    // The combos' list states go out before their entries: a test that saw an entry picks in the
+    // combo at once, and the pick waits for the list only when it is reported.
     m_typed.Report(typed);
+    for (size_t i = 0; i < m_controls.size(); ++i)
+      if (m_controls[i].combo)
+        Changed(std::string(m_controls[i].name) + ".sel", pagesdemo::ShownText(typed[i].wnd, true));
     if (m_depth)
       Changed("depth.shown", ::IsWindowVisible(::GetDlgItem(dialog, static_cast<int>(m_depth))) ? "1" : "0");
   }

@@ -12,7 +12,8 @@
 //   page=<index> title=<sheet title> next= back= finish= cancel=<box>, the page's controls'
 //     boxes (mainahead= mainright= auxahead= auxright= | mainabove= auxabove= boompivot= |
 //     boomlength= body= boom= with body.items= boom.items=<texts joined by |> | mounting=
-//     bucketsensor= with bucketsensor.items= | new=), then ready=<index>      (a page came up)
+//     bucketsensor= with bucketsensor.items= | new=), then what the controls show (below),
+//     then ready=<index>                                                        (a page came up)
 //   modal=<n-th bucket wizard> modalpage=<dimensions, vertical, base or other> m.next= m.back=
 //     m.finish= m.cancel=<box>, name= width= length= (dimensions) calibrate=<box>, then
 //     modalready=<the page's name>                   (a page of the bucket wizard came up)
@@ -248,7 +249,8 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
   if (!page)
     return;
   const std::vector<Named> controls = ControlsOf(page);
-  if (index != g_watch.page) {
+  const bool fresh = index != g_watch.page;
+  if (fresh) {
     g_watch.page = index;
     wchar_t title[128] = {};
     ::GetWindowTextW(sheet->m_hWnd, title, 128);
@@ -256,9 +258,13 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
               << "title=" << Utf8(CString(title)) << "\n";
     ReportButtons(sheet->m_hWnd, "");
     ReportControls(page, controls);
-    std::cout << "ready=" << index << std::endl;
   }
   ReportTyping(page, controls);
+  // The ready line after what the page's controls show (the combos' list states above all): a
+  // test that saw it picks in a combo at once, and the pick waits for the list only when it is
+  // reported.
+  if (fresh)
+    std::cout << "ready=" << index << std::endl;
   if (HWND list = ::GetDlgItem(page, static_cast<int>(CExcavatorBucketsDlg::kList))) {
     const int rows = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     if (rows != g_watch.attachments) {

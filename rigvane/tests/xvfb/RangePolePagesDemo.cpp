@@ -12,7 +12,8 @@
 //   height=, constant=            (the prism page's Dimensions tab: the two edits)
 //   via=, via.items=              (the connection page: the connect-via combo and its entries)
 //   next=, back=, cancel=         (the wizard's buttons, after each page's own boxes)
-//   focus=, <name>.text=, via.dropped=   (as pagesdemo::TypedControls reports them)
+//   focus=, <name>.text=, via.dropped=   (as pagesdemo::TypedControls reports them; before a new
+//                                         page's page= and boxes)
 //   written=<1 or 0>   end=<the wizard's result>
 // The wizard ends with IDABORT when the give-up time passes first. Exits 0 when the wizard was
 // cancelled and the file written.
@@ -81,10 +82,10 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
   CWizardSheet* sheet = CRigvanePage::m_wizardSheet;
   if (!sheet || !sheet->GetSafeHwnd())
     return;
-  if (const int active = sheet->GetActiveIndex(); active != g_active && active >= 0) {
+  const int active = sheet->GetActiveIndex();
+  const bool fresh = active != g_active && active >= 0;
+  if (fresh)
     g_active = active;
-    ReportPage(*sheet, active);
-  }
   if (g_active == 0 && g_gps->Dimensions())
     g_typed.Report({{"aheight", ReceiverItem(CRangePoleGPSDlgDimensionsTab::kHeight)},
                     {"measured", ReceiverItem(CRangePoleGPSDlgDimensionsTab::kMeasuredTo)}});
@@ -93,6 +94,10 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
                     {"constant", TabItem(CRangePolePrismDlgDimensionsTab::kConstant)}});
   if (g_active == 2)
     g_typed.Report({{"via", ViaCombo()}});
+  // The page after what its controls show (a combo's list state above all): a test that saw the
+  // page picks in its combo at once, and the pick waits for the list only when it is reported.
+  if (fresh)
+    ReportPage(*sheet, active);
 }
 
 } // namespace

@@ -16,7 +16,8 @@
 //   chosenname= chosentype= chosenposition= chosencontrol= chosenaux=<text>       (a choice changed)
 //   focus=<name, type, position, control, aux or nothing>  name.text= ... aux.text=  (changed)
 //   end=<RunWizard result>  saved=<0|1>
-// The wizard is cancelled when the give-up time passes first. Exits 0 when it ended.
+// A new page's lines (page= to positions=) come after what its controls show. The wizard is
+// cancelled when the give-up time passes first. Exits 0 when it ended.
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/XMLMachineFile.h"
 #include "platform/base/CodePage.h"
@@ -141,7 +142,6 @@ void ReportPage(CWizardSheet& sheet, int index)
             << "back=" << demo::Box(::GetDlgItem(s, ID_WIZBACK)) << "\n"
             << "finish=" << demo::Box(::GetDlgItem(s, ID_WIZFINISH)) << "\n"
             << "cancel=" << demo::Box(::GetDlgItem(s, IDCANCEL)) << "\n";
-  g_watch.chosen.clear();
   HWND page = sheet.GetActivePage() ? sheet.GetActivePage()->m_hWnd : nullptr;
   if (page && ::GetDlgItem(page, CNameAndTypeDlg::kMachineType)) {
     std::cout << "name=" << demo::Box(::GetDlgItem(page, CNameAndTypeDlg::kName)) << "\n"
@@ -170,13 +170,17 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
     return;
   }
   const int index = sheet->GetActiveIndex();
-  if (index != g_watch.page) {
+  const bool fresh = index != g_watch.page;
+  if (fresh) {
     g_watch.page = index;
-    ReportPage(*sheet, index);
+    g_watch.chosen.clear();
   }
   HWND page = sheet->GetActivePage() ? sheet->GetActivePage()->m_hWnd : nullptr;
-  if (!page)
+  if (!page) {
+    if (fresh)
+      ReportPage(*sheet, index);
     return;
+  }
   ReportChoice("chosenname", ::GetDlgItem(page, CNameAndTypeDlg::kName), false);
   ReportChoice("chosentype", ::GetDlgItem(page, CNameAndTypeDlg::kMachineType));
   ReportChoice("chosenposition", ::GetDlgItem(page, CMachineOptionsDlg::kPositionInput));
@@ -188,6 +192,11 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
                         {"position", control(CMachineOptionsDlg::kPositionInput)},
                         {"control", control(CMachineOptionsDlg::kControlInterface)},
                         {"aux", control(CMachineOptionsDlg::kAuxiliarySystem)}});
+  // A new page's lines after what its controls show (the combos' list states above all): a test
+  // that saw them picks in a combo at once, and the pick waits for the list only when it is
+  // reported.
+  if (fresh)
+    ReportPage(*sheet, index);
 }
 
 } // namespace
