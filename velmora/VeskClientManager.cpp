@@ -107,7 +107,8 @@ bool IsCommonControls6()
   if (major < 0) {
     major = 0;
     if (HMODULE library = ::LoadLibraryW(velmora::ResourceString(IDS_COMMON_CONTROLS_LIBRARY))) {
-      if (auto get = reinterpret_cast<DllGetVersionFunction>(::GetProcAddress(library, "DllGetVersion"))) {
+      if (auto get = reinterpret_cast<DllGetVersionFunction>(
+              reinterpret_cast<void (*)()>(::GetProcAddress(library, "DllGetVersion")))) {
         CommonControlsVersion version{};
         version.cbSize = sizeof version;
         if (SUCCEEDED(get(&version)))

@@ -411,10 +411,12 @@ TEST(TunnelPacketCodec, WholeDataPacketsTakenFromTheBytesAreThePacketsDecodingGi
     SCOPED_TRACE(testing::Message() << "pieces of " << step);
     std::size_t taken = 0;
     EXPECT_EQ(DecodeAll(stream, step, &taken), expected);
-    if (step == 0)
+    if (step == 0) {
       EXPECT_EQ(taken, 240u + 1u); // all of stream 2, the empty one excepted
-    if (step == 1)
+    }
+    if (step == 1) {
       EXPECT_EQ(taken, 0u);
+    }
   }
   // A corrupt header after packets taken whole still breaks the stream with its text.
   Bytes corrupt = stream;

@@ -29,7 +29,8 @@ TEST(CreatedByVersion, TheMajorNumberOfEitherForm)
   for (const auto& c : cases) {
     int major = -1;
     EXPECT_EQ(CreatedByMajorVersion(c.createdBy, major), c.found) << CStringA(c.createdBy).GetString();
-    if (c.found)
+    if (c.found) {
       EXPECT_EQ(major, c.major) << CStringA(c.createdBy).GetString();
+    }
   }
 }

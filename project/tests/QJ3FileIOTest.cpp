@@ -561,8 +561,9 @@ TEST(QJ3FileRoundTripTest, TheProjectionAndGeoidReadBackAsWritten)
     CQJ3File again;
     ASSERT_EQ(1, again.ReadFromMemory(w2.data(), w2.size(), nullptr));
     EXPECT_TRUE(WriteBytes(again) == w2) << "written again, the file differs";
-    if (!c.useProjection)
+    if (!c.useProjection) {
       EXPECT_TRUE(w2 == w1) << "without a projection in use the first file comes back byte for byte";
+    }
   }
 }
 

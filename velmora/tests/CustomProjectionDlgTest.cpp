@@ -169,7 +169,7 @@ protected:
   // Steps that name the projection, choose its type and press OK.
   std::vector<std::function<void()>> Define(const wchar_t* name, const wchar_t* region, int type)
   {
-    return {[=] {
+    return {[=, this] {
               ::SetDlgItemTextW(dialog.m_hWnd, IDC_CPRJ_NAME, name);
               ::SetDlgItemTextW(dialog.m_hWnd, IDC_CPRJ_REGION, region);
               ChooseType(type);
@@ -483,8 +483,9 @@ TEST_F(CustomProjection, NamesAreCheckedBeforeTheCatalogueIsChanged)
     EXPECT_EQ(messages, c.messages);
     EXPECT_EQ(result, c.added ? IDOK : IDCANCEL);
     EXPECT_EQ(recording.projections.size(), c.added ? 1u : 0u);
-    if (!c.added)
+    if (!c.added) {
       EXPECT_EQ(nameAfter, c.name) << "the refused dialog keeps what was entered";
+    }
   }
 }
 
@@ -712,8 +713,9 @@ TEST_F(CustomProjection, TheKeyThatEndsAnEditChoosesTheNextRowAndEscapeKeepsTheV
     SCOPED_TRACE(cases[i].what);
     EXPECT_EQ(selected[i], cases[i].selected);
     // Row 2 of Transverse Mercator is the origin latitude.
-    if (cases[i].row == 2)
+    if (cases[i].row == 2) {
       EXPECT_NEAR(latitude[i], cases[i].kept ? 10.0 : 12.5, 1e-9);
+    }
   }
 }
 
@@ -893,8 +895,9 @@ TEST_F(CustomProjection, TheDatumDialogRefusesPredefinedNamesAndAScaleOutOfRange
     EXPECT_EQ(d.m_newDatum, c.accepted);
     ASSERT_EQ(messages.size(), c.messages.size());
     for (std::size_t i = 0; i < messages.size(); ++i)
-      if (!c.messages[i].empty())
+      if (!c.messages[i].empty()) {
         EXPECT_EQ(messages[i], c.messages[i]);
+      }
   }
 }
 

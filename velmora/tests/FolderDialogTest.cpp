@@ -160,8 +160,9 @@ TEST_F(FolderBrowser, ANameThatDoesNotValidateKeepsTheBrowserOpenUnlessTheSubcla
     EXPECT_EQ(dialog.refused[0], L"no-such");
     EXPECT_EQ(openAfterRefusal, c.chosen) << c.answer;
     EXPECT_EQ(chosen != nullptr, c.chosen) << c.answer;
-    if (chosen)
+    if (chosen) {
       EXPECT_EQ(CFolderDialog::PathFromIdList(chosen), Wide(Folder() / "alpha" / "inner"));
+    }
     CFolderDialog::FreeIdList(chosen);
   }
 }

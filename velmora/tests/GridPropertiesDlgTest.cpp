@@ -190,9 +190,10 @@ TEST_F(GridPropertiesDlgTest, ANewIntervalRescalesTheCellCounts)
     EXPECT_EQ(dimX, std::to_wstring(c.columns)) << c.typed;
     EXPECT_EQ(dimY, std::to_wstring(c.rows)) << c.typed;
     EXPECT_EQ(extentX, HDistance(c.extentX, CQuantityUnits::Instance()->HDistPrecision())) << c.typed;
-    if (c.shown)
+    if (c.shown) {
       EXPECT_EQ(shown.rfind(c.shown, 0), 0u)
           << c.typed << " shows " << std::string(shown.begin(), shown.end());
+    }
     EXPECT_DOUBLE_EQ(g.Interval(), c.interval) << c.typed;
     EXPECT_EQ(g.DimensionX(), c.columns) << c.typed;
     EXPECT_EQ(g.DimensionY(), c.rows) << c.typed;

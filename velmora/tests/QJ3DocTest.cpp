@@ -35,12 +35,6 @@ using velmora::test::TestDoc;
 
 namespace {
 
-std::vector<char> Bytes(const fs::path& file)
-{
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool ReadBinary(HKEY key, const wchar_t* name, std::vector<BYTE>& out)
 {
   DWORD type = 0, size = 0;

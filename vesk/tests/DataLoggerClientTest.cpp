@@ -388,8 +388,9 @@ protected:
   {
     Connect(13);
     ASSERT_TRUE(testsupport::WaitFor([&] { return service.Streams() >= 4; }, kLimit)) << "four publishers connect";
-    if (!refused)
+    if (!refused) {
       ASSERT_TRUE(testsupport::WaitFor([&] { return LivePublishersConnected(); }, kLimit));
+    }
   }
   // The client's live publishers have their answers: a record posted from here on goes out
   // live. The service takes a stream before its publisher hears back, and a record posted in

@@ -183,8 +183,9 @@ TEST_F(TwoClients, CancellingAFileWaitingItsTurnReportsZeroAndTheOneBeingSentGoe
     return r.index == 11 && r.wParam == 100 && r.lParam == static_cast<std::intptr_t>(first);
   })) << "the first did not go on to its end";
   for (const auto& r : logA.Of(11))
-    if (r.lParam == static_cast<std::intptr_t>(first))
+    if (r.lParam == static_cast<std::intptr_t>(first)) {
       EXPECT_NE(r.wParam, 0u) << "the first ended with the second";
+    }
 }
 
 // A transfer whose staged copy is gone by its turn fails with progress 0, and the next one goes.

@@ -157,8 +157,9 @@ TEST_F(SorvikTXChannelDlgTest, AShortSlantHeightAsksAndCancelKeepsTheDialog)
                     Press(dlg->m_hWnd, ChannelDlg::kOk);
                 }});
     EXPECT_EQ(dlg->DoModal(), IDOK) << c.height;
-    if (c.asks)
+    if (c.asks) {
       EXPECT_TRUE(script.Done()) << c.height;
+    }
     script.Stop();
     EXPECT_EQ(open, c.asks) << c.height;
     if (c.asks) {

@@ -448,8 +448,9 @@ TEST_F(RuntimeGPSReceiver, ACloseAfterTheDialogEndsOnlyTheConnectTheDialogWasHan
       if (request.target == "components/gps/state" && request.body.find("Stopped") != std::string::npos)
         ++stops;
     EXPECT_EQ(stops, c.connectEndedFirst ? 1u : 0u);
-    if (!c.connectEndedFirst)
+    if (!c.connectEndedFirst) {
       EXPECT_FALSE(receiver->CommsConnected());
+    }
   }
 }
 

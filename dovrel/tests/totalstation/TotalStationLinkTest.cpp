@@ -136,7 +136,7 @@ public:
   DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
   {
     const DWORD came = ::WaitForMultipleObjects(count, handles, FALSE, ms);
-    if (came >= WAIT_OBJECT_0 && came < WAIT_OBJECT_0 + count)
+    if (came - WAIT_OBJECT_0 < count)
       ::SetEvent(handles[came - WAIT_OBJECT_0]);
     return CStationClock::WaitAny(count, handles, ms);
   }

@@ -151,7 +151,7 @@ public:
   double CrossSlope() const { return m_crossSlope; }
   // Whether the control loop was held at each save of the machine file.
   std::vector<bool> heldAtSave;
-  bool SaveXML(bool reapply) override
+  bool SaveXML(bool) override
   {
     heldAtSave.push_back(ControlLoopInhibited());
     return true;
@@ -276,8 +276,9 @@ TEST(BridgeDeck, TheSimulatorsKeysStepTheVelocityWithADeadBand)
   for (const Case& c : cases) {
     double result = 0.0;
     EXPECT_EQ(CBridgeDeck::KeyVelocity(c.key, c.velocity, result), c.handled) << int(c.key);
-    if (c.handled)
+    if (c.handled) {
       EXPECT_NEAR(result, c.result, 1e-12) << int(c.key) << " at " << c.velocity;
+    }
   }
 }
 

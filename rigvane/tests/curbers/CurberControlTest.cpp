@@ -137,8 +137,9 @@ TEST_F(CurberControlFixture, TheSpeedComesFromStationSamplesOnTheClock)
     curber->CalcControlData();
     const auto calls = curber->tracks.Calls();
     EXPECT_EQ(Count(calls, SteeringCall::Velocity), s.velocities);
-    if (s.velocities > 0)
+    if (s.velocities > 0) {
       EXPECT_DOUBLE_EQ(curber->CurrentSpeed(), s.speed);
+    }
   }
   curber->SetEventClock(nullptr);
 }

@@ -216,8 +216,9 @@ TEST_F(CurberMenusFixture, TheHandoverEntryIsOnlyOnATotalStationDualCurber)
     EXPECT_EQ(curber->ControlMenuBase(), 0) << "the tool menu forgets the control menu's ids";
     const MenuTree* handover = FindText(tools, L"LPS Handover...");
     EXPECT_EQ(handover != nullptr, c.entry);
-    if (handover)
+    if (handover) {
       EXPECT_EQ(static_cast<int>(handover->commandId), b);
+    }
     // And the other way round.
     control.clear();
     curber->GetControlMenuIDs(kFirstId, control);

@@ -97,8 +97,9 @@ TEST_F(CurberSteeringFixture, TheRightLegLeadsUnlessTheRadiusOrTheControllerSays
     EXPECT_NE(curber->TrackAngle(2), 0.0);
     // The leading leg's angle goes to the controller for the front, the rear left's for the rear.
     for (const SteeringCall& call : calls)
-      if (call.kind == SteeringCall::LegAngle)
+      if (call.kind == SteeringCall::LegAngle) {
         EXPECT_EQ(call.value, call.position == 4 ? (c.frontLeftLeads ? frontLeft : right) : curber->TrackAngle(2));
+      }
   }
 }
 

@@ -309,8 +309,9 @@ TEST(ExcavatorCabMenus, ControlMenuListsTheAttachmentsFromBPlusEleven)
     const wchar_t* byName[] = {L"Ditch", L"Grading", L"Hammer", L"Rock", L"Trench"};
     for (int i = 0; i < count; ++i)
       EXPECT_EQ(machine.ExcavatorRecord().Attachments[static_cast<std::size_t>(i)].Name, CString(byName[i])) << i;
-    if (count)
+    if (count) {
       EXPECT_EQ(machine.CurrentExcavatorAttachment(), CString(L"Ditch"));
+    }
     dialog = nullptr;
     if (count) {
       EXPECT_TRUE(machine.MenuRequest(static_cast<unsigned>(b + 14), &dialog, nullptr, 0, result));

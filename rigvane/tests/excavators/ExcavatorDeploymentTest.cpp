@@ -462,8 +462,9 @@ TEST_F(ExcavatorDeploymentTest, TheDostrelStationWritesTheLinkAndTheBodyOnlyForT
     EXPECT_EQ(name, "lps_excavator");
     const Json::Value& components = specification.Spec()["components"];
     EXPECT_EQ(components.isMember("total_station"), c.link);
-    if (c.link)
+    if (c.link) {
       EXPECT_EQ(components["total_station"]["properties"]["connection"]["auth_code"].asString(), "1234");
+    }
     EXPECT_EQ(components.isMember("body"), c.body);
     EXPECT_TRUE(components.isMember("body_imu_offset"));
     EXPECT_TRUE(components.isMember("uskrenn"));

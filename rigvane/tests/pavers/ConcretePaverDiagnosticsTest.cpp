@@ -28,8 +28,9 @@ TEST(ConcretePaverDiagnostics, TheTabJoinsThePagesOnlyWhileThepzLPSSetIsComplete
     CConcretepzLPSDiagnosticsDlg* tab = rig.paver->pzLPSDiagnosticsPage();
     EXPECT_EQ(tab != nullptr, complete);
     EXPECT_EQ(std::count(pages.begin(), pages.end(), tab), complete ? 1 : 0);
-    if (tab)
+    if (tab) {
       EXPECT_EQ(tab->TabName(), std::wstring(L"Concrete Paver pzLPS"));
+    }
     rig.paver->EndDiagnostics();
     EXPECT_EQ(rig.paver->pzLPSDiagnosticsPage(), nullptr);
   }

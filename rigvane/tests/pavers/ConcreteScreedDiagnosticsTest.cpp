@@ -170,8 +170,9 @@ TEST(ConcreteScreedDiagnostics, TheTabRefreshesWhileTheEventThreadRewritesTheScr
   tab->Tick();
   CScreed* screed = m.Screed();
   EXPECT_DOUBLE_EQ(tab->m_leftElevation.m_value, screed->GetLeftElevation());
-  if (CGeo7PTrans* trans = screed->LeftTrans())
+  if (CGeo7PTrans* trans = screed->LeftTrans()) {
     EXPECT_DOUBLE_EQ(tab->m_leftBearing.m_value, trans->RotZ());
+  }
   m.EndDiagnostics();
 }
 

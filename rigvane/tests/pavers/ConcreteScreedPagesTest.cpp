@@ -68,8 +68,9 @@ protected:
       delete page;
     }
     EXPECT_FALSE(pages.empty());
-    if (!pages.empty())
+    if (!pages.empty()) {
       EXPECT_EQ(static_cast<CRigvanePage*>(made.machine->DimensionsPage()), pages.front());
+    }
     return described;
   }
 };

@@ -221,8 +221,9 @@ TEST(DualPaverDrawing, SteeringPointsShowOnlyForAControllerThatSteersByThem)
     for (int d : {-10, -5, 5, 10})
       cross = cross && canvas.Is(p.x + d, p.y, kWhite) && canvas.Is(p.x, p.y + d, kWhite);
     EXPECT_EQ(cross, c.crosses);
-    if (!c.crosses)
+    if (!c.crosses) {
       EXPECT_EQ(canvas.Count(kWhite), 0);
+    }
   }
 }
 

@@ -235,8 +235,9 @@ TEST(DualPaverMenus, MachineTextPutsDesignSlopeFirstAndSideTextsLast)
     // The three side texts are distinct lines after the base's, in bit order.
     EXPECT_NE(lines[lines.size() - 3], lines[lines.size() - 2]);
     EXPECT_NE(lines[lines.size() - 2], lines[lines.size() - 1]);
-    if (source == 1)
+    if (source == 1) {
       EXPECT_NE(lines[0], lines.back());
+    }
     *paver.GetContextMenuFlags(static_cast<ContextSource>(1)) &= ~kDesignSlopeBit;
     *paver.GetContextMenuFlags(area) &= ~((1u << 25) | (1u << 26) | kInsertDistanceBit);
   }
@@ -507,10 +508,12 @@ TEST(DualPaverHandover, AHandedOverPairSwitchesItsSideAndTheRateIsShared)
     EXPECT_EQ(paver.Secondary(), paver.SecondaryLPS());
     EXPECT_DOUBLE_EQ(paver.LeftLPSTransitionRate(), 4.5);
     EXPECT_DOUBLE_EQ(paver.RightLPSTransitionRate(), 4.5);
-    if (c.leftHanded)
+    if (c.leftHanded) {
       EXPECT_DOUBLE_EQ(ls->AdditionalElevationOffset(), 0.125) << "the standby in use takes the offset";
-    if (c.rightHanded)
+    }
+    if (c.rightHanded) {
       EXPECT_DOUBLE_EQ(rs->AdditionalElevationOffset(), 0.25);
+    }
   }
 }
 

@@ -200,8 +200,9 @@ TEST_F(ReceiverPage, EachSensorListsTheAntennasOfItsSuitability)
     Leave();
     XMLGPS gps;
     ASSERT_TRUE(Read(gps, L"Pole", c.type));
-    if (combo.GetCount() == 0)
+    if (combo.GetCount() == 0) {
       EXPECT_EQ(gps.Antenna.Type, CString(L"Halvex Pallix"));
+    }
   }
 }
 

@@ -251,10 +251,11 @@ TEST_F(SnowGroomerDeploymentTest, TheBaseLineNeedsExactlyTwoAntennasAndTheCentre
       EXPECT_EQ(components.isMember(component), c.baseLine) << component;
     EXPECT_EQ(components.isMember("antenna_to_centre"), c.centre);
     EXPECT_EQ(components.isMember("centre_to_antenna"), c.centre);
-    if (c.baseLine)
+    if (c.baseLine) {
       EXPECT_TRUE(SameJson(components["ostrevel"]["properties"]["vector"],
                            "{\"z\": " + std::to_string(c.z) + ", \"x\": " + std::to_string(c.x) +
                                ", \"y\": " + std::to_string(c.y) + "}"));
+    }
   }
 }
 

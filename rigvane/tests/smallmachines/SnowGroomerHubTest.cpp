@@ -111,8 +111,9 @@ TEST_F(SnowGroomerOnTheHub, TheRecordsNodesNameTheAttitudeSensorsOnlyForTheHubsS
     EXPECT_EQ(groomer->BodyAttitudeSensor(), expected(c.expectBody));
     EXPECT_EQ(groomer->BoomAttitudeSensor(), expected(c.expectBoom));
     EXPECT_EQ(groomer->BladeAttitudeSensor(), expected(c.expectBlade));
-    if (CString(c.sensorInput) == L"Vendrak")
+    if (CString(c.sensorInput) == L"Vendrak") {
       EXPECT_FALSE(vendrak::CSensorFactory::Instance().Is2DMode());
+    }
   }
 }
 

@@ -152,8 +152,9 @@ TEST_F(SnowGroomerOptionsPage, TheSendPeriodKeepsItsShortestAndIsStoredInMillise
     EXPECT_EQ(sorviktxtest::Chosen(page->m_hWnd, Page::kPort), L"COM1:");
     TypeRate(c.typed);
     EXPECT_DOUBLE_EQ(page->DataRate(), c.shown);
-    if (c.shown == 0.5)
+    if (c.shown == 0.5) {
       EXPECT_EQ(TextOf(Page::kDataRate), L"0.5") << "corrected at once";
+    }
     ChooseItem(Page::kPort, 2);
     Leave();
     const XMLAsciiIO ascii = Ascii();

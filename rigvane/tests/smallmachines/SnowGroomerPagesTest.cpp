@@ -85,10 +85,12 @@ TEST(SnowGroomerPages, TheWizardGetsTheAntennaPagesOfItsMountAndTheReceiverPages
         EXPECT_FALSE(antenna->m_slantAbove);
         EXPECT_EQ(antenna->m_hideAbove, !right);
       }
-      if (auto* precisions = dynamic_cast<CGPSPrecisionsDlg*>(page))
+      if (auto* precisions = dynamic_cast<CGPSPrecisionsDlg*>(page)) {
         EXPECT_EQ(precisions->m_gpsName, sensorName);
-      if (auto* comms = dynamic_cast<CGPSCommsDlg*>(page))
+      }
+      if (auto* comms = dynamic_cast<CGPSCommsDlg*>(page)) {
         EXPECT_EQ(comms->m_gpsName, sensorName);
+      }
       if (auto* radio = dynamic_cast<CGNSSRadioDlg*>(page)) {
         EXPECT_EQ(radio->m_gpsName, sensorName);
         EXPECT_EQ(radio->m_implementName, CString(L"Body"));

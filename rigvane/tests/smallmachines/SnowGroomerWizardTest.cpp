@@ -135,8 +135,9 @@ protected:
     script.Run(steps);
     const int answer = wizard->RunWizard();
     EXPECT_FALSE(script.GaveUp()) << "the script's steps left the wizard open";
-    if (answer == IDOK || answer == ID_WIZFINISH)
+    if (answer == IDOK || answer == ID_WIZFINISH) {
       EXPECT_TRUE(file->WriteToFile(path, true));
+    }
     return answer;
   }
 

@@ -273,8 +273,9 @@ TEST_F(TestMachineLogs, CyclesHalfASecondApartGiveAThinRowEveryFourthAndTheirTim
     EXPECT_EQ(c[13], "44.500000");
     EXPECT_EQ(c[19], std::to_string(0x8012));
     // The first row counts from the construction's tick, on the machine's own clock then.
-    if (i > 0)
+    if (i > 0) {
       EXPECT_EQ(c[21], "500");
+    }
   }
   // Rows at 2000, 2500, ..., 6000 ms: the thin log takes the first and every fourth after it.
   const std::vector<std::string> thin = Rows(Thin(0));
@@ -286,8 +287,9 @@ TEST_F(TestMachineLogs, CyclesHalfASecondApartGiveAThinRowEveryFourthAndTheirTim
     EXPECT_EQ(c[1], "2998.500000");
     EXPECT_EQ(c[4], "3001.500000");
     EXPECT_EQ(c[11], std::to_string(0x8012));
-    if (i > 0)
+    if (i > 0) {
       EXPECT_EQ(c[13], "2000");
+    }
   }
 }
 

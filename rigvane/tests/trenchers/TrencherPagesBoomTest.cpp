@@ -44,8 +44,9 @@ TEST(TrencherBoomAngle, TheAngleComesFromTheHeightDifferenceAlongTheBoom)
     SCOPED_TRACE(testing::Message() << c.boom << " " << c.pivot << " " << c.wheel);
     const std::optional<double> angle = TrencherBoomAngle(c.boom, c.pivot, c.wheel);
     ASSERT_EQ(angle.has_value(), c.expected.has_value());
-    if (angle)
+    if (angle) {
       EXPECT_NEAR(*angle, *c.expected, 1e-12);
+    }
   }
 }
 

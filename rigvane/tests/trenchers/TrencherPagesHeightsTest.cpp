@@ -123,12 +123,15 @@ TEST_F(TrencherHeightsPageTest, EachMountPointShowsAndWritesItsHeights)
     EXPECT_TRUE(Checked(*page)) << "the page opens measuring along the boom";
     // What is shown: the stored heights without the antenna's vertical offset.
     EXPECT_NEAR(page->Edit(Page::kFirst).m_value, 2.0 - vo, 1e-12);
-    if (c.mount == SMP_BOOM || c.mount == SMP_BODY_AND_BOOM)
+    if (c.mount == SMP_BOOM || c.mount == SMP_BODY_AND_BOOM) {
       EXPECT_NEAR(page->Edit(Page::kSecond).m_value, 1.5, 1e-12) << "ahead on the boom, negated";
-    if (c.mount == SMP_BODY_FRONT_AND_REAR)
+    }
+    if (c.mount == SMP_BODY_FRONT_AND_REAR) {
       EXPECT_NEAR(page->Edit(Page::kSecond).m_value, 1.8 - vo, 1e-12);
-    if (c.third)
+    }
+    if (c.third) {
       EXPECT_NEAR(page->Edit(Page::kThird).m_value, 1.8 - vo, 1e-12);
+    }
 
     Retype(*page, Page::kFirst, L"1.2");
     if (c.second)
@@ -264,8 +267,9 @@ TEST_F(TrencherHeightsPageTest, NextAsksForMissingValuesAndWarnsOfOneSensorTwice
       EXPECT_TRUE(boxes.empty());
     }
     EXPECT_EQ(ActivePage() == after, c.leaves);
-    if (!c.leaves)
+    if (!c.leaves) {
       EXPECT_EQ(FileText(), before) << "nothing is written while the page stays";
+    }
   }
 }
 

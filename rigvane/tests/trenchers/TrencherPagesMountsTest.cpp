@@ -89,8 +89,9 @@ TEST_F(TrencherMountsPageTest, EachMountPointEditsItsOwnOffsets)
       EXPECT_EQ(Shown(*page, e.label), e.shown) << e.label;
     }
     // What is shown is the record's, the auxiliary antenna as its distance to the left.
-    if (c.mainAhead)
+    if (c.mainAhead) {
       EXPECT_DOUBLE_EQ(page->Edit(Page::kMainAhead).m_value, 1.5);
+    }
     EXPECT_DOUBLE_EQ(page->Edit(Page::kMainRight).m_value, -0.25);
     if (c.auxLeft) {
       EXPECT_DOUBLE_EQ(page->Edit(Page::kAuxAhead).m_value, -2.0);

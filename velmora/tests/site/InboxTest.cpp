@@ -38,11 +38,6 @@ void LeaveSeed(const fs::path& file, const std::string& kind)
   testsupport::LeaveFuzzSeed("", "inbox-" + kind + ".qj3", bytes);
 }
 
-CString Wide(const fs::path& p)
-{
-  return CString(p.wstring().c_str());
-}
-
 void AddPoints(CQJ3File& file, const wchar_t* layerName, int count, double east)
 {
   std::uint16_t layer = file.NamedLayerIndex(layerName);

@@ -184,7 +184,7 @@ protected:
   static std::vector<std::uint32_t> StatusRows(const xgrab::Picture& p)
   {
     const std::size_t top = 578, bottom = 598;
-    if (p.height < bottom)
+    if (static_cast<std::size_t>(p.height) < bottom)
       return {};
     return std::vector<std::uint32_t>(p.pixels.begin() + static_cast<std::ptrdiff_t>(top * p.width),
                                       p.pixels.begin() + static_cast<std::ptrdiff_t>(bottom * p.width));
