@@ -87,10 +87,8 @@ void QueryControllerImpl::LoadOne(const std::filesystem::path& folder, const std
                       std::to_string(::GetLastError()) + ")");
     return;
   }
-  auto create = reinterpret_cast<NimqCreatePluginFn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(entry.module, "CreatePlugin")));
-  entry.destroy = reinterpret_cast<NimqDestroyPluginFn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(entry.module, "DestroyPlugin")));
+  auto create = platform::FunctionAs<NimqCreatePluginFn>(GetProcAddress(entry.module, "CreatePlugin"));
+  entry.destroy = platform::FunctionAs<NimqDestroyPluginFn>(GetProcAddress(entry.module, "DestroyPlugin"));
   if (!create || !entry.destroy) {
     HostLog().warning("query host: plug-in " + name + " skipped: it lacks CreatePlugin or DestroyPlugin");
     FreeLibrary(entry.module);

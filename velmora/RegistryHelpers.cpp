@@ -122,9 +122,7 @@ LSTATUS RegDeleteSubKey(HKEY key, const CString& subKey)
   using DeleteKeyEx = LSTATUS (*)(HKEY, LPCWSTR, REGSAM, DWORD);
   static const DeleteKeyEx deleteKeyEx = [] {
     HMODULE advapi = ::GetModuleHandleW(L"Advapi32.dll");
-    return advapi ? reinterpret_cast<DeleteKeyEx>(
-                        reinterpret_cast<void (*)()>(::GetProcAddress(advapi, "RegDeleteKeyExW")))
-                  : nullptr;
+    return advapi ? platform::FunctionAs<DeleteKeyEx>(::GetProcAddress(advapi, "RegDeleteKeyExW")) : nullptr;
   }();
   if (deleteKeyEx)
     return deleteKeyEx(key, subKey, 0, 0); // the keys are opened without a registry-view flag

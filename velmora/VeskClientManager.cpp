@@ -5,24 +5,25 @@
 #include "lorvik/ChatProject.h"
 #include "pemrin/AudioReporter.h"
 #include "pemrin/FeedbackSounds.h"
+#include "platform/base/Module.h"
 #include "platform/base/WinTime.h"
-#include "tessam/GeoPoint.h"
-#include "zentha/EpochTime.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/site/SiteMachineClient.h"
-#include "vesk/data/SiteClients.h"
-#include "vesk/data/MessageLog.h"
-#include "vesk/data/SiteLists.h"
-#include "vesk/data/Tasks.h"
+#include "tessam/GeoPoint.h"
+#include "velmora/AppSettings.h"
 #include "velmora/SiteReport.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/VpnConnectionDlg.h"
+#include "velmora/resources/VelmoraResource.h"
 #include "velmora/site/ChatLogDlgBar.h"
 #include "velmora/site/TarvelloSiteLoginDlg.h"
 #include "velmora/site/VeskVncViewerDlg.h"
-#include "velmora/AppSettings.h"
-#include "velmora/resources/VelmoraResource.h"
+#include "vesk/data/MessageLog.h"
+#include "vesk/data/SiteClients.h"
+#include "vesk/data/SiteLists.h"
+#include "vesk/data/Tasks.h"
+#include "zentha/EpochTime.h"
 
 #include <algorithm>
 
@@ -107,8 +108,8 @@ bool IsCommonControls6()
   if (major < 0) {
     major = 0;
     if (HMODULE library = ::LoadLibraryW(velmora::ResourceString(IDS_COMMON_CONTROLS_LIBRARY))) {
-      if (auto get = reinterpret_cast<DllGetVersionFunction>(
-              reinterpret_cast<void (*)()>(::GetProcAddress(library, "DllGetVersion")))) {
+      if (auto get =
+              platform::FunctionAs<DllGetVersionFunction>(::GetProcAddress(library, "DllGetVersion"))) {
         CommonControlsVersion version{};
         version.cbSize = sizeof version;
         if (SUCCEEDED(get(&version)))

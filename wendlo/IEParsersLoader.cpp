@@ -130,7 +130,7 @@ bool CIEParsersLoader::PrepareImporter(EImportType type)
   FARPROC factory = nullptr;
   if (!Load(library, "MakeImporter", factory))
     return false;
-  m_pMakeImporter = reinterpret_cast<TMakeImporter>(reinterpret_cast<void (*)()>(factory));
+  m_pMakeImporter = platform::FunctionAs<TMakeImporter>(factory);
   m_strLoadedLibrary = library;
   return true;
 }
@@ -150,7 +150,7 @@ bool CIEParsersLoader::PrepareExporter(EExportType type)
   FARPROC factory = nullptr;
   if (!Load(library, "MakeExporter", factory))
     return false;
-  m_pMakeExporter = reinterpret_cast<TMakeExporter>(reinterpret_cast<void (*)()>(factory));
+  m_pMakeExporter = platform::FunctionAs<TMakeExporter>(factory);
   m_strLoadedLibrary = library;
   return true;
 }

@@ -39,8 +39,7 @@ CLinkCE::~CLinkCE()
 
 template <class F> F CLinkCE::Function(const char* name) const
 {
-  // Through the generic function type, as every looked-up entry is cast to its own type.
-  return m_library ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(m_library, name))) : nullptr;
+  return m_library ? platform::FunctionAs<F>(::GetProcAddress(m_library, name)) : nullptr;
 }
 
 int CLinkCE::Init(int bufferSize, DWORD wait)

@@ -19,8 +19,7 @@ using namespace halvex_can;
 
 template <class Fn> Fn Proc(HMODULE module, const char* name)
 {
-  // Through the generic function type, which converts to any other without a warning.
-  return module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
+  return module ? platform::FunctionAs<Fn>(GetProcAddress(module, name)) : nullptr;
 }
 
 // Calls a library function when the library has it; `failed` when it has not.

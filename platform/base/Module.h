@@ -25,6 +25,7 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 constexpr DWORD DONT_RESOLVE_DLL_REFERENCES = 0x00000001;
@@ -122,6 +123,16 @@ inline HRSRC FindResourceEx(HMODULE m, LPCWSTR t, LPCWSTR n, WORD l)
 }
 
 namespace platform {
+
+// A procedure address as the function pointer type `F` it has (null stays null). The cast goes
+// through a plain function pointer, the one form the compiler takes as meant between function
+// types.
+template <class F> F FunctionAs(FARPROC address)
+{
+  static_assert(std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>,
+                "a function pointer type");
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(address));
+}
 
 // The handle of the module that holds an address; null when no module does.
 HMODULE ModuleOfAddress(const void* address);

@@ -15,7 +15,7 @@ std::string BuiltFile(const std::string& name)
 
 template <class Fn> Fn Proc(HMODULE module, const char* name)
 {
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  return platform::FunctionAs<Fn>(GetProcAddress(module, name));
 }
 
 } // namespace

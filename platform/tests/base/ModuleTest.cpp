@@ -53,8 +53,7 @@ TEST(Module, LoadLibraryFindsTheProjectLibraryByItsWindowsName)
     ASSERT_EQ(module, platformModule);
     EXPECT_EQ(GetModuleHandleW(name.c_str()), platformModule);
     // A function of the library, found by its symbol, is the one the program calls.
-    auto proc = reinterpret_cast<DWORD (*)()>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "_Z19GetCurrentProcessIdv")));
+    auto proc = platform::FunctionAs<DWORD (*)()>(GetProcAddress(module, "_Z19GetCurrentProcessIdv"));
     ASSERT_NE(proc, nullptr);
     EXPECT_EQ(proc(), static_cast<DWORD>(::getpid()));
     EXPECT_TRUE(FreeLibrary(module));
@@ -96,8 +95,8 @@ TEST(Module, SystemLibrariesAreThePlatformItself)
     EXPECT_EQ(GetModuleHandleW(name), platform::PlatformModule());
   // The look-up the settings code makes for the registry view variant of key deletion.
   using DeleteKeyEx = LSTATUS (*)(HKEY, LPCWSTR, REGSAM, DWORD);
-  auto deleteKeyEx = reinterpret_cast<DeleteKeyEx>(
-      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"Advapi32.dll"), "RegDeleteKeyExW")));
+  auto deleteKeyEx =
+      platform::FunctionAs<DeleteKeyEx>(GetProcAddress(GetModuleHandleW(L"Advapi32.dll"), "RegDeleteKeyExW"));
   ASSERT_NE(deleteKeyEx, nullptr);
   EXPECT_EQ(deleteKeyEx(reinterpret_cast<HKEY>(0x10), L"x", 0, 0), ERROR_INVALID_HANDLE);
   EXPECT_TRUE(FreeLibrary(LoadLibraryW(L"kernel32.dll")));

@@ -1,4 +1,5 @@
 #include "platform/brastel/Brastel.h"
+#include "platform/base/Module.h"
 #include "platform/brastel/QelvArray.h"
 #include "platform/brastel/QelvString.h"
 
@@ -146,7 +147,7 @@ TEST(QelvLoading, LoadsALibraryAndResolvesItsEntryOrLeavesBothNull)
 
   ASSERT_TRUE(qelv_load::LoadAndResolve(BRASTEL_FIXTURE, "BrastelFixtureAnswer", &module, &address));
   ASSERT_NE(module, nullptr);
-  auto answer = reinterpret_cast<int (*)()>(reinterpret_cast<void (*)()>(address));
+  auto answer = platform::FunctionAs<int (*)()>(address);
   EXPECT_EQ(answer(), 42);
   qelv_load::Release(&module);
   EXPECT_EQ(module, nullptr);

@@ -48,7 +48,7 @@ protected:
   }
   template <class F> F Function(const char* name)
   {
-    F f = reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(m_library, name)));
+    F f = platform::FunctionAs<F>(::GetProcAddress(m_library, name));
     EXPECT_NE(f, nullptr) << name;
     return f;
   }

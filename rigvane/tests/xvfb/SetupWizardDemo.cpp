@@ -175,23 +175,19 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD)
     g_watch.page = index;
     g_watch.chosen.clear();
   }
-  HWND page = sheet->GetActivePage() ? sheet->GetActivePage()->m_hWnd : nullptr;
-  if (!page) {
-    if (fresh)
-      ReportPage(*sheet, index);
-    return;
+  if (HWND page = sheet->GetActivePage() ? sheet->GetActivePage()->m_hWnd : nullptr) {
+    ReportChoice("chosenname", ::GetDlgItem(page, CNameAndTypeDlg::kName), false);
+    ReportChoice("chosentype", ::GetDlgItem(page, CNameAndTypeDlg::kMachineType));
+    ReportChoice("chosenposition", ::GetDlgItem(page, CMachineOptionsDlg::kPositionInput));
+    ReportChoice("chosencontrol", ::GetDlgItem(page, CMachineOptionsDlg::kControlInterface));
+    ReportChoice("chosenaux", ::GetDlgItem(page, CMachineOptionsDlg::kAuxiliarySystem));
+    auto control = [page](UINT id) { return ::GetDlgItem(page, static_cast<int>(id)); };
+    g_watch.typed.Report({{"name", control(CNameAndTypeDlg::kName)},
+                          {"type", control(CNameAndTypeDlg::kMachineType)},
+                          {"position", control(CMachineOptionsDlg::kPositionInput)},
+                          {"control", control(CMachineOptionsDlg::kControlInterface)},
+                          {"aux", control(CMachineOptionsDlg::kAuxiliarySystem)}});
   }
-  ReportChoice("chosenname", ::GetDlgItem(page, CNameAndTypeDlg::kName), false);
-  ReportChoice("chosentype", ::GetDlgItem(page, CNameAndTypeDlg::kMachineType));
-  ReportChoice("chosenposition", ::GetDlgItem(page, CMachineOptionsDlg::kPositionInput));
-  ReportChoice("chosencontrol", ::GetDlgItem(page, CMachineOptionsDlg::kControlInterface));
-  ReportChoice("chosenaux", ::GetDlgItem(page, CMachineOptionsDlg::kAuxiliarySystem));
-  auto control = [page](UINT id) { return ::GetDlgItem(page, static_cast<int>(id)); };
-  g_watch.typed.Report({{"name", control(CNameAndTypeDlg::kName)},
-                        {"type", control(CNameAndTypeDlg::kMachineType)},
-                        {"position", control(CMachineOptionsDlg::kPositionInput)},
-                        {"control", control(CMachineOptionsDlg::kControlInterface)},
-                        {"aux", control(CMachineOptionsDlg::kAuxiliarySystem)}});
   // A new page's lines after what its controls show (the combos' list states above all): a test
   // that saw them picks in a combo at once, and the pick waits for the list only when it is
   // reported.
