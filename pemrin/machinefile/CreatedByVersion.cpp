@@ -1,6 +1,7 @@
 // The "CreatedBy" version parser shared by the readers that convert older machine files.
 #include "pemrin/machinefile/CreatedByVersion.h"
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -44,8 +45,10 @@ bool ParseCreatedByVersion(const CString& createdBy, int& major, int& minor, int
     return false;
   major = LeadingNumber(parts[0]);
   minor = LeadingNumber(parts[1]);
+  // Counted in tenths, a minor part of ten digits would pass the int range: it is held at the
+  // largest int, which every comparison still takes as the large number it is.
   if (parts[1].IsEmpty() || parts[1][0] != L'0')
-    minor *= 10;
+    minor = minor > INT_MAX / 10 ? INT_MAX : minor * 10;
   build = LeadingNumber(parts[2]);
   return true;
 }

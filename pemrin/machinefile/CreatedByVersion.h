@@ -7,8 +7,8 @@
 
 // The version between the first ":" and the first "(" of a "CreatedBy" text (the ":" not first
 // and before the "("): three "."-separated parts, each trimmed and taken as its leading digits
-// (0 when none); a minor part not starting with "0" counts in tenths ("1" is 10, "05" is 5).
-// False when the text has no such version.
+// (0 when none); a minor part not starting with "0" counts in tenths ("1" is 10, "05" is 5),
+// held at the largest int. False when the text has no such version.
 bool ParseCreatedByVersion(const CString& createdBy, int& major, int& minor, int& build);
 
 // The major number of the version a "CreatedBy" text names: the major part of the form above

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(CreatedByVersion, TheMajorNumberOfEitherForm)
 {
   const struct {
@@ -32,5 +34,28 @@ TEST(CreatedByVersion, TheMajorNumberOfEitherForm)
     if (c.found) {
       EXPECT_EQ(major, c.major) << CStringA(c.createdBy).GetString();
     }
+  }
+}
+
+TEST(CreatedByVersion, MinorPartsOfEveryLengthStayInRange)
+{
+  const struct {
+    const wchar_t* createdBy;
+    int minor;
+  } cases[] = {
+      {L"Rigvane: 12.1.0 (x)", 10},
+      {L"Rigvane: 12.05.0 (x)", 5},
+      {L"Rigvane: 12.214748364.0 (x)", 2147483640},
+      {L"Rigvane: 12.214748365.0 (x)", INT_MAX}, // its tenths would pass the int range
+      {L"Rigvane: 12.429496730.0 (x)", INT_MAX}, // whose tenths would wrap round to 4
+      {L"Rigvane: 12.99999999999.0 (x)", INT_MAX},
+      {L"Rigvane: 12.0999999999.0 (x)", 999999999}, // a leading "0" takes it as it is
+  };
+  for (const auto& c : cases) {
+    int major = -1, minor = -1, build = -1;
+    ASSERT_TRUE(ParseCreatedByVersion(c.createdBy, major, minor, build)) << CStringA(c.createdBy).GetString();
+    EXPECT_EQ(major, 12);
+    EXPECT_EQ(minor, c.minor) << CStringA(c.createdBy).GetString();
+    EXPECT_EQ(build, 0);
   }
 }
