@@ -125,10 +125,14 @@ bool CTabledRadio::SetupRTKRover(CGPS* receiver, bool& link, int& portIndex)
     if (!up.Succeeded())
       return false;
     link = true;
-    if (!ip.NTRIPLogin)
-      return rr::SetTCPIPConnection(*receiver, portIndex, GNSSBaudRate(), Narrow(ip.ServerName), ip.ServerPort,
-                                    modemId)
-          .offered;
+    // The receiver names the port it takes for the caster's corrections: the caller reads them there.
+    if (!ip.NTRIPLogin) {
+      const rr::Answer tcp = rr::SetTCPIPConnection(*receiver, portIndex, GNSSBaudRate(),
+                                                    Narrow(ip.ServerName), ip.ServerPort, modemId);
+      if (tcp.offered)
+        portIndex = tcp.value;
+      return tcp.offered;
+    }
     bool needsGGA = false;
     int format = gprs ? static_cast<int>(CorrectionType()) : radio_correction::kCMRPlus;
     for (const CGPSNTRIPMountPoint& point : ip.MountPoints) {
@@ -144,10 +148,12 @@ bool CTabledRadio::SetupRTKRover(CGPS* receiver, bool& link, int& portIndex)
       }
       break;
     }
-    return rr::SetNTRIPConnection(*receiver, Narrow(ip.ServerName), ip.ServerPort, Narrow(ip.NTRIPUsername),
-                                  Narrow(ip.NTRIPPassword), Narrow(ip.CurrentMountPoint), portIndex,
-                                  static_cast<WORD>(format), needsGGA, ip.NetworkType)
-        .offered;
+    const rr::Answer ntrip = rr::SetNTRIPConnection(
+        *receiver, Narrow(ip.ServerName), ip.ServerPort, Narrow(ip.NTRIPUsername), Narrow(ip.NTRIPPassword),
+        Narrow(ip.CurrentMountPoint), portIndex, static_cast<WORD>(format), needsGGA, ip.NetworkType);
+    if (ntrip.offered)
+      portIndex = ntrip.value;
+    return ntrip.offered;
   }
   case Rover::TarvelloSerial: {
     link = CorrectionType() == GPS_CORRECTION_RTCM_VRS;

@@ -133,6 +133,71 @@ TEST_F(RadioSetup, ReceiverRefusalsFailTheSetupsThatNeedThem)
   EXPECT_FALSE(CRadioAirlinkGPRS(L"CMR", 1).SetupRTKBase(&receiver_));
 }
 
+namespace {
+
+// A receiver whose cellular data link comes up and whose NTRIP client reports the virtual port
+// it takes, as a receiver with a modem does.
+class CellularReceiver : public RecordingReceiver {
+public:
+  using RecordingReceiver::RecordingReceiver;
+  bool EnablePPPOverGPRS(int, int, const CString&, const CString&, const CString&, const CString&,
+                         const CString&, const CString&) override
+  {
+    return true;
+  }
+  bool EnablePPPOverCDMA(int, int, const CString&, const CString&, const CString&, const CString&,
+                         const CString&, const CString&) override
+  {
+    return true;
+  }
+  bool SetNTRIPConnection(const CString&, int, const CString&, const CString&, const CString&,
+                          int& virtualPort, int, bool, int) override
+  {
+    virtualPort = kNtripPort;
+    return true;
+  }
+  static constexpr int kNtripPort = 15;
+};
+
+} // namespace
+
+// The cellular rovers hand the caller the receiver port their caster's corrections arrive on, the
+// one the receiver chose for its TCP/IP or NTRIP client, not the radio's own port.
+TEST_F(RadioSetup, CellularRoverReportsThePortTheReceiverTookForItsCorrections)
+{
+  CellularReceiver receiver(*file_, radiotest::QuickReceiverWaits());
+  const int tcpPort = receiver.GetBestVirtualCorrectionsPort();
+  ASSERT_GE(tcpPort, 0);
+  struct Case {
+    const char* name;
+    std::unique_ptr<CGNSSRadio> radio;
+    bool ntrip;
+    int want;
+  };
+  Case cases[] = {
+      {"GPRS, TCP/IP", std::make_unique<CRadioArwestGPRS>(L"CMR", 2), false, tcpPort},
+      {"CDMA, TCP/IP", std::make_unique<CRadioArwestCDMA>(L"CMR", 2), false, tcpPort},
+      {"GPRS, NTRIP", std::make_unique<CRadioArwestGPRS>(L"CMR", 2), true, CellularReceiver::kNtripPort},
+      {"CDMA, NTRIP", std::make_unique<CRadioArwestCDMA>(L"CMR", 2), true, CellularReceiver::kNtripPort}};
+  for (Case& c : cases) {
+    IPModemSettings settings;
+    settings.ServerName = L"caster.example";
+    settings.ServerPort = 2101;
+    if (c.ntrip) {
+      settings.NTRIPUsername = L"user";
+      settings.NTRIPPassword = L"secret";
+      settings.NTRIPLogin = true;
+      settings.CurrentMountPoint = L"RTCM3";
+    }
+    c.radio->SetIPModemData(settings);
+    bool link = false;
+    int port = -1;
+    c.radio->SetupRTKRover(&receiver, link, port);
+    EXPECT_TRUE(link) << c.name;
+    EXPECT_EQ(port, c.want) << c.name;
+  }
+}
+
 TEST_F(RadioSetup, AlincoInternalRadioPausesAfterItsSwitch)
 {
   static std::vector<DWORD> pauses;
