@@ -80,13 +80,22 @@ std::string OpenVPN::WriteTemporaryFile(const std::string& fileName, const std::
     if (attempt > 100)
       throw std::runtime_error("failed to create a private temporary folder");
   }
-  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
   const fs::path file = folder / NativePath(fileName).filename();
-  {
+  try {
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     const std::string text = WithCrLf(contents);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // A copy cut short (the disk full) would be installed as the whole configuration.
+    out.close();
+    if (!out)
+      throw std::runtime_error("failed to write the temporary file");
+  } catch (...) {
+    // Nothing of the configuration, which holds the client's key, stays behind.
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    throw;
   }
   return file.string();
 }

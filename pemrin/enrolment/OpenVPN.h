@@ -26,7 +26,8 @@ public:
   static std::string GetTemporaryDirectory();
   // Writes `contents` under `fileName` into a new private folder in the temporary folder, every
   // line feed not already preceded by a carriage return stored as CR LF; returns the file's path.
-  // Throws std::runtime_error when the folder or the file cannot be made.
+  // Throws std::runtime_error when the folder or the file cannot be made or written whole; nothing
+  // of it is left then.
   static std::string WriteTemporaryFile(const std::string& fileName, const std::string& contents);
   // Deletes a file. Throws std::runtime_error "failed to delete file '<path>'".
   static void DeleteFileW(const std::string& path);

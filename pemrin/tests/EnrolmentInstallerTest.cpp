@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -102,6 +104,37 @@ TEST_F(Installer, WorkerMapsDrivesAndACopyCutShortLeavesTheInstalledFileWhole)
   ASSERT_TRUE(OpenVPN::InstallConfig(config.wstring(), L"site.ovpn", "third"));
   EXPECT_EQ(Read(installed), "third");
   EXPECT_EQ(std::distance(fs::directory_iterator(config), fs::directory_iterator()), 1);
+}
+
+// A temporary copy that could not be written whole (the disk full, or, here, the process's files
+// held to 4 KiB) is no configuration to install: the worker would copy the cut copy and the
+// enrolment would be acknowledged with half a key.
+TEST_F(Installer, TemporaryCopyCutShortIsNotInstalledAndLeavesNothingBehind)
+{
+  const int before = TemporaryLeftovers();
+  const fs::path config = m_folder / "OpenVPN" / "config";
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+  rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const bool installed = OpenVPN::InstallConfig(config.wstring(), L"site.ovpn", std::string(8000, 'k'));
+  std::string written;
+  bool thrown = false;
+  try {
+    written = OpenVPN::WriteTemporaryFile("t.ovpn", std::string(8000, 'k'));
+  } catch (const std::runtime_error&) {
+    thrown = true;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, signal);
+  if (!written.empty())
+    fs::remove_all(fs::path(written).parent_path());
+  EXPECT_FALSE(installed);
+  EXPECT_FALSE(fs::exists(config / "site.ovpn"));
+  EXPECT_TRUE(thrown) << "a temporary file that cannot be written whole is a failure";
+  EXPECT_EQ(TemporaryLeftovers(), before) << "the cut copy holds part of the key";
 }
 
 TEST_F(Installer, TemporaryFileIsPrivateAndDeletionFailureIsReported)
