@@ -364,8 +364,14 @@ bool CGNSSRadio::SetupRTKRover(CGPS*, bool& link, int& portIndex)
 
 void CGNSSRadio::OpenBTRedirection(int comPort, CGPS* receiver)
 {
-  if (m_relay.joinable())
-    return;
+  if (m_relay.joinable()) {
+    // A relay that ended by itself (its port would not open or stopped reading) left the
+    // redirection closed: it is joined and started again.
+    if (!m_relayEnded.load())
+      return;
+    m_relay.join();
+  }
+  m_relayEnded.store(false);
   m_stopRelay.store(false);
   m_redirectPort = comPort;
   m_redirectReceiver = receiver;
@@ -386,6 +392,7 @@ void CGNSSRadio::RelayThread()
       m_portFailure();
     else
       V21MessageBox(nullptr, L"Cannot Open Bluetooth ComPort", MB_OK);
+    m_relayEnded.store(true);
     return;
   }
   radio_serial::PrepareRadioLine(port, kRelayLineRate, RTS_CONTROL_ENABLE, 0, m_relayPerByte, m_relayPerRead);
@@ -404,6 +411,7 @@ void CGNSSRadio::RelayThread()
   }
   m_relayListening.store(false);
   CloseHandle(port);
+  m_relayEnded.store(true);
 }
 
 void CGNSSRadio::CloseBTRedirection()

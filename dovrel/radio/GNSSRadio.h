@@ -212,7 +212,8 @@ public:
   // --- Bluetooth redirection of the controller's COM port into the receiver ---
   void OpenBTRedirection(int comPort, CGPS* receiver);
   void CloseBTRedirection();
-  bool BTRedirectionOpen() const { return m_relay.joinable(); }
+  // A relay that ended by itself (its port would not open) leaves the redirection closed.
+  bool BTRedirectionOpen() const { return m_relay.joinable() && !m_relayEnded.load(); }
   // The relay's read time-outs (ms per byte and ms per read), which bound how long a close
   // waits for the relay; set before OpenBTRedirection.
   void SetRelayReadTimeouts(DWORD perByte, DWORD perRead)
@@ -269,6 +270,8 @@ private:
   std::atomic<bool> m_stopRelay{false};
   std::atomic<unsigned long long> m_relayed{0};
   std::atomic<bool> m_relayListening{false};
+  // Set by the relay thread as it ends, whatever ended it.
+  std::atomic<bool> m_relayEnded{false};
   int m_redirectPort = 0;
   DWORD m_relayPerByte = 5;
   DWORD m_relayPerRead = 5;

@@ -76,6 +76,31 @@ TEST_F(BluetoothRedirection, UnopenablePortIsReportedAndCloseDoesNothing)
   EXPECT_EQ(radio.RelayedBytes(), 0u);
 }
 
+// A relay whose port would not open has ended: the redirection counts as closed, and the next
+// rover set-up, once the port is there, relays again.
+TEST_F(BluetoothRedirection, RelayWhosePortWouldNotOpenStartsAgainOnTheNextSetup)
+{
+  std::atomic<int> reports{0};
+  CRadioInternalSS radio(L"CMR", 8);
+  radio.SetRelayReadTimeouts(0, 5);
+  radio.SetPortFailureReport([&] { reports.fetch_add(1); });
+  bool link = false;
+  int port = 0;
+  {
+    testsupport::ScopedComName missing{8, "/nonexistent/velmora-com8"};
+    ASSERT_TRUE(radio.SetupRTKRover(&receiver_, link, port));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return reports.load() == 1; }, 10s));
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !radio.BTRedirectionOpen(); }, 10s));
+  }
+  ASSERT_TRUE(radio.SetupRTKRover(&receiver_, link, port));
+  EXPECT_TRUE(radio.BTRedirectionOpen());
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return radio.RelayListening(); }, 10s));
+  line_.Write("rtcm");
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return radio.RelayedBytes() == 4; }, 10s));
+  EXPECT_EQ(receiver_.Tunnelled(), "rtcm");
+  EXPECT_EQ(reports.load(), 1);
+}
+
 TEST_F(BluetoothRedirection, ShutdownOfARadioOnAReceiverPortLeavesNoRelay)
 {
   CRadioAlincoExternal radio(L"CMR", 1);
