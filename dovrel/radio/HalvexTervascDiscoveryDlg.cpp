@@ -468,9 +468,9 @@ int CHalvexTervascDiscoveryDlg::CompareValues(int kind, const CString* a, const 
   case 1: {
     if (HasLetter(*a) || HasLetter(*b))
       return a->Compare(*b);
-    const long difference =
-        std::wcstol(a->GetString(), nullptr, 10) - std::wcstol(b->GetString(), nullptr, 10);
-    return difference > 0 ? 1 : difference < 0 ? -1 : 0;
+    // Compared, not subtracted: the difference of two far-apart names overflows.
+    const long x = std::wcstol(a->GetString(), nullptr, 10), y = std::wcstol(b->GetString(), nullptr, 10);
+    return x > y ? 1 : x < y ? -1 : 0;
   }
   case 2:
   case 3: {

@@ -402,6 +402,10 @@ TEST(TervascDiscoverySort, ValuesAndComparisonsFollowTheColumnKind)
         << c.kind << " " << testing::PrintToString(std::wstring(c.a)) << " "
         << testing::PrintToString(std::wstring(c.b));
   }
+  // Names whose numbers lie far apart order as their numbers do.
+  const CString high(L"9223372036854775807"), low(L"-9223372036854775808"), one(L"-1");
+  EXPECT_GT(CHalvexTervascDiscoveryDlg::CompareValues(1, &high, &one), 0);
+  EXPECT_LT(CHalvexTervascDiscoveryDlg::CompareValues(1, &low, &high), 0);
 }
 
 TEST_F(TervascDiscoveryDlgTest, TheLongLinkRadioTypeConfiguresThroughTheDiscoveryDialog)
