@@ -264,6 +264,10 @@ void CTnrCompass::CalibrateData(const double& pitchSlope, const double& rollSlop
   C3Vector h = level * corrected;
   h.z = 0;
   const float r = h.Length();
+  // A component beyond a float, or one whose square is, gives the levelled field no length: such
+  // a reading has no heading (NaN, or a quarter turn off) and is not taken.
+  if (!std::isfinite(r))
+    return;
   float heading = 0;
   if (r != 0) {
     const float a = std::acos(h.x / r);

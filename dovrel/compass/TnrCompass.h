@@ -93,7 +93,8 @@ public:
   bool Streaming() const { return m_streaming.load(); }
 
 protected:
-  // One reading: pitch and roll slopes (tangents), raw magnetometer X, Y, Z.
+  // One reading: pitch and roll slopes (tangents), raw magnetometer X, Y, Z. A field too large for
+  // the single-precision heading arithmetic gives no heading: the reading is not taken.
   void CalibrateData(const double& pitchSlope, const double& rollSlope, const double& x, const double& y,
                      const double& z);
   const CSensorClock& Clock() const { return m_clock; }

@@ -225,6 +225,42 @@ TEST_F(FedCompassTest, PitchOfASentenceAtFullScaleIsAQuarterTurn)
   EXPECT_EQ(compass->GetMagX(), 100.0);
 }
 
+TEST_F(FedCompassTest, AFieldTooLargeForTheHeadingsSinglePrecisionIsNotTaken)
+{
+  // The sentence's fields are finite doubles, but the heading is worked out in floats: a field
+  // beyond a float's range, or one whose square is, leaves no heading to take.
+  const struct {
+    const char* name;
+    const char* body;
+  } cases[] = {
+      {"X beyond a float", "PTNTCCD,0,0,1e39,0,50,0,0"},
+      {"Y beyond a float", "PTNTCCD,0,0,100,-1e39,50,0,0"},
+      {"X whose square is beyond a float", "PTNTCCD,0,0,1e20,0,50,0,0"},
+      {"X and Y whose squares add up beyond a float", "PTNTCCD,0,0,1.5e19,1.5e19,0,0,0"},
+  };
+  HANDLE change = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  compass->SetChangeEvent(change);
+  for (const auto& c : cases) {
+    compass->Feed(0, 0, 0, 100, 50);
+    ASSERT_NEAR(compass->GetRawHeading(), kPi / 2, 1e-6);
+    ::ResetEvent(change);
+    compass->StartCalibration();
+    clock.Advance(1500);
+    CompassReading reading;
+    ASSERT_TRUE(ParseCompassSentence(compasstest::SentenceOf(c.body), reading)) << c.name;
+    compass->Feed(reading);
+    EXPECT_NEAR(compass->GetRawHeading(), kPi / 2, 1e-6) << c.name << ": the heading before it stays";
+    EXPECT_FALSE(Signalled(change)) << c.name;
+    EXPECT_EQ(compass->GetMagX(), 0.0) << c.name << ": the reading is not kept";
+    EXPECT_EQ(compass->SampleCount(), 0u) << c.name << ": nor recorded for the calibration";
+    clock.Advance(1000);
+    EXPECT_FALSE(compass->Online()) << c.name << ": it does not count as a reading";
+    compass->StopCalibration();
+  }
+  compass->RemoveChangeEvent();
+  ::CloseHandle(change);
+}
+
 TEST_F(FedCompassTest, StartingACalibrationTwiceKeepsItsSamples)
 {
   compass->StartCalibration();
