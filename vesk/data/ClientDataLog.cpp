@@ -359,6 +359,13 @@ bool CClientDataLogFile::IsUnacknowledged(std::uint32_t offset)
   return ReadAt(offset, header, 14) && (header[1] & 2) == 0;
 }
 
+bool CClientDataLogFile::IsUnsentItem(std::uint32_t offset)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_lock);
+  std::uint8_t header[14];
+  return ReadAt(offset, header, 14) && header[0] == 1 && (header[1] & 2) == 0;
+}
+
 bool CClientDataLogFile::ReadRecord(std::uint32_t offset, std::uint16_t& type, std::uint16_t& length,
                                     std::uint64_t& time, std::vector<std::uint8_t>& payload)
 {
@@ -702,7 +709,7 @@ bool CClientDataLog::GetNextRecordLocked(std::uint16_t& type, std::uint16_t& len
     at = m_readCursor;
     while (true) {
       if (OpenAsReadFile(name)) {
-        while (at != 0 && at != CClientDataLogFile::kNone && !m_readFile.IsUnacknowledged(at))
+        while (at != 0 && at != CClientDataLogFile::kNone && !m_readFile.IsUnsentItem(at))
           at = m_readFile.NextRecord(at);
         if (at == 0)
           return false;

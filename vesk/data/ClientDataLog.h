@@ -70,6 +70,9 @@ public:
   bool WriteCounts();
   bool IsValidRecord(std::uint32_t offset);
   bool IsUnacknowledged(std::uint32_t offset);
+  // A work item (kind 1) without the acknowledgement mark: a record the log hands out. Kind 2
+  // records are stepped over, never sent.
+  bool IsUnsentItem(std::uint32_t offset);
   bool ReadRecord(std::uint32_t offset, std::uint16_t& type, std::uint16_t& length, std::uint64_t& time,
                   std::vector<std::uint8_t>& payload);
   bool AppendRecord(std::uint64_t time, const CProtoWorkItem& item);

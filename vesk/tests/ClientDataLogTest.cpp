@@ -362,3 +362,69 @@ TEST_F(ClientDataLogTest, PurgeByAgeAndFreeSpace)
   ASSERT_TRUE(log->OpenLog(L"Dozer", L"a", L"b"));
   EXPECT_TRUE(OtherFiles(*log).empty());
 }
+
+namespace {
+
+// A data-log file of another day with the identity texts "a", "b" and "c": a 24-byte header of
+// `version` whose first unacknowledged record is at 24, then the given records.
+std::vector<std::uint8_t> OlderFile(std::uint8_t version,
+                                    const std::vector<std::vector<std::uint8_t>>& records)
+{
+  std::vector<std::uint8_t> bytes = {0, version, 0, 0, 0,   24, 0, 0,   0, 24, 0,   0,
+                                     0, 2,       0, 1, 'a', 0,  1, 'b', 0, 1,  'c', 0};
+  for (const auto& record : records)
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  return bytes;
+}
+
+// An unacknowledged record of `kind` (1: a work item of type 100; 2: the 32-bit length form)
+// with a payload of `n` bytes, its CRC from version 3 on, padded to the grid.
+std::vector<std::uint8_t> Record(std::uint8_t version, std::uint8_t kind, std::uint64_t time, std::uint32_t n)
+{
+  std::vector<std::uint8_t> record = {kind, 1};
+  for (int i = 7; i >= 0; --i)
+    record.push_back(static_cast<std::uint8_t>(time >> (8 * i)));
+  if (kind == 1)
+    record.insert(record.end(), {0, 100, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+  else
+    for (int i = 3; i >= 0; --i)
+      record.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  const auto payload = Payload(n, 0x40);
+  record.insert(record.end(), payload.begin(), payload.end());
+  if (version >= 3) {
+    const auto crc = static_cast<std::uint32_t>(crc32(crc32(0, Z_NULL, 0), &record[2], 12 + n));
+    for (int i = 3; i >= 0; --i)
+      record.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  }
+  record.resize((record.size() + 7) & ~std::size_t{7}, 0);
+  return record;
+}
+
+} // namespace
+
+TEST_F(ClientDataLogTest, RecordsOfTheOtherKindAreSteppedOverNotSent)
+{
+  // A kind 2 record is recognised but never sent: the work item after it goes out, then the
+  // log's own records.
+  for (const std::uint8_t version : {2, 3}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    Write("20240101_0001.dat", OlderFile(version, {Record(version, 2, 5, 20), Record(version, 1, 7, 10)}));
+    auto log = NewLog();
+    ASSERT_TRUE(log->OpenLog(L"Dozer", L"a", L"b"));
+    RawItem item(100, Payload(4, 0));
+    ASSERT_TRUE(log->WriteItem(99, item));
+    std::uint16_t type = 0, length = 0;
+    std::uint64_t time = 0;
+    std::vector<std::uint8_t> payload;
+    std::uint32_t id = 0;
+    ASSERT_TRUE(log->GetNextRecord(type, length, time, payload, id));
+    EXPECT_EQ(time, 7u);
+    EXPECT_EQ(payload, Payload(10, 0x40));
+    ASSERT_TRUE(log->Acknowledge(id));
+    ASSERT_TRUE(log->GetNextRecord(type, length, time, payload, id));
+    EXPECT_EQ(time, 99u);
+    log.reset();
+    fs::remove_all(root);
+    fs::create_directory(root);
+  }
+}
