@@ -326,15 +326,15 @@ bool CClientDataLogFile::RecordAt(std::uint32_t offset, std::uint8_t header[14],
     return false;
   const std::uint32_t n = kind == 1 ? Be16(header + 12) : Be32(header + 10);
   const std::uint64_t length = static_cast<std::uint64_t>(n) + (m_version >= 3 ? 18 : 14);
+  // The payload (and CRC) must lie within the file.
+  if (static_cast<std::uint64_t>(offset) + length > m_size)
+    return false;
   if (m_version < 3) {
     if (kind == 1 && (Be16(header + 10) < 1 || Be16(header + 10) > 108 || n > kMaxPayloadBelow3))
       return false;
     recordLength = RoundUp8(length);
     return true;
   }
-  // The payload and CRC must lie within the file.
-  if (static_cast<std::uint64_t>(offset) + length > m_size)
-    return false;
   std::vector<std::uint8_t> body(12 + static_cast<std::size_t>(n) + 4);
   if (!ReadAt(offset + 2, body.data(), static_cast<std::uint32_t>(body.size())))
     return false;

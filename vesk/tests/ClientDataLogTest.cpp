@@ -428,3 +428,23 @@ TEST_F(ClientDataLogTest, RecordsOfTheOtherKindAreSteppedOverNotSent)
     fs::create_directory(root);
   }
 }
+
+TEST_F(ClientDataLogTest, RecordRunningPastTheEndOfAnOlderFileDoesNotHoldUpTheLog)
+{
+  // A version 2 work item whose payload the file does not hold (cut short by a write that
+  // stopped): nothing of that file follows it, and the log's own records still go out.
+  std::vector<std::uint8_t> cut = Record(2, 1, 7, 100);
+  cut.resize(14 + 10);
+  Write("20240101_0001.dat", OlderFile(2, {cut}));
+  auto log = NewLog();
+  ASSERT_TRUE(log->OpenLog(L"Dozer", L"a", L"b"));
+  RawItem item(100, Payload(4, 0));
+  ASSERT_TRUE(log->WriteItem(99, item));
+  std::uint16_t type = 0, length = 0;
+  std::uint64_t time = 0;
+  std::vector<std::uint8_t> payload;
+  std::uint32_t id = 0;
+  ASSERT_TRUE(log->GetNextRecord(type, length, time, payload, id));
+  EXPECT_EQ(time, 99u);
+  EXPECT_EQ(payload, Payload(4, 0));
+}
