@@ -272,8 +272,8 @@ bool CClientDataLogFile::WriteHeaderLocked()
     std::uint64_t length = TextsStart() + 6;
     for (const std::string& t : texts)
       length += t.size();
-    if (length > kMaxHeader)
-      return false; // texts too long for any header
+    if (RoundUp8(length) > kMaxHeader)
+      return false; // texts too long for any header the reader takes
     m_headerLength = RoundUp8(length);
   }
   std::vector<std::uint8_t> header(m_headerLength, 0);

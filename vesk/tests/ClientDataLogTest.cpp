@@ -448,3 +448,34 @@ TEST_F(ClientDataLogTest, RecordRunningPastTheEndOfAnOlderFileDoesNotHoldUpTheLo
   EXPECT_EQ(time, 99u);
   EXPECT_EQ(payload, Payload(4, 0));
 }
+
+TEST_F(ClientDataLogTest, RecordTakenWithLongIdentityTextsIsHandedOutAfterARestart)
+{
+  // Headers of 1016, 1017, 1023 and 1029 bytes before rounding to the grid (1016, 1024, 1024 and
+  // 1032): the reader takes none past 1023, and a record the log takes is there when it opens
+  // again.
+  struct Case {
+    std::size_t first;
+    bool taken;
+  };
+  for (const Case c : {Case{990, true}, Case{991, false}, Case{997, false}, Case{1003, false}}) {
+    SCOPED_TRACE(c.first);
+    const std::wstring first(c.first, L'x');
+    {
+      auto log = NewLog();
+      ASSERT_TRUE(log->OpenLog(L"Dozer", first, L"b"));
+      RawItem item(100, Payload(4, 0));
+      EXPECT_EQ(log->WriteItem(5, item), c.taken);
+    }
+    auto reopened = NewLog();
+    ASSERT_TRUE(reopened->OpenLog(L"Dozer", first, L"b"));
+    std::uint16_t type = 0, length = 0;
+    std::uint64_t time = 0;
+    std::vector<std::uint8_t> payload;
+    std::uint32_t id = 0;
+    EXPECT_EQ(reopened->GetNextRecord(type, length, time, payload, id), c.taken);
+    reopened.reset();
+    fs::remove_all(root);
+    fs::create_directory(root);
+  }
+}
