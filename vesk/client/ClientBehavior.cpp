@@ -712,13 +712,21 @@ void CVeskClientBehavior::DataLogUpload()
         auto* item = new CWIDataLogItem();
         item->SetRecordId(id);
         item->SetRecordTime(time);
-        if (item->SetRecord(payload.data(), static_cast<std::uint16_t>(payload.size()))) {
+        // The size is checked before it narrows to the item's 16-bit length, which would cut
+        // a record of 64 KiB or more down to its first bytes.
+        if (payload.size() <= CWIDataLogItem::kMaxRecord &&
+            item->SetRecord(payload.data(), static_cast<std::uint16_t>(payload.size()))) {
           item->SetDestination(-2)->SetReliable(1);
           record = item;
           m_dataLogAwaitedId = id;
           m_dataLogAwaiting = true;
         } else {
           delete item;
+          // A record longer than an item carries can never be sent, and the log would hand it
+          // out again at every tick, holding up every record after it. It is marked as done
+          // so the log moves on; its bytes stay in the file rather than going to the server cut
+          // short or empty, where they would be stored as if they were the data.
+          m_dataLog.Acknowledge(id);
         }
       }
     }
