@@ -583,8 +583,11 @@ bool CNavigationData::CalcTargetElevationToGradeBetween(double station, At at, d
   if (!a.Ok3DGrid() || !b.Ok3DGrid())
     return false;
   CGeoLine line(a, b);
+  // The offset is signed (right positive) and the line runs towards the steering road: towards
+  // one on the left it runs the way of negative offsets.
+  const bool leftward = IsSet(azimuthA) && geo_normalised_bearing(line.GridAzimuth() - azimuthA) > kPi;
   CGeoPoint along;
-  line.GridHorzPoint(offset, along);
+  line.GridHorzPoint(leftward ? -offset : offset, along);
   const double lineGrade = line.GeoidGrade();
   if (!IsSet(along.Elevation()) || !IsSet(lineGrade))
     return false;

@@ -615,6 +615,35 @@ TEST_F(NavigationCalculationTest, TheGradeBetweenRunsStraightFromOneCentreLineTo
   EXPECT_NEAR(d.OffsetToGo, 4.0 - 10.0, 1e-6);
 }
 
+// The grade between runs from the centre line towards the steering road on whichever side that
+// lies: a position 4 of the 10 towards it takes 0.4 of the rise, and the target on the steering
+// line its elevation.
+TEST_F(NavigationCalculationTest, TheGradeBetweenRunsTowardsASteeringRoadOnEitherSide)
+{
+  auto road = TemplatedRoad();
+  Use(road.get());
+  navigation.SetElevationMode(NAVIGATION_ELEVATION_GRADE_IN_BETWEEN);
+  for (double side : {10.0, -10.0}) {
+    SCOPED_TRACE(side);
+    auto steering = SteeringRoad(kN0 - 10, side, 300.0);
+    steering->AddVertical(georoad_VertPoint, 0.0, 70.0, 0.0, nullptr);
+    steering->AddVertical(georoad_VertPoint, 300.0, 70.0, 0.0, nullptr);
+    track.SetSteeringSurface(steering.get(), false);
+    navigation.SetSteeringTargetSurfaceIterator(steering.get(), false);
+
+    navigation.SetTargetNavigationMode(NAVIGATION_MODE_RUNNING_STATION);
+    ASSERT_TRUE(Calculate(kN0 + 50, kE0 + 0.4 * side, 66.0));
+    EXPECT_NEAR(Details().VerticalDelta, 66.0 - (60.5 + 0.4 * (70.0 - 60.5)), 1e-6);
+
+    navigation.SetTargetNavigationMode(NAVIGATION_MODE_SPECIFIC_STATION);
+    navigation.SetTargetStation(120.0);
+    ASSERT_TRUE(Calculate(kN0 + 50, kE0 + 0.4 * side, 66.0));
+    const CNavigationDetails d = Details();
+    EXPECT_NEAR(d.TargetGrid.east, kE0 + side, 1e-6);
+    EXPECT_NEAR(d.TargetGrid.elev, 70.0, 1e-6) << "the steering line's own elevation";
+  }
+}
+
 // Two centre lines at one height: the level line between them keeps its elevation, its grade
 // (1 / tan 0) stays unset.
 TEST_F(NavigationCalculationTest, ALevelGradeBetweenKeepsItsElevation)
