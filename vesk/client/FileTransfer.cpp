@@ -114,9 +114,9 @@ long CVeskClientBehavior::CancelFileTransfer(std::uint32_t id, std::uint32_t sec
     auto it = m_queue.find(id);
     if (it != m_queue.end()) {
       queued = true;
-      if (m_outState == 2 && it == m_queue.begin())
-        m_cancelCurrent = true;
-      else if (m_outState >= 2 && it->first == m_current.id)
+      // The transfer being sent is the current one: a file for the server's store (id 0) queued
+      // meanwhile comes before it in the queue without being under way.
+      if (m_outState >= 2 && it->first == m_current.id)
         m_cancelCurrent = true;
       else {
         DeleteFileW(platform::PathFromUtf8(it->second.stagedPath).c_str());

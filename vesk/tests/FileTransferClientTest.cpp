@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,38 @@ TEST_F(TwoClients, CancellingAFileWaitingItsTurnReportsZeroAndTheOneBeingSentGoe
   for (const auto& r : logA.Of(11))
     if (r.lParam == static_cast<std::intptr_t>(first)) {
       EXPECT_NE(r.wParam, 0u) << "the first ended with the second";
+    }
+}
+
+// A file for the server's store (id 0) comes first in the queue while another is being sent:
+// cancelling it drops it, not the transfer under way.
+TEST_F(TwoClients, CancellingAStoredFileWaitingBehindAnotherLeavesTheOneBeingSent)
+{
+  server.SetHook(
+      [](std::uint16_t type, std::int32_t, const std::vector<std::uint8_t>&) { return type == 22; });
+  WriteAll(root / "first.bin", Pattern(600000));
+  WriteAll(root / "stored.bin", Pattern(3000));
+  std::uint32_t first = 0, stored = 1;
+  ASSERT_EQ(a->SendFile(first, (root / "first.bin").wstring(), {b->ClientId()}, L"", 0), 0);
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !ReceivedFrom(a->ClientId(), 22).empty(); }, 10s));
+  ASSERT_EQ(a->StoreFile(stored, (root / "stored.bin").wstring(), 0), 0);
+  ASSERT_EQ(stored, 0u);
+  EXPECT_EQ(a->CancelFileTransfer(stored, 0), 0);
+  ASSERT_TRUE(logA.WaitFor([&](const VeskNotificationRecord& r) {
+    return r.index == 11 && (r.wParam == 0 || r.wParam == 100) &&
+           r.lParam == static_cast<std::intptr_t>(first);
+  }));
+  for (const auto& r : logA.Of(11))
+    if (r.lParam == static_cast<std::intptr_t>(first)) {
+      EXPECT_NE(r.wParam, 0u) << "the file being sent was cancelled in the stored file's place";
+    }
+  const auto progress = logA.Of(11);
+  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const VeskNotificationRecord& r) {
+    return r.lParam == 0 && r.wParam == 0;
+  })) << "the stored file did not end";
+  for (const auto& r : progress)
+    if (r.lParam == 0) {
+      EXPECT_EQ(r.wParam, 0u) << "the cancelled stored file was sent";
     }
 }
 
