@@ -273,7 +273,10 @@ void CVeskClientBehavior::FinishOutgoing(bool delivered)
   m_sendBuffer.shrink_to_fit();
   {
     Lock guard(m_queueLock);
-    if (auto it = m_queue.find(m_current.id); it != m_queue.end()) {
+    // A file for the server's store (id 0) queued while the last one went out took its place in
+    // the queue: that one has not been sent and stays.
+    if (auto it = m_queue.find(m_current.id);
+        it != m_queue.end() && it->second.stagedPath == m_current.stagedPath) {
       DeleteFileW(platform::PathFromUtf8(it->second.stagedPath).c_str());
       m_queue.erase(it);
     }

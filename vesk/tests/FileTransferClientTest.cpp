@@ -221,6 +221,37 @@ TEST_F(TwoClients, CancellingAStoredFileWaitingBehindAnotherLeavesTheOneBeingSen
     }
 }
 
+// A file for the server's store replaces one that waits in the queue; one stored while the first
+// is being sent goes out after it instead of being dropped with it.
+TEST_F(TwoClients, AFileStoredWhileAnotherStoredFileIsSentGoesOutAfterIt)
+{
+  WriteAll(root / "first.bin", Pattern(600000));
+  WriteAll(root / "second.bin", Pattern(3000));
+  std::uint32_t first = 1, second = 1;
+  ASSERT_EQ(a->StoreFile(first, (root / "first.bin").wstring(), 0), 0);
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return !ReceivedFrom(a->ClientId(), 22).empty(); }, 10s));
+  ASSERT_EQ(a->StoreFile(second, (root / "second.bin").wstring(), 0), 0);
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(second, 0u);
+  auto ends = [&] {
+    int count = 0;
+    for (const auto& r : logA.Of(11))
+      count += r.lParam == 0 && (r.wParam == 0 || r.wParam == 100);
+    return count;
+  };
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return ends() == 1; }, 10s));
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return ends() == 2; }, 10s)) << "the second was dropped";
+  for (const auto& r : logA.Of(11))
+    if (r.lParam == 0) {
+      EXPECT_NE(r.wParam, 0u);
+    }
+  bool secondSent = false;
+  for (const Received& r : ReceivedFrom(a->ClientId(), 22))
+    secondSent =
+        secondSent || (r.payload[0] << 24 | r.payload[1] << 16 | r.payload[2] << 8 | r.payload[3]) == 3000;
+  EXPECT_TRUE(secondSent);
+}
+
 // A transfer whose staged copy is gone by its turn fails with progress 0, and the next one goes.
 TEST_F(TwoClients, AFileWhoseStagedCopyIsGoneReportsZeroAndTheNextIsSent)
 {
