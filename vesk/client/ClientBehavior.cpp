@@ -385,6 +385,7 @@ void CVeskClientBehavior::OnConnectResponse(const CProtoWorkItem& item, std::int
   if (!response || peer != -2)
     return;
   m_reply.pending = true;
+  m_reply.versionTold = false;
   m_reply.clientId = response->GetClientId();
   m_reply.role = response->GetModeCode();
   response->GetSiteIdentifier(m_reply.site);
@@ -416,7 +417,14 @@ void CVeskClientBehavior::ApplyConnectResponse()
   if (newSite && !GetSitePath().empty()) {
     SaveActiveSite();
     SaveConnectList();
+    const std::uint16_t told = m_serverVersion;
+    const bool logging = m_dataLoggerActive;
     LoadAllLists();
+    // The site's stored session record is older than what its server told with this reply.
+    if (m_reply.versionTold) {
+      m_serverVersion = told;
+      m_dataLoggerActive = logging;
+    }
   }
   m_clientId = m_reply.clientId;
   const std::uint16_t role = m_reply.role;
@@ -447,6 +455,12 @@ void CVeskClientBehavior::OnServerVersion(const CProtoWorkItem& item)
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     SwitchDataLogger(version->GetProtocolVersion());
+  }
+  // With the reply still waiting the site folder in use is that of the site before: the takeover
+  // of the reply saves the record in the new site's folder.
+  if (m_reply.pending) {
+    m_reply.versionTold = true;
+    return;
   }
   SaveActiveState();
 }

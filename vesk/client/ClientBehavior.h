@@ -443,6 +443,8 @@ private:
     std::uint32_t clientId = 0;
     std::uint16_t role = 0;
     VeskGuid_t site{};
+    // The server's version item came while the reply waited: it is the version of that site.
+    bool versionTold = false;
   } m_reply;
 
   // The named mutex that guards list saves between processes; made on first use.

@@ -9,6 +9,7 @@
 #include "vesk/data/SiteLists.h"
 #include "vesk/data/Tasks.h"
 #include "vesk/protocol/ConnectionItems.h"
+#include "vesk/protocol/Packet.h"
 #include "vesk/protocol/ProtocolEngine.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/NullTransport.h"
@@ -650,6 +651,58 @@ TEST_F(SiteClientFiles, NoConnectionIsAskedForWhileTheStoredSiteLoads)
     EXPECT_EQ(behavior.Machines()->size(), 1u) << "the stored lists are in";
   }
   engine.Stop();
+}
+
+// The server's version item comes with its connect response, before the tick that takes the
+// response over: it belongs to the site of that response. Going from a site whose server speaks
+// protocol 12 to one that speaks 8 and back, the client speaks 12 again, and each site's session
+// record keeps its own server's version and client id.
+TEST_F(SiteClientFiles, TheVersionToldWithAConnectResponseIsThatSitesOwn)
+{
+  test::NullTransport transport;
+  CVeskClientBehavior behavior(FastClientSettings());
+  CProtocolEngine engine(&transport, &behavior); // never started: it only takes queued items
+  behavior.SetEngine(&engine);
+  behavior.SetOrvanPath(root.wstring());
+  CWITransportState up;
+  up.SetTransportUp(1);
+  up.SetText("02:00:00:00:00:03");
+  behavior.OnTransportState(&up, 0);
+  behavior.ConnectToServer(L"unit-v", L"grader", {L"grader", L"", {}});
+  behavior.OnTick(); // the connect request
+  ASSERT_EQ(behavior.GetState(), VeskState_ConnectSent);
+
+  auto connect = [&](std::uint8_t siteByte, std::uint32_t clientId, std::uint16_t version) {
+    CPacket packet;
+    packet.SetPeerId(-2); // the server
+    const std::vector<std::uint8_t> site(16, siteByte);
+    const vesk_test::Payload response = vesk_test::Payload().U32(clientId).U16(1).Raw(site);
+    const vesk_test::Payload told = vesk_test::Payload().U16(version);
+    behavior.OnWorkItem(108, static_cast<std::uint16_t>(response.bytes.size()), response.bytes.data(),
+                        &packet);
+    behavior.OnWorkItem(42, static_cast<std::uint16_t>(told.bytes.size()), told.bytes.data(), &packet);
+    behavior.OnTick();
+    return fs::path(behavior.GetSitePath());
+  };
+  const fs::path first = connect(0xA0, 100, 12);
+  EXPECT_EQ(behavior.GetServerVersion(), 12u);
+  const fs::path second = connect(0xB0, 101, 8);
+  EXPECT_EQ(behavior.GetServerVersion(), 8u);
+  ASSERT_NE(first, second);
+  EXPECT_EQ(connect(0xA0, 102, 12), first);
+  EXPECT_EQ(behavior.GetServerVersion(), 12u) << "the first site's record was given the second's version";
+  engine.Stop();
+
+  const struct {
+    fs::path folder;
+    std::vector<std::uint8_t> body; // version, client id, role, data logger off
+  } records[] = {{first, {12, 0, 102, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+                 {second, {8, 0, 101, 0, 0, 0, 1, 0, 0, 0, 0, 0}}};
+  for (const auto& record : records) {
+    const auto file = SiteFileBytes(record.folder / "ActiveState.dat");
+    ASSERT_GE(file.size(), 6u) << record.folder;
+    EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 6, file.end()), record.body) << record.folder;
+  }
 }
 
 } // namespace
