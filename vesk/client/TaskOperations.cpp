@@ -183,6 +183,12 @@ long CVeskClientBehavior::SendTaskDetails(CVeskTaskDetail detail)
       send(lists);
     }
     for (const CVeskArea& area : detail.Areas()) {
+      // An area's blob form has a 16-bit length: a larger one cannot go whole, and the details
+      // fail instead of reaching the server with the area cut to what fits.
+      if (area.GetBlobSize() > 0xFFFF) {
+        ok = false;
+        continue;
+      }
       CVeskBlob blob(static_cast<std::uint16_t>(area.GetBlobSize()));
       if (!ok || !area.GetBlob(blob))
         continue;

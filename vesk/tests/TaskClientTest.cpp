@@ -88,6 +88,26 @@ TEST_F(TwoTaskClients, DetailsWithAreasArriveWholeAndRaiseTheCompletion)
   EXPECT_EQ(received.Allocations().size(), 1u); // the repeated allocation went once
 }
 
+// An area's blob form has a 16-bit length on the wire: details with a larger area fail as a whole
+// instead of arriving as a success with that area cut to what fit (4096 points: none of them).
+TEST_F(TwoTaskClients, DetailsWithAnAreaTooLargeForTheWireFailInsteadOfArrivingCut)
+{
+  for (const std::size_t points : {std::size_t(4096), std::size_t(5000)}) {
+    const auto id = static_cast<std::uint32_t>(44 + points);
+    CVeskTaskDetail detail(id);
+    detail.Areas().push_back(AreaOf(10));
+    detail.Areas().push_back(AreaOf(points));
+    ASSERT_EQ(a->TaskAddUpdate(detail), 0);
+    ASSERT_TRUE(
+        logB.WaitFor([&](const VeskNotificationRecord& r) { return r.index == 26 && r.wParam == id; }));
+    EXPECT_EQ(logB.Of(26).back().lParam, 1) << points << " points";
+    CVeskTaskDetail received;
+    ASSERT_EQ(b->TaskDetails(id, received), 0);
+    for (const CVeskArea& area : received.Areas())
+      EXPECT_TRUE(area == detail.Areas()[0]) << "an area arrived cut short, of " << points << " points";
+  }
+}
+
 TEST_F(TwoTaskClients, AFailedSendingIsReportedWithLParamOne)
 {
   // The server drops the lists item, so the completion counts one item more than arrive; a
