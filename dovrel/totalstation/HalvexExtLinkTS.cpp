@@ -937,7 +937,11 @@ bool CHalvexExtLinkTS::EstablishSerialConnection()
   m_pComms->SetCommTimeOuts(timeOuts);
   bool opened = false;
   int wraps = 0;
-  for (bool first = true; wraps < 5; first = false) {
+  // A transport whose cycle never reports its end (a link type without a transport of its own)
+  // stops after as many openings as five cycles of a port's whole rate table take.
+  constexpr int kOpenings = 5 * static_cast<int>(std::tuple_size_v<decltype(XMLComms::BaudRate)>) + 1;
+  for (int opening = 0; wraps < 5 && opening < kOpenings; ++opening) {
+    const bool first = opening == 0;
     bool wrapped = false;
     {
       PortHold port(m_mainPort);

@@ -201,6 +201,29 @@ TEST(RadioModem, EstablishesTheSerialConnectionAtTheRateTheModemAnswers)
   EXPECT_TRUE(rig.station->EstablishSerialConnection()); // already open
 }
 
+// A link whose transport never reports the end of its rate cycle (a link type the library has no
+// transport for): the search still ends after the openings of five cycles of a port's rate table.
+// The version check that never answers counts the openings and ends the search itself once it has
+// run far past that bound, so that the test fails instead of hanging.
+TEST(RadioModem, TheSerialSearchEndsOnALinkWhoseRateCycleNeverWraps)
+{
+  struct Station : Exposed<CHalvexExtLinkTS> {
+    using Exposed<CHalvexExtLinkTS>::Exposed;
+    bool CheckRadioVersion() override { return ++checks > 1000; }
+    int checks = 0;
+  };
+  CQuantityUnits::Instance()->SetHorizontalDistance(hdist_Meters);
+  CXMLMachineFile file;
+  file.NewDocument();
+  file.CreateRecord(Record(L"TS1", L"Undefined"));
+  Station station(CString(L"TS1"), file, nullptr);
+  station.SetWaits(FastWaits());
+  station.EstablishSerialConnection();
+  EXPECT_FALSE(station.IsConnectedToRadio());
+  EXPECT_EQ(station.checks, 51);
+  station.CloseComms();
+}
+
 TEST(RadioModem, ConnectionTestReadsTheModemsOutput)
 {
   struct Case {
