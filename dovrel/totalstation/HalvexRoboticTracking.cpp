@@ -22,6 +22,9 @@ bool CHalvexRoboticTS::StartFastPositioning()
   const CStationClock& clock = StationClock();
   m_bFastPositioning.store(false);
   m_bTargetLocked.store(false);
+  // A stop made earlier is over: while it counted, the silence of this start's instrument would
+  // not count as a loss until a first lock.
+  m_bStopping.store(false);
   const DWORD now = clock.TickCount();
   m_dwLastLockTime.store(now - static_cast<DWORD>(GetSearchWaitTime()) * 1000u + 1000u);
   m_dwTrackingStart.store(now);

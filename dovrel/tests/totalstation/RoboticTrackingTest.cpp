@@ -37,6 +37,21 @@ char Status(CHalvexRoboticTS& station)
   return static_cast<char>(m.status);
 }
 
+// A station on a clock the test holds, tracking a locked target. While the stream is held and
+// until the station asks for the mode, the instrument sends nothing: the station's waits for a
+// message end once the line is silent.
+struct HeldTrackingRig {
+  HeldTrackingRig()
+  {
+    clock.SetSilent(
+        [this] { return rig.peer.StreamHeld() && rig.peer.Count("C50") == 0 && rig.line.Silent(); });
+  }
+  bool Track() { return rig.Connect() && rig.station->StartFastPositioning() && Locked(rig); }
+
+  HeldClock clock;
+  StationRig<CHalvexRoboticTS> rig{Peer::Model::Robotic, L"Serial Cable", &clock};
+};
+
 } // namespace
 
 TEST(RoboticTracking, StreamPublishesTrackedPositions)
@@ -82,14 +97,9 @@ TEST(RoboticTracking, StreamPublishesTrackedPositions)
 
 TEST(RoboticTracking, SilenceMakesTheTargetLostThenSearching)
 {
-  HeldClock clock;
-  StationRig<CHalvexRoboticTS> rig(Peer::Model::Robotic, L"Serial Cable", &clock);
-  // While the stream is held and until the station asks for the mode, the instrument sends
-  // nothing: the station's waits for a message end once the line is silent.
-  clock.SetSilent([&] { return rig.peer.StreamHeld() && rig.peer.Count("C50") == 0 && rig.line.Silent(); });
-  ASSERT_TRUE(rig.Connect());
-  ASSERT_TRUE(rig.station->StartFastPositioning());
-  ASSERT_TRUE(Locked(rig));
+  HeldTrackingRig held;
+  auto& rig = held.rig;
+  ASSERT_TRUE(held.Track());
   // (Before the first message the station may have found the stream silent already.)
   rig.peer.ClearHeard();
   rig.peer.HoldStream(true);
@@ -100,9 +110,26 @@ TEST(RoboticTracking, SilenceMakesTheTargetLostThenSearching)
   EXPECT_FALSE(rig.station->PositionValid());
   EXPECT_EQ(rig.peer.Count("C50"), 0u);
   // Past the search wait time: searching ('2'), and the instrument is asked for its mode.
-  clock.Advance(6000);
+  held.clock.Advance(6000);
   ASSERT_TRUE(testsupport::WaitForQuickly(
       [&] { return rig.peer.Count("C50") >= 1 && Status(*rig.station) == '2'; }, kPatience));
+  EXPECT_TRUE(rig.station->TrackingActive());
+}
+
+// A stop that has ended leaves the station idle: a later start whose instrument stays silent is
+// reported as lost, as the first start's would have been.
+TEST(RoboticTracking, AStartAfterAStopReportsASilentInstrumentAsLost)
+{
+  HeldTrackingRig held;
+  auto& rig = held.rig;
+  ASSERT_TRUE(held.Track());
+  ASSERT_TRUE(rig.station->StopFastPositioning());
+  rig.peer.HoldStream(true);
+  const size_t lost = rig.station->Notified(PSM_TRACKING_LOST);
+  ASSERT_TRUE(rig.station->StartFastPositioning());
+  EXPECT_TRUE(testsupport::WaitForQuickly(
+      [&] { return Status(*rig.station) == '3' && rig.station->Notified(PSM_TRACKING_LOST) > lost; },
+      kPatience));
   EXPECT_TRUE(rig.station->TrackingActive());
 }
 
