@@ -30,14 +30,18 @@ std::string FromQ(const std::string& reply)
   return q == std::string::npos ? std::string() : reply.substr(q);
 }
 
-// A number field: false when it holds no number at all.
+// A number field: false when it holds no number at all, or one that is not finite (a "nan" or
+// "inf" of the instrument measures nothing).
 bool Number(const std::string& field, double& out)
 {
   if (field.empty())
     return false;
   char* end = nullptr;
-  out = std::strtod(field.c_str(), &end);
-  return end != field.c_str();
+  const double v = std::strtod(field.c_str(), &end);
+  if (end == field.c_str() || !std::isfinite(v))
+    return false;
+  out = v;
+  return true;
 }
 
 double DistanceInMetres(double value, char unit) { return unit == 'f' ? value * TS_FOOT : value; }

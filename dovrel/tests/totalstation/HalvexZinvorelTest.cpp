@@ -132,6 +132,17 @@ TEST(ZinvorelReaders, FixedWidthRepliesOnlyAtTheirLength)
   std::string garbage = peer.StationReply(11);
   garbage.replace(1, 11, "abcdefghijk");
   EXPECT_FALSE(zinvorel::ReadStationReply(garbage, 11, n, e, z));
+  // Numbers that read but measure nothing (not a number, infinite) are refused, never stored.
+  for (const char* absurd : {"        nan", "        inf", "  -infinity"}) {
+    std::string station = peer.StationReply(11);
+    station.replace(1, 11, absurd);
+    EXPECT_FALSE(zinvorel::ReadStationReply(station, 11, n, e, z)) << absurd;
+    std::string height = peer.HeightReply();
+    height.replace(1, 8, std::string(absurd).substr(3));
+    EXPECT_FALSE(zinvorel::ReadHeightReply(height, h)) << absurd;
+  }
+  EXPECT_FALSE(zinvorel::ReadPrismConstant("Qinf", metres));
+  EXPECT_FALSE(zinvorel::ReadPrismConstant("Qnan", metres));
 }
 
 TEST(ZinvorelStation, ConnectionSendsItsSettingsAndReadsTheStation)
