@@ -268,6 +268,9 @@ std::optional<StationSetup> ParseStationSetup(std::string_view reply, double ang
   s.northing = RealOf(Field(r, 11, 11)) / 10000.0;
   s.easting = RealOf(Field(r, 22, 11)) / 10000.0;
   s.elevation = RealOf(Field(r, 33, 11)) / 10000.0;
+  // A coordinate that is not finite ("nan", "inf", beyond a double) measures nothing.
+  if (!std::isfinite(s.northing) || !std::isfinite(s.easting) || !std::isfinite(s.elevation))
+    return std::nullopt;
   s.distanceUnit = r[44];
   s.instrumentHeight = IntOf(Field(r, 57, 8)) / 10000.0;
   s.secondHeight = IntOf(Field(r, 65, 8)) / 10000.0;

@@ -206,6 +206,13 @@ TEST(TotalStationReplies, StationSetup)
   EXPECT_FALSE(ParseStationSetup(reply.substr(0, 73), 100000.0));
   EXPECT_FALSE(ParseStationSetup(reply + "0", 100000.0));
   EXPECT_FALSE(ParseStationSetup("no set-up here", 100000.0));
+  // A coordinate that reads but measures nothing (not a number, infinite) refuses the reply.
+  for (size_t at : {11u, 22u, 33u})
+    for (const char* absurd : {"        nan", "        inf", "  -infinity", "      1e400"}) {
+      std::string bad = reply;
+      bad.replace(at, 11, absurd);
+      EXPECT_FALSE(ParseStationSetup(bad, 100000.0)) << at << absurd;
+    }
 }
 
 TEST(TotalStationReplies, MeasurementLayouts)
