@@ -49,6 +49,9 @@ inline constexpr std::uint16_t lnfile_AllLayers = 0xFFFE;
 inline constexpr float lnfile_StraightRadius = 1e30f;
 inline constexpr std::size_t lnfile_LayerNameChars = 64;
 inline constexpr std::size_t lnfile_LabelChars = 32;
+// The most polylines or labels one layer holds: their counts and indexes are 16 bits (0xFFFF is
+// lnfile_None).
+inline constexpr std::size_t lnfile_MaxRecords16 = 0xFFFF;
 
 // Polyline flags.
 inline constexpr std::uint16_t lnfile_PLClosed = 0x01;

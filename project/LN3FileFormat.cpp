@@ -252,6 +252,9 @@ private:
                      !Resolve(kBulges, bulgeType, bulgeChunk, bulgeSlot, n, firstBulge))))
         return false;
       CLN3File::Layer& layer = file.m_layers[layerIndex];
+      // Polylines beyond what a layer's 16-bit count names are left out, as a project's are.
+      if (layer.plines.size() >= lnfile_MaxRecords16)
+        return true;
       CLN3File::PLine pl;
       pl.flags = flags & ~lnfile_PLInView; // the plan window's mark, never a stored one
       pl.colorIndex = version_ <= 101 ? 0 : static_cast<std::uint8_t>(flags >> 8);
@@ -295,6 +298,8 @@ private:
       if (layerIndex >= file.m_numberOfLayers || !Resolve(kCoords, type, chunk, slot, 1, anchor))
         return false;
       CLN3File::Layer& layer = file.m_layers[layerIndex];
+      if (layer.labels.size() >= lnfile_MaxRecords16)
+        return true;
       CLN3File::Label label;
       std::wcsncpy(label.text, text.GetString(), lnfile_LabelChars);
       label.flags = flags;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -74,6 +75,71 @@ void FillSite(CLN3File& f)
   f.AddPLineVertex(hidden, d, geo_nee{-40.0, -70.5, -1.5}, 0.0);
   const std::uint16_t empty = f.CreateNewLayer(L"Notes only", 200);
   f.AddLabel(empty, L"A note", geo_nee{12.5, 25.0, 0.0}, 0.0, 2.0, 0, 0);
+}
+
+// An LN3 file of one layer holding `plines` polylines without vertices and `labels` labels on
+// one anchor, chunk by chunk as the writer lays them out.
+Bytes CrowdedLayer(std::uint32_t plines, std::uint32_t labels)
+{
+  designfile::MemorySink sink;
+  designfile::Directory directory(20);
+  const Bytes header(326, 0);
+  sink.Write(header.data(), header.size());
+  auto block = [&](std::uint16_t type, std::uint16_t size, std::uint32_t count,
+                   const designfile::Encoder& record) {
+    designfile::ChainState chain;
+    Bytes chunk;
+    for (std::uint32_t k = 0; k < count; k += 128) {
+      const auto n = static_cast<std::uint16_t>(std::min<std::uint32_t>(128, count - k));
+      chunk.assign(record.Data(), record.Data() + size);
+      for (std::uint16_t i = 1; i < n; ++i)
+        chunk.insert(chunk.end(), record.Data(), record.Data() + size);
+      designfile::WriteChunk(sink, directory, chain, chunk.data(), n, size, type, 128);
+    }
+  };
+  designfile::Encoder coord;
+  coord.F32(1.0f);
+  coord.F32(2.0f);
+  coord.F32(3.0f);
+  block(1, 12, 1, coord);
+  designfile::Encoder layer;
+  layer.U16(0);
+  layer.Text16(CString(L"Crowded"), 65);
+  layer.U32(0);
+  layer.U16(lnfile_LayerVisible);
+  layer.F64(0.0);
+  layer.F64(0.0);
+  block(5, 154, 1, layer);
+  designfile::Encoder pline;
+  for (std::uint16_t type : {1, 7}) {
+    pline.U16(type);
+    pline.U16(designfile_NoChunkNumber);
+    pline.U16(0);
+  }
+  pline.U16(0); // no vertices
+  pline.U16(0); // layer 0
+  pline.Zeros(5);
+  block(6, 21, plines, pline);
+  designfile::Encoder label;
+  label.Text16(CString(L"A"), 33);
+  label.Zeros(64);
+  label.U16(1);
+  label.U16(0);
+  label.U16(0);
+  label.U16(0);
+  label.U16(0);
+  label.F32(0.0f);
+  label.F32(1.0f);
+  block(8, 148, labels, label);
+  designfile::Encoder h;
+  designfile::EncodePrefix(h, "Halvex LN3", 1, 3, 0, CString(L"Crowded"));
+  h.U16(20);
+  directory.Encode(h);
+  for (std::uint32_t count : {1u, 1u, 0u, 0u, plines, 0u, labels})
+    h.U32(count);
+  sink.Seek(0);
+  sink.Write(h);
+  return sink.Bytes();
 }
 
 TEST(LN3File, EmptyObjectWritesTheBareHeader)
@@ -298,6 +364,22 @@ TEST(LN3File, FailedWritesKeepTheEarlierFile)
   EXPECT_EQ(error, lnfile_eNoError); // a short write leaves the error as it was
   EXPECT_EQ(ReadBytes(dir.Native("kept.ln3")), before);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"kept.ln3"});
+}
+
+// A layer's polylines and labels are counted and indexed in 16 bits: a file with more keeps the
+// first 65535 of each, so the counts name every one held and a walk over them ends.
+TEST(LN3File, LayerKeepsNoMorePolylinesOrLabelsThanItsCountsName)
+{
+  const Bytes file = CrowdedLayer(0x10001, 0x10001);
+  CLN3File f;
+  ASSERT_EQ(f.ReadFromMemory(file.data(), file.size(), nullptr), 1);
+  ASSERT_EQ(f.NumberOfLayers(), 1);
+  ASSERT_EQ(f.NumberOfPLines(0), 0xFFFF);
+  ASSERT_EQ(f.NumberOfLabels(0), 0xFFFF);
+  EXPECT_EQ(f.TotalNumberOfPLines(), 0xFFFF);
+  EXPECT_STREQ(f.LabelText(0, 0xFFFE), L"A");
+  f.SelectAllVisible(nullptr);
+  EXPECT_EQ(f.TotalNumberSelectedPLines(), 0xFFFFu);
 }
 
 // Each damage makes the read fail with error 1 and leaves the object empty.
