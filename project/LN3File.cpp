@@ -326,6 +326,8 @@ void CLN3File::SetPLineSegInView(std::uint16_t l, std::uint16_t p, std::uint16_t
 std::uint16_t CLN3File::CreateNewPLine(std::uint16_t l, std::uint16_t flags, std::uint8_t colorIndex)
 {
   Lock lock(*this);
+  if (m_layers[l].plines.size() >= lnfile_MaxRecords16)
+    return lnfile_None;
   PLine pl;
   pl.flags = flags;
   pl.colorIndex = colorIndex;
@@ -347,7 +349,8 @@ void CLN3File::ResolveBulge(lnfile_PLVertex& vertex, const geo_nee& next)
 
 int CLN3File::AddPLineVertex(std::uint16_t l, std::uint16_t p, const geo_nee& position, double bulge)
 {
-  if (!HasPLine(l, p))
+  // A polyline's vertex count is 16 bits, in the file as here.
+  if (!HasPLine(l, p) || PL(l, p).vertices.size() >= lnfile_MaxRecords16)
     return 0;
   Lock lock(*this);
   std::vector<lnfile_PLVertex>& vertices = PL(l, p).vertices;
@@ -484,8 +487,10 @@ std::uint16_t CLN3File::ReversePLine(std::uint16_t l, std::uint16_t p)
   return Count(m_layers[l].plines.size() - 1);
 }
 
-void CLN3File::AppendCopy(const PLine& source, std::uint16_t target)
+bool CLN3File::AppendCopy(const PLine& source, std::uint16_t target)
 {
+  if (m_layers[target].plines.size() >= lnfile_MaxRecords16)
+    return false;
   PLine copy;
   copy.vertices = source.vertices;
   for (lnfile_PLVertex& v : copy.vertices) {
@@ -498,6 +503,7 @@ void CLN3File::AppendCopy(const PLine& source, std::uint16_t target)
     copy.colorIndex = source.colorIndex;
   }
   m_layers[target].plines.push_back(std::move(copy));
+  return true;
 }
 
 std::uint16_t CLN3File::CopyPLine(std::uint16_t l, std::uint16_t p, std::uint16_t target)
@@ -505,7 +511,8 @@ std::uint16_t CLN3File::CopyPLine(std::uint16_t l, std::uint16_t p, std::uint16_
   if (!HasPLine(l, p) || target == lnfile_None)
     return lnfile_None;
   Lock lock(*this);
-  AppendCopy(PL(l, p), target);
+  if (!AppendCopy(PL(l, p), target))
+    return lnfile_None;
   m_modified = 1;
   return Count(m_layers[target].plines.size() - 1);
 }
@@ -567,6 +574,8 @@ std::uint16_t CLN3File::AddLabel(std::uint16_t l, const wchar_t* text, const geo
   if (l >= m_numberOfLayers)
     return lnfile_None;
   Lock lock(*this);
+  if (m_layers[l].labels.size() >= lnfile_MaxRecords16)
+    return lnfile_None;
   Label label;
   CopyText(label.text, text);
   label.anchor = anchor;

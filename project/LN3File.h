@@ -188,6 +188,8 @@ public:
   void SetPLineInView(std::uint16_t l, std::uint16_t p, int on);
   void SetPLineSegInView(std::uint16_t l, std::uint16_t p, std::uint16_t v, int on);
 
+  // A layer holds at most 65535 polylines and labels, a polyline 65535 vertices (their counts are
+  // 16 bits): beyond them CreateNewPLine, CopyPLine and AddLabel give lnfile_None, AddPLineVertex 0.
   std::uint16_t CreateNewPLine(std::uint16_t l, std::uint16_t flags, std::uint8_t colorIndex);
   int AddPLineVertex(std::uint16_t l, std::uint16_t p, const geo_nee& position, double bulge);
   void ClosePLine(std::uint16_t l, std::uint16_t p);
@@ -325,12 +327,14 @@ private:
   static double SignedBulge(const lnfile_PLVertex& vertex);
   static double SegmentLength(const lnfile_PLVertex& from, const lnfile_PLVertex& to);
   static void MakeLabelStrokes(Label& label);
-  // Appends a copy of `source` to layer `target`: its vertices, closed bit and own colour.
-  void AppendCopy(const PLine& source, std::uint16_t target);
+  // Appends a copy of `source` to layer `target`: its vertices, closed bit and own colour. False
+  // (nothing appended) when the layer is full.
+  bool AppendCopy(const PLine& source, std::uint16_t target);
   // The layer of that name here, made with the given colour when missing; 0xFFFF when 400 exist.
   std::uint16_t LayerFor(const wchar_t* name, std::uint8_t colorIndex);
-  void CopyProjectPLine(CQJ3File& project, std::uint16_t sourceLayer, std::uint16_t pline, std::uint16_t target,
-                        std::uint16_t flags);
+  // False (nothing appended) when the target layer is full.
+  bool CopyProjectPLine(CQJ3File& project, std::uint16_t sourceLayer, std::uint16_t pline,
+                        std::uint16_t target, std::uint16_t flags);
   void CopyProjectLabel(CQJ3File& project, std::uint16_t sourceLayer, std::uint16_t label, std::uint16_t target);
   void LoadLastUsed();
   int ReadFrom(designfile::ByteSource& in, lnfile_Error* error);

@@ -34,7 +34,8 @@ int CLN3File::CopySelectedPLines(CLN3File& other, CProgressCtrl*)
       continue;
     // The source polyline is copied before it is appended: it may live in this very file.
     const PLine source = other.PL(sl, sp);
-    AppendCopy(source, target);
+    if (!AppendCopy(source, target))
+      continue;
     for (lnfile_PLVertex& v : m_layers[target].plines.back().vertices)
       v.segInView.Set(255);
   }
@@ -42,9 +43,11 @@ int CLN3File::CopySelectedPLines(CLN3File& other, CProgressCtrl*)
   return 1;
 }
 
-void CLN3File::CopyProjectPLine(CQJ3File& project, std::uint16_t sl, std::uint16_t sp, std::uint16_t target,
+bool CLN3File::CopyProjectPLine(CQJ3File& project, std::uint16_t sl, std::uint16_t sp, std::uint16_t target,
                                 std::uint16_t flags)
 {
+  if (m_layers[target].plines.size() >= lnfile_MaxRecords16)
+    return false;
   PLine copy;
   copy.flags = flags;
   if (project.PLineIsColorSet(sl, sp)) {
@@ -70,6 +73,7 @@ void CLN3File::CopyProjectPLine(CQJ3File& project, std::uint16_t sl, std::uint16
     Widen(m_layers[target], out.nez);
   }
   m_layers[target].plines.push_back(std::move(copy));
+  return true;
 }
 
 int CLN3File::CopySelectedPLines(CQJ3File& project, CProgressCtrl*)
@@ -82,7 +86,8 @@ int CLN3File::CopySelectedPLines(CQJ3File& project, CProgressCtrl*)
     const std::uint16_t target = LayerFor(project.LayerName(sl), project.LayerColorIdx(sl));
     if (target == lnfile_None)
       continue;
-    CopyProjectPLine(project, sl, sp, target, project.PLineFlags(sl, sp) & lnfile_PLClosed);
+    if (!CopyProjectPLine(project, sl, sp, target, project.PLineFlags(sl, sp) & lnfile_PLClosed))
+      continue;
     std::vector<lnfile_PLVertex>& vertices = m_layers[target].plines.back().vertices;
     for (std::uint16_t v = 0; v < vertices.size(); ++v)
       vertices[v].flags = project.PLineVertexFlags(sl, sp, v) & kCopiedVertexFlags;
@@ -108,7 +113,8 @@ int CLN3File::CopyQJ3PLines(CQJ3File& project, CProgressCtrl*, std::uint16_t tar
       const std::uint16_t flags = project.PLineFlags(sl, sp);
       if (flags & qjfile_PLDeleted)
         continue;
-      CopyProjectPLine(project, sl, sp, target, flags & kCopiedPLineFlags);
+      if (!CopyProjectPLine(project, sl, sp, target, flags & kCopiedPLineFlags))
+        break; // the layer is full
       m_layers[target].plines.back().inView.Set(project.PLineInView(sl, sp) ? 1 : 0);
     }
   }
@@ -118,6 +124,8 @@ int CLN3File::CopyQJ3PLines(CQJ3File& project, CProgressCtrl*, std::uint16_t tar
 
 void CLN3File::CopyProjectLabel(CQJ3File& project, std::uint16_t sl, std::uint16_t si, std::uint16_t target)
 {
+  if (m_layers[target].labels.size() >= lnfile_MaxRecords16)
+    return;
   Label label;
   const wchar_t* text = project.LabelText(sl, si);
   for (std::size_t i = 0; i < lnfile_LabelChars && text[i]; ++i)

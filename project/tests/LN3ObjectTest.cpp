@@ -76,6 +76,44 @@ TEST(LN3Object, BulgeWaitsForTheNextVertex)
   EXPECT_EQ(f.PLineBulgeDirection(l, q, 2), 1);
 }
 
+// Counts and indexes of polylines, labels and vertices are 16 bits, here and in the file: the
+// object takes no more than they name, so what it holds is what a write stores and a read gives.
+TEST(LN3Object, LayersAndPolylinesTakeNoMoreThanTheirCountsName)
+{
+  // A polyline of 65535 vertices, the most a project holds, comes over from one.
+  CQJ3File project;
+  const std::uint16_t source = project.CreateNewLayer(CString(L"Full"), 1, nullptr, nullptr);
+  qjfile_VertexList vertices(0xFFFF);
+  for (std::size_t v = 0; v < vertices.size(); ++v)
+    vertices[v].nez = geo_nee{double(v), double(v % 7), 0.0};
+  project.SetPLine(source, project.CreateNewPLine(source, 0, 0, 0), vertices);
+  TempFolder dir;
+  CLN3File f;
+  ASSERT_EQ(f.CopyQJ3PLines(project, nullptr, lnfile_None, lnfile_AllLayers), 1);
+  const std::uint16_t l = 0, p = 0;
+  ASSERT_EQ(f.PLineVCount(l, p), 0xFFFF);
+  EXPECT_EQ(f.AddPLineVertex(l, p, geo_nee{1.0, 2.0, 3.0}, 0.0), 0);
+  EXPECT_EQ(f.PLineVCount(l, p), 0xFFFF);
+
+  while (f.NumberOfPLines(l) < 0xFFFF && f.CreateNewPLine(l, 0, 0) != lnfile_None) {
+  }
+  EXPECT_EQ(f.CreateNewPLine(l, 0, 0), lnfile_None);
+  EXPECT_EQ(f.CopyPLine(l, p, l), lnfile_None);
+  EXPECT_EQ(f.NumberOfPLines(l), 0xFFFF);
+  for (int i = 0; i < 0xFFFF; ++i)
+    ASSERT_NE(f.AddLabel(l, L"x", geo_nee{0, 0, 0}, 0.0, 1.0, 0, 0), lnfile_None);
+  EXPECT_EQ(f.AddLabel(l, L"x", geo_nee{0, 0, 0}, 0.0, 1.0, 0, 0), lnfile_None);
+  EXPECT_EQ(f.NumberOfLabels(l), 0xFFFF);
+
+  ASSERT_EQ(f.Write(dir.File("full.ln3"), nullptr), 1);
+  CLN3File back;
+  ASSERT_EQ(back.Read(dir.File("full.ln3"), nullptr), 1);
+  ASSERT_EQ(back.NumberOfPLines(l), 1); // the others have no vertices and are not stored
+  ASSERT_EQ(back.PLineVCount(l, p), 0xFFFF);
+  EXPECT_EQ(back.PLineNEZ(l, p, 0xFFFE).north, double(0xFFFE));
+  EXPECT_EQ(back.NumberOfLabels(l), 0xFFFF);
+}
+
 TEST(LN3Object, SetPLineClosesOnARepeatedFirstPosition)
 {
   CLN3File f;
