@@ -931,7 +931,9 @@ void CKordel::SetupParameters()
     if (mm != 0xFFFF)
       m_parametersModified.store(true);
   } else {
-    SetWorkingWindow(Parameters().WorkingWindow / 1000.0);
+    // The record's millimetres go to the box as they are: divided into metres and truncated
+    // back, 1001 came out as 1000 and replaced the record's value.
+    SetWord(KORDEL_SetWorkingWindow, {}, Parameters().WorkingWindow);
   }
 }
 

@@ -151,6 +151,27 @@ TEST(KordelDriver, RecordValuesArePushedAndTheDifferentialGainFollowsTheSlopeGai
   EXPECT_EQ(CommandsOf(rig.box(), 0x37).front().data, (Bytes{5, 0}));
 }
 
+// The record holds the working window in millimetres; the opening hands the box those very
+// millimetres and the record keeps them, for every value (some, such as 1001, are not whole
+// millimetres again once divided by 1000 and multiplied back).
+TEST(KordelDriver, TheRecordsWorkingWindowReachesTheBoxUnchanged)
+{
+  for (std::uint16_t mm :
+       {std::uint16_t(450), std::uint16_t(1001), std::uint16_t(2002), std::uint16_t(4007)}) {
+    SCOPED_TRACE(mm);
+    Rig rig;
+    XMLKordel record = rig.driver.Parameters();
+    record.WorkingWindow = mm;
+    rig.driver.SetParameters(record);
+    ASSERT_TRUE(rig.Open());
+    ASSERT_TRUE(Await([&] { return rig.box().Count(0x62) >= 1; }));
+    EXPECT_EQ(CommandsOf(rig.box(), 0x62).front().data,
+              (Bytes{std::uint8_t(mm & 0xFF), std::uint8_t(mm >> 8)}));
+    rig.driver.CloseComms();
+    EXPECT_EQ(rig.driver.Parameters().WorkingWindow, mm);
+  }
+}
+
 TEST(KordelDriver, JoystickNullTravelsAsRawCounts)
 {
   Rig rig;
