@@ -82,9 +82,11 @@ int OverrideIndex(int position)
   }
 }
 
+// Rounded to the nearest hundredth, as the deadband is to its millimetre: a gain set as 29 is held
+// as 0.29, which times 100 falls just short of 29 and was cut to 28.
 WORD Hundredths(double gain)
 {
-  return static_cast<WORD>(controller_values::ClampedInt(gain * 100.0, 0, 0xFFFF));
+  return static_cast<WORD>(controller_values::ClampedInt(std::round(gain * 100.0), 0, 0xFFFF));
 }
 
 WORD Whole(double value)

@@ -507,6 +507,36 @@ TEST_F(VurmelTest, ValveGainsAndOffsetsInInterfaceUnits)
   EXPECT_FALSE(vurmel_.ReverseSwitch().Available());
 }
 
+// A gain is held as a factor (hundredths ÷ 100); each reads back as the hundredths it was set
+// to, also those whose factor times 100 falls just short of the whole number (29, 57, 113).
+TEST_F(VurmelTest, EveryValveGainReadsBackAsItWasSet)
+{
+  const struct {
+    const char* name;
+    bool (CVurmel::*set)(WORD);
+    WORD (CVurmel::*get)();
+  } gains[] = {
+      {"elevation", &CVurmel::SetElevationValveGain, &CVurmel::ElevationValveGain},
+      {"raise", &CVurmel::SetRaiseElevationValveGain, &CVurmel::RaiseElevationValveGain},
+      {"lower", &CVurmel::SetLowerElevationValveGain, &CVurmel::LowerElevationValveGain},
+      {"slope", &CVurmel::SetSlopeValveGain, &CVurmel::SlopeValveGain},
+      {"left rear", &CVurmel::SetLeftRearElevationValveGain, &CVurmel::LeftRearElevationValveGain},
+      {"right rear", &CVurmel::SetRightRearElevationValveGain, &CVurmel::RightRearElevationValveGain},
+      {"left front", &CVurmel::SetLeftFrontElevationValveGain, &CVurmel::LeftFrontElevationValveGain},
+      {"right front", &CVurmel::SetRightFrontElevationValveGain, &CVurmel::RightFrontElevationValveGain},
+  };
+  for (WORD value : {WORD(29), WORD(57), WORD(113), WORD(150), WORD(65535)}) {
+    for (const auto& gain : gains) {
+      (vurmel_.*gain.set)(value);
+      EXPECT_EQ((vurmel_.*gain.get)(), value) << gain.name;
+    }
+    for (ValveLocation side : {VALVE_LEFT, VALVE_RIGHT}) {
+      vurmel_.SetSideShiftValveGain(side, value);
+      EXPECT_EQ(vurmel_.SideShiftValveGain(side), value) << "side shift " << side;
+    }
+  }
+}
+
 TEST_F(VurmelTest, ControlMenuOffersTwoIdsAndTheKeypadKeepsANonNumber)
 {
   std::vector<MenuTree> menus;
