@@ -16,6 +16,16 @@
 namespace {
 std::uint8_t SideByte(ValveLocation location) { return location == VALVE_LEFT ? 0 : 1; }
 constexpr std::uint16_t kQuery = kordel::kNoWord;
+// A length in metres as whole millimetres, truncated toward zero. A product within a nanometre of
+// a whole millimetre is that millimetre: metres held as a double are seldom exact, and 1.001 m
+// times 1000 is 1000.9999999999999, which truncated lost the millimetre (a set point of 1000 mm
+// nudged by 1 mm stayed where it was).
+double TruncatedMillimetres(double metres)
+{
+  const double mm = metres * 1000.0;
+  const double whole = std::round(mm);
+  return std::fabs(mm - whole) < 1e-6 ? whole : std::trunc(mm);
+}
 } // namespace
 
 // --- The exchange helpers
@@ -404,7 +414,7 @@ bool CKordel::GetOptions(DWORD& options)
 
 void CKordel::SetWorkingWindow(double metres)
 {
-  const WORD mm = WORD(std::min(std::fabs(metres) * 1000.0, 65534.0));
+  const WORD mm = WORD(std::min(TruncatedMillimetres(std::fabs(metres)), 65534.0));
   {
     CSingleLock hold(&m_recordLock, TRUE);
     m_record.WorkingWindow = mm;
@@ -552,7 +562,7 @@ bool CKordel::QuerySetpoint(int side, double& metres)
 
 bool CKordel::SendSetpoint(int side, double metres)
 {
-  const double mm = std::trunc(metres * 1000.0);
+  const double mm = TruncatedMillimetres(metres);
   if (!std::isfinite(mm))
     return false;
   return SetWord(KORDEL_SetElevationSetpoint, {std::uint8_t(side)},
@@ -686,7 +696,7 @@ bool CKordel::SetLaserElevation(SensorMountPoint mount, double elevation)
   const int side = SideOf(mount);
   if (side < 0)
     return false;
-  const double mm = std::trunc(elevation * 1000.0);
+  const double mm = TruncatedMillimetres(elevation);
   if (!std::isfinite(mm))
     return false;
   return SetWord(KORDEL_SetLaserElevation, {std::uint8_t(side)},

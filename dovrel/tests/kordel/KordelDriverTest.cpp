@@ -201,6 +201,56 @@ TEST(KordelDriver, ElevationOffsetMovesTheBoxSetPoint)
   EXPECT_EQ(rig.box().Count(0x20), 0u);
 }
 
+// Lengths go to the box in whole millimetres, truncated; a length that is a whole number of
+// millimetres arrives as that number, though its metres as a double times 1000 fall just short
+// of it (1.001 m, a set point of 1000 mm nudged by 1 mm, 0.001 m more than a set point of 1 mm).
+TEST(KordelDriver, WholeMillimetresReachTheBoxWhole)
+{
+  const struct {
+    const char* name;
+    std::uint8_t id;
+    std::uint16_t boxSetPoint;
+    std::function<void(CKordel&)> act;
+    std::int16_t sent;
+  } cases[] = {
+      {"nudged up", 0x20, 1000, [](CKordel& k) { k.OffsetSetPoint(SMP_IMPLEMENT_LEFT, 0.001); }, 1001},
+      {"nudged up by 10", 0x20, 11, [](CKordel& k) { k.OffsetSetPoint(SMP_IMPLEMENT_LEFT, 0.010); }, 21},
+      {"set directly", 0x20, 0, [](CKordel& k) { k.SetElevationOffsetDirect(SMP_IMPLEMENT_LEFT, 1.001); },
+       1001},
+      {"set below grade", 0x20, 0, [](CKordel& k) { k.SetElevationOffsetDirect(SMP_IMPLEMENT_LEFT, -1.001); },
+       -1001},
+      {"offset moved", 0x20, 1,
+       [](CKordel& k) {
+         k.SetElevationOffset(SMP_IMPLEMENT_LEFT, 1.200, false);
+         k.SetElevationOffset(SMP_IMPLEMENT_LEFT, 1.210, true);
+       },
+       11},
+      {"laser", 0x64, 0, [](CKordel& k) { k.SetLaserElevation(SMP_IMPLEMENT_LEFT, 1.001); }, 1001},
+      {"still truncated", 0x20, 0, [](CKordel& k) { k.SetElevationOffsetDirect(SMP_IMPLEMENT_LEFT, 0.0129); },
+       12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    ASSERT_TRUE(rig.Open());
+    rig.box().SetValue(0x20, {0}, c.boxSetPoint);
+    rig.box().ClearCommands();
+    c.act(rig.driver);
+    const auto sent = CommandsOf(rig.box(), c.id);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().data,
+              (Bytes{0, std::uint8_t(c.sent & 0xFF), std::uint8_t(std::uint16_t(c.sent) >> 8)}));
+  }
+  Rig rig;
+  ASSERT_TRUE(rig.Open());
+  rig.box().ClearCommands();
+  rig.driver.SetWorkingWindow(1.001);
+  const auto window = CommandsOf(rig.box(), 0x62);
+  ASSERT_EQ(window.size(), 1u);
+  EXPECT_EQ(window.front().data, (Bytes{1001 & 0xFF, 1001 >> 8}));
+  EXPECT_EQ(rig.driver.Parameters().WorkingWindow, 1001);
+}
+
 // A box without a set point answers the query with its no-value word (0xFFFF, or 0x7FFF after the
 // 15-bit mask); read as a number it showed as a set point of -1 mm (-0.003 ft). Every set-point
 // path reads it as unset and sends nothing built on it.
