@@ -16,15 +16,21 @@
 namespace {
 std::uint8_t SideByte(ValveLocation location) { return location == VALVE_LEFT ? 0 : 1; }
 constexpr std::uint16_t kQuery = kordel::kNoWord;
-// A length in metres as whole millimetres, truncated toward zero. A product within a nanometre of
-// a whole millimetre is that millimetre: metres held as a double are seldom exact, and 1.001 m
-// times 1000 is 1000.9999999999999, which truncated lost the millimetre (a set point of 1000 mm
-// nudged by 1 mm stayed where it was).
+// A scaled value truncated toward zero to the box's whole units. A value within a millionth of a
+// whole unit is that unit: what the driver holds as a double (metres, radians) is seldom exact,
+// and scaled back it falls just short of the unit it came from (1.001 m times 1000 is
+// 1000.9999999999999, 11 degrees in radians times 180 / pi is 10.999999999999998), which
+// truncated lost the unit.
+double TruncatedWhole(double scaled)
+{
+  const double whole = std::round(scaled);
+  return std::fabs(scaled - whole) < 1e-6 ? whole : std::trunc(scaled);
+}
+// A length in metres as whole millimetres (a set point of 1000 mm nudged by 1 mm stayed where it
+// was).
 double TruncatedMillimetres(double metres)
 {
-  const double mm = metres * 1000.0;
-  const double whole = std::round(mm);
-  return std::fabs(mm - whole) < 1e-6 ? whole : std::trunc(mm);
+  return TruncatedWhole(metres * 1000.0);
 }
 } // namespace
 
@@ -64,7 +70,7 @@ bool CKordel::SetSensorOffset(int command, double XMLKordel::*field, double radi
 {
   if (!std::isfinite(radians))
     return false;
-  const double scaled = degrees ? radians * 180.0 / M_PI : radians * 4000.0;
+  const double scaled = TruncatedWhole(degrees ? radians * 180.0 / M_PI : radians * 4000.0);
   const std::int16_t word = std::int16_t(std::clamp(scaled, -32768.0, 32767.0));
   if (!SetWord(command, {}, std::uint16_t(word)))
     return false;

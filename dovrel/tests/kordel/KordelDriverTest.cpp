@@ -201,6 +201,42 @@ TEST(KordelDriver, ElevationOffsetMovesTheBoxSetPoint)
   EXPECT_EQ(rig.box().Count(0x20), 0u);
 }
 
+// The record keeps the sensor offsets in radians, as the box's counts were converted (slopes
+// ÷ 4000, rotation in whole degrees); the opening hands each back to the box as the same count,
+// also those whose radians converted back fall just short of it (11 and 30 degrees).
+TEST(KordelDriver, TheRecordsSensorOffsetsReachTheBoxAsTheirCounts)
+{
+  using R = XMLKordel;
+  const struct {
+    const char* name;
+    std::uint8_t id;
+    double R::*field;
+    double radians;
+    std::int16_t sent;
+  } cases[] = {
+      {"rotation 11", 0x1F, &R::RotationOffset, 11 * M_PI / 180, 11},
+      {"rotation 30", 0x1F, &R::RotationOffset, 30 * M_PI / 180, 30},
+      {"rotation -44", 0x1F, &R::RotationOffset, -44 * M_PI / 180, -44},
+      {"cross slope", 0x1E, &R::CrossSlopeOffset, 1001 / 4000.0, 1001},
+      {"main slope", 0x1D, &R::MainSlopeOffset, -1003 / 4000.0, -1003},
+      {"blade main slope", 0x5E, &R::BladeMainSlopeOffset, 1005 / 4000.0, 1005},
+      {"still truncated", 0x1F, &R::RotationOffset, 11.9 * M_PI / 180, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    XMLKordel record = rig.driver.Parameters();
+    record.*c.field = c.radians;
+    rig.driver.SetParameters(record);
+    ASSERT_TRUE(rig.Open());
+    ASSERT_TRUE(Await([&] { return rig.box().Count(0x62) >= 1; })); // the last step of the opening
+    const auto sent = CommandsOf(rig.box(), c.id);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().data,
+              (Bytes{std::uint8_t(c.sent & 0xFF), std::uint8_t(std::uint16_t(c.sent) >> 8)}));
+  }
+}
+
 // Lengths go to the box in whole millimetres, truncated; a length that is a whole number of
 // millimetres arrives as that number, though its metres as a double times 1000 fall just short
 // of it (1.001 m, a set point of 1000 mm nudged by 1 mm, 0.001 m more than a set point of 1 mm).
