@@ -12,6 +12,7 @@
 #include "platform/base/Sync.h"
 #include "zentha/DebugOutput.h"
 
+#include <cmath>
 #include <cwchar>
 #include <vector>
 
@@ -324,8 +325,11 @@ void CGPS::ProcessPosition(std::uint64_t& timestamp, const geo_nee& position, fl
   if (last > timestamp && last - timestamp > 1000)
     m_lastPositionTime.store(timestamp);
 
-  const bool usable = position.north != kUnset && position.east != kUnset && position.elev != kUnset &&
-                      (PosFix() & kFixValid) != 0;
+  // A coordinate that is not a number or is infinite is no more a position than the unset one: the
+  // hub's frame passed its check, but such a point would be stored and steer the machine.
+  const auto set = [](double coordinate) { return coordinate != kUnset && std::isfinite(coordinate); };
+  const bool usable =
+      set(position.north) && set(position.east) && set(position.elev) && (PosFix() & kFixValid) != 0;
   if (usable) {
     s_noFixMessages.store(0);
     if (timestamp <= m_lastPositionTime.load())

@@ -86,7 +86,8 @@ public:
   bool ReadThreadActive() const;
 
   // One hub position: the fix flags from the fix type, then (when usable and newer than the last
-  // one taken) the receiver's position, precisions and notifications.
+  // one taken) the receiver's position, precisions and notifications. A position with an unset,
+  // infinite or not-a-number coordinate is not usable.
   void ProcessPosition(std::uint64_t& timestamp, const geo_nee& position, float horizontalRms, float verticalRms,
                        std::uint8_t fixType);
   // The counts reported with positions take the list's; the fix flags follow the fix type (0:

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -394,6 +395,34 @@ TEST_F(HubGPSFed, UnsetCoordinateIsAnUnsetPoint)
     EXPECT_EQ(CGeoPoint(gps->Given().back()).Northing(), kUnset);
     Feed(time + 50, 10.0, 4); // resets the debug line's count
   }
+}
+
+// A fixed position whose frame passed its check but whose coordinate is not a number or is infinite
+// is no position: the receiver gives the unset point and keeps no such value as its own.
+TEST_F(HubGPSFed, CoordinateThatIsNoNumberIsAnUnsetPoint)
+{
+  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  gps->ForceState(COMMS_CONNECTED);
+  std::uint64_t time = 3000;
+  for (double value : absurd)
+    for (int axis = 0; axis < 3; ++axis) {
+      SCOPED_TRACE(testing::Message() << "value " << value << " on axis " << axis);
+      geo_nee position{10.0, 200.0, 30.0};
+      (axis == 0 ? position.north : axis == 1 ? position.east : position.elev) = value;
+      time += 100;
+      const std::size_t before = gps->Given().size();
+      gps->ProcessPosition(time, position, 0.02f, 0.03f, 4);
+      ASSERT_EQ(gps->Given().size(), before + 1);
+      EXPECT_EQ(CGeoPoint(gps->Given().back()).Northing(), kUnset);
+      CGeoPoint current;
+      ASSERT_TRUE(gps->GetPosition(current));
+      EXPECT_TRUE(std::isfinite(current.Northing()) && std::isfinite(current.Easting()) &&
+                  std::isfinite(current.Elevation()));
+      time += 50;
+      Feed(time, 10.0, 4); // resets the debug line's count
+    }
+  gps->ForceState(COMMS_DISCONNECTED);
 }
 
 TEST_F(HubGPSFed, TimeStampsThatStepBack)
