@@ -77,7 +77,25 @@ CString MaskProductionConnectionString(const CString& connectionString)
   // The password is the value after "PWD=" up to the ';' that ends it: a quoted value runs to its
   // closing quote (a doubled double quote stays inside).
   const std::wstring text(static_cast<const wchar_t*>(connectionString));
-  const std::size_t key = text.find(L";PWD=");
+  // The key is looked for outside the quoted values only: a server or login quoted because it
+  // holds ";PWD=" is not the password. A value is quoted from its first character on.
+  std::size_t key = std::wstring::npos;
+  wchar_t inside = 0;
+  for (std::size_t i = 0; i < text.size() && key == std::wstring::npos; ++i) {
+    const wchar_t c = text[i];
+    if (inside) {
+      if (c == inside) {
+        if (inside == L'"' && i + 1 < text.size() && text[i + 1] == L'"')
+          ++i;
+        else
+          inside = 0;
+      }
+    } else if ((c == L'"' || c == L'\'') && i > 0 && text[i - 1] == L'=') {
+      inside = c;
+    } else if (text.compare(i, 5, L";PWD=") == 0) {
+      key = i;
+    }
+  }
   if (key == std::wstring::npos)
     return connectionString;
   const std::size_t from = key + 5;

@@ -85,6 +85,33 @@ TEST(ProductionConnectionString, MaskHidesEveryFormOfThePassword)
   EXPECT_EQ(W(MaskProductionConnectionString(trusted)), W(trusted));
 }
 
+TEST(ProductionConnectionString, MaskFindsThePasswordPastQuotedValuesThatHoldItsKey)
+{
+  // A server or login whose quoted value holds ";PWD=" is not the password: the mask takes the
+  // attribute of that name, and the value before it stays as it was.
+  struct Case {
+    const wchar_t* server;
+    const wchar_t* login;
+    const wchar_t* expected; // up to the database
+  } cases[] = {
+      {L"site01", L"x;PWD=y", L"Provider='SQLOLEDB';Server=site01;UID=\"x;PWD=y\";PWD=****;Database="},
+      {L"a;PWD=b", L"reporter", L"Provider='SQLOLEDB';Server=\"a;PWD=b\";UID=reporter;PWD=****;Database="},
+      {L"say \";PWD=\"", L"o'neil;PWD=",
+       L"Provider='SQLOLEDB';Server='say \";PWD=\"';UID=\"o'neil;PWD=\";PWD=****;"
+       L"Database="},
+  };
+  for (const Case& c : cases) {
+    CQueryAction query;
+    query.m_dbServer = c.server;
+    query.m_dbLogin = c.login;
+    query.m_dbPassword = L"granite";
+    query.m_dbDatabase = L"Production";
+    const std::wstring masked = W(MaskProductionConnectionString(BuildProductionConnectionString(query)));
+    EXPECT_EQ(masked.find(L"granite"), std::wstring::npos) << CStringA(masked.c_str()).GetString();
+    EXPECT_EQ(masked.rfind(c.expected, 0), 0u) << CStringA(masked.c_str()).GetString();
+  }
+}
+
 // --- The activity timeline ---
 
 constexpr std::int64_t kStart = 1'600'000'000'000; // S
