@@ -210,6 +210,11 @@ void CTarvelloInboxDlg::ShowEntry()
       if (CQJ3Surface* surface = m_preview->Surface(0))
         surface->SetFlags(0x100);
     }
+  } else {
+    // A file that no longer reads (gone or changed since the list was read) shows nothing: the
+    // file shown before must not be previewed, or merged, in its name. The read leaves the
+    // preview as it was when the file does not open.
+    m_preview->Reset();
   }
   m_progress.SetPos(0);
 }

@@ -411,6 +411,28 @@ TEST_F(InboxDialog, PointsOnlyMergesIntoTheDocumentAsOneUndoStepAndDeleteEmpties
   EXPECT_FALSE(Enabled(IDC_INBOX_DELETE));
 }
 
+// A listed file that no longer reads (gone since the list was read) leaves no preview behind:
+// a merge of it takes nothing, not the file shown before it.
+TEST_F(InboxDialog, AFileGoneSinceTheListWasReadMergesNothingOfTheFileShownBefore)
+{
+  WriteMachineProject(inbox, "survey.QJ3");
+  WriteMachineProject(inbox, "gone.QJ3", Sent::ControlOnly);
+  auto doc = NewDocument(L".qj3");
+  ASSERT_TRUE(doc);
+  Open(doc.get());
+  ASSERT_EQ(ListView_GetItemCount(List()), 2);
+  SelectFile(L"survey.QJ3");
+  ASSERT_NE(dialog->Preview()->NamedLayerIndex(L"A"), qjfile_None16) << "the preview holds the survey";
+
+  fs::remove(inbox / "gone.QJ3");
+  SelectFile(L"gone.QJ3");
+  EXPECT_EQ(dialog->Preview()->NamedLayerIndex(L"A"), qjfile_None16) << "the survey is no longer shown";
+  ASSERT_TRUE(Enabled(IDC_INBOX_IMPORT_ALL));
+  Press(IDC_INBOX_IMPORT_ALL);
+  EXPECT_EQ(doc->Project()->NamedLayerIndex(L"A"), qjfile_None16) << "nothing of the survey was merged";
+  EXPECT_EQ(doc->Project()->NumberOfPoints(qjfile_AllLayers, 0), 0u);
+}
+
 // Files are listed newest first and the first row is the one selected; a click on "Received"
 // turns the order round and keeps the selected file selected.
 TEST_F(InboxDialog, FilesAreListedNewestFirstAndAReceivedClickTurnsTheOrder)
