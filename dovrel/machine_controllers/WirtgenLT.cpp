@@ -189,13 +189,15 @@ void CWirtgenLT::SendElevationData()
 
 void CWirtgenLT::HandlePacket(tagCAN_PACKET& packet)
 {
-  if (packet.id != kSlopeId)
+  // Bytes at and beyond the frame's length are not the machine's: a status needs its kind byte,
+  // a slope the two bytes after it as well.
+  if (packet.id != kSlopeId || packet.dlc < 1)
     return;
   bool slopeFrame = false;
   double slope = 0.0;
   {
     std::lock_guard hold(m_receiveLock);
-    if (packet.data[0] == kSlopeFrame) {
+    if (packet.data[0] == kSlopeFrame && packet.dlc >= 3) {
       slope = std::atan(controller_values::GetInt16BE(packet.data + 1) / 10000.0);
       m_slope = slope;
       m_slopeError = false;

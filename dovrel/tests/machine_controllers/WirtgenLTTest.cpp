@@ -296,6 +296,48 @@ TEST_F(WirtgenLTTest, SlopeAndStatusFrames)
   EXPECT_EQ(bytes[42], 0x22);
 }
 
+// A slope needs its three bytes and a status its kind byte: what lies beyond a shorter frame's
+// length is not the machine's, so such a frame feeds no slope and counts as neither.
+TEST_F(WirtgenLTTest, FrameShorterThanItsKindNeedsIsIgnored)
+{
+  std::vector<CSlopeSensor*> sensors;
+  lt_.GetSlopeSensors(sensors);
+  ASSERT_EQ(sensors.size(), 1u);
+  const struct {
+    WORD dlc;
+    std::initializer_list<BYTE> data;
+  } cases[] = {
+      {0, {0x02, 0x03, 0xE8}},
+      {1, {0x02, 0x03, 0xE8}},
+      {2, {0x02, 0x03, 0xE8}},
+      {0, {0x05, 0x11, 0x22}},
+  };
+  for (const auto& c : cases)
+    lt_.Receive(CanFrame(0x096, 0, c.dlc, c.data));
+  double slope = 1.0;
+  bool error = false;
+  lt_.GetSlope(slope, error);
+  EXPECT_EQ(slope, 0.0);
+  EXPECT_TRUE(error);
+  double shown = 1.0;
+  sensors[0]->GetSlope(shown);
+  EXPECT_EQ(shown, 0.0) << "the sensor was fed a slope nobody sent";
+  int counts[6];
+  lt_.GetPacketCounts(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]);
+  EXPECT_EQ(counts[4], 0);
+  EXPECT_EQ(counts[5], 0);
+
+  // The shortest whole frames still count.
+  lt_.Receive(CanFrame(0x096, 0, 3, {0x02, 0x03, 0xE8}));
+  lt_.Receive(CanFrame(0x096, 0, 1, {0x05}));
+  lt_.GetSlope(slope, error);
+  EXPECT_DOUBLE_EQ(slope, std::atan(0.1));
+  EXPECT_TRUE(error);
+  lt_.GetPacketCounts(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]);
+  EXPECT_EQ(counts[4], 1);
+  EXPECT_EQ(counts[5], 1);
+}
+
 TEST_F(WirtgenLTTest, MenuKeypadAndRecord)
 {
   std::vector<MenuTree> menus;
