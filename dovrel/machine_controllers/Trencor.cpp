@@ -280,6 +280,9 @@ void CTrencor::HandlePacket(tagCAN_PACKET& packet)
   }
   if (((packet.id >> 8) & 0xFFFF) != kStatusGroup)
     return;
+  // The four bytes the switches come from must be the sender's.
+  if (packet.dlc < 4)
+    return;
   const DWORD now = Now();
   std::lock_guard hold(m_switchLock);
   std::memcpy(m_received, packet.data, 8);

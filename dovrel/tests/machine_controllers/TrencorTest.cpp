@@ -236,6 +236,26 @@ TEST_F(TrencorTest, OtherParameterGroupsAreIgnored)
   EXPECT_EQ(count, 2) << "any priority and source";
 }
 
+// The switches come from bytes 0-3: a status frame shorter than that carries bytes beyond its
+// length that the panel never sent, and must not toggle an auto input or count as a status.
+TEST_F(TrencorTest, StatusFrameShorterThanItsSwitchBytesIsIgnored)
+{
+  trencor_.Status(0, 0, 0, 0);
+  EXPECT_EQ(trencor_.AutoSideShiftSwitch().State[2], 0);
+  for (WORD dlc = 0; dlc < 4; ++dlc) {
+    // Byte 3's high nibble going 0 -> 1 would toggle right auto off again.
+    trencor_.Receive(CanFrame(kStatusId, CAN_FLAG_EXTENDED, dlc, {0, 0, 0, 0x10, 0, 0, 0, 0}));
+    EXPECT_EQ(trencor_.AutoSideShiftSwitch().State[2], 1) << "length " << dlc;
+  }
+  unsigned char data[8];
+  int count = -1;
+  trencor_.GetAutoData(data, count);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(data[3], 0);
+  trencor_.Receive(CanFrame(kStatusId, CAN_FLAG_EXTENDED, 4, {0, 0, 0, 0x10}));
+  EXPECT_EQ(trencor_.AutoSideShiftSwitch().State[2], 0) << "four bytes are a whole status";
+}
+
 TEST_F(TrencorTest, EdgeMemoryBelongsToEachController)
 {
   TestTrencor other(file_, clock_);
