@@ -41,6 +41,10 @@ bool finitePVI(int type, double station, double elevation, double length)
 } // namespace
 
 // --- Element helpers ---
+//
+// A spiral of no length (a curve without transition, as alignment exports write it) evaluates as
+// unset on its own; in the chain it is the point where it starts, on its entry azimuth, so the
+// elements after it follow on from there.
 
 double CGeoRoad::EntryAzimuthOf(int type, void* element)
 {
@@ -67,10 +71,14 @@ double CGeoRoad::ExitAzimuthOf(int type, void* element)
     auto* arc = static_cast<CGeoArc*>(element);
     return arc->GridAzimuth(arc->GridArcLength());
   }
-  case georoad_HorzEntrySpiral:
-    return static_cast<CGeoEntrySpiral*>(element)->ExitAzimuth();
-  case georoad_HorzExitSpiral:
-    return static_cast<CGeoExitSpiral*>(element)->ExitAzimuth();
+  case georoad_HorzEntrySpiral: {
+    auto* spiral = static_cast<CGeoEntrySpiral*>(element);
+    return spiral->Length() == 0 ? spiral->EntryAzimuth() : spiral->ExitAzimuth();
+  }
+  case georoad_HorzExitSpiral: {
+    auto* spiral = static_cast<CGeoExitSpiral*>(element);
+    return spiral->Length() == 0 ? spiral->EntryAzimuth() : spiral->ExitAzimuth();
+  }
   default:
     return GEO_UNSET;
   }
@@ -99,10 +107,14 @@ CGeoPoint CGeoRoad::EndPointOf(int type, void* element)
     return static_cast<CGeoLine*>(element)->EndPt();
   case georoad_HorzArc:
     return static_cast<CGeoArc*>(element)->EndPt();
-  case georoad_HorzEntrySpiral:
-    return static_cast<CGeoEntrySpiral*>(element)->EndPt();
-  case georoad_HorzExitSpiral:
-    return static_cast<CGeoExitSpiral*>(element)->EndPt();
+  case georoad_HorzEntrySpiral: {
+    auto* spiral = static_cast<CGeoEntrySpiral*>(element);
+    return spiral->Length() == 0 ? spiral->StartPt() : spiral->EndPt();
+  }
+  case georoad_HorzExitSpiral: {
+    auto* spiral = static_cast<CGeoExitSpiral*>(element);
+    return spiral->Length() == 0 ? spiral->StartPt() : spiral->EndPt();
+  }
   default:
     return CGeoPoint();
   }
@@ -458,14 +470,16 @@ void CGeoRoad::ReverseHorizontal()
     }
     case georoad_HorzEntrySpiral: {
       auto* spiral = static_cast<CGeoEntrySpiral*>(it->element);
-      CGeoExitSpiral back(spiral->EndPt(), geo_normalised_bearing(spiral->ExitAzimuth() + kPi),
+      CGeoExitSpiral back(EndPointOf(it->type, it->element),
+                          geo_normalised_bearing(ExitAzimuthOf(it->type, it->element) + kPi),
                           1 - spiral->Direction(), spiral->Radius(), spiral->Length(), spiral->Radius2());
       reversed.AddHorizontal(georoad_HorzExitSpiral, &back);
       break;
     }
     case georoad_HorzExitSpiral: {
       auto* spiral = static_cast<CGeoExitSpiral*>(it->element);
-      CGeoEntrySpiral back(spiral->EndPt(), geo_normalised_bearing(spiral->ExitAzimuth() + kPi),
+      CGeoEntrySpiral back(EndPointOf(it->type, it->element),
+                           geo_normalised_bearing(ExitAzimuthOf(it->type, it->element) + kPi),
                            1 - spiral->Direction(), spiral->Radius(), spiral->Length(), spiral->Radius2());
       reversed.AddHorizontal(georoad_HorzEntrySpiral, &back);
       break;

@@ -24,6 +24,22 @@ double signedRadius(double radius, int direction)
     return radius;
   return direction == geodef_TurnLeft ? -radius : radius;
 }
+
+// A spiral of no length is the point where it starts: it measures along and across its entry
+// tangent, as a line of no length does, so that a walk along the road passes over it. The radius
+// is the entry side's before that point and the exit side's after it.
+template <class Spiral>
+void measureAsPoint(Spiral& spiral, CGeoPoint& point, double entryRadius, double exitRadius,
+                    georoad_ElementDeltas& out)
+{
+  CGeoLine tangent(spiral.StartPt(), spiral.EntryAzimuth(), 1.0, 0.0);
+  out.station = tangent.GridStation(point);
+  out.offset = tangent.GridOffset(point);
+  out.azimuth = tangent.GridAzimuth();
+  out.length = 0.0;
+  if (isSet(out.station))
+    out.radius = signedRadius(out.station > 0 ? exitRadius : entryRadius, spiral.Direction());
+}
 } // namespace
 
 bool CGeoRoad::MeasureHorizontalElement(int i, CGeoPoint& point, double estimate, double tolerance,
@@ -52,6 +68,10 @@ bool CGeoRoad::MeasureHorizontalElement(int i, CGeoPoint& point, double estimate
   }
   case georoad_HorzEntrySpiral: {
     auto* spiral = static_cast<CGeoEntrySpiral*>(r.element);
+    if (spiral->Length() == 0) {
+      measureAsPoint(*spiral, point, spiral->Radius2(), spiral->Radius(), out);
+      break;
+    }
     spiral->GridDeltas(point, estimate, tolerance, out.station, out.offset, out.azimuth);
     out.radius = signedRadius(spiral->RadiusAtStation(out.station), spiral->Direction());
     out.length = spiral->Length();
@@ -59,6 +79,10 @@ bool CGeoRoad::MeasureHorizontalElement(int i, CGeoPoint& point, double estimate
   }
   case georoad_HorzExitSpiral: {
     auto* spiral = static_cast<CGeoExitSpiral*>(r.element);
+    if (spiral->Length() == 0) {
+      measureAsPoint(*spiral, point, spiral->Radius(), spiral->Radius2(), out);
+      break;
+    }
     spiral->GridDeltas(point, estimate, tolerance, out.station, out.offset, out.azimuth);
     out.radius = signedRadius(spiral->RadiusAtStation(out.station), spiral->Direction());
     out.length = spiral->Length();

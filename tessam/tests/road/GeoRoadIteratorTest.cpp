@@ -426,6 +426,44 @@ TEST(CGeoRoadIterator, CopiesCarryTheRoadAndItsEndLines)
   EXPECT_NEAR(deltasOf(copy, CGeoPoint(30, 2, 1)).station, 30.0, 1e-12);
 }
 
+// A curve without transitions, as alignment exports write it, carries spirals of no length. Such
+// a spiral is the point where it starts: the elements after it follow on from there, reversing
+// keeps them, and a point walked along the road keeps its station and offset across it, as on
+// the same road without the spirals.
+TEST(CGeoRoadIterator, SpiralsOfNoLengthArePointsOfTheChain)
+{
+  for (double radius2 : {2e100, 600.0}) {
+    CGeoRoad road, plain;
+    RoadBuilder(road, 1000, 2000, 0.4, 100.0)
+        .Line(100)
+        .Entry(200, 0, geodef_TurnRight, radius2)
+        .Arc(200, 80, geodef_TurnRight)
+        .Exit(200, 0, geodef_TurnRight, radius2)
+        .Line(100);
+    RoadBuilder(plain, 1000, 2000, 0.4, 100.0).Line(100).Arc(200, 80, geodef_TurnRight).Line(100);
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      ASSERT_EQ(road.NumberHorizontalElements(), 5);
+      EXPECT_EQ(road.EndStationHorizontal(), plain.EndStationHorizontal());
+      EXPECT_NEAR(road.EndPtHorizontal().Northing(), plain.EndPtHorizontal().Northing(), 1e-9) << reversed;
+      EXPECT_NEAR(road.EndPtHorizontal().Easting(), plain.EndPtHorizontal().Easting(), 1e-9) << reversed;
+      EXPECT_NEAR(roadtest::AngleBetween(road.EndAzimuthHorizontal(), plain.EndAzimuthHorizontal()), 0.0,
+                  1e-12);
+      CGeoRoadIterator maker(&plain), walker(&road);
+      for (double offset : {-3.0, 2.0}) {
+        for (double s = 170.0; s <= 310.0; s += 0.5) {
+          CGeoPoint p = pointAt(maker, s, offset);
+          p.SetGridElevation(0.0);
+          const Deltas d = deltasOf(walker, p);
+          ASSERT_NEAR(d.station, s, 1e-6) << radius2 << " " << reversed << " " << offset;
+          ASSERT_NEAR(d.offset, offset, 1e-6) << radius2 << " " << reversed << " " << s;
+        }
+      }
+      road.ReverseHorizontal();
+      plain.ReverseHorizontal();
+    }
+  }
+}
+
 // --- The template in force at a station ---
 
 namespace {
