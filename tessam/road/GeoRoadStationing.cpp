@@ -134,20 +134,22 @@ double CGeoRoad::FindStationWithClosestOffset(CGeoPoint& point, double& offset, 
         best = i;
         offset = std::fabs(o) < overshoot ? o : overshoot;
       }
-      // The wedge outside a bend between two lines: past this line's end, before the next one's
-      // start. The point is nearest the vertex.
-      if (r.type == georoad_HorzLine && i + 1 < count &&
-          horzElements[static_cast<std::size_t>(i) + 1].type == georoad_HorzLine && std::fabs(o) < std::fabs(offset)) {
-        auto* next = static_cast<CGeoLine*>(horzElements[static_cast<std::size_t>(i) + 1].element);
-        const double nextStation = next->GridStation(point);
-        if (isSet(nextStation) && nextStation < 0) {
-          auto* line = static_cast<CGeoLine*>(r.element);
-          geo_nee p, end;
+      // Past this element's end, before the next one's start: the wedge outside a bend, or the
+      // hair that rounding leaves between two elements at a point square to their junction. The
+      // point is nearest the junction.
+      if (i + 1 < count && std::fabs(o) < std::fabs(offset)) {
+        const HorzElementRecord& n = horzElements[static_cast<std::size_t>(i) + 1];
+        const double nextEstimate = n.type == georoad_HorzEntrySpiral || n.type == georoad_HorzExitSpiral
+                                        ? LengthOf(n.type, n.element) / 2
+                                        : 0.0;
+        georoad_ElementDeltas next;
+        MeasureHorizontalElement(i + 1, point, nextEstimate, tolerance, next);
+        if (isSet(next.station) && next.station < 0) {
+          geo_nee p;
           point.GetGrid(p);
-          line->EndPt().GetGrid(end);
           bestStation = r.startStation + length;
           best = i;
-          offset = geo_horz_dist(p, end);
+          offset = geo_horz_dist(p, n.startCoords);
         }
       }
     }

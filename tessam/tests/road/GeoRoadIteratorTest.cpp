@@ -251,6 +251,37 @@ TEST(CGeoRoadIterator, WedgeOutsideABend)
   EXPECT_EQ(element, 0);
 }
 
+// Points square to a junction, as stake-out targets at the key points are: the projection on
+// either element may round a hair past its end or before its start (a spiral's by up to its
+// search tolerance), and the full search still places the point at the junction, at its offset.
+TEST(CGeoRoadIterator, PointsSquareToAJunctionAreFound)
+{
+  CGeoRoad road;
+  RoadBuilder(road, 1000, 2000, 0.4, 100.0)
+      .Line(100)
+      .Entry(200, 60, geodef_TurnRight)
+      .Arc(200, 80, geodef_TurnRight)
+      .Exit(200, 60, geodef_TurnRight)
+      .Line(100)
+      .Arc(1e5, 300, geodef_TurnLeft)
+      .Line(100);
+  CGeoRoadIterator maker(&road);
+  // A spiral's projection stops within its angular tolerance, some tolerances off at most.
+  const double tol = maker.CalculationTolerance();
+  for (int i = 0; i + 1 < road.NumberHorizontalElements(); ++i) {
+    const double junction = road.HorzElementEndStation(static_cast<unsigned>(i));
+    for (int k = -1000; k <= 1000; ++k) {
+      const double offset = 0.01 * k;
+      CGeoPoint p = pointAt(maker, junction, offset);
+      p.SetGridElevation(0.0);
+      CGeoRoadIterator fresh(&road);
+      const Deltas d = deltasOf(fresh, p);
+      ASSERT_NEAR(d.station, junction, 2 * tol) << "junction " << i << " offset " << offset;
+      ASSERT_NEAR(d.offset, offset, 2 * tol) << "junction " << i << " offset " << offset;
+    }
+  }
+}
+
 TEST(CGeoRoadIterator, ForcedStationsAndBoundaries)
 {
   CGeoRoad road;
