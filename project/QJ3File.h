@@ -89,6 +89,10 @@ enum qjfile_eSelectionSet : std::uint16_t {
 
 inline constexpr std::uint16_t qjfile_None16 = 0xFFFF;
 inline constexpr std::uint16_t qjfile_AllLayers = 0xFFFE;
+// Layers are numbered in 16 bits below the two values above: a project holds at most 0xFFFE
+// layers, numbered 0 to 0xFFFD. Creating one beyond is refused and a file's further layer records
+// are left out, as a layer's polylines beyond its 16-bit numbers are.
+inline constexpr std::size_t qjfile_MaxLayers = qjfile_AllLayers;
 
 // Import flags of CQJ3File::ImportData.
 inline constexpr std::uint32_t qjfile_ImportCalibration = 0x00000001;

@@ -1301,6 +1301,10 @@ private:
   bool ReadLayers()
   {
     return Walk(kLayers, 340, false, [&](designfile::Decoder& d) {
+      // Layers beyond what a 16-bit layer number names are left out; records on them are then
+      // skipped as those on any layer the file lacks.
+      if (f_.m_layers.size() >= qjfile_MaxLayers)
+        return;
       auto layer = std::make_unique<qjfile_Layer>();
       qjfile_Layer& l = *layer;
       d.U16();

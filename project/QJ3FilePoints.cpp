@@ -487,6 +487,8 @@ std::uint16_t CQJ3File::CreateNewLayer(const CString& name, std::uint8_t colorIn
                                        const wchar_t* descriptor)
 {
   Lock lock(*this);
+  if (m_layers.size() >= qjfile_MaxLayers)
+    return qjfile_None16;
   auto layer = std::make_unique<qjfile_Layer>();
   CopyField(layer->name, qjfile_LayerTextChars, name.GetString());
   layer->state = qjfile_LayerVisible;

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,38 @@ inline std::uint32_t HeaderCount(const Bytes& file, std::uint16_t type)
                                     542, 546, 550, 554, 558, 562, 566, 570, 576,  0,    1096, 1100, 1104,
                                     1378, 0,  1512, 1516, 1660, 1664, 1670, 1674, 1680, 1814, 1818};
   return U32(file, kAt[type]);
+}
+
+// The written file with its layer block (11) grown to `total` records by chunks of empty records
+// chained after its own; each reads as a layer without a name. The file grows by 18 bytes a chunk.
+inline Bytes WithLayerRecords(Bytes file, std::uint32_t total)
+{
+  constexpr std::uint16_t kLayers = 11;
+  std::uint32_t last = BlockOffset(file, kLayers);
+  EXPECT_NE(0u, last) << "the file has no layer block";
+  if (last == 0)
+    return file;
+  std::uint32_t records = U16(file, last + 6);
+  while (static_cast<std::int32_t>(U32(file, last + 10)) != designfile_NoChunk) {
+    last = U32(file, last + 10);
+    records += U16(file, last + 6);
+  }
+  qj3def_BlockHeader chunk;
+  chunk.type = kLayers;
+  chunk.capacity = U16(file, last + 4);
+  while (records < total) {
+    chunk.count = static_cast<std::uint16_t>(std::min<std::uint32_t>(chunk.capacity, total - records));
+    chunk.previous = static_cast<std::int32_t>(last);
+    const auto at = static_cast<std::uint32_t>(file.size());
+    PutU32(file, last + 10, at);
+    std::uint8_t bytes[designfile_ChunkHeaderSize];
+    designfile::EncodeBlockHeader(bytes, chunk);
+    file.insert(file.end(), std::begin(bytes), std::end(bytes));
+    last = at;
+    records += chunk.count;
+  }
+  PutU32(file, 514, total); // the header's layer count
+  return file;
 }
 
 inline std::wstring TempPath(const char* name)

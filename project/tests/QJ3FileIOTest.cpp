@@ -4,6 +4,7 @@
 #include "QJ3FileBytes.h"
 #include "QJ3TestSupport.h"
 #include "project/tests/CalibrationSupport.h"
+#include "project/tests/ProjectTestSupport.h"
 
 #include "pemrin/ProgressCtrl.h"
 #include "platform/base/Path.h"
@@ -827,6 +828,73 @@ TEST(QJ3FileReadTest, FlippedReferencesLoseOnlyTheirData)
     EXPECT_EQ(std::wstring(L"B"), f.PointName(0, 1)); // the other point is whole
     EXPECT_EQ(110.0, f.PointNEZ(0, 1).north);
   }
+}
+
+namespace {
+
+// Stops a read at its first ask once the project holds layers (the ask before the block after the
+// layer records), noting how many it held then: nothing has walked the layers yet.
+class LayerCountingProgress : public IProgressStatus {
+public:
+  explicit LayerCountingProgress(const CQJ3File& project) : project_(project) {}
+  void SetProgressRange(unsigned, unsigned) override {}
+  void SetProgress(unsigned) override {}
+  void SetStep(unsigned) override {}
+  void StepIt() override {}
+  bool IsOperationCancelled() const override
+  {
+    layers_ = project_.NumberOfLayers();
+    return layers_ != 0;
+  }
+  std::uint16_t Layers() const { return layers_; }
+
+private:
+  const CQJ3File& project_;
+  mutable std::uint16_t layers_ = 0;
+};
+
+} // namespace
+
+// Layers are numbered in 16 bits and 0xFFFE names all layers: a file of more layer records keeps
+// the first 0xFFFE, as a layer keeps its first 65535 polylines, and a record on a layer left out
+// is skipped as one on any layer the file lacks. The layer count wrapped (65537 layers counted
+// one) and every walk over the layers by a 16-bit number never ended, the one at the end of the
+// read among them: the count is checked first on a read stopped before anything walks them.
+TEST(QJ3FileReadTest, LayerRecordsBeyondA16BitLayerNumberAreLeftOut)
+{
+  CQJ3File built;
+  const std::uint16_t layer = built.CreateNewLayer(L"First", 1, L"1", L"");
+  AddGridPoint(built, layer, 100.0, 200.0, 3.0, L"A", L"");
+  AddGridPoint(built, layer, 110.0, 210.0, 4.0, L"B", L"");
+  Bytes file = WithLayerRecords(WriteBytes(built), 0x10001);
+  ASSERT_LT(file.size(), 100000u);
+  const std::uint32_t points = BlockOffset(file, 1) + 18;
+  PutU16(file, points + 12, qjfile_AllLayers - 1);  // the last layer kept
+  PutU16(file, points + 26 + 12, qjfile_AllLayers); // the first layer left out
+  project_test::TempFolder dir;
+  {
+    std::ofstream out(dir.Native("layers.qj3"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
+  {
+    CQJ3File f;
+    LayerCountingProgress progress(f);
+    qjfile_Error error = qjfile_NoError;
+    EXPECT_EQ(0, f.Read(dir.File("layers.qj3").GetString(), &error, &progress));
+    EXPECT_EQ(qjfile_Cancelled, error);
+    ASSERT_EQ(qjfile_AllLayers, progress.Layers()) << "layers held after the layer records";
+  }
+  CQJ3File f;
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_EQ(1, f.ReadFromMemory(file.data(), file.size(), &error)) << error;
+  ASSERT_EQ(qjfile_AllLayers, f.NumberOfLayers());
+  EXPECT_STREQ(L"First", f.LayerName(0));
+  EXPECT_STREQ(L"", f.LayerName(qjfile_AllLayers - 1));
+  EXPECT_EQ(1u, f.NumberOfPoints(qjfile_AllLayers, 1));
+  ASSERT_EQ(1u, f.NumberOfPoints(qjfile_AllLayers - 1, 1));
+  EXPECT_EQ(std::wstring(L"A"), f.PointName(qjfile_AllLayers - 1, 0));
+  EXPECT_EQ(qjfile_None16, f.CreateNewLayer(L"One more", 1, L"1", L""));
+  EXPECT_EQ(qjfile_AllLayers, f.NumberOfLayers());
 }
 
 namespace {

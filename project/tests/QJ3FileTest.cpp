@@ -1,4 +1,6 @@
 // The project object's life, layers, points, names and code dictionaries.
+#include "QJ3FileBytes.h"
+
 #include "platform/base/Registry.h"
 #include "project/QJ3File.h"
 #include "project/tests/ProjectTestSupport.h"
@@ -455,6 +457,25 @@ TEST(QJ3Layers, DeletingALayerRenumbersWhatNamesLayers)
   f.DeleteLayer(0);
   EXPECT_EQ(f.DefaultLayer(), 3);
   EXPECT_EQ(CheckInvariants(f), "");
+}
+
+// Layers are numbered in 16 bits, 0xFFFE naming all layers and 0xFFFF none: a project of 0xFFFE
+// layers takes no more. The next layer was numbered 0xFFFE, and past 65535 the count wrapped.
+TEST(QJ3Layers, NoLayerIsCreatedBeyondA16BitLayerNumber)
+{
+  CQJ3File built;
+  built.CreateNewLayer(L"First", 1, L"1", L"");
+  const Bytes file = WithLayerRecords(WriteBytes(built), qjfile_AllLayers);
+  CQJ3File f;
+  ASSERT_EQ(f.ReadFromMemory(file.data(), file.size(), nullptr), 1);
+  ASSERT_EQ(f.NumberOfLayers(), qjfile_AllLayers);
+  EXPECT_EQ(f.CreateNewLayer(L"One more", 1, L"1", L""), qjfile_None16);
+  EXPECT_EQ(f.NumberOfLayers(), qjfile_AllLayers);
+  EXPECT_EQ(f.IsModified(), 0) << "a refused layer changes nothing";
+  // A deleted layer makes room for one.
+  f.DeleteLayer(1);
+  EXPECT_EQ(f.CreateNewLayer(L"Last", 1, L"1", L""), qjfile_AllLayers - 1);
+  EXPECT_STREQ(f.LayerName(qjfile_AllLayers - 1), L"Last");
 }
 
 TEST(QJ3Layers, HidingByTheSelection)
