@@ -643,3 +643,20 @@ TEST(CalcTemplate, FeatureLinesMakeTheChain)
   it.CalcTemplate(geodef_RightSide, 120.0, &right);
   EXPECT_EQ(right.NumberElements(), 0);
 }
+
+// The junction after a curve is no nearer than the element a point lies beside: a point beside
+// the line before a quarter turn of radius 20 lies on that arc's circle past its end, and before
+// the next line's start, but its station is the first line's.
+TEST(CGeoRoadIterator, APointBesideALineIsNotTakenToTheJunctionAfterACurve)
+{
+  CGeoRoad road;
+  RoadBuilder(road, 0, 0, 0.0).Line(100).Arc(20, 20 * kPi / 2, geodef_TurnRight).Line(100);
+  // On the arc's circle, south-west of its centre (100, 20): 5.86 m right of the first line.
+  const double d = 20 / std::sqrt(2.0);
+  CGeoPoint beside(100 - d, 20 - d, 0);
+  double offset;
+  int element;
+  EXPECT_NEAR(road.FindStationWithClosestOffset(beside, offset, 0.01, true, &element), 100 - d, 1e-9);
+  EXPECT_NEAR(offset, 20 - d, 1e-9);
+  EXPECT_EQ(element, 0);
+}
