@@ -195,6 +195,12 @@ void CGPS::HandleGeodeticPosition(const JGPSMessage& m)
     Trace("GPS::ParseJGPSData JGPS_GeodeticPosition checksum != check\r\n");
     return;
   }
+  // A value that is not finite is no position: the record is dropped as one that cannot be read,
+  // so the next epoch's time passes on no such position.
+  if (!std::isfinite(p.Latitude) || !std::isfinite(p.Longitude) || !std::isfinite(p.Height)) {
+    Trace("GPS::ParseJGPSData JGPS_GeodeticPosition not finite\r\n");
+    return;
+  }
   {
     std::lock_guard lock(m_csPosition);
     m_geodetic = p;

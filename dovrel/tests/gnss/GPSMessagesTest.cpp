@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace gps_messages_test {
@@ -132,6 +133,34 @@ TEST_F(GPSMessages, TimeBeforeAnyPositionIsIgnored)
   gps->GetPosition(point);
   EXPECT_EQ(gps->PosMsecsOfWeek(), 0u);
   EXPECT_EQ(Posted(PSM_NEW_POSITION_FAST) + Posted(PSM_NEW_POSITION_SLOW), 0u);
+}
+
+TEST_F(GPSMessages, PositionRecordsThatAreNotFiniteAreRefused)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double lat, lon, height;
+  };
+  const Case cases[] = {{nan, 0.2, 120.5}, {0.9, inf, 120.5}, {0.9, 0.2, -inf}, {-inf, nan, inf}};
+  gps->Feed(PS(4));
+  // Before any position such a record gives none.
+  gps->Feed(PG(nan, nan, nan));
+  gps->Feed(GT(345600000));
+  EXPECT_EQ(gps->PosMsecsOfWeek(), 0u);
+  EXPECT_EQ(Posted(PSM_NEW_POSITION_SLOW), 0u);
+  // After one it is dropped as a record that cannot be read: the position stays the last good one.
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  std::uint32_t tow = 345600000;
+  gps->Feed(GT(tow));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lat << " " << c.lon << " " << c.height);
+    gps->Feed(PG(c.lat, c.lon, c.height));
+    gps->Feed(GT(tow += 1000));
+    EXPECT_DOUBLE_EQ(gps->PosLatitude(), 0.9);
+    EXPECT_DOUBLE_EQ(gps->PosLongitude(), 0.2);
+    EXPECT_DOUBLE_EQ(gps->PosHeight(), 120.5);
+  }
 }
 
 TEST_F(GPSMessages, SolutionTypesGiveFixWordsAndQuality)
