@@ -219,6 +219,29 @@ TEST_F(GPSAnswers, BasePositionsFromThePollAndTheQuery)
   EXPECT_NEAR(base.height, -12.5, 1e-9);
 }
 
+TEST_F(GPSAnswers, EarthCentredPositionsWithoutAFiniteGeodeticOneAreRefused)
+{
+  gps->Feed(TextMessage("RE", "%REF_POS%{W84,6378137.0,0.0,0.0}"));
+  // Coordinates that are infinite, or whose squares lie beyond a double, give an infinite height.
+  for (const std::string xyz : {"inf,0.0,0.0", "1e300,0.0,0.0", "0.0,1e200,1e200", "-1e250,3e250,0.0"}) {
+    SCOPED_TRACE(xyz);
+    auto expectBaseKept = [this] {
+      geo_llh base{};
+      gps->GetBaseStationPosition(base);
+      EXPECT_NEAR(base.lat, 0.0, 1e-9);
+      EXPECT_NEAR(base.lon, 0.0, 1e-9);
+      EXPECT_NEAR(base.height, 0.0, 1e-3);
+    };
+    gps->Feed(TextMessage("RE", "%REF_POS%{W84," + xyz + "}"));
+    expectBaseKept();
+    Answer(0x0E6, "{W84," + xyz + "}");
+    expectBaseKept();
+    Answer(0x0B7, "{W84," + xyz + "}");
+    for (const double v : gps->Parameters().LaserReference)
+      EXPECT_EQ(v, JGPS_UnsetDouble);
+  }
+}
+
 TEST_F(GPSAnswers, BladeOffsetsAreClampedAndValveSetsFiled)
 {
   Answer(0x150, "{12,-3,40,5}");
