@@ -61,12 +61,18 @@ void CGPS::DecodeNMEASentence(const char* sentence, std::size_t limit)
     Trace(isVisor ? "CGPS::ReadAndDecodeNMEA VHD checksum mismatch\r\n" : "CGPS::ReadAndDecodeNMEA ATT checksum mismatch\r\n");
     return;
   }
+  const double heading = isVisor ? visor.Heading : attitude.Heading;
+  const double pitch = (isVisor ? visor.Pitch : attitude.Pitch) * kDegree;
+  // "nan", "inf" or a number beyond a float is no angle: it would steer the blade slope too.
+  if (!std::isfinite(heading) || !std::isfinite(pitch)) {
+    Trace(isVisor ? "CGPS::ReadAndDecodeNMEA VHD angle not finite\r\n"
+                  : "CGPS::ReadAndDecodeNMEA ATT angle not finite\r\n");
+    return;
+  }
   if (isVisor) {
     std::lock_guard lock(m_csPosition);
     m_visor = visor;
   }
-  const double heading = isVisor ? visor.Heading : attitude.Heading;
-  const double pitch = (isVisor ? visor.Pitch : attitude.Pitch) * kDegree;
   m_dAntennaOrientation.store(heading * kDegree);
   m_dAntennaPitch.store(pitch);
   double machineHeading = 0.0, machinePitch = 0.0, roll = 0.0;

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -154,6 +155,35 @@ TEST_F(Attitude, IncompleteSentencesStoreNothing)
   const std::string whole = Inner(gnsstest::VisorSentence(45.0, 1.0));
   gps->DecodeNMEASentence(whole.substr(0, 30).c_str(), 30);
   EXPECT_EQ(gps->AntennaOrientation(), 0.0);
+}
+
+TEST_F(Attitude, SentencesWithAnglesThatAreNotFiniteChangeNothing)
+{
+  gps->DecodeNMEASentence(Inner(gnsstest::VisorSentence(12.5, -3.25)).c_str(), 5000);
+  gps->DecodeNMEASentence(Inner(gnsstest::AttitudeSentence(201.75, 4.5)).c_str(), 5000);
+  ASSERT_EQ(Posted(PSM_ATTITUDE_UPDATED), 2u);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  // Checksummed sentences carrying "nan", "inf" or a number beyond a float (read as infinite).
+  const std::pair<double, double> angles[] = {{nan, 4.5},     {201.75, nan}, {inf, 4.5},
+                                              {201.75, -inf}, {1e39, 4.5},   {201.75, -1e39}};
+  for (const auto& [heading, pitch] : angles) {
+    for (const std::string& sentence :
+         {gnsstest::VisorSentence(heading, pitch), gnsstest::AttitudeSentence(heading, pitch)}) {
+      SCOPED_TRACE(sentence);
+      gps->DecodeNMEASentence(Inner(sentence).c_str(), 5000);
+      EXPECT_NEAR(gps->AntennaOrientation(), 201.75 * kDegree, 1e-7);
+      EXPECT_NEAR(gps->AntennaPitch(), 4.5 * kDegree, 1e-7);
+      double slope = 0.0;
+      ASSERT_TRUE(AntennaSensor()->GetSlope(slope));
+      EXPECT_NEAR(slope, 4.5 * kDegree, 1e-7);
+      gps_VisorData visor;
+      gps->GetVisorData(visor);
+      EXPECT_NEAR(visor.Heading, 12.5, 1e-5);
+      EXPECT_NEAR(visor.Pitch, -3.25, 1e-5);
+    }
+  }
+  EXPECT_EQ(Posted(PSM_ATTITUDE_UPDATED), 2u);
 }
 
 TEST_F(Attitude, CrossSlopeClampsAtTheVertical)
