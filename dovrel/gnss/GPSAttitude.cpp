@@ -124,7 +124,10 @@ bool CGPS::ReadAndDecodeAttitude(const std::uint8_t* text, std::size_t length)
     xyz.x += baseline.Vector.x;
     xyz.y += baseline.Vector.y;
     xyz.z += baseline.Vector.z;
-    if (_xyz2llh(&xyz, &second, 0.001) == 1) {
+    // A baseline that is infinite, or so long that the second antenna's coordinates square beyond
+    // a double, gives no finite second position: none is passed on or solved against.
+    if (_xyz2llh(&xyz, &second, 0.001) == 1 && std::isfinite(second.lat) && std::isfinite(second.lon) &&
+        std::isfinite(second.height)) {
       if (m_pAuxiliaryGPS) {
         WORD week = 0;
         DWORD ms = 0;

@@ -262,6 +262,33 @@ TEST_F(Baseline, FixedBaselineSolvesTheHeading)
   EXPECT_EQ(Posted(PSM_ATTITUDE_UPDATED), 1u);
 }
 
+TEST_F(Baseline, BaselineWithoutAFiniteSecondPositionPassesNoneOn)
+{
+  // The second receiver of the heading system takes its position from the baseline.
+  gnsstest::FedAuxiliary second(L"Aux", clock);
+  TestGPS& aux = second.gps;
+  gps->SetAuxiliaryGPS(&aux, true, false, false, false);
+  gps->Feed(Wrapped(Step(0.0, 1.0, 0.0), 4));
+  geo_llh good{};
+  aux.GetWGS84(good);
+  ASSERT_TRUE(std::isfinite(good.height));
+  ASSERT_NEAR(good.height, kHeight, 1e-3);
+  // An infinite component, or one that makes the second antenna's coordinates square beyond a
+  // double, gives an infinite height.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const geo_vector& v : {geo_vector{inf, 0.0, 0.0}, geo_vector{0.0, -inf, 0.0},
+                              geo_vector{1e300, 0.0, 0.0}, geo_vector{0.0, 1e200, 1e200}}) {
+    SCOPED_TRACE(testing::Message() << v.x << " " << v.y << " " << v.z);
+    gps->Feed(Wrapped(v, 4));
+    geo_llh position{};
+    aux.GetWGS84(position);
+    EXPECT_DOUBLE_EQ(position.lat, good.lat);
+    EXPECT_DOUBLE_EQ(position.lon, good.lon);
+    EXPECT_DOUBLE_EQ(position.height, good.height);
+  }
+  gps->SetAuxiliaryGPS(nullptr, false, false, false, false);
+}
+
 TEST_F(Baseline, BaselineWithoutAFloatOrFixedSolutionOnlySetsItsFix)
 {
   struct Case {

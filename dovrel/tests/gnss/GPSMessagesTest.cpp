@@ -371,12 +371,8 @@ TEST_F(GPSMessages, DualAntennaVectorShorterThanATenthOfAMillimetreIsIgnored)
   // the two antennas; the mounting vector's own gradient comes off only when the vector is longer
   // than 0.0001 m.
   simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
-  XMLGPS record;
-  record.Name = L"Right";
-  auto auxFile = MachineFileWith(record);
-  TestGPS aux(L"Right", *auxFile, nullptr);
-  aux.SetClock(&clock);
-  aux.ForceState(COMMS_CONNECTED);
+  gnsstest::FedAuxiliary right(L"Right", clock);
+  TestGPS& aux = right.gps;
   gps->SetAuxiliaryGPS(&aux, false, false, false, false);
   std::vector<CSlopeSensor*> sensors;
   gps->GetSlopeSensors(sensors);

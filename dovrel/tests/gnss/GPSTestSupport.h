@@ -265,6 +265,27 @@ inline XMLGPS SerialRecord(int port, std::initializer_list<DWORD> rates)
   return gps;
 }
 
+// A second driver, on its own machine file, that takes its messages from the test as if connected
+// and keeps the test's clock: the auxiliary receiver a test attaches to its driver.
+struct FedAuxiliary {
+  FedAuxiliary(const CString& name, sensortest::TestClock& clock)
+      : file(MachineFileWith(Named(name))), gps(name, *file, nullptr)
+  {
+    gps.SetClock(&clock);
+    gps.ForceState(COMMS_CONNECTED);
+  }
+  ~FedAuxiliary() { gps.ForceState(COMMS_DISCONNECTED); }
+  static XMLGPS Named(const CString& name)
+  {
+    XMLGPS record;
+    record.Name = name;
+    return record;
+  }
+
+  std::unique_ptr<CXMLMachineFile> file;
+  TestGPS gps;
+};
+
 // A driver that takes its messages from the test (Feed) as if connected, on the test clock, with
 // a window attached that records what it posts.
 class FedReceiver : public ::testing::Test {
