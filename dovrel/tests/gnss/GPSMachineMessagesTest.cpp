@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace gps_machine_messages_test {
@@ -102,6 +103,34 @@ TEST_F(GPSMachineMessages, BladeNavigationSetsTheFixInBladeMode)
   gps->GetWGS84(position);
   EXPECT_NEAR(position.lat, 0.9, 1e-9);
   EXPECT_NEAR(position.height, 120.0, 1e-4);
+}
+
+TEST_F(GPSMachineMessages, BladeVectorsWithoutAFiniteGeodeticPositionLeaveThePosition)
+{
+  FeedBlade(4, 2);
+  geo_llh good{};
+  gps->GetWGS84(good);
+  ASSERT_NEAR(good.height, 120.0, 1e-4);
+  // Infinite, or so large that its squares lie beyond a double: either gives an infinite height.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const geo_vector& v :
+       {geo_vector{1e300, 0.0, 0.0}, geo_vector{0.0, 1e200, 1e200}, geo_vector{inf, 0.0, 0.0}}) {
+    SCOPED_TRACE(testing::Message() << v.x << " " << v.y << " " << v.z);
+    const SimDozerNav kept = nav;
+    nav.X = v.x;
+    nav.Y = v.y;
+    nav.Z = v.z;
+    FeedBlade(4, 2);
+    // A record without a position of its own passes the stored one on.
+    nav.X = nav.Y = nav.Z = 0.0;
+    FeedBlade(4, 2);
+    geo_llh position{};
+    gps->GetWGS84(position);
+    EXPECT_DOUBLE_EQ(position.lat, good.lat);
+    EXPECT_DOUBLE_EQ(position.lon, good.lon);
+    EXPECT_DOUBLE_EQ(position.height, good.height);
+    nav = kept;
+  }
 }
 
 TEST_F(GPSMachineMessages, ShortOrCorruptBladeNavigationIsDropped)
