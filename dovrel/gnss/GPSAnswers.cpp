@@ -768,8 +768,11 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
         if (!t.empty() && (t.front() == '-' || t.front() == '+'))
           t.remove_prefix(1);
         const double height = Number(t);
-        std::lock_guard position(m_csPosition);
-        m_basePosition = {angles[0], angles[1], negative ? -height : height};
+        // "nan" or "inf" in a field is no position: the base keeps the one it had.
+        if (std::isfinite(angles[0]) && std::isfinite(angles[1]) && std::isfinite(height)) {
+          std::lock_guard position(m_csPosition);
+          m_basePosition = {angles[0], angles[1], negative ? -height : height};
+        }
       }
     }
     signal();

@@ -242,6 +242,24 @@ TEST_F(GPSAnswers, EarthCentredPositionsWithoutAFiniteGeodeticOneAreRefused)
   }
 }
 
+TEST_F(GPSAnswers, ServicePositionsWithoutFiniteValuesAreRefused)
+{
+  Answer(0x1CD, "{W84,N52d30m00.000000s,W001d15m36.000000s,-12.5000}");
+  for (const char* text :
+       {"{W84,Nnand30m00.000000s,W001d15m36.000000s,-12.5000}",
+        "{W84,N52d30m00.000000s,W001dinfm36.000000s,-12.5000}",
+        "{W84,N52d30m00.000000s,W001d15mnans,-12.5000}", "{W84,N52d30m00.000000s,W001d15m36.000000s,-inf}",
+        "{W84,N52d30m00.000000s,W001d15m36.000000s,nan}"}) {
+    SCOPED_TRACE(text);
+    Answer(0x1CD, text);
+    geo_llh base{};
+    gps->GetBaseStationPosition(base);
+    EXPECT_NEAR(base.lat, 52.5, 1e-9);
+    EXPECT_NEAR(base.lon, -1.26, 1e-9);
+    EXPECT_NEAR(base.height, -12.5, 1e-9);
+  }
+}
+
 TEST_F(GPSAnswers, BladeOffsetsAreClampedAndValveSetsFiled)
 {
   Answer(0x150, "{12,-3,40,5}");
