@@ -166,9 +166,15 @@ int _xyz2llh(const geo_vector* p, geo_llh* out, double tol)
   if (tol < 10 && !iterateLatitude(z, r, tol, lat, s))
     return 0;
   const double n = kA / std::sqrt(1 - kE2 * s * s);
+  const double height = std::fabs(lat) <= kEightyDegrees ? r / std::cos(lat) - n : z / s - n + kE2 * n;
+  const double lon = std::atan2(y, x);
+  // A vector that is not finite, or so long that its squares lie beyond a double, has no
+  // geodetic position: its height would come out infinite or not a number.
+  if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(height))
+    return 0;
   out->lat = lat;
-  out->height = std::fabs(lat) <= kEightyDegrees ? r / std::cos(lat) - n : z / s - n + kE2 * n;
-  out->lon = std::atan2(y, x);
+  out->height = height;
+  out->lon = lon;
   return 1;
 }
 

@@ -9,8 +9,9 @@
 #include "zentha/GeoTypes.h"
 
 // Geodetic position of a geocentric one. tol is the latitude convergence in radians; 10 or more
-// asks for the first approximation only. Returns 1, or 0 (out not written) for the earth's centre
-// or when the latitude does not converge within ten passes.
+// asks for the first approximation only. Returns 1, or 0 (out not written) for the earth's centre,
+// when the latitude does not converge within ten passes, or when the position is not finite (a
+// vector not finite, or one whose squares lie beyond a double).
 int _xyz2llh(const geo_vector* p, geo_llh* out, double tol);
 // Geocentric position; returns 0 without writing out when lat, lon and height are all exactly 0.
 int _llh2xyz(const geo_llh* p, geo_vector* out);

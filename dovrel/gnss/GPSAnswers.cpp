@@ -123,20 +123,6 @@ template <typename T> T Whole(double v)
   return static_cast<T>(std::clamp(v, low, high));
 }
 
-// The geodetic position of an earth-centred one from an answer; false, `out` untouched, when it
-// has none or none that is finite: coordinates whose squares lie beyond a double give an
-// infinite height.
-bool GeodeticOf(const double (&xyz)[3], geo_llh& out)
-{
-  const geo_vector v{xyz[0], xyz[1], xyz[2]};
-  geo_llh llh{};
-  if (_xyz2llh(&v, &llh, 5e-11) == 0 || !std::isfinite(llh.lat) || !std::isfinite(llh.lon) ||
-      !std::isfinite(llh.height))
-    return false;
-  out = llh;
-  return true;
-}
-
 constexpr std::size_t kMaxLogFiles = 4096;
 
 double Clamp1(double v)
@@ -233,8 +219,9 @@ void CGPS::HandlePollAnswers(const std::string& text, bool& handled, const JGPSM
     if (comma == std::string_view::npos || !Numbers(t.substr(comma + 1), 3, xyz) ||
         t.find('}', comma) == std::string_view::npos)
       return;
+    const geo_vector v{xyz[0], xyz[1], xyz[2]};
     geo_llh base{};
-    if (GeodeticOf(xyz, base)) {
+    if (_xyz2llh(&v, &base, 5e-11) != 0) {
       std::lock_guard lock(m_csPosition);
       m_basePosition = base;
     }
@@ -426,7 +413,7 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
       if (Numbers(start, 3, xyz)) {
         const geo_vector v{xyz[0], xyz[1], xyz[2]};
         geo_llh llh{};
-        if (geo_vector_len(v) > 6000000.0 && GeodeticOf(xyz, llh)) {
+        if (geo_vector_len(v) > 6000000.0 && _xyz2llh(&v, &llh, 5e-11) != 0) {
           slots.LaserReference[0] = llh.lat;
           slots.LaserReference[1] = llh.lon;
           slots.LaserReference[2] = llh.height;
@@ -476,8 +463,9 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
     double xyz[3];
     if (comma != std::string_view::npos && Numbers(text.substr(comma + 1), 3, xyz) && std::isfinite(xyz[0]) &&
         std::isfinite(xyz[1]) && std::isfinite(xyz[2])) {
+      const geo_vector v{xyz[0], xyz[1], xyz[2]};
       geo_llh base{};
-      if (GeodeticOf(xyz, base)) {
+      if (_xyz2llh(&v, &base, 5e-11) != 0) {
         std::lock_guard position(m_csPosition);
         m_basePosition = base;
       }

@@ -125,9 +125,8 @@ bool CGPS::ReadAndDecodeAttitude(const std::uint8_t* text, std::size_t length)
     xyz.y += baseline.Vector.y;
     xyz.z += baseline.Vector.z;
     // A baseline that is infinite, or so long that the second antenna's coordinates square beyond
-    // a double, gives no finite second position: none is passed on or solved against.
-    if (_xyz2llh(&xyz, &second, 0.001) == 1 && std::isfinite(second.lat) && std::isfinite(second.lon) &&
-        std::isfinite(second.height)) {
+    // a double, has no second position to pass on or solve against.
+    if (_xyz2llh(&xyz, &second, 0.001) == 1) {
       if (m_pAuxiliaryGPS) {
         WORD week = 0;
         DWORD ms = 0;

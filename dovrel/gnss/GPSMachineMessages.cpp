@@ -136,10 +136,9 @@ void CGPS::HandleBladeNav(const JGPSMessage& m)
   const geo_vector& v = nav.Vector;
   geo_llh converted{};
   const bool large = std::fabs(v.x) > 1.0 || std::fabs(v.y) > 1.0 || std::fabs(v.z) > 1.0;
-  // A vector infinite, or so large that its squares lie beyond a double, converts to an infinite
-  // height: no position, and the stored one stays.
-  const bool position = large && _xyz2llh(&v, &converted, 5e-11) == 1 && std::isfinite(converted.lat) &&
-                        std::isfinite(converted.lon) && std::isfinite(converted.height);
+  // A vector infinite, or so large that its squares lie beyond a double, has no position: the
+  // stored one stays.
+  const bool position = large && _xyz2llh(&v, &converted, 5e-11) == 1;
   geo_llh stored{};
   std::uint8_t sorvik[sizeof m_sorvikRecord];
   DWORD timeOfWeek = 0;

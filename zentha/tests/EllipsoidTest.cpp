@@ -81,6 +81,19 @@ TEST(EllipsoidConversions, DocumentedFixedPoints)
   EXPECT_EQ(_xyz2llh(&centre, &out, 5e-10), 0);
   EXPECT_EQ(out.lat, 9); // not written
 
+  // No position that is not finite: an infinite or NaN coordinate, or one whose square is
+  // beyond a double (its height would be infinite).
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  for (const geo_vector& far : {geo_vector{inf, 0, 0}, geo_vector{0, 0, -inf}, geo_vector{nan, 1, 1},
+                                geo_vector{1e300, 0, 0}, geo_vector{6378137, 1e300, 0}}) {
+    for (const double tol : {5e-11, 10.0}) {
+      out = geo_llh{9, 9, 9};
+      EXPECT_EQ(_xyz2llh(&far, &out, tol), 0) << far.x << " " << far.y << " " << far.z << " tol " << tol;
+      EXPECT_EQ(out.lat, 9);
+      EXPECT_EQ(out.height, 9);
+    }
+  }
+
   geo_vector v{7, 7, 7};
   const geo_llh zero{0, 0, 0};
   EXPECT_EQ(_llh2xyz(&zero, &v), 0);
