@@ -802,7 +802,9 @@ EIEResult CSOProvider::ConvertLocalization(CIEData& data)
     control.vResidual = GEO_UNSET;
     bool further = false, horizontal = false, vertical = false;
     point->GetUsage(further, horizontal, vertical);
-    control.flags = (horizontal ? CALPT_HORIZONTAL : 0u) | (vertical ? CALPT_VERTICAL : 0u);
+    // The geodetic position is the point's own: it is marked valid, or the project would store
+    // no geodetic position for it and the localization would come back without one.
+    control.flags = CALPT_HAS_WGS84 | (horizontal ? CALPT_HORIZONTAL : 0u) | (vertical ? CALPT_VERTICAL : 0u);
     // A point counts once the transformation holds it, whether or not it can be calibrated yet.
     const int before = transformation.NumberOfPoints();
     morvath_Error error{};

@@ -453,6 +453,30 @@ TEST(ImportConversion, LocalizationPointsBecomeControlPointsOfTheProject)
             (std::vector<std::string>{"1 localization imported.", "2 control points imported."}));
 }
 
+// An imported control point's geodetic position is marked as valid: without the mark the project
+// stores no geodetic position for it, so after saving and opening the project again the
+// localization had lost its latitudes, longitudes and heights.
+TEST(ImportConversion, ImportedControlPointsKeepTheirGeodeticPositionThroughTheProjectFile)
+{
+  ProviderRun run;
+  run.Provider("loc CP1 59.5 10.25 120 6600000 500000 80 hv\n", {12}).Run();
+  morvath_CalibrationPoint imported{};
+  ASSERT_TRUE(run.project.Transformation().GetNthPoint(0, &imported));
+  EXPECT_NE(imported.flags & CALPT_HAS_WGS84, 0u);
+
+  std::vector<std::uint8_t> bytes;
+  qjfile_Error error{};
+  ASSERT_TRUE(run.project.WriteToMemory(bytes, &error));
+  CQJ3File reopened;
+  ASSERT_TRUE(reopened.ReadFromMemory(bytes.data(), bytes.size(), &error));
+  ASSERT_EQ(reopened.Transformation().NumberOfPoints(), 1);
+  morvath_CalibrationPoint read{};
+  ASSERT_TRUE(reopened.Transformation().GetNthPoint(0, &read));
+  EXPECT_NEAR(read.wgs84.lat, 59.5 * M_PI / 180.0, 1e-12);
+  EXPECT_NEAR(read.wgs84.lon, 10.25 * M_PI / 180.0, 1e-12);
+  EXPECT_DOUBLE_EQ(read.wgs84.height, 120.0);
+}
+
 TEST(ImportConversion, AFailingPointsStepStopsTheLaterSteps)
 {
   ProviderRun run;
