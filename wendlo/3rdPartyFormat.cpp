@@ -315,8 +315,12 @@ std::string C3rdPartyFormat::ToBytes() const
   Put32(out, 16, 1);
   Put32(out, 20, 1);
   Put16(out, 28, kNameUnits);
-  for (int i = 0; i < 32 && i < m_name.GetLength(); ++i)
-    Put16(out, 30 + 2 * static_cast<std::size_t>(i), static_cast<std::uint16_t>(m_name[i]));
+  // UTF-16 units, 32 at most: a surrogate pair that does not fit whole is left out.
+  std::u16string name = platform::ToUtf16(m_name);
+  if (name.size() > 32)
+    name.resize(name[31] >= 0xD800 && name[31] <= 0xDBFF ? 31 : 32);
+  for (std::size_t i = 0; i < name.size(); ++i)
+    Put16(out, 30 + 2 * i, static_cast<std::uint16_t>(name[i]));
   Put16(out, 96, kEntries);
   const std::vector<Entry>* lists[] = {&m_items, &m_import, &m_export};
   const WORD sections[] = {1, 20, 30};
@@ -400,14 +404,14 @@ int C3rdPartyFormat::ReadFd3(const wchar_t* path)
   // The name field: 33 UTF-16 units (32 characters and a terminator), nothing else.
   if (Get(in, 28, 2) != kNameUnits)
     return 0;
-  std::wstring name;
+  std::u16string name;
   for (std::size_t i = 0; i < 32; ++i) {
     const std::uint32_t unit = Get(in, 30 + 2 * i, 2);
     if (!unit)
       break;
-    name.push_back(static_cast<wchar_t>(unit));
+    name.push_back(static_cast<char16_t>(unit));
   }
-  m_name = name.c_str();
+  m_name = platform::FromUtf16(name);
   const std::size_t count = Get(in, 96, 2);
   if (98 + count * kEntrySize > in.size())
     return 0;

@@ -151,6 +151,31 @@ TEST_F(Fd3Test, WriteReadWriteIsByteIdentical)
   EXPECT_EQ(std::wstring(internal), L"Every kind");
 }
 
+// The name field is UTF-16: a character beyond the 16-bit range goes out as its surrogate pair
+// and comes back as itself; one that no longer fits the 32 units is left out whole.
+TEST_F(Fd3Test, ANameBeyondSixteenBitsComesBackAsItWasWritten)
+{
+  const std::wstring thirtyOne(31, L'a');
+  const struct {
+    std::wstring written;
+    std::wstring read;
+  } cases[] = {
+      {L"Road \U0001F6A7 works", L"Road \U0001F6A7 works"},
+      {thirtyOne + L"\U0001F6A7", thirtyOne},
+  };
+  for (const auto& c : cases) {
+    C3rdPartyFormat f;
+    f.SetName(CString(c.written.c_str()));
+    party3_Error error = party3_NoError;
+    ASSERT_EQ(f.Write(Path("named.fd3").c_str(), &error), 1);
+    C3rdPartyFormat g(CString(Path("named.fd3").c_str()));
+    EXPECT_EQ(std::wstring(g.Name().GetString()), c.read);
+    wchar_t internal[40] = {};
+    EXPECT_EQ(party3_GetInternalName(Path("named.fd3").c_str(), internal), 1);
+    EXPECT_EQ(std::wstring(internal), c.read);
+  }
+}
+
 TEST_F(Fd3Test, MalformedFilesAreRefusedWithErrorOne)
 {
   C3rdPartyFormat f;
