@@ -155,6 +155,10 @@ void LayerManagerAsBuilt::ClearTileRecords()
 {
   for (const auto& [name, layer] : layers)
     AsBuilt(layer)->tileSequences.clear();
+  // Meta data the store refuses leaves it empty: the layers read from it before the damage come
+  // into service holding none of the tiles their sequences name.
+  for (const auto& [name, layer] : loadedLayers)
+    layer->tileSequences.clear();
 }
 
 void LayerManagerAsBuilt::ResetLayer(const std::string& name)

@@ -185,6 +185,55 @@ TEST_F(AsBuiltManagerTest, HostileChunksFailBeforeTakingTheirSize)
   stack.surfaces->layerManagers[LayerManagerAsBuilt::kFourCC] = manager.get();
 }
 
+TEST_F(AsBuiltManagerTest, DamagedMetaDataForgetsTheSequencesOfTheLayersItHeld)
+{
+  // The store that refuses such meta data starts empty, so the layers read before the damage
+  // come into service holding none of the tiles their sequences name.
+  auto first = Ensure("b", 9), second = Ensure("c", 9);
+  Worker([&] {
+    first->tileSequences[{0, 0, 0}] = 3;
+    second->tileSequences[{256, 0, 0}] = 5;
+    second->tileSequences[{512, 0, 0}] = 6;
+  });
+  std::stringstream saved;
+  {
+    Poco::BinaryWriter writer(saved, Poco::BinaryWriter::LITTLE_ENDIAN_BYTE_ORDER);
+    writer << SurfaceManager::kMetaDataVersion;
+    Worker([&] { manager->Save(writer); });
+  }
+  const std::string chunk = saved.str();
+  auto words = [](std::uint32_t a, std::uint32_t b) {
+    std::ostringstream out;
+    Poco::BinaryWriter writer(out, Poco::BinaryWriter::LITTLE_ENDIAN_BYTE_ORDER);
+    writer << a << b;
+    writer.flush();
+    return out.str();
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"wrong end marker", chunk + words(0, SurfaceManager::kMetaDataEnd + 1)},
+      // Inside the last sequence of the second layer.
+      {"cut inside the second layer", chunk.substr(0, chunk.size() - 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerManagerAsBuilt loaded(stack.worker, *stack.surfaces);
+    std::istringstream in(c.bytes);
+    Poco::BinaryReader reader(in, Poco::BinaryReader::LITTLE_ENDIAN_BYTE_ORDER);
+    EXPECT_FALSE(Worker([&] { return stack.surfaces->ReadUserMetaData(reader); }));
+    Worker([&] { loaded.ActivateLayers(); });
+    for (const char* name : {"b", "c"}) {
+      auto back = Worker([&] { return loaded.FindAsBuiltLayer(name); });
+      ASSERT_TRUE(back) << name;
+      EXPECT_TRUE(back->tileSequences.empty()) << name;
+    }
+  }
+  stack.surfaces->layerManagers[LayerManagerAsBuilt::kFourCC] = manager.get();
+}
+
 TEST_F(AsBuiltManagerTest, ADroppedCacheTileForgetsTheServerTilesOverIt)
 {
   // Cache tiles of this cache hold 128 x 128 height cells.
