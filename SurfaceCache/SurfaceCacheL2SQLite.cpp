@@ -69,7 +69,10 @@ const char* const kStatements[] = {
     "SELECT * FROM scTileBlob WHERE tileId=?;",
     "UPDATE scTileBlob SET tile=? WHERE tileId=?;",
     "INSERT INTO scTileBlob (tileId, tile) VALUES(?,?);",
-    "SELECT MAX(tileId) FROM scTileBlob;",
+    // The last tile id in use: that of a blob, or of an index row whose blob is gone, so that no
+    // new tile takes an id an index row still names.
+    "SELECT MAX(IFNULL((SELECT MAX(tileId) FROM scTileBlob), 0), IFNULL((SELECT MAX(tileId) FROM "
+    "scTileIndex), 0));",
     "DELETE FROM scTileBlob WHERE EXISTS   (SELECT *    FROM scTileIndex    WHERE scTileIndex.tileId = "
     "scTileBlob.tileId      AND scTileIndex.surfaceId = ?); ",
 };

@@ -359,3 +359,55 @@ TEST_F(L2Store, ASecondOpenerOfACacheInUseGetsAnErrorAndTheFirstKeepsItsFiles)
     EXPECT_EQ(read, written) << xy;
   }
 }
+
+namespace {
+
+// Makes the database refuse every tile blob that begins with the byte 0xEE, as a full disk or a
+// blob too large for it would: the index row of a new tile goes in, its blob does not.
+constexpr unsigned char kRefusedFirstByte = 0xEE;
+const char* const kRefuseBlobs =
+    "CREATE TRIGGER refuse BEFORE INSERT ON scTileBlob WHEN "
+    "substr(NEW.tile, 1, 1) = x'EE' BEGIN SELECT RAISE(ABORT, 'disk full'); END;";
+
+} // namespace
+
+TEST_F(L2Store, ANewTileAfterReopenTakesNoIdOfAnIndexRowWithoutItsBlob)
+{
+  const auto first = Tile(3), later = Tile(5);
+  {
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+    ASSERT_TRUE(store.CreateSurface(Surface(0)));
+    ASSERT_TRUE(store.WriteTile(0, 0, 0, first.data(), kTileBytes));
+    ASSERT_TRUE(store.Commit());
+  }
+  Sql(kRefuseBlobs);
+  {
+    // Tile (1, 0) is refused after its index row went in; the commit keeps what succeeded.
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Open(folder.Base()));
+    EXPECT_FALSE(store.WriteTile(0, 1, 0, Tile(kRefusedFirstByte).data(), kTileBytes));
+    ASSERT_TRUE(store.Commit());
+  }
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Open(folder.Base()));
+  ASSERT_TRUE(store.WriteTile(0, 2, 0, later.data(), kTileBytes));
+  std::vector<unsigned char> read(kTileBytes);
+  EXPECT_FALSE(store.ReadTile(0, 1, 0, read.data(), kTileBytes)) << "tile (1, 0) was never stored";
+  EXPECT_EQ(read[3], 0x7F);
+  using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+  EXPECT_EQ(notify.changed, (std::vector<Key>{{0, 1, 0}}));
+  // Read after it, the other two leave tile (1, 0) the least recently used; evicting it leaves
+  // their cells where they were.
+  const auto readOthers = [&] {
+    for (auto [x, expected] : {std::pair{0, &first}, std::pair{2, &later}}) {
+      EXPECT_TRUE(store.ReadTile(0, x, 0, read.data(), kTileBytes)) << x;
+      EXPECT_EQ(read, *expected) << x;
+    }
+  };
+  readOthers();
+  notify.changed.clear();
+  ASSERT_TRUE(store.EvictLRU(2 * kTileBytes));
+  EXPECT_EQ(notify.changed, (std::vector<Key>{{0, 1, 0}}));
+  readOthers();
+}
