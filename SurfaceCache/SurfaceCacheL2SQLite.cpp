@@ -643,6 +643,10 @@ bool SurfaceCacheL2SQLite::WriteTile(std::int32_t surfaceId, std::int32_t x, std
              .Int(y)
              .Run() &&
          Query(m_statements[kUpdateBlob]).Blob(stored, storedSize).Int(tileId).Run();
+    // An index row whose blob is gone (its insert failed after the row went in) changes no blob
+    // row: the tile's bytes are stored as a new one, else the write would store nothing.
+    if (ok && sqlite3_changes(m_db) == 0)
+      ok = Query(m_statements[kInsertBlob]).Int(tileId).Blob(stored, storedSize).Run();
   }
   if (!ok) {
     L2_LOG(ERROR, "failed to write tile");

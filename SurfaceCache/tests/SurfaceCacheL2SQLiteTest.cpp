@@ -371,6 +371,33 @@ const char* const kRefuseBlobs =
 
 } // namespace
 
+TEST_F(L2Store, ATileWhoseBlobWasRefusedIsStoredByItsNextWrite)
+{
+  {
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+    ASSERT_TRUE(store.CreateSurface(Surface(0)));
+    ASSERT_TRUE(store.Commit());
+  }
+  Sql(kRefuseBlobs);
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Open(folder.Base()));
+  EXPECT_FALSE(store.WriteTile(0, 1, 0, Tile(kRefusedFirstByte).data(), kTileBytes));
+  // The level-1 cache keeps the tile dirty and writes it again, with what it holds by then.
+  const auto rewritten = Tile(4);
+  EXPECT_TRUE(store.WriteTile(0, 1, 0, rewritten.data(), kTileBytes));
+  std::vector<unsigned char> read(kTileBytes);
+  EXPECT_TRUE(store.ReadTile(0, 1, 0, read.data(), kTileBytes));
+  EXPECT_EQ(read, rewritten);
+  ASSERT_TRUE(store.Commit());
+  store.Close();
+  ASSERT_TRUE(store.Open(folder.Base()));
+  std::fill(read.begin(), read.end(), 0);
+  EXPECT_TRUE(store.ReadTile(0, 1, 0, read.data(), kTileBytes));
+  EXPECT_EQ(read, rewritten);
+  EXPECT_TRUE(notify.changed.empty());
+}
+
 TEST_F(L2Store, ANewTileAfterReopenTakesNoIdOfAnIndexRowWithoutItsBlob)
 {
   const auto first = Tile(3), later = Tile(5);
