@@ -291,6 +291,10 @@ TEST(OleDate, ConvertsSecondsAndDatesAsUtcWhateverTheZone)
   cOleDate invalid;
   invalid.date = cOleDate::kInvalid;
   EXPECT_EQ(invalid.ToTime64(), -1);
+  // The last tenth of a millisecond of 1899-12-29 is the first second of 1899-12-30.
+  cOleDate beforeDayZero;
+  beforeDayZero.date = -1.9999999;
+  EXPECT_EQ(beforeDayZero.ToTime64(), -2209161600);
   for (std::int64_t seconds :
        {std::int64_t(0), std::int64_t(1700000000), std::int64_t(-2208988800), std::int64_t(253402300799)})
     EXPECT_EQ(cOleDate(seconds).ToTime64(), seconds);

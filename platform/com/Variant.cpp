@@ -464,9 +464,11 @@ BOOL VariantTimeToSystemTime(DATE date, LPSYSTEMTIME st)
   // nearest second.
   double whole = std::trunc(date);
   long long seconds = std::llround(std::fabs(date - whole) * 86400.0);
+  // A time that rounds up to midnight is the start of the next day, on either side of day 0: day
+  // -1 (1899-12-29) is followed by day 0, not by day -2.
   if (seconds >= 86400) {
     seconds -= 86400;
-    whole += date < 0 ? -1.0 : 1.0;
+    whole += 1.0;
   }
   if (whole < kMinOleDate)
     return FALSE;

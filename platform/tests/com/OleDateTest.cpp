@@ -17,17 +17,24 @@ const DateCase kCases[] = {
     {-657434.0, 100, 1, 1, 0, 0, 0}, {2958465.0, 9999, 12, 31, 0, 0, 0}, {45000.75, 2023, 3, 15, 18, 0, 0},
 };
 
+// The date converts to the case's calendar fields, which st receives.
+void ExpectCalendar(const DateCase& c, SYSTEMTIME& st)
+{
+  st = {};
+  EXPECT_TRUE(VariantTimeToSystemTime(c.date, &st)) << c.date;
+  EXPECT_EQ(st.wYear, c.year) << c.date;
+  EXPECT_EQ(st.wMonth, c.month) << c.date;
+  EXPECT_EQ(st.wDay, c.day) << c.date;
+  EXPECT_EQ(st.wHour, c.hour) << c.date;
+  EXPECT_EQ(st.wMinute, c.minute) << c.date;
+  EXPECT_EQ(st.wSecond, c.second) << c.date;
+}
+
 TEST(OleDate, ConvertsBothWaysForEveryCase)
 {
   for (const DateCase& c : kCases) {
-    SYSTEMTIME st{};
-    ASSERT_TRUE(VariantTimeToSystemTime(c.date, &st)) << c.date;
-    EXPECT_EQ(st.wYear, c.year) << c.date;
-    EXPECT_EQ(st.wMonth, c.month) << c.date;
-    EXPECT_EQ(st.wDay, c.day) << c.date;
-    EXPECT_EQ(st.wHour, c.hour) << c.date;
-    EXPECT_EQ(st.wMinute, c.minute) << c.date;
-    EXPECT_EQ(st.wSecond, c.second) << c.date;
+    SYSTEMTIME st;
+    ExpectCalendar(c, st);
     DATE back = 0;
     ASSERT_TRUE(SystemTimeToVariantTime(&st, &back)) << c.date;
     EXPECT_DOUBLE_EQ(back, c.date);
@@ -43,6 +50,23 @@ TEST(OleDate, RoundsToTheNearestSecondAcrossMidnight)
   ASSERT_TRUE(VariantTimeToSystemTime(25569.0 + 59.6 / 86400.0, &st));
   EXPECT_EQ(st.wMinute, 1);
   EXPECT_EQ(st.wSecond, 0);
+}
+
+TEST(OleDate, TheLastFractionOfASecondOfADayRoundsIntoTheNextDayOnBothSidesOfDayZero)
+{
+  // A tenth of a millisecond before midnight: before day 0 the fraction counts forward from the
+  // day's midnight too, so the next day is the one after, wherever the sign puts it.
+  const double almost = 0.9999999;
+  const DateCase cases[] = {
+      {almost, 1899, 12, 31, 0, 0, 0},        // 1899-12-30 23:59:59.99
+      {-almost, 1899, 12, 31, 0, 0, 0},       // the same time written as a negative day 0
+      {-1.0 - almost, 1899, 12, 30, 0, 0, 0}, // 1899-12-29 23:59:59.99
+      {-3.0 - almost, 1899, 12, 28, 0, 0, 0}, // 1899-12-27 23:59:59.99
+  };
+  for (const DateCase& c : cases) {
+    SYSTEMTIME st;
+    ExpectCalendar(c, st);
+  }
 }
 
 TEST(OleDate, RefusesWhatIsOutOfRange)
