@@ -16,6 +16,7 @@
 
 #include <json/value.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace mc {
@@ -460,8 +461,10 @@ void CGPS::ProcessPosition(ULONGLONG& timestamp, const geo_nee& position, float 
   if (GetAuxiliaryGPS() && !IsAnAuxiliaryGPS() &&
       TickNow() - m_lastAttitudeTick.load() > m_runtimeWaits.AttitudeStale)
     SetPosFix(PosFix() & 0xFFEF);
-  const bool valid = !IsUnset(position.north) && !IsUnset(position.east) && !IsUnset(position.elev) &&
-                     (PosFix() & 0x02);
+  // A coordinate that is not a number or is infinite is no more a position than the unset one:
+  // the record came whole, but such a point would be stored and steer the machine.
+  const auto set = [](double coordinate) { return !IsUnset(coordinate) && std::isfinite(coordinate); };
+  const bool valid = set(position.north) && set(position.east) && set(position.elev) && (PosFix() & 0x02);
   if (valid)
     DeliverValid(timestamp, position, horizontalRMS, verticalRMS);
   else

@@ -79,7 +79,8 @@ public:
   virtual void ProcessIdleTick();
 
   // One position in grid coordinates (northing, easting, elevation) with its precisions and
-  // solution code, as the position port delivers it.
+  // solution code, as the position port delivers it. A position with an unset, infinite or
+  // not-a-number coordinate is not valid.
   virtual void ProcessPosition(ULONGLONG& timestamp, const geo_nee& position, float horizontalRMS,
                                float verticalRMS, std::uint8_t solution);
   void UpdatePosFix(std::uint8_t solution);

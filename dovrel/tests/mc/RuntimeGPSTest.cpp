@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <thread>
 
@@ -150,6 +151,32 @@ TEST_F(RuntimeGPSPositions, UnsetCoordinatesAndUnfixedCodesAreInvalid)
   }
   // Northing 2e-308 is invalid although the flags are 27.
   EXPECT_EQ(receiver->PosFix(), 27);
+}
+
+// A fixed record whose coordinate is not a number or is infinite is no position: the receiver
+// delivers the unset point, as for an unset coordinate, and no such value reaches the path.
+TEST_F(RuntimeGPSPositions, CoordinatesThatAreNoNumberAreInvalid)
+{
+  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  ULONGLONG time = 40000;
+  for (double value : absurd)
+    for (int axis = 0; axis < 3; ++axis) {
+      SCOPED_TRACE(testing::Message() << "value " << value << " on axis " << axis);
+      geo_nee position{1.0, 2.0, 3.0};
+      (axis == 0 ? position.north : axis == 1 ? position.east : position.elev) = value;
+      receiver->Clear();
+      time += 100;
+      ULONGLONG stamp = time;
+      receiver->ProcessPosition(stamp, position, 0.01f, 0.01f, 4);
+      EXPECT_EQ(receiver->Notified(PSM_NEW_POSITION_FAST), 0u);
+      EXPECT_EQ(receiver->Notified(PSM_GNSS_NO_POSITION), 1u);
+      ASSERT_EQ(receiver->Delivered().size(), 1u);
+      EXPECT_EQ(receiver->Delivered()[0].Northing(), kUnset);
+      // Valid again, so that the next case has its trace line.
+      time += 50;
+      Feed(time, 1.0, 2.0, 3.0, 4);
+    }
 }
 
 TEST_F(RuntimeGPSPositions, TheFifthInvalidRecordInARowIsSilent)
