@@ -7,6 +7,8 @@
 #include "dovrel/mc/PortField.h"
 #include "runtime_client/DataPorts.h"
 
+#include <cmath>
+
 namespace mc {
 
 namespace {
@@ -143,8 +145,11 @@ void CDeadReckoningGPS::ProcessPosition(ULONGLONG& timestamp, const geo_nee& pos
 {
   UpdatePosFix(solution);
   const ULONGLONG stored = FollowTimeBack(timestamp);
+  // A coordinate that is not a number or is infinite is no position, whatever the selector says.
+  const bool finite =
+      std::isfinite(position.north) && std::isfinite(position.east) && std::isfinite(position.elev);
   CString message;
-  if (PositionDataValid(message, false))
+  if (PositionDataValid(message, false) && finite)
     DeliverValid(timestamp, position, horizontalRMS, verticalRMS);
   else
     DeliverInvalid(timestamp, stored, s_deadReckoningNotFixed);

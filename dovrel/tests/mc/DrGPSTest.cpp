@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -176,6 +178,28 @@ TEST_F(DeadReckoningReceiver, TheSelectorsElevationIsNotNegated)
   sensor->GetPosition(position);
   EXPECT_DOUBLE_EQ(position.Elevation(), 512.3);
   EXPECT_DOUBLE_EQ(position.Northing(), 1000.0);
+}
+
+// A selector position the selector calls valid but whose coordinate is not a number or is
+// infinite is no position: nothing is notified as new, and the sensor keeps no such value.
+TEST_F(DeadReckoningReceiver, ASelectorPositionThatIsNoNumberIsInvalid)
+{
+  gpstest::ScopedSiteLocalization site(true);
+  ASSERT_TRUE(Select(1000.0, 2000.0, 512.3, 4, true));
+  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  for (double value : absurd)
+    for (int axis = 0; axis < 3; ++axis) {
+      SCOPED_TRACE(testing::Message() << "value " << value << " on axis " << axis);
+      sensor->Clear();
+      ASSERT_TRUE(
+          Select(axis == 0 ? value : 1000.0, axis == 1 ? value : 2000.0, axis == 2 ? value : 512.3, 4, true));
+      EXPECT_EQ(sensor->Notified(PSM_NEW_POSITION_FAST), 0u);
+      CGeoPoint position;
+      sensor->GetPosition(position);
+      EXPECT_TRUE(std::isfinite(position.Northing()) && std::isfinite(position.Easting()) &&
+                  std::isfinite(position.Elevation()));
+    }
 }
 
 TEST_F(DeadReckoningReceiver, WithoutALocalizationEveryPositionIsInvalid)
