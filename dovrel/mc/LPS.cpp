@@ -18,6 +18,8 @@
 
 #include <json/value.h>
 
+#include <cmath>
+
 namespace mc {
 
 namespace {
@@ -652,7 +654,9 @@ void CLPS::CalculatePosition(ULONGLONG& timestamp)
 void CLPS::ProcessSensor(const CLPSPositionData&)
 {
   const CSensorData position = GetPositionRecord();
-  const bool fixed = position.code == kSolutionFixed;
+  // A coordinate that is not a number or is infinite is no position, whatever its solution.
+  const bool fixed = position.code == kSolutionFixed && std::isfinite(position.value1) &&
+                     std::isfinite(position.value2) && std::isfinite(position.value3);
   UpdateRadioLink(true);
   UpdatePositionDataValid(fixed);
   CGeoPoint point(position.value1, position.value2, position.value3);

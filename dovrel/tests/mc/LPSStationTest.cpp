@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 using lpstest::Call;
@@ -310,6 +311,34 @@ TEST_F(LPSStation, OnlyAFixedSolutionPublishesAPosition)
   geo_nee grid;
   EXPECT_TRUE(station->GetSensor(grid));
   EXPECT_DOUBLE_EQ(grid.north, 1234.0);
+}
+
+// A fixed position whose coordinate is not a number or is infinite is no position: neither
+// stored nor posted, and the station keeps the last good one.
+TEST_F(LPSStation, AFixedPositionThatIsNoNumberIsNotPublished)
+{
+  ASSERT_TRUE(SendPosition(Position(1234.0, 5678.0, 99.0, 6),
+                           [&] { return station->Notified(PSM_NEW_POSITION) > 0; }));
+  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  for (double value : absurd)
+    for (int axis = 0; axis < 3; ++axis) {
+      SCOPED_TRACE(testing::Message() << "value " << value << " on axis " << axis);
+      station->ClearNotes();
+      double xyz[3] = {1234.0, 5678.0, 99.0};
+      xyz[axis] = value;
+      ASSERT_TRUE(SendPosition(Position(xyz[0], xyz[1], xyz[2], 6),
+                               [&] { return !std::isfinite(station->GetPositionRecord().first[axis]); }));
+      EXPECT_EQ(station->Notified(PSM_NEW_POSITION), 0u);
+      CGeoPoint p;
+      ASSERT_TRUE(station->GetPosition(p));
+      EXPECT_DOUBLE_EQ(p.Northing(), 1234.0);
+      EXPECT_DOUBLE_EQ(p.Easting(), 5678.0);
+      EXPECT_DOUBLE_EQ(p.Elevation(), 99.0);
+      // A good record between the cases, so that each absurd one differs from the last record.
+      ASSERT_TRUE(SendPosition(Position(1234.0, 5678.0, 99.0, 6),
+                               [&] { return std::isfinite(station->GetPositionRecord().first[axis]); }));
+    }
 }
 
 TEST_F(LPSStation, AnObservationCarriesTheElevationBiasOnce)
