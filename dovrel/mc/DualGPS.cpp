@@ -13,6 +13,8 @@
 
 #include <json/value.h>
 
+#include <cmath>
+
 namespace mc {
 
 namespace {
@@ -242,7 +244,10 @@ void CUskrennLPS::ProcessPositionUpdated()
     UpdateRadioLink(false);
     UpdateTracking(false);
   }
-  const bool valid = solution == kFilterFixed;
+  // A coordinate that is not a number or is infinite is no position, whatever the filter's
+  // solution: not valid, and not handed to the machine.
+  const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+  const bool valid = solution == kFilterFixed && finite;
   UpdatePositionDataValid(valid);
   const bool wasValid = m_bPositionValid.exchange(valid);
   if (wasValid && !valid)
@@ -253,6 +258,8 @@ void CUskrennLPS::ProcessPositionUpdated()
     applyCurrentTransitionOffset(point);
     UpdatePath(point, m_dPositionPrecision);
   }
+  if (!finite)
+    return;
   NewPosition(point);
   NotifyAll(PSM_NEW_POSITION, 0, 0);
 }

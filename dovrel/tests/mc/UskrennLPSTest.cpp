@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,35 @@ TEST_F(UskrennStation, OneSoundForEachChangeOfValidity)
   CGeoPoint position;
   negating->GetPosition(position);
   EXPECT_DOUBLE_EQ(position.Northing(), 4.0);
+}
+
+// A filter position whose coordinate is not a number or is infinite is not valid, whatever its
+// solution, and does not reach the machine: the station keeps its last position.
+TEST_F(UskrennStation, AFilterPositionThatIsNoNumberIsNotValid)
+{
+  negating = Make(false);
+  ASSERT_TRUE(Connect(*negating));
+  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  double north = 10.0;
+  for (double value : absurd)
+    for (int axis = 0; axis < 3; ++axis) {
+      SCOPED_TRACE(testing::Message() << "value " << value << " on axis " << axis);
+      north += 1.0;
+      ASSERT_TRUE(Filter(*negating, north, 20.0, 30.0, 6));
+      double xyz[3] = {north, 20.0, 30.0};
+      xyz[axis] = value;
+      const std::uint64_t handled = mctest::HandledDatagrams().load();
+      ASSERT_TRUE(SendOnce(kFilterPort, gpstest::Local(xyz[0], xyz[1], xyz[2], 6, m_time += 100)));
+      ASSERT_TRUE(HandledAnd(handled, [] { return true; }));
+      CGeoPoint position;
+      negating->GetPosition(position);
+      EXPECT_DOUBLE_EQ(position.Northing(), north);
+      EXPECT_DOUBLE_EQ(position.Easting(), 20.0);
+      EXPECT_DOUBLE_EQ(position.Elevation(), 30.0);
+      CString message;
+      EXPECT_FALSE(negating->PositionDataValid(message, false));
+    }
 }
 
 TEST_F(UskrennStation, TheStationRecordTakesTheFiltersPositionAndItsTexts)
