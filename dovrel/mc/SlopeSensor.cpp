@@ -7,6 +7,8 @@
 #include "runtime_client/DataPorts.h"
 #include "zentha/GeoTypes.h"
 
+#include <cmath>
+
 namespace mc {
 
 SlopeSensor::SlopeSensor(const std::string& name, DeploymentManager* manager, std::int32_t downSampling)
@@ -68,7 +70,11 @@ void SlopeSensor::ProcessAttitudeUpdated()
   McLib::OutputPort& port = *m_binding.Port();
   if (!port.HasData() || !port.GetField<bool>("status.pitch_valid"))
     return;
-  NewSlope(m_offset.load() + port.GetField<float>("pitch"));
+  // A pitch that is not a number or is infinite changes nothing, as one marked invalid.
+  const float pitch = port.GetField<float>("pitch");
+  if (!std::isfinite(pitch))
+    return;
+  NewSlope(m_offset.load() + pitch);
   SetSlopeValid(true);
 }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <limits>
 
 using mctest::Distance;
 using mctest::RecordBuilder;
@@ -139,6 +141,29 @@ TEST_F(RuntimeSlopeSensorsTest, SlopeTakesOnlyValidPitches)
   EXPECT_TRUE(testsupport::WaitForNotified(
       [&] { return slope.GetCommsState() == COMMS_DISCONNECTED && !slope.SlopeValid(); }, mctest::kPatience));
   EXPECT_TRUE(slope.UpdateSensorConfig());
+}
+
+// A pitch marked valid that is not a number or is infinite is no slope: the slope stays the last
+// good one, as for a pitch marked invalid.
+TEST_F(RuntimeSlopeSensorsTest, SlopeTakesNoPitchThatIsNoNumber)
+{
+  mc::SlopeSensor slope("blade", manager.get(), 1);
+  EXPECT_TRUE(slope.SetOffset(0.25));
+  double value = 0;
+  std::uint64_t time = 1;
+  const float absurd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+  for (float pitch : absurd) {
+    SCOPED_TRACE(testing::Message() << "pitch " << pitch);
+    const float good = static_cast<float>(time) / 8.0f;
+    ASSERT_TRUE(SendUntil("blade.attitudeOutput", Pitch(time++, good, true),
+                          [&] { return slope.GetSlope(value) && value == 0.25 + good; }));
+    const std::uint64_t handled = mctest::HandledDatagrams().load();
+    ASSERT_TRUE(SendOnce("blade.attitudeOutput", Pitch(time++, pitch, true)));
+    ASSERT_TRUE(HandledAnd(handled, [] { return true; }));
+    EXPECT_TRUE(slope.GetSlope(value));
+    EXPECT_EQ(value, 0.25 + good);
+  }
 }
 
 TEST_F(RuntimeSlopeSensorsTest, LedPatternOfElevationErrors)
