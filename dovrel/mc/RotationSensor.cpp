@@ -3,6 +3,8 @@
 #include "runtime_client/DataPorts.h"
 #include "zentha/GeoTypes.h"
 
+#include <cmath>
+
 namespace mc {
 
 RotationSensor::RotationSensor(const std::string& name, DeploymentManager* manager, std::int32_t downSampling)
@@ -51,7 +53,11 @@ void RotationSensor::ProcessRotationUpdated()
   McLib::OutputPort& port = *m_binding.Port();
   if (!port.HasData())
     return;
-  NewRotation(m_offset.load() + port.GetField<float>("angle"));
+  // An angle that is not a number or is infinite is no rotation: the last one stays.
+  const float angle = port.GetField<float>("angle");
+  if (!std::isfinite(angle))
+    return;
+  NewRotation(m_offset.load() + angle);
   SetRotationValid(true);
 }
 

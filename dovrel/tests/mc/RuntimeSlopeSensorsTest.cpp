@@ -118,6 +118,30 @@ TEST_F(RuntimeSlopeSensorsTest, RotationAddsItsOwnOffsetOnArrival)
   EXPECT_TRUE(rotation.GetRotation(value));
 }
 
+// An angle that is not a number or is infinite is no rotation: the rotation stays the last good
+// one.
+TEST_F(RuntimeSlopeSensorsTest, RotationTakesNoAngleThatIsNoNumber)
+{
+  mc::RotationSensor rotation("cab", manager.get(), 1);
+  EXPECT_TRUE(rotation.SetRotationSensorOffset(0.5));
+  double value = 0;
+  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  double good = 0.0;
+  for (double angle : absurd) {
+    SCOPED_TRACE(testing::Message() << "angle " << angle);
+    good += 0.125;
+    const auto record = RecordBuilder(kAngleSpec).Set<double>("angle", good).Bytes();
+    ASSERT_TRUE(SendUntil("cab.angleOutput", record,
+                          [&] { return rotation.GetRotation(value) && value == 0.5 + good; }));
+    const std::uint64_t handled = mctest::HandledDatagrams().load();
+    ASSERT_TRUE(SendOnce("cab.angleOutput", RecordBuilder(kAngleSpec).Set<double>("angle", angle).Bytes()));
+    ASSERT_TRUE(HandledAnd(handled, [] { return true; }));
+    EXPECT_TRUE(rotation.GetRotation(value));
+    EXPECT_EQ(value, 0.5 + good);
+  }
+}
+
 TEST_F(RuntimeSlopeSensorsTest, SlopeTakesOnlyValidPitches)
 {
   mc::SlopeSensor slope("blade", manager.get(), 1);
