@@ -7,6 +7,7 @@
 #include "runtime_client/DataPorts.h"
 #include "zentha/Geodesy.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace mc {
@@ -204,8 +205,10 @@ void Inclinometer::ProcessAttitudeUpdated()
     const float headingSigma = port.GetField<float>("heading_sigma");
     const float pitchSigma = port.GetField<float>("pitch_sigma");
     const float rollSigma = port.GetField<float>("roll_sigma");
-    StoreAttitudeFields(heading, pitch, roll, headingType, pitchValid, rollValid, headingSigma, pitchSigma,
-                        rollSigma);
+    // A value that is not a number or is infinite is not valid, whatever the record's flags say.
+    StoreAttitudeFields(heading, pitch, roll, std::isfinite(heading) ? headingType : 0,
+                        pitchValid && std::isfinite(pitch), rollValid && std::isfinite(roll), headingSigma,
+                        pitchSigma, rollSigma);
   }
   NotifyData();
 }

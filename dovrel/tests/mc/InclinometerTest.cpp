@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 using mc::Inclinometer;
@@ -133,6 +135,32 @@ TEST_F(InclinometerTest, StoresAttitudeRecordsWithNormalisedHeadings)
   // A record older than the last one is stored too: the runtime's records carry no hub clock.
   ASSERT_TRUE(SendUntil("boom.attitudeOutput", Attitude(50, 1.0, 0.4f, -0.2f),
                         [&] { return inclinometer.GetLastTimestamp() == 50; }));
+}
+
+// A heading, pitch or roll that is not a number or is infinite is not valid, whatever the
+// record's flags say: the getters report it invalid, as for a value marked invalid.
+TEST_F(InclinometerTest, ValuesThatAreNoNumberAreInvalid)
+{
+  Inclinometer inclinometer("boom", manager.get(), 1);
+  const float absurd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+  std::uint64_t timestamp = 1000;
+  for (float value : absurd)
+    for (int field = 0; field < 3; ++field) {
+      SCOPED_TRACE(testing::Message() << "value " << value << " in field " << field);
+      ++timestamp;
+      ASSERT_TRUE(SendUntil("boom.attitudeOutput", Attitude(timestamp, 1.0, 0.1f, -0.2f),
+                            [&] { return inclinometer.GetLastTimestamp() == timestamp; }));
+      ++timestamp;
+      const auto record = Attitude(timestamp, field == 0 ? value : 1.0, field == 1 ? value : 0.1f,
+                                   field == 2 ? value : -0.2f);
+      ASSERT_TRUE(SendUntil("boom.attitudeOutput", record,
+                            [&] { return inclinometer.GetLastTimestamp() == timestamp; }));
+      float heading = 0, pitch = 0, roll = 0;
+      EXPECT_EQ(inclinometer.GetHeading(heading) != 0, field != 0);
+      EXPECT_EQ(inclinometer.GetPitch(pitch), field != 1);
+      EXPECT_EQ(inclinometer.GetRoll(roll), field != 2);
+    }
 }
 
 TEST_F(InclinometerTest, OnlineChangesFireTheOnlineEvent)
