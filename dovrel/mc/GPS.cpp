@@ -594,9 +594,12 @@ void CGPS::ProcessOstrevelAttitudeUpdated()
       roll->SetCommsState(COMMS_DISCONNECTED);
     return;
   }
-  m_lastAttitudeTick.store(TickNow());
   const double heading = PortField<float>(*port, "heading");
   const double pitch = PortField<float>(*port, "roll");
+  // A heading or roll that is not a number or is infinite makes the record one without attitude.
+  if (!std::isfinite(heading) || !std::isfinite(pitch))
+    return;
+  m_lastAttitudeTick.store(TickNow());
   StoreAntennaOrientation(heading);
   StoreAntennaPitch(pitch);
   if (roll) {

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <thread>
@@ -353,6 +354,26 @@ TEST_F(RuntimeGPSReceiver, AttitudeFeedsOrientationPitchAndTheRollSensor)
   EXPECT_DOUBLE_EQ(receiver->AntennaPitch(), -0.5);
   EXPECT_TRUE(testsupport::WaitForNotified([&] { return receiver->Notified(PSM_ATTITUDE_UPDATED) > 0; },
                                           mctest::kPatience));
+}
+
+// An attitude record whose heading or roll is not a number or is infinite changes nothing: the
+// antenna's orientation and pitch stay those of the last good record.
+TEST_F(RuntimeGPSReceiver, AttitudeThatIsNoNumberChangesNothing)
+{
+  ASSERT_TRUE(Stream(3, gpstest::kAttitudePort, gpstest::kAttitudeSpec, gpstest::Attitude(1.25f, -0.5f),
+                     [&] { return receiver->AntennaOrientation() == 1.25; }));
+  const float absurd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+  for (float value : absurd)
+    for (const bool heading : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "value " << value << (heading ? " in the heading" : " in the roll"));
+      const std::uint64_t handled = mctest::HandledDatagrams().load();
+      ASSERT_TRUE(SendOnce(gpstest::kAttitudePort,
+                           gpstest::Attitude(heading ? value : 0.75f, heading ? 0.25f : value)));
+      ASSERT_TRUE(HandledAnd(handled, [] { return true; }));
+      EXPECT_EQ(receiver->AntennaOrientation(), 1.25);
+      EXPECT_EQ(receiver->AntennaPitch(), -0.5);
+    }
 }
 
 TEST_F(RuntimeGPSReceiver, TheIdleTickTakesTheFirstDataLink)
