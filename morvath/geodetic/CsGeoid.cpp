@@ -118,7 +118,15 @@ bool CCsGeoid::Undulation(double latDeg, double lonDeg, double& n) const
     return false;
   const double y = (latDeg - m_south) / m_dLat;
   double x = (lonDeg - m_west) / m_dLon;
-  if (m_wraps) {
+  if (!m_wraps) {
+    // A regional grid may give its west edge east of 180 (grids in 0 to 360) or west of -180,
+    // while positions come in -180 to 180: measure the longitude eastward from the west edge,
+    // within one turn.
+    double east = std::fmod(lonDeg - m_west, 360.0);
+    if (east < 0)
+      east += 360.0;
+    x = east / m_dLon;
+  } else {
     const double period = 360.0 / m_dLon;
     x = std::fmod(x, period);
     if (x < 0)

@@ -94,3 +94,31 @@ TEST(GeoidGrid, AGridAroundTheGlobeWrapsInLongitude)
   EXPECT_DOUBLE_EQ(east, 1.5);
   EXPECT_DOUBLE_EQ(west, 1.5);
 }
+
+// Regional grids give their west edge either way round the globe (0 to 360 is common in grids
+// of the western hemisphere); a longitude counts as the same meridian in either form.
+TEST(GeoidGrid, ARegionalGridTakesALongitudeInEitherForm)
+{
+  ScratchFolder folder("geoideast");
+  struct Case {
+    double west; // the grid's west edge as the file gives it
+    double lon;  // the position's longitude, the other way round
+    double expected;
+  };
+  const Case cases[] = {
+      {235, -124, 1.0}, // a grid from 235 to 239 east, asked in degrees west
+      {-125, 236, 1.0}, // a grid from 125 west, asked in degrees east
+      {178, -180, 2.0}, // a grid across the antimeridian, asked at it from the west
+      {-182, 180, 2.0},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    Grid grid{40, c.west, 1, 1, 2, 5, {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}};
+    qelv::csx::CCsGeoid geoid;
+    ASSERT_TRUE(Load(folder, "regional" + std::to_string(++index) + ".gff", grid, geoid));
+    double n = -1;
+    ASSERT_TRUE(geoid.Undulation(40.5, c.lon, n)) << "west " << c.west << ", longitude " << c.lon;
+    EXPECT_DOUBLE_EQ(n, c.expected) << "west " << c.west << ", longitude " << c.lon;
+    EXPECT_FALSE(geoid.Undulation(40.5, c.west - 1, n)) << "west of the grid";
+  }
+}
