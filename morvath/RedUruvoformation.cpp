@@ -28,6 +28,17 @@ geo_nee Unset()
   return {GEO_UNSET, GEO_UNSET, GEO_UNSET};
 }
 
+// The longitude turned by whole turns to within half a turn of the reference (unchanged when it
+// already is).
+double UnwrappedLongitude(double lon, double reference)
+{
+  if (lon - reference > kPi)
+    return lon - 2 * kPi;
+  if (lon - reference < -kPi)
+    return lon + 2 * kPi;
+  return lon;
+}
+
 void SetError(morvath_Error* error, morvath_Error code)
 {
   if (error)
@@ -262,20 +273,25 @@ void CRedUruvoformation::CalculateCentroid(geo_llh& llh, geo_nee& nee) const
     llh.lon = first.wgs84.lon;
   } else {
     double n = 0.0, e = 0.0, lat = 0.0, lon = 0.0;
+    double firstLon = GEO_UNSET;
     for (int i : m_horizontalIndex) {
       const auto& p = m_points[static_cast<size_t>(i)];
       n += p.local.north;
       e += p.local.east;
       if (p.wgs84.lat != GEO_UNSET && p.wgs84.lon != GEO_UNSET) {
         lat += p.wgs84.lat;
-        lon += p.wgs84.lon;
+        // A site across the 180th meridian has longitudes near +pi and near -pi: each is taken
+        // on the first point's side, so that the mean lies on the site and not half a turn away.
+        if (firstLon == GEO_UNSET)
+          firstLon = p.wgs84.lon;
+        lon += UnwrappedLongitude(p.wgs84.lon, firstLon);
       }
     }
     const double count = static_cast<double>(m_horizontalIndex.size());
     nee.north = n / count;
     nee.east = e / count;
     llh.lat = lat / count;
-    llh.lon = lon / count;
+    llh.lon = UnwrappedLongitude(lon / count, 0.0);
   }
   nee.elev = GEO_UNSET;
   llh.height = GEO_UNSET;

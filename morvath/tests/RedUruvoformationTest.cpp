@@ -463,3 +463,39 @@ TEST(RedUruvoformation, PointOperationsRefuseIndicesOutOfRange)
   CRedUruvoformation empty;
   EXPECT_EQ(other.AddPoints(&empty), 1);
 }
+
+// A site across the 180th meridian has its points' longitudes near +pi and near -pi: the plane
+// must still be centred on the site, not half a turn away where the plain mean of the two
+// lands, so a known similarity is recovered there as anywhere else.
+TEST(RedUruvoformation, ASiteAcrossTheAntimeridianIsCentredOnItself)
+{
+  struct Case {
+    const char* label;
+    double centreLon; // degrees; the points lie within 0.001 degrees of it
+  };
+  const Case cases[] = {{"across 180", 180.0}, {"beside 180", 179.99}, {"across 0", 0.0}};
+  const Similarity sim{1.0002, 0.3, 500.0, 800.0};
+  for (const Case& c : cases) {
+    const geo_llh centre{-16.8 * kDeg, c.centreLon * kDeg, 20.0};
+    std::vector<geo_llh> llh;
+    for (const auto& [dLat, dLon] : {std::pair{0.0004, -0.0009}, std::pair{-0.0003, -0.0004},
+                                     std::pair{0.0005, 0.0006}, std::pair{-0.0006, 0.0009}}) {
+      // Longitudes in -180 to 180, as a receiver gives them.
+      const double lon = std::remainder(c.centreLon + dLon, 360.0);
+      llh.push_back({centre.lat + dLat * kDeg, lon * kDeg, 20.0});
+    }
+    CGeoEllipsoid wgs84(6378137.0, 0.0033528106647474805);
+    CGeoStereographic plane(centre, {0, 0, 0}, 1.0, wgs84);
+    CRedUruvoformation t;
+    for (size_t i = 0; i < llh.size(); ++i) {
+      geo_nee xy{};
+      plane.Forward(llh[i], xy);
+      AddAll(t, {MakePoint(L"P" + std::to_wstring(i + 1), llh[i], sim.Apply(xy, 0.0), kHV)});
+    }
+    ASSERT_EQ(t.IsCalibrated(), 1) << c.label;
+    EXPECT_NEAR(std::remainder(t.OriginLon() - centre.lon, 2 * kPi), 0.0, 1e-5) << c.label;
+    EXPECT_NEAR(t.HorizontalScale(), sim.scale, 1e-6) << c.label;
+    EXPECT_NEAR(std::remainder(t.HorizontalRotation() - sim.rotation, 2 * kPi), 0.0, 1e-6) << c.label;
+    EXPECT_LT(t.MaxHResidual(), 1e-4) << c.label;
+  }
+}
