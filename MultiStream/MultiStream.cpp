@@ -566,6 +566,11 @@ void MultiStream::OnHello(Packet* packet)
 
 void MultiStream::OnConnect(std::uint32_t id, const std::string& request, std::uint32_t credit)
 {
+  // An id names one stream for as long as it is open: a stream accepted under an id already in
+  // the table would stay out of it, beyond the reach of the peer's packets and of the
+  // connection's end.
+  if (FindStream(id))
+    throw std::runtime_error("stream id already in use");
   if (!m_acceptors.empty()) {
     Ptr<Stream> stream = std::move(m_acceptors.front());
     m_acceptors.pop_front();
@@ -706,6 +711,10 @@ void MultiStream::CancelQueuedConnect(Stream* stream)
 
 void MultiStream::Accept(Stream* stream)
 {
+  // A held connect whose id was accepted meanwhile under an earlier connect names a stream that
+  // is open already: it is dropped rather than given a stream the table cannot hold.
+  while (!m_pending.empty() && FindStream(m_pending.front().id))
+    m_pending.pop_front();
   if (m_pending.empty()) {
     m_acceptors.emplace_back(stream);
     return;

@@ -298,3 +298,89 @@ TEST(TunnelProtocol, PartialReadWaitingWhenDataAndTheEndArriveTogetherKeepsEvery
               std::vector<unsigned char>(total, 'e'));
   }
 }
+
+// A peer's connect that names a stream id already open on the connection (a stream it opened
+// before, or one this side opened) is a broken peer: the tunnel goes down with its text. Of two
+// connects waiting for acceptors under one id, only the first is accepted. Every stream accepted
+// on the connection ends with it: none is left outside the stream table, where the end of the
+// connection could not reach it and its id would carry over to the next one.
+TEST(TunnelProtocol, ConnectReusingAStreamIdInUseIsNeverAcceptedOutsideTheStreamTable)
+{
+  struct Case {
+    const char* name;
+    bool ownStreamFirst; // the client opens stream 2 before the peer's connects
+    std::uint32_t acceptQueueLimit;
+    bool acceptLater; // the acceptors come once the connects wait for them
+    std::vector<Bytes> sent;
+    std::size_t breaks; // lines "stream id already in use"
+  } cases[] = {
+      {"id of a stream the peer opened", false, 0, false, {Connect(3, "one"), Connect(3, "two")}, 1},
+      {"id of the client's own stream", true, 0, false, {Connect(2, "one")}, 1},
+      {"id of a connect waiting for an acceptor", false, 64, true, {Connect(5, "one"), Connect(5, "two")}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawPeer peer;
+    LogCapture log({"MultiStream.MultiStream"});
+    // Before the client: an acceptor that is never matched hears of the tunnel's close.
+    struct Acceptor {
+      Ptr<Stream> stream;
+      Signal<TextResult> accepted;
+      Signal<IoResult> read;
+      unsigned char buffer[16] = {};
+    } acceptors[2];
+    auto options = FastOptions();
+    options.acceptQueueLimit = c.acceptQueueLimit;
+    ClientSide client(nullptr, options);
+    auto accept = [&] {
+      for (Acceptor& a : acceptors) {
+        a.stream = new Stream(client.mux, 4096, 4096);
+        a.stream->Accept([&a](const boost::system::error_code& e, const std::string& t) {
+          a.accepted.Set({e, t});
+          if (!e)
+            a.stream->Read(a.buffer, sizeof a.buffer,
+                           [&a](const boost::system::error_code& r, std::size_t n) {
+                             a.read.Set({r, n});
+                           });
+        });
+      }
+      client.thread.Run([] { return 0; }); // the accepts have run
+    };
+    if (!c.acceptLater)
+      accept();
+    peer.Serve(client);
+    Ptr<Stream> own;
+    if (c.ownStreamFirst) {
+      own = new Stream(client.mux, 4096, 4096);
+      EXPECT_FALSE(Await([&](auto h) {
+                     own->Connect("mine", -1, [h](const boost::system::error_code& e) { h(e, 0); });
+                   }).error);
+      EXPECT_EQ(client.IdOf(own), 2u);
+    }
+    // The connects, then the end of the connection, in the one byte stream the client reads in
+    // order.
+    for (const auto& bytes : c.sent)
+      peer.Send(bytes);
+    if (c.acceptLater) {
+      // A ping's reply, or the end of the connection, tells that the connects were taken.
+      peer.Send({0x42, 0x07, 0x4B, 0x41, 0x50, 0x52});
+      Bytes reply(6);
+      boost::system::error_code ended;
+      boost::asio::read(peer.Socket(), boost::asio::buffer(reply), ended);
+      accept();
+    }
+    peer.Socket().close();
+    log.WaitFor("tunnel down");
+    client.thread.Run([] { return 0; }); // the turn that ended the connection is over
+
+    EXPECT_EQ(log.Count("decode exception causing tunnel down: stream id already in use"), c.breaks);
+    for (Acceptor& a : acceptors) {
+      if (a.accepted.Count() == 0 || a.accepted.Wait().error)
+        continue;
+      EXPECT_EQ(a.read.Count(), 1u) << a.accepted.Wait().text << " was accepted and still waits";
+      if (a.read.Count() == 1) {
+        EXPECT_EQ(a.read.Wait().error, boost::asio::error::network_down);
+      }
+    }
+  }
+}
