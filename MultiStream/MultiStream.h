@@ -80,6 +80,7 @@ public:
   // ---- used by the streams, on the I/O thread ----
   void RegisterStream(std::uint32_t id, Stream* stream);
   void UnregisterStream(std::uint32_t id);
+  bool HasStream(std::uint32_t id) const { return FindStream(id) != nullptr; }
   void SendConnect(std::uint32_t id, const std::string& request, std::uint32_t credit);
   void SendAccept(std::uint32_t id, const std::string& response);
   void SendCredit(std::uint32_t id, std::uint32_t credit);

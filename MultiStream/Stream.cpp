@@ -295,7 +295,11 @@ void Stream::StartConnect(const std::string& request)
 {
   sendState = kOpen;
   sendCredit = kInitialCredit;
-  m_multiplexer->streamIdCounter += 2;
+  // An id a peer's connect has taken already is passed over: the table holds one stream per id,
+  // and a stream left out of it would never hear of its answer or of the connection's end.
+  do
+    m_multiplexer->streamIdCounter += 2;
+  while (m_multiplexer->HasStream(m_multiplexer->streamIdCounter));
   m_multiplexer->RegisterStream(m_multiplexer->streamIdCounter, this);
   MakeRings();
   m_multiplexer->SendConnect(id, request, m_receiveWindow);

@@ -384,3 +384,47 @@ TEST(TunnelProtocol, ConnectReusingAStreamIdInUseIsNeverAcceptedOutsideTheStream
     }
   }
 }
+
+// A peer that opens a stream under the id the client would give its next stream does not take it
+// from the client's stream: that one gets the next id free, answers reach it, and the end of the
+// connection ends it.
+TEST(TunnelProtocol, ConnectAfterThePeerTookTheNextIdGoesOutUnderAFreeId)
+{
+  RawPeer peer;
+  LogCapture log({"MultiStream.MultiStream"});
+  Signal<TextResult> accepted;
+  Signal<TextResult> answered;
+  ClientSide client;
+  Ptr<Stream> acceptor(new Stream(client.mux, 4096, 4096));
+  acceptor->Accept([&](const boost::system::error_code& e, const std::string& t) { accepted.Set({e, t}); });
+  peer.Serve(client);
+  peer.Send(Connect(2, "theirs"));
+  EXPECT_EQ(accepted.Wait().text, "theirs");
+
+  Ptr<Stream> own(new Stream(client.mux, 4096, 4096));
+  EXPECT_FALSE(Await([&](auto h) {
+                 own->Connect("mine", -1, [h](const boost::system::error_code& e) { h(e, 0); });
+               }).error);
+  own->WaitResponse([&](const boost::system::error_code& e, const std::string& t) { answered.Set({e, t}); });
+  EXPECT_EQ(client.IdOf(own), 4u);
+  const Bytes connect = peer.Receive(18);
+  EXPECT_EQ(Bytes(connect.begin(), connect.begin() + 6), (Bytes{0x42, 0x01, 0, 0, 0, 4}));
+  // The answer under the id the connect went out with, then a ping whose reply tells it was taken.
+  peer.Send({0x42, 0x02, 0, 0, 0, connect[5], 0, 0, 0, 2, 'o', 'k', 0x42, 0x07, 0x4B, 0x41, 0x50, 0x52});
+  EXPECT_EQ(peer.Receive(6), (Bytes{0x42, 0x08, 0x4B, 0x41, 0x50, 0x52}));
+  client.thread.Run([] { return 0; });
+  ASSERT_EQ(answered.Count(), 1u) << "the answer did not reach the client's stream";
+  EXPECT_EQ(answered.Wait().text, "ok");
+
+  Signal<IoResult> read;
+  unsigned char buffer[16];
+  own->Read(buffer, sizeof buffer, [&](const boost::system::error_code& e, std::size_t n) {
+    read.Set({e, n});
+  });
+  client.thread.Run([] { return 0; });
+  peer.Socket().close();
+  log.WaitFor("tunnel down");
+  client.thread.Run([] { return 0; });
+  ASSERT_EQ(read.Count(), 1u) << "the client's stream still waits after the connection ended";
+  EXPECT_EQ(read.Wait().error, boost::asio::error::network_down);
+}
