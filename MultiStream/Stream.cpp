@@ -132,7 +132,9 @@ void Stream::DoConnect(const std::string& request, std::int32_t timeoutMs, Conne
 
 void Stream::DoWaitResponse(TextHandler handler)
 {
-  if (role == kClient && connectionState == kIdle && (sendState == kConnectQueued || sendState == kOpen)) {
+  // The peer's soft close ends this side's writing only: its response is still to be had.
+  if (role == kClient && connectionState == kIdle &&
+      (sendState == kConnectQueued || sendState == kOpen || sendState == kPeerSoftClosed)) {
     if (m_responsePresent) {
       connectionState = kEstablished;
       m_responsePresent = false;

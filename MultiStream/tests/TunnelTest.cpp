@@ -373,6 +373,42 @@ TEST(TunnelStreams, CloseWithUnsentBytesSoftClosesThenDisconnectsOnceTheyAreOut)
   EXPECT_EQ(Await([&](auto h) { accepted->Read(received.data(), 1, h); }).error, boost::asio::error::eof);
 }
 
+// The peer answers, writes more than its credit and closes: its soft close ends the client's
+// writing, not its reading. The client asks for the response only afterwards and still gets it,
+// then every byte, then the end.
+TEST(TunnelStreams, ResponseAskedForAfterThePeersSoftCloseIsStillGiven)
+{
+  PeerSide peer;
+  ClientSide client;
+  client.tunnel->TunnelUp(peer.tunnel->Endpoint());
+  const auto data = Pattern(5000);
+  Ptr<Stream> accepted(new Stream(peer.mux, 8192, 4096));
+  accepted->Accept([&, accepted](const boost::system::error_code& e, const std::string&) {
+    if (e)
+      return;
+    accepted->Response("status=200");
+    accepted->Write(data.data(), 5000, [](const boost::system::error_code&, std::size_t) {});
+    accepted->Close(); // 904 bytes wait for credit
+  });
+  Ptr<Stream> stream(new Stream(client.mux, 4096, 4096));
+  EXPECT_FALSE(Await([&](auto h) {
+                 stream->Connect("proc=answers_early", -1,
+                                 [h](const boost::system::error_code& e) { h(e, 0); });
+               }).error);
+  client.tap.WaitFor(Packet(multi_stream::kSoftClose, 2));
+  Signal<TextResult> answered;
+  stream->WaitResponse([&](const boost::system::error_code& e, const std::string& t) {
+    answered.Set({e, t});
+  });
+  const TextResult response = answered.Wait();
+  EXPECT_FALSE(response.error) << response.error.message();
+  EXPECT_EQ(response.text, "status=200");
+  std::vector<unsigned char> received(5000);
+  EXPECT_EQ(Await([&](auto h) { stream->Read(received.data(), 5000, h); }).bytes, 5000u);
+  EXPECT_EQ(received, data);
+  EXPECT_EQ(Await([&](auto h) { stream->Read(received.data(), 1, h); }).error, boost::asio::error::eof);
+}
+
 // Operations asked on the I/O thread itself never complete inside the call: they run after it, in
 // the order asked, and the connect and the first data reach the peer.
 TEST(TunnelStreams, OperationsAskedOnTheIoThreadRunAfterTheCallInOrder)

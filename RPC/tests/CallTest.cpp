@@ -87,6 +87,29 @@ TEST(RpcCalls, SingleCallDeliversTheResponseTextAndMessage)
     EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos);
 }
 
+// A far end that answers without reading the whole request, and closes once its response is
+// written, soft-closes the call's stream while the request still waits for credit: the request's
+// write ends with end of file, and the call still receives the response text and message.
+TEST(RpcCalls, RequestCutShortByTheFarEndsCloseStillGetsTheResponse)
+{
+  CallFixture f;
+  // A receive window of 4096: the far end grants no more than the initial credit and never reads.
+  rpc::Ptr<rpc::Response> response = f.server.endpoint->CreateResponse(4096, 65536);
+  rpc::IoService& farIo = f.peer.thread.io;
+  response->Accept([response, &farIo](const boost::system::error_code& e, const std::string&) {
+    if (e)
+      return;
+    response->Respond("status=200");
+    rpc::Ptr<rpc::MessageSlotWrite> writer(new rpc::MessageSlotWrite(response, farIo, 4096));
+    serial::MessageList list = MakeList({Filled(6000, 7)});
+    writer->Write(list, [response, writer](const boost::system::error_code&) { response->Close(); });
+  });
+  CallResult result = f.SingleCall("proc=early_answer", {Filled(10000, 3)});
+  EXPECT_FALSE(result.error) << result.error.message();
+  EXPECT_EQ(result.text, "status=200");
+  EXPECT_EQ(result.messages, std::vector<Bytes>{Filled(6000, 7)});
+}
+
 TEST(RpcCalls, EndpointMakesIndependentStreamsOfItsMultiplexer)
 {
   CallFixture f;
