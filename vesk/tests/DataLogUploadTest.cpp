@@ -175,6 +175,9 @@ protected:
   }
   void BeforeConnect() override
   {
+    // The file's records go out from the client's first tick once connected, which may come
+    // before the test body runs: the server acknowledges them from the start.
+    server.SetAcknowledgeDataLog(true);
     // A 48-byte header, the first record at 48, two pending, then the texts.
     const OlderFileCase c = GetParam();
     std::vector<std::uint8_t> bytes = {0, c.version, 0, 0, 0, 48, 0, 0, 0, 48, 0, 0, 0, 2};
@@ -210,7 +213,6 @@ TEST_P(DataLogUploadOfAnOlderFile, ARecordTooLongToSendDoesNotHoldUpTheOnesAfter
   // the one after it and the client's own record still go out, and nothing is counted as held
   // once they are acknowledged.
   const OlderFileCase c = GetParam();
-  server.SetAcknowledgeDataLog(true);
   ASSERT_EQ(client->SetDelay(3), 0);
   const std::size_t total = c.firstSent ? 3 : 2;
   ASSERT_TRUE(WaitItems(33, total));
