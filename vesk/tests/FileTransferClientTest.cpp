@@ -239,7 +239,8 @@ TEST_F(TwoClients, AFileStoredWhileAnotherStoredFileIsSentGoesOutAfterIt)
       count += r.lParam == 0 && (r.wParam == 0 || r.wParam == 100);
     return count;
   };
-  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return ends() == 1; }, 10s));
+  // Both may end between two looks: the first end is waited for as one or more.
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return ends() >= 1; }, 10s));
   ASSERT_TRUE(testsupport::WaitForQuickly([&] { return ends() == 2; }, 10s)) << "the second was dropped";
   for (const auto& r : logA.Of(11))
     if (r.lParam == 0) {
