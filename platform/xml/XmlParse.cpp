@@ -157,20 +157,22 @@ class EntityExpander {
 public:
   explicit EntityExpander(xmlDocPtr doc) : doc_(doc) {}
 
-  bool ExpandChildren(xmlNodePtr parent, int depth)
+  // `context` is the element, attribute or document whose content the children of `parent`
+  // are: `parent` itself, or for the holder of an expansion the node the reference stood in.
+  bool ExpandChildren(xmlNodePtr parent, int depth, xmlNodePtr context)
   {
     if (depth > 40)
       return false;
     for (xmlNodePtr c = parent->children; c;) {
       xmlNodePtr next = c->next;
       if (c->type == XML_ENTITY_REF_NODE) {
-        if (!ExpandReference(c, depth))
+        if (!ExpandReference(c, depth, context))
           return false;
       } else if (c->type == XML_ELEMENT_NODE) {
         for (xmlAttrPtr a = c->properties; a; a = a->next)
-          if (!ExpandChildren(reinterpret_cast<xmlNodePtr>(a), depth))
+          if (!ExpandChildren(reinterpret_cast<xmlNodePtr>(a), depth, reinterpret_cast<xmlNodePtr>(a)))
             return false;
-        if (!ExpandChildren(c, depth))
+        if (!ExpandChildren(c, depth, c))
           return false;
       } else if (c->content && depth > 0) {
         // Text that an expansion brought in; the document's own text is bounded by its size.
@@ -182,7 +184,7 @@ public:
   }
 
 private:
-  bool ExpandReference(xmlNodePtr ref, int depth)
+  bool ExpandReference(xmlNodePtr ref, int depth, xmlNodePtr context)
   {
     xmlEntityPtr ent = xmlGetDocEntity(doc_, ref->name);
     xmlNodePtr parent = ref->parent;
@@ -197,11 +199,11 @@ private:
     xmlNodePtr expansion = nullptr;
     if (ent->content && (std::strchr(reinterpret_cast<const char*>(ent->content), '<') ||
                          std::strchr(reinterpret_cast<const char*>(ent->content), '&'))) {
-      if (parent->type == XML_ATTRIBUTE_NODE) {
+      if (context->type == XML_ATTRIBUTE_NODE) {
         // Character and predefined references decoded, further entity references kept as nodes.
         expansion = xmlStringGetNodeList(doc_, ent->content);
       } else if (xmlParseInNodeContext(
-                     parent, reinterpret_cast<const char*>(ent->content), static_cast<int>(length),
+                     context, reinterpret_cast<const char*>(ent->content), static_cast<int>(length),
                      XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING,
                      &expansion) != XML_ERR_OK) {
         if (expansion)
@@ -220,7 +222,9 @@ private:
       xmlAddChild(holder, e);
       e = next;
     }
-    if (!ExpandChildren(holder, depth + 1)) {
+    // A reference inside the expansion is parsed where this one stood: the holder is no
+    // context libxml2 parses in.
+    if (!ExpandChildren(holder, depth + 1, context)) {
       xmlFreeNode(holder);
       return false;
     }
@@ -329,7 +333,7 @@ xmlDocPtr ParseXml(std::string_view bytes, bool fromString, const ParseOptions& 
     return nullptr;
   }
   EntityExpander expander(doc);
-  if (!expander.ExpandChildren(reinterpret_cast<xmlNodePtr>(doc), 0)) {
+  if (!expander.ExpandChildren(reinterpret_cast<xmlNodePtr>(doc), 0, reinterpret_cast<xmlNodePtr>(doc))) {
     xmlFreeDoc(doc);
     Fill(failure, text, "Entity expansion exceeds the limit of this parser; the document is refused.", 0, 0);
     return nullptr;

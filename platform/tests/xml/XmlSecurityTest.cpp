@@ -54,6 +54,32 @@ TEST(XmlSecurity, SmallInternalEntitiesAreExpanded)
   EXPECT_EQ(W(r->getAttribute(L"a")), L"Halvex & Co");
 }
 
+TEST(XmlSecurity, EntitiesNestedInEntitiesAreExpandedWhereTheyStand)
+{
+  // An entity whose text refers to another that holds markup or a reference of its own.
+  struct Case {
+    const wchar_t* xml;
+    const wchar_t* text;      // of the root element
+    const wchar_t* attribute; // its attribute "v", null for none
+  };
+  const Case cases[] = {
+      {L"<!DOCTYPE r [<!ENTITY a \"<b>x</b>\"><!ENTITY c \"&a;y\">]><r>&c;</r>", L"xy", nullptr},
+      {L"<!DOCTYPE r [<!ENTITY a \"p&amp;q\"><!ENTITY c \"&a;!\">]><r>&c;</r>", L"p&q!", nullptr},
+      {L"<!DOCTYPE r [<!ENTITY a \"p&amp;q\"><!ENTITY c \"&a;!\">]><r v=\"&c;\"/>", L"", L"p&q!"},
+      {L"<!DOCTYPE r [<!ENTITY a \"<i>1</i>\"><!ENTITY b \"<b>&a;2</b>\"><!ENTITY c \"&b;&a;\">]><r>&c;</r>",
+       L"121", nullptr},
+  };
+  for (const Case& c : cases) {
+    MSXML2::IXMLDOMDocumentPtr doc = NewDocument();
+    ASSERT_EQ(doc->loadXML(c.xml), VARIANT_TRUE) << W(c.xml) << ": " << W(doc->GetparseError()->Getreason());
+    MSXML2::IXMLDOMElementPtr r = doc->GetdocumentElement();
+    EXPECT_EQ(W(r->Gettext()), c.text) << W(c.xml);
+    if (c.attribute) {
+      EXPECT_EQ(W(r->getAttribute(L"v")), c.attribute) << W(c.xml);
+    }
+  }
+}
+
 TEST(XmlSecurity, ExternalEntityFileIsNeverRead)
 {
   TempDir dir;
