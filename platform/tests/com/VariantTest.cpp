@@ -75,6 +75,8 @@ TEST(Variant, ChangeTypeFormatsNumbersAndBooleansAsText)
       {_variant_t(false), 0, L"0"},
       {_variant_t(true), VARIANT_ALPHABOOL, L"True"},
       {_variant_t(45000.5, VT_DATE), 0, L"2023-03-15 12:00:00"},
+      // 1899-12-29 23:59:59.8: before day 0 too the rounded time runs into the next day.
+      {_variant_t(-1.0 - 86399.8 / 86400.0, VT_DATE), 0, L"1899-12-30"},
   };
   for (const Case& c : cases) {
     VARIANT dst;
