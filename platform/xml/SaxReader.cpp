@@ -55,9 +55,11 @@ void AssignWide(std::wstring& out, const xmlChar* s)
   AssignWide(out, s, s ? std::strlen(reinterpret_cast<const char*>(s)) : 0);
 }
 
-// Attribute values reach the reader with '&' kept as "&#38;" (entity references are not
-// replaced); everything else is already decoded.
-void AssignAttributeText(std::wstring& out, const xmlChar* value, const xmlChar* end)
+// Attribute values reach the reader with '&' kept as "&#38;" and references to internal
+// entities as they were written (the parser replaces no entity); both are decoded here, the
+// entities through the reader's look-up and its expansion budget. Everything else is already
+// decoded.
+void AssignAttributeText(std::wstring& out, void* ctx, const xmlChar* value, const xmlChar* end)
 {
   const auto length = static_cast<std::size_t>(end - value);
   std::string_view s(reinterpret_cast<const char*>(value), length);
@@ -65,16 +67,10 @@ void AssignAttributeText(std::wstring& out, const xmlChar* value, const xmlChar*
     AssignWide(out, value, length);
     return;
   }
-  std::string decoded;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s.compare(i, 5, "&#38;") == 0) {
-      decoded.push_back('&');
-      i += 4;
-    } else {
-      decoded.push_back(s[i]);
-    }
-  }
+  xmlChar* decoded = xmlStringLenDecodeEntities(static_cast<xmlParserCtxtPtr>(ctx), value,
+                                                static_cast<int>(length), XML_SUBSTITUTE_REF, 0, 0, 0);
   out = FromUtf8(decoded);
+  xmlFree(decoded);
 }
 
 class Locator final : public platform::com::ComObject<Locator, ISAXLocator> {
@@ -369,8 +365,11 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
     attribute.local = run->Name(a[0], run->local);
     attribute.qname = run->QualifiedName(a[1], a[0], attribute.local, run->qname);
     attribute.uri = run->Name(a[2], run->uri);
-    AssignAttributeText(attribute.value, a[3], a[4]);
+    AssignAttributeText(attribute.value, ctx, a[3], a[4]);
   }
+  // An expansion that broke the budget or was malformed ends the parse before the element.
+  if (FAILED(run->result) || run->malformed)
+    return;
   const std::wstring& local = run->Name(localname, run->local);
   const std::wstring& u = run->Name(uri, run->uri);
   const std::wstring& qname = run->QualifiedName(prefix, localname, local, run->qname);

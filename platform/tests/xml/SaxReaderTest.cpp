@@ -90,6 +90,22 @@ private:
   }
 };
 
+// A document whose one reference, written between `before` and `after`, would expand to 4 GB.
+std::string EntityBomb(const std::string& before, const std::string& after)
+{
+  std::string bomb = "<!DOCTYPE b [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+  std::string prev = "a";
+  for (int i = 1; i <= 8; ++i) {
+    std::string name = "e" + std::to_string(i);
+    bomb += "<!ENTITY " + name + " \"";
+    for (int k = 0; k < 10; ++k)
+      bomb += "&" + prev + ";";
+    bomb += "\">";
+    prev = name;
+  }
+  return bomb + "]>" + before + "&" + prev + ";" + after;
+}
+
 MSXML2::ISAXXMLReaderPtr NewReader()
 {
   MSXML2::ISAXXMLReaderPtr reader;
@@ -198,17 +214,7 @@ TEST(SaxReader, EntityBombAndExternalEntitiesAreRefused)
   for (const std::wstring& e : recorder.events)
     EXPECT_EQ(e.find(L"TOP-SECRET"), std::wstring::npos) << std::string(e.begin(), e.end());
 
-  std::string bomb = "<!DOCTYPE b [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
-  std::string prev = "a";
-  for (int i = 1; i <= 8; ++i) {
-    std::string name = "e" + std::to_string(i);
-    bomb += "<!ENTITY " + name + " \"";
-    for (int k = 0; k < 10; ++k)
-      bomb += "&" + prev + ";";
-    bomb += "\">";
-    prev = name;
-  }
-  bomb += "]><b>&" + prev + ";</b>";
+  const std::string bomb = EntityBomb("<b>", "</b>");
   Recorder bombed;
   reader->putContentHandler(&bombed);
   reader->putErrorHandler(&bombed);
@@ -217,6 +223,26 @@ TEST(SaxReader, EntityBombAndExternalEntitiesAreRefused)
   for (const std::wstring& e : bombed.events)
     delivered += e.size();
   EXPECT_LT(delivered, std::size_t{8} << 20); // far below the 4 GB the bomb would expand to
+}
+
+TEST(SaxReader, InternalEntitiesInAttributeValuesAreExpanded)
+{
+  MSXML2::ISAXXMLReaderPtr reader = NewReader();
+  Recorder recorder;
+  reader->putContentHandler(&recorder);
+  ASSERT_EQ(reader->parse(L"<!DOCTYPE r [<!ENTITY co \"Halvex &amp; Co\"><!ENTITY in \"&co; Ltd\">]>"
+                          L"<r a=\"by &co;.\" b=\"&in;\" c=\"&amp;co; &#38;#38;\"/>"),
+            S_OK);
+  ASSERT_GE(recorder.events.size(), 2u);
+  EXPECT_EQ(recorder.events[1], L"start {}r r a=by Halvex & Co. b=Halvex & Co Ltd c=&co; &#38; @1");
+
+  // The expansion budget holds for attribute values as well.
+  const std::string bomb = EntityBomb("<b v=\"", "\"/>");
+  Recorder bombed;
+  reader->putContentHandler(&bombed);
+  EXPECT_LT(reader->raw_parse(_variant_t(bomb.c_str())), 0);
+  for (const std::wstring& e : bombed.events)
+    EXPECT_LT(e.size(), std::size_t{2} << 20);
 }
 
 TEST(SaxReader, ReadsUtf16FilesAndRefusesNetworkUrls)
