@@ -65,6 +65,13 @@ void CivilFromDays(long long z, long long* y, unsigned* m, unsigned* d)
 
 const long long kEpochDays = DaysFromCivil(1899, 12, 30);
 
+unsigned DaysInMonth(long long year, unsigned month)
+{
+  static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
 std::wstring FormatDate(DATE date)
 {
   // Negative dates count days backwards but their fraction forwards (-1.25 is 1899-12-29 06:00).
@@ -94,8 +101,9 @@ std::optional<DATE> ParseDate(const std::wstring& text)
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   wchar_t sep = 0;
   int n = std::swscanf(text.c_str(), L"%d-%d-%d%lc%d:%d:%d", &y, &mo, &d, &sep, &h, &mi, &s);
-  if (n < 3 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
-      s > 59)
+  if (n < 3 || mo < 1 || mo > 12 || d < 1 ||
+      d > static_cast<int>(DaysInMonth(y, static_cast<unsigned>(mo))) || h < 0 || h > 23 || mi < 0 ||
+      mi > 59 || s < 0 || s > 59)
     return std::nullopt;
   if (n > 3 && sep != L' ' && sep != L'T')
     return std::nullopt;
@@ -448,13 +456,6 @@ HRESULT Build(const Value& in, USHORT flags, VARTYPE vt, VARIANT* out)
 namespace {
 constexpr double kMinOleDate = -657434.0;         // 0100-01-01
 constexpr double kMaxOleDate = 2958465.999994213; // 9999-12-31 23:59:59.5
-
-unsigned DaysInMonth(long long year, unsigned month)
-{
-  static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : days[month - 1];
-}
 } // namespace
 
 BOOL VariantTimeToSystemTime(DATE date, LPSYSTEMTIME st)
