@@ -469,7 +469,6 @@ BOOL VariantTimeToSystemTime(DATE date, LPSYSTEMTIME st)
   // A time that rounds up to midnight is the start of the next day, on either side of day 0: day
   // -1 (1899-12-29) is followed by day 0, not by day -2.
   if (seconds >= 86400) {
-    // Midnight of the next day, which is one day later before day 0 as well.
     seconds -= 86400;
     whole += 1.0;
   }

@@ -50,23 +50,6 @@ TEST(OleDate, RoundsToTheNearestSecondAcrossMidnight)
   ASSERT_TRUE(VariantTimeToSystemTime(25569.0 + 59.6 / 86400.0, &st));
   EXPECT_EQ(st.wMinute, 1);
   EXPECT_EQ(st.wSecond, 0);
-  // Before day 0 the time still runs forward: 0.2 s before the midnight that ends a day leads
-  // to the day after it.
-  const struct {
-    DATE date;
-    WORD year, month, day;
-  } beforeDayZero[] = {
-      {-1.0 - 86399.8 / 86400.0, 1899, 12, 30}, // 1899-12-29 23:59:59.8
-      {-86399.8 / 86400.0, 1899, 12, 31},       // 1899-12-30 23:59:59.8
-      {-2.0 - 86399.8 / 86400.0, 1899, 12, 29}, // 1899-12-28 23:59:59.8
-  };
-  for (const auto& c : beforeDayZero) {
-    ASSERT_TRUE(VariantTimeToSystemTime(c.date, &st)) << c.date;
-    EXPECT_EQ(st.wYear, c.year) << c.date;
-    EXPECT_EQ(st.wMonth, c.month) << c.date;
-    EXPECT_EQ(st.wDay, c.day) << c.date;
-    EXPECT_EQ(st.wHour + st.wMinute + st.wSecond, 0) << c.date;
-  }
 }
 
 TEST(OleDate, TheLastFractionOfASecondOfADayRoundsIntoTheNextDayOnBothSidesOfDayZero)
