@@ -241,8 +241,10 @@ BOOL CCalibrateRotationDlg::OnKillActive()
   if (m_pSheet && m_pSheet->m_pRotationSensor) {
     double rotation = 0.0, offset = 0.0;
     if (m_pSheet->m_pRotationSensor->GetRotation(rotation) &&
-        m_pSheet->m_pRotationSensor->GetRotationSensorOffset(offset))
+        m_pSheet->m_pRotationSensor->GetRotationSensorOffset(offset)) {
       m_pSheet->m_rotationOffset = offset - rotation;
+      m_pSheet->m_rotationTaken = true;
+    }
   }
   return CWizardPage::OnKillActive();
 }
@@ -509,8 +511,9 @@ BOOL CCalibrateBladeCompletedDlg::OnSetActive()
   ShowItem(*this, ids::kMainfall, mainfall != nullptr);
   if (rotation) {
     double o = 0.0;
-    m_rotationAdjustment.m_value =
-        rotation->GetRotationSensorOffset(o) ? m_pSheet->m_rotationOffset - o : 0.0;
+    m_rotationAdjustment.m_value = m_pSheet->m_rotationTaken && rotation->GetRotationSensorOffset(o)
+                                       ? m_pSheet->m_rotationOffset - o
+                                       : 0.0;
   }
   ShowItem(*this, ids::kRotationLabel, rotation != nullptr);
   ShowItem(*this, ids::kRotation, rotation != nullptr);
@@ -533,7 +536,7 @@ void CCalibrateBladeCompletedDlg::Apply()
     m_pSheet->m_pSlopeSensor->SetOffset(m_newSlopeOffset);
   if (m_pSheet->m_pMainfallSensor)
     m_pSheet->m_pMainfallSensor->SetOffset(m_newMainfallOffset);
-  if (m_pSheet->m_pRotationSensor)
+  if (m_pSheet->m_pRotationSensor && m_pSheet->m_rotationTaken)
     m_pSheet->m_pRotationSensor->SetRotationSensorOffset(m_pSheet->m_rotationOffset);
 }
 

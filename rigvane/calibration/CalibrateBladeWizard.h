@@ -40,6 +40,9 @@ public:
   double m_forwardMainfall = 0.0;
   double m_reverseMainfall = 0.0;
   double m_rotationOffset = 0.0;
+  // Whether the rotation page took m_rotationOffset from a reading: without one the sensor keeps
+  // its offset (as a slope that was not read keeps the slope sensor's).
+  bool m_rotationTaken = false;
   CSlopeSensor* m_pSlopeSensor;
   CSlopeSensor* m_pMainfallSensor;
   CRotationSensor* m_pRotationSensor;

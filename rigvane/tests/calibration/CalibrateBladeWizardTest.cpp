@@ -242,6 +242,40 @@ TEST_F(CalibrateBladeWizardTest, InvalidRotationKeepsTheOffsetUnreadAndShowsNoAd
   EXPECT_DOUBLE_EQ(completed->m_rotationAdjustment.m_value, 0.0);
 }
 
+// A rotation the page could not read (not valid, or the sensor's control box not connected)
+// takes no new offset: the completed page shows no adjustment and Finish leaves the sensor's
+// offset as it was, rather than writing the sheet's empty 0 over it.
+struct UnreadRotationCase {
+  bool valid;
+  bool connected;
+};
+
+class CalibrateBladeUnreadRotationTest : public CalibrateBladeWizardTest,
+                                         public ::testing::WithParamInterface<UnreadRotationCase> {};
+
+TEST_P(CalibrateBladeUnreadRotationTest, FinishKeepsTheSensorsOffset)
+{
+  const UnreadRotationCase c = GetParam();
+  rotationSensor.SetRotationSensorOffset(0.01);
+  rotationSensor.offsets.clear();
+  rotationSensor.NewRotation(0.05);
+  rotationSensor.SetRotationValid(c.valid);
+  rotationSensor.SetSimulatorMode(c.connected);
+  Build(&blade, &mainfall, &rotationSensor);
+  ReadPositions(0.0, 0.0);
+  run->Next();
+  ASSERT_EQ(run->Active(), 3);
+  EXPECT_DOUBLE_EQ(completed->m_rotationAdjustment.m_value, 0.0);
+  run->Finish();
+  EXPECT_TRUE(rotationSensor.offsets.empty());
+  double offset = 0.0;
+  rotationSensor.GetRotationSensorOffset(offset);
+  EXPECT_DOUBLE_EQ(offset, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, CalibrateBladeUnreadRotationTest,
+                         ::testing::Values(UnreadRotationCase{false, true}, UnreadRotationCase{true, false}));
+
 TEST_F(CalibrateBladeWizardTest, CompletedPageBeforeTheLastOffersNextAndAppliesOnIt)
 {
   blade.offset = 0.002;
