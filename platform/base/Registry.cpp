@@ -300,7 +300,11 @@ public:
       return ERROR_CANTWRITE;
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
-    Load(path);
+    if (!Load(path)) {
+      // A store that is there but cannot be read is not an empty one: no change is written over it.
+      ::close(lock);
+      return ERROR_CANTREAD;
+    }
     bool changed = false;
     LSTATUS status = change(changed);
     if (status == ERROR_SUCCESS && changed && !Save(path)) {
@@ -378,7 +382,9 @@ private:
     }
   }
 
-  void Load(const std::string& path)
+  // Reads the file into the keys; false when it exists but cannot be read whole (the keys then
+  // hold what could be read). A missing file is an empty store.
+  bool Load(const std::string& path)
   {
     Clear();
     loaded_ = true;
@@ -386,22 +392,26 @@ private:
     loadedId_ = FileId{};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-      return;
+      return errno == ENOENT;
     struct stat st;
     if (::fstat(fd, &st) == 0)
       loadedId_ = IdOf(st);
     std::string text;
     char buffer[65536];
+    bool whole = true;
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR)
         continue;
-      if (n <= 0)
+      if (n <= 0) {
+        whole = n == 0;
         break;
+      }
       text.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     Parse(text);
+    return whole;
   }
 
   void Parse(const std::string& text)

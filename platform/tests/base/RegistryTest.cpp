@@ -9,9 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -627,4 +629,54 @@ TEST_F(RegistryTest, FlushingAKeyRefusesAnUnknownHandleOnly)
   EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS); // nothing left to force
   RegCloseKey(key);
   EXPECT_EQ(RegFlushKey(key), ERROR_INVALID_HANDLE);
+}
+
+// A store file that exists but cannot be read (left owned by another account, a failing disk)
+// is not an empty store: a change made then would write the file anew with that change alone.
+TEST_F(RegistryTest, AChangeWhileTheStoreCannotBeReadLeavesTheFileAsItWas)
+{
+  HKEY key = Create(L"Software\\Kept");
+  const DWORD one = 1;
+  ASSERT_EQ(RegSetValueExW(key, L"first", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string before = ReadWhole(file_);
+  // Unreadable for the writer: its owner has no read permission, and an administrator writes as
+  // another account, to which the folder and the lock stay open.
+  ASSERT_EQ(::chmod(file_.c_str(), 0), 0);
+  const bool administrator = ::geteuid() == 0;
+  if (administrator) {
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((file_ + ".lock").c_str(), 0666), 0);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (administrator && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(4);
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+      ::_exit(5); // this machine cannot make the file unreadable
+    HKEY other = nullptr;
+    const LSTATUS created = RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Other", 0, nullptr, 0,
+                                            KEY_ALL_ACCESS, nullptr, &other, nullptr);
+    const LSTATUS set =
+        RegSetValueExW(HKEY_CURRENT_USER, L"second", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+    ::_exit(created == ERROR_SUCCESS || set == ERROR_SUCCESS ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(::chmod(file_.c_str(), 0600), 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4 || WEXITSTATUS(status) == 5)
+    GTEST_SKIP() << "the store file cannot be made unreadable here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a change was reported made over a store that could not be read";
+  EXPECT_EQ(ReadWhole(file_), before);
+  platform::RegistryReloadForTest();
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kept", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD value = 0, size = 4;
+  EXPECT_EQ(RegQueryValueExW(key, L"first", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+  RegCloseKey(key);
 }
