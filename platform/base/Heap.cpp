@@ -560,13 +560,16 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type)
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto it = t.Containing(addr & ~(page - 1), size ? size : 1);
+  // Every page the range touches lies in the one reservation, as for a commit: a range that
+  // reaches past its end would decommit the next reservation's pages.
+  const UINT_PTR first = addr & ~(page - 1);
+  const UINT_PTR end = (addr + (size ? size : 1) + page - 1) & ~(page - 1);
+  auto it = t.Containing(first, end - first);
   if (it == t.reservations.end() || (size == 0 && addr != it->first)) {
     SetLastError(ERROR_INVALID_ADDRESS);
     return FALSE;
   }
-  const UINT_PTR first = addr & ~(page - 1);
-  const UINT_PTR last = size == 0 ? it->first + it->second.size : (addr + size + page - 1) & ~(page - 1);
+  const UINT_PTR last = size == 0 ? it->first + it->second.size : end;
   return SetPages(it, first, last, 0) ? TRUE : FALSE;
 }
 

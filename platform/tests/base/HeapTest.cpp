@@ -196,6 +196,53 @@ TEST(VirtualMemory, ReserveCommitProtectAndRelease)
   EXPECT_TRUE(VirtualFree(anywhere, 0, MEM_RELEASE));
 }
 
+// Two reservations side by side, the lower one first; false when the address space holds no
+// such pair here.
+bool AdjacentReservations(SIZE_T size, char*& low, char*& high)
+{
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    high = static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!high)
+      return false;
+    low = static_cast<char*>(VirtualAlloc(high - size, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (low == high - size)
+      return true;
+    VirtualFree(high, 0, MEM_RELEASE);
+  }
+  return false;
+}
+
+TEST(VirtualMemory, DecommitReachingPastItsReservationIsRefused)
+{
+  const SIZE_T page = static_cast<SIZE_T>(::sysconf(_SC_PAGESIZE));
+  char* low = nullptr;
+  char* high = nullptr;
+  if (!AdjacentReservations(65536, low, high))
+    GTEST_SKIP() << "no two reservations side by side";
+  std::memset(high, 'k', page);
+  std::memset(low, 'l', 65536);
+  // Ranges that start inside the lower reservation and end inside the next one.
+  const struct {
+    SIZE_T offset; // from the lower reservation's start
+    SIZE_T size;
+  } cases[] = {{65536 - page + 1, page}, {65536 - 1, 2}, {0, 65536 + 1}, {page / 2, 65536}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", size " << c.size);
+    EXPECT_FALSE(VirtualFree(low + c.offset, c.size, MEM_DECOMMIT));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+    EXPECT_EQ(high[0], 'k') << "the next reservation keeps its data";
+    EXPECT_EQ(low[65536 - 1], 'l') << "a refused decommit changes nothing";
+    DWORD old = 0;
+    EXPECT_TRUE(VirtualProtect(high, page, PAGE_READWRITE, &old));
+    EXPECT_EQ(old, PAGE_READWRITE);
+  }
+  // The same range ending at the reservation's end is the reservation's own.
+  EXPECT_TRUE(VirtualFree(low + 65536 - page + 1, page - 1, MEM_DECOMMIT));
+  EXPECT_EQ(high[0], 'k');
+  EXPECT_TRUE(VirtualFree(low, 0, MEM_RELEASE));
+  EXPECT_TRUE(VirtualFree(high, 0, MEM_RELEASE));
+}
+
 TEST(VirtualMemoryDeathTest, ProtectionIsEnforced)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
