@@ -43,9 +43,14 @@ public:
   FileReader& operator=(const FileReader&) = delete;
 
   bool Opened() const { return fd_ >= 0 && !directory_; }
+  // Whether the range lies in the file.
+  bool Holds(std::uint64_t offset, std::uint64_t length) const
+  {
+    return offset <= size_ && length <= size_ - offset;
+  }
   bool Read(std::uint64_t offset, std::uint64_t length, void* out) const
   {
-    if (offset > size_ || length > size_ - offset)
+    if (!Holds(offset, length))
       return false;
     auto* p = static_cast<char*>(out);
     while (length > 0) {
@@ -74,11 +79,11 @@ struct Record {
 };
 
 // Whether a table of `count` entries of `entrySize` bytes at `offset` lies in the file
-// (checked without overflow by the reader).
+// (checked without overflow by the reader, and before any room is made for it).
 bool ReadTable(const FileReader& file, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize,
                std::vector<char>& out)
 {
-  if (count == 0 || entrySize == 0 || count > 0xFFFF)
+  if (count == 0 || entrySize == 0 || count > 0xFFFF || !file.Holds(offset, count * entrySize))
     return false;
   out.resize(count * entrySize);
   return file.Read(offset, out.size(), out.data());

@@ -14,6 +14,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -263,5 +265,77 @@ TEST_F(VersionFiles, HostileElfFilesAreRefusedWithoutHarm)
     std::vector<BYTE> block(size);
     ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
     QueryString(block, L"\\StringFileInfo\\040904b0\\ProductName");
+  }
+}
+
+namespace {
+
+// The address space the calling process takes now, in bytes (0 when unknown).
+unsigned long long AddressSpaceInUse()
+{
+  std::ifstream statm("/proc/self/statm");
+  unsigned long long pages = 0;
+  statm >> pages;
+  return pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+// A header's table sizes are checked against the file before any room is made for the table: a
+// file of a few bytes naming 65535 entries of 65535 bytes each asked for 4 GB at once.
+TEST_F(VersionFiles, TableSizesBeyondTheFileAreRefusedBeforeAnyRoomIsMadeForThem)
+{
+  const std::vector<char> good = BuildElf(Record(std::string("ProductName\0Demo\0", 17)));
+  struct Case {
+    const char* what;
+    std::function<void(Elf64_Ehdr&)> damage;
+    bool found; // the record is still read: the program headers only give the file type
+  };
+  const Case cases[] = {
+      {"section table",
+       [](Elf64_Ehdr& h) {
+         h.e_shnum = 0xFFFF;
+         h.e_shentsize = 0xFFFF;
+       },
+       false},
+      {"program header table",
+       [](Elf64_Ehdr& h) {
+         h.e_phoff = 64;
+         h.e_phnum = 0xFFFF;
+         h.e_phentsize = 0xFFFF;
+       },
+       true},
+  };
+  for (const auto& [what, damage, found] : cases) {
+    std::vector<char> bad = good;
+    damage(*reinterpret_cast<Elf64_Ehdr*>(bad.data()));
+    const std::wstring path = Write("tables.so", bad);
+    const unsigned long long inUse = AddressSpaceInUse();
+    ASSERT_GT(inUse, 0u);
+    // The reader runs in a child that has 1 GB of address space left, so the table cannot be made.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{inUse + (1ull << 30), inUse + (1ull << 30)};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        ::_exit(4);
+      try {
+        DWORD handle = 0;
+        SetLastError(0);
+        const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+        if (found)
+          ::_exit(size != 0 ? 0 : 2);
+        ::_exit(size == 0 && GetLastError() == ERROR_BAD_FORMAT ? 0 : 3);
+      } catch (...) {
+        ::_exit(5); // the reader threw, out of memory
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4)
+      GTEST_SKIP() << "the address space cannot be limited here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << what << ": " << (WIFSIGNALED(status) ? "ended by signal " : "exit code ")
+        << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
   }
 }
