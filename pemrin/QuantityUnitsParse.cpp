@@ -64,6 +64,14 @@ void ReadInchesAndFraction(const wchar_t*& p, int& inches, int& numer, int& deno
   ReadInt(p, denom);
 }
 
+// The leading number of a typed text, or GEO_UNSET when the C library reads it as NaN or infinite
+// ("nan", "inf", a number beyond a double): no such distance or angle exists.
+double FiniteNumber(const wchar_t* text)
+{
+  const double v = LeadingNumber(text);
+  return std::isfinite(v) ? v : GEO_UNSET;
+}
+
 double IntoOneTurn(double r)
 {
   return _normalisedbearing(r);
@@ -102,7 +110,7 @@ double CQuantityUnits::ParseDistance(const wchar_t* text) const
     return ParseFeetAndInches(text);
   if (m_horizontalDistance < hdist_Meters || m_horizontalDistance > hdist_FeetInches)
     return GEO_UNSET;
-  return HDistanceToMetres(LeadingNumber(text));
+  return HDistanceToMetres(FiniteNumber(text));
 }
 
 double CQuantityUnits::ParseVDistance(const wchar_t* text) const
@@ -113,7 +121,7 @@ double CQuantityUnits::ParseVDistance(const wchar_t* text) const
     return ParseFeetAndInches(text);
   if (m_verticalDistance < vdist_Meters || m_verticalDistance > vdist_FeetInches)
     return GEO_UNSET;
-  return VDistanceToMetres(LeadingNumber(text));
+  return VDistanceToMetres(FiniteNumber(text));
 }
 
 double CQuantityUnits::ParseLength(const wchar_t* text) const
@@ -124,7 +132,7 @@ double CQuantityUnits::ParseLength(const wchar_t* text) const
     return ParseFeetAndInches(text);
   if (m_length < length_Meters || m_length > length_FeetInches)
     return GEO_UNSET;
-  return LengthToMetres(LeadingNumber(text));
+  return LengthToMetres(FiniteNumber(text));
 }
 
 double CQuantityUnits::ParseFloatQuantity(const wchar_t* text, units_Type type) const
@@ -141,11 +149,11 @@ double CQuantityUnits::ParseBearing(const wchar_t* text) const
   if (IsEmpty(text))
     return GEO_UNSET;
   const double v = LeadingNumber(text);
+  if (!std::isfinite(v))
+    return GEO_UNSET;
   if (m_bearings == bearings_Gons || m_bearings == bearings_Degrees)
     return BearingToRadians(v);
   if (m_bearings != bearings_DMS && m_bearings != bearings_Quadrant)
-    return GEO_UNSET;
-  if (!std::isfinite(v))
     return GEO_UNSET;
   const bool negative = v < 0;
   double a = std::fabs(v);
@@ -184,6 +192,9 @@ double CQuantityUnits::ParseGrade(const wchar_t* text) const
   if (IsEmpty(text))
     return GEO_UNSET;
   const double g = LeadingNumber(text);
+  // An infinite grade is a vertical or flat slope; NaN is none.
+  if (std::isnan(g))
+    return GEO_UNSET;
   if (m_grade == grade_RiseRun) {
     if (std::fabs(g) <= 1e-7)
       return GradeToRadians(g >= 0 ? 1e7 : -1e7);

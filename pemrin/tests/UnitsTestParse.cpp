@@ -195,3 +195,36 @@ TEST(UnitsParse, LatitudesAndLongitudes)
       EXPECT_NEAR(u.ParseLongitude(c.text), c.longitude, 1e-10) << c.unit << " " << text;
   }
 }
+
+// "nan", "inf" and a number beyond a double read as numbers by the C library; none of them is a
+// distance, a length or an angle, so each is no value, as an empty text.
+TEST(UnitsParse, TextsThatAreNoFiniteNumberGiveNoValue)
+{
+  TestUnits u;
+  const wchar_t* const texts[] = {L"nan", L"-nan", L"inf", L"-infinity", L"1e400", L"-1e400m"};
+  for (const wchar_t* text : texts) {
+    const std::string shown = CStringA(text).GetString();
+    for (const auto unit : {hdist_Meters, hdist_USSurveyFeet, hdist_IntFeet}) {
+      u.SetHorizontalDistance(unit);
+      u.SetVerticalDistance(static_cast<units_VerticalDistance>(unit));
+      EXPECT_EQ(u.ParseDistance(text), GEO_UNSET) << unit << " " << shown;
+      EXPECT_EQ(u.ParseVDistance(text), GEO_UNSET) << unit << " " << shown;
+      EXPECT_EQ(u.ParseFloatQuantity(text, type_HorizontalDistance), GEO_UNSET) << unit << " " << shown;
+    }
+    for (const auto unit : {length_Meters, length_Feet, length_Inches, length_Centimeters}) {
+      u.SetLength(unit);
+      EXPECT_EQ(u.ParseLength(text), GEO_UNSET) << unit << " " << shown;
+    }
+    for (const auto unit : {bearings_DMS, bearings_Quadrant, bearings_Gons, bearings_Degrees}) {
+      u.SetBearings(unit);
+      EXPECT_EQ(u.ParseBearing(text), GEO_UNSET) << unit << " " << shown;
+    }
+  }
+  // A slope of infinite grade is vertical or flat, as the largest typed number gives; only a
+  // text that is not a number at all is no slope.
+  for (const auto unit : {grade_Percent, grade_RiseRun, grade_RunRise, grade_PerMille}) {
+    u.SetGrade(unit);
+    EXPECT_EQ(u.ParseGrade(L"nan"), GEO_UNSET) << unit;
+    EXPECT_EQ(u.ParseGrade(L"-nan"), GEO_UNSET) << unit;
+  }
+}
