@@ -4,6 +4,8 @@
 #include "pemrin/QuantityUnitsText.h"
 #include "platform/mfc/DataExchange.h"
 
+#include <cmath>
+
 using quantity_text::CopyCount;
 
 namespace {
@@ -165,7 +167,8 @@ double CLengthEditmm::ParseLength(const wchar_t* text)
 {
   if (text == nullptr || text[0] == L'\0')
     return GEO_UNSET;
-  return quantity_text::LeadingNumber(text) / 1000;
+  const double millimetres = quantity_text::LeadingNumber(text);
+  return std::isfinite(millimetres) ? millimetres / 1000 : GEO_UNSET;
 }
 
 CQuantityEdit::KeypadKeys CLengthEditmm::Keys() const

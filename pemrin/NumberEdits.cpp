@@ -6,6 +6,7 @@
 #include "platform/mfc/DataExchange.h"
 
 #include <climits>
+#include <cmath>
 
 using quantity_text::CopyOut;
 
@@ -35,9 +36,12 @@ CString CNumberEditBase::KeypadText()
   return m_pText;
 }
 
+// A number the C library reads as NaN or infinite ("nan", "inf", "1e400") is no value, as an empty
+// text.
 bool CNumberEditBase::ReadBack(const wchar_t* text)
 {
-  m_value = IsEmpty(text) ? GEO_UNSET : FromNumber(quantity_text::LeadingNumber(text));
+  const double number = IsEmpty(text) ? GEO_UNSET : quantity_text::LeadingNumber(text);
+  m_value = std::isfinite(number) ? FromNumber(number) : GEO_UNSET;
   return true;
 }
 

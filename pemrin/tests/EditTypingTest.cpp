@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cwchar>
 
 using namespace edittest;
 
@@ -112,6 +113,33 @@ TEST_F(EditTyping, TypedTextIsReadBackOnLeaving)
       EXPECT_EQ(Text(*edit), c.shown);
     }
     d->DestroyWindow();
+  }
+}
+
+// The C library reads "nan", "inf" and a number beyond a double as numbers; typed into a quantity
+// edit none of them becomes its value: the edit is left unset, as when it is cleared. A grade of
+// infinity is the vertical slope it names, so the grade edits refuse only "nan".
+TEST_F(EditTyping, TypedNanOrInfinityIsNoValue)
+{
+  const int everyKind[] = {IDC_HDIST,  IDC_VDIST,  IDC_LENGTH,   IDC_LENGTHMM,  IDC_STATION, IDC_AREA,
+                           IDC_VOLUME, IDC_REAL,   IDC_PERCENT,  IDC_BEARING,   IDC_HANGLE,  IDC_VANGLE,
+                           IDC_COARSE, IDC_SIGNED, IDC_LATITUDE, IDC_LONGITUDE, IDC_GRADE,   IDC_PGRADE};
+  for (const int id : everyKind) {
+    const bool grade = id == IDC_GRADE || id == IDC_PGRADE;
+    for (const wchar_t* typed : {L"nan", L"-nan", L"inf", L"-1e400"}) {
+      if (grade && std::wcsstr(typed, L"nan") == nullptr)
+        continue;
+      SCOPED_TRACE(::testing::Message() << "control " << id << " '" << CStringA(typed).GetString() << "'");
+      BaselineUnits(Units());
+      CEditsDlg* d = OpenEdits([&](CEditsDlg& dlg) { SetValueOf(dlg, id, 0.25); });
+      CWnd* edit = d->GetDlgItem(id);
+      ClickOn(*edit);
+      ASSERT_TRUE(HasFocus(*edit));
+      Type(typed);
+      Tab();
+      EXPECT_EQ(ValueOf(*d, id), GEO_UNSET);
+      d->DestroyWindow();
+    }
   }
 }
 
