@@ -5,6 +5,7 @@
 #include "platform/mfc/Dc.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 
@@ -51,8 +52,9 @@ bool InPlaceTextAccepted(const CString& text, inplaceEdit_validation validation)
   switch (validation) {
   case inplaceEdit_Real:
   case inplaceEdit_PositiveReal: {
+    // "nan", "inf" and a number beyond a double read to their end, but they are no real number.
     const double v = std::wcstod(s, &end);
-    return ReadsToTheEnd(s, end) && (validation == inplaceEdit_Real || v >= 0);
+    return ReadsToTheEnd(s, end) && std::isfinite(v) && (validation == inplaceEdit_Real || v >= 0);
   }
   case inplaceEdit_Integer:
   case inplaceEdit_PositiveInteger: {

@@ -115,15 +115,30 @@ TEST_F(InPlaceEditors, TheValidationDecidesWhatIsReported)
     bool accepted;
   };
   const Case cases[] = {
-      {inplaceEdit_PositiveInteger, L"-3", false}, {inplaceEdit_PositiveInteger, L"42", true},
-      {inplaceEdit_PositiveInteger, L"4.5", false}, {inplaceEdit_PositiveInteger, L"", true},
-      {inplaceEdit_Integer, L"-3", true},          {inplaceEdit_Integer, L"7 ", false},
-      {inplaceEdit_Real, L"1e3", true},            {inplaceEdit_Real, L"1.5x", false},
-      {inplaceEdit_Real, L"-0.25", true},          {inplaceEdit_PositiveReal, L"-0.25", false},
-      {inplaceEdit_PositiveReal, L"0", true},      {inplaceEdit_Alpha, L"Pad", true},
-      {inplaceEdit_Alpha, L"Pad3", false},         {inplaceEdit_AlphaNumeric, L"Pad3", true},
-      {inplaceEdit_AlphaNumeric, L"Pad 3", false}, {inplaceEdit_None, L"any text!", true},
+      {inplaceEdit_PositiveInteger, L"-3", false},
+      {inplaceEdit_PositiveInteger, L"42", true},
+      {inplaceEdit_PositiveInteger, L"4.5", false},
+      {inplaceEdit_PositiveInteger, L"", true},
+      {inplaceEdit_Integer, L"-3", true},
+      {inplaceEdit_Integer, L"7 ", false},
+      {inplaceEdit_Real, L"1e3", true},
+      {inplaceEdit_Real, L"1.5x", false},
+      {inplaceEdit_Real, L"-0.25", true},
+      {inplaceEdit_PositiveReal, L"-0.25", false},
+      {inplaceEdit_PositiveReal, L"0", true},
+      {inplaceEdit_Alpha, L"Pad", true},
+      {inplaceEdit_Alpha, L"Pad3", false},
+      {inplaceEdit_AlphaNumeric, L"Pad3", true},
+      {inplaceEdit_AlphaNumeric, L"Pad 3", false},
+      {inplaceEdit_None, L"any text!", true},
       {static_cast<inplaceEdit_validation>(9), L"x?", true},
+      // The C library reads these as numbers, but none is a real number.
+      {inplaceEdit_Real, L"nan", false},
+      {inplaceEdit_Real, L"-inf", false},
+      {inplaceEdit_Real, L"-1e400", false},
+      {inplaceEdit_PositiveReal, L"inf", false},
+      {inplaceEdit_PositiveReal, L"1e400", false},
+      {inplaceEdit_PositiveReal, L"1e-400", true},
   };
   CCellDialog* d = OpenHost();
   for (const Case& c : cases) {
