@@ -229,9 +229,15 @@ CString CQuantityUnits::StationText(double value, int decimals) const
   const wchar_t* sign = value < 0 ? L"-" : L"";
   if (m_horizontalDistance == hdist_FeetInches) {
     const double feet = v / kUsSurveyFoot + r / 12;
-    const double n = std::trunc(feet / step);
+    double n = std::trunc(feet / step);
     const double rest = std::fabs(feet - n * step - r / 12) * kUsSurveyFoot;
-    const FeetInches f = SplitFeetInches(rest, DistancePrecisionDenominator());
+    FeetInches f = SplitFeetInches(rest, DistancePrecisionDenominator());
+    // The rest rounded to the inch fraction may reach a whole step (99'11.99" in halves is 100'0"):
+    // that is the next station, as the half unit added above does it for a decimal rest.
+    if (f.feet >= step) {
+      ++n;
+      f.feet -= step;
+    }
     return Format(L"%s%lld+", sign, static_cast<long long>(n)) + FeetInchesText(f, digits);
   }
   if (m_horizontalDistance < hdist_Meters || m_horizontalDistance > hdist_FeetInches)

@@ -166,6 +166,12 @@ TEST(UnitsDistanceText, StationsInEveryStepAndUnit)
       {hdist_FeetInches, stationing_100, FeetInches(1234, 6), 3, L"12+34'6\""},
       {hdist_FeetInches, stationing_100, -FeetInches(50, 0), 3, L"-0+50'0\""},
       {hdist_FeetInches, stationing_1000, FeetInches(1005, 0), 3, L"1+005'0\""},
+      // A rest that rounds up to a whole step of feet and inches is the next station.
+      {hdist_FeetInches, stationing_100, FeetInches(99, 11.99), 3, L"1+00'0\""},
+      {hdist_FeetInches, stationing_100, -FeetInches(199, 11.99), 3, L"-2+00'0\""},
+      {hdist_FeetInches, stationing_10, FeetInches(9, 11.97), 3, L"1+0'0\""},
+      {hdist_FeetInches, stationing_1000, FeetInches(1999, 11.99), 0, L"2+000'0\""},
+      {hdist_FeetInches, stationing_100, FeetInches(99, 11.9), 3, L"0+99'11\u215e\""},
       {hdist_Meters, stationing_10, 1234, 0, L"123+04m"},
       // More stations than an int holds.
       {hdist_IntFeet, stationing_10, 3e10 * 0.3048, 0, L"3000000000+00'"},
