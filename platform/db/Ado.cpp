@@ -275,7 +275,10 @@ std::wstring WithoutPassword(std::wstring_view text)
     while (j < text.size()) {
       const wchar_t c = text[j];
       if (inQuote) {
-        if (c == quote)
+        // A doubled quote stands for one inside the value, as the parser reads it.
+        if (c == quote && j + 1 < text.size() && text[j + 1] == quote)
+          ++j;
+        else if (c == quote)
           inQuote = false;
       } else if (c == L';') {
         break;

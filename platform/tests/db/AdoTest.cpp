@@ -32,6 +32,14 @@ std::wstring Wide(const std::string& s)
   return std::wstring(s.begin(), s.end());
 }
 
+std::string Narrow(const std::wstring& text)
+{
+  std::string out;
+  for (wchar_t ch : text)
+    out += ch < 0x80 ? static_cast<char>(ch) : '?';
+  return out;
+}
+
 // The fetch block of connections opened while it lives.
 class FetchBlock {
 public:
@@ -284,6 +292,32 @@ TEST_F(AdoTest, PasswordsReachNoErrorTextAndQuotedOnesStayOneValue)
   }
 }
 
+TEST_F(AdoTest, TheConnectionStringShowsNoPartOfAPasswordWithDoubledQuotes)
+{
+  // A password holding both kinds of quote is written in double quotes with its own doubled,
+  // as QuoteConnectionValue writes it; a single-quoted value may double its quote as well. The
+  // peer login sends no password, so the connection opens whatever it is.
+  const std::wstring cases[] = {
+      platform::db::QuoteConnectionValue(L"it's \"x;Sec\"ret-Tail"),
+      platform::db::QuoteConnectionValue(L"\"'\";;Secret-Tail\"\""),
+      L"'don''t;Sec''ret-Tail'",
+  };
+  for (const std::wstring& written : cases) {
+    SCOPED_TRACE(Narrow(written));
+    _ConnectionPtr c(L"ADODB.Connection");
+    c->Open((L"Provider=SQLOLEDB;Server=" + Wide(Cluster().Folder().string()) +
+             L";Trusted_Connection=yes;PWD=" + written + L";Database=" + Wide(m_database) + L";")
+                .c_str(),
+            L"", L"", adConnectUnspecified);
+    ASSERT_EQ(c->GetState(), adStateOpen);
+    const std::wstring shown(c->GetConnectionString());
+    EXPECT_EQ(shown.find(L"ret-Tail"), std::wstring::npos) << Narrow(shown);
+    EXPECT_EQ(shown.find(L"PWD"), std::wstring::npos) << Narrow(shown);
+    EXPECT_NE(shown.find(L"Database=" + Wide(m_database) + L";"), std::wstring::npos) << Narrow(shown);
+    c->Close();
+  }
+}
+
 TEST_F(AdoTest, TheDriversOwnLogNeverHoldsTheLogin)
 {
   // The system's driver settings may turn the driver's communication log on (a file of this
@@ -440,14 +474,6 @@ std::string BytesOf(const _variant_t& v)
     return "<bounds " + std::to_string(lower) + ">";
   std::string out(static_cast<const char*>(data), static_cast<std::size_t>(upper + 1));
   SafeArrayUnaccessData(v.parray);
-  return out;
-}
-
-std::string Narrow(const std::wstring& text)
-{
-  std::string out;
-  for (wchar_t ch : text)
-    out += ch < 0x80 ? static_cast<char>(ch) : '?';
   return out;
 }
 
