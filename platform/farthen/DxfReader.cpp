@@ -677,6 +677,8 @@ private:
   {
     int flags = 0;
     m_polyline = DxfPolyline();
+    // A polyline without an elevation group lies at 0, whatever a skipped mesh before it declared.
+    m_polylineElevation = 0.0;
     m_polyline.layer = EntityLayer(r);
     for (const Group& g : r.groups) {
       Common(g, m_polyline.color);

@@ -146,6 +146,31 @@ TEST(DxfReader, AnEmbeddedObjectDoesNotOverwriteAnMTextsPlacement)
   }
 }
 
+TEST(DxfReader, APolylineTakesNoElevationOfAMeshSkippedBeforeIt)
+{
+  // A polygon mesh and a polyface mesh are skipped, elevations and all; the polyline after each
+  // declares no elevation of its own, so it lies at 0.
+  const struct {
+    const char* what;
+    const char* flags;
+  } meshes[] = {{"polygon mesh", "70|16"}, {"polyface mesh", "70|64"}};
+  for (const auto& m : meshes) {
+    SCOPED_TRACE(m.what);
+    DxfDrawing d;
+    const DxfReadResult r =
+        ReadText(Entities({"0|POLYLINE", "8|Mesh",   "66|1",    "10|0", "20|0",     "30|12.5", m.flags,
+                           "0|VERTEX",   "8|Mesh",   "10|1",    "20|1", "30|12.5",  "70|192",  "0|SEQEND",
+                           "0|POLYLINE", "8|Lines",  "66|1",    "70|0", "0|VERTEX", "8|Lines", "10|1",
+                           "20|2",       "0|VERTEX", "8|Lines", "10|3", "20|4",     "0|SEQEND"}),
+                 d);
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(d.polylines.size(), 1u);
+    ASSERT_EQ(d.polylines[0].vertices.size(), 2u);
+    for (const DxfVertex& v : d.polylines[0].vertices)
+      EXPECT_DOUBLE_EQ(v.z, 0.0) << "vertex at " << v.x << ", " << v.y;
+  }
+}
+
 // The header's $INSUNITS is kept for the conversion into the project; a value that is no number
 // reads as undeclared rather than refusing the drawing.
 TEST(DxfReader, HeaderUnitIsReadAndNamesItsLength)
