@@ -527,9 +527,9 @@ public:
     // settings say: they would write connection details into files outside any caller's control.
     odbc += L"CommLog=0;Debug=0;";
     // Rows come through a server cursor, one block of Fetch rows at a time, so no result is
-    // held whole by the driver; text columns are long varchar, read whole.
-    odbc += L"UseDeclareFetch=1;Fetch=" + std::to_wstring(fetchRows) +
-            L";TextAsLongVarchar=1;";
+    // held whole by the driver; text columns are long varchar, read whole; booleans are bits,
+    // not the driver's default of text.
+    odbc += L"UseDeclareFetch=1;Fetch=" + std::to_wstring(fetchRows) + L";TextAsLongVarchar=1;BoolsAsChar=0;";
     if (!peer) {
       if (const std::wstring* uid = Find(a, {L"uid", L"user id"}))
         odbc += L"UID=" + Braced(*uid) + L";";

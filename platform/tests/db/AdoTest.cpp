@@ -150,15 +150,23 @@ TEST(AdoRewrite, ConnectionStringsBecomeBracedOdbcAttributes)
   const Case cases[] = {
       {L"Provider='SQLOLEDB';DataTypeCompatibility=80;Server=/tmp/"
        L"x;Trusted_Connection=yes;UID=u;PWD=p;APP=A;WSID=W;",
-       L"Driver={PostgreSQL Unicode};Servername=/tmp/x;Database=postgres;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;TextAsLongVarchar=1;"},
+       L"Driver={PostgreSQL "
+       L"Unicode};Servername=/tmp/"
+       L"x;Database=postgres;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;TextAsLongVarchar=1;BoolsAsChar="
+       L"0;"},
       {L"Provider=sqloledb;Server=db1;UID=me;PWD=\"x;Database=master\";Database=site;",
        L"Driver={PostgreSQL "
-       L"Unicode};Servername=db1;Database=site;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;TextAsLongVarchar=1;UID=me;PWD={x;Database=master};"},
+       L"Unicode};Servername=db1;Database=site;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;"
+       L"TextAsLongVarchar=1;BoolsAsChar=0;UID=me;PWD={x;Database=master};"},
       {L"Provider=SQLOLEDB;Server=h;UID='a\"b';PWD=\" lead and }brace \";",
-       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;TextAsLongVarchar=1;UID={a\"b};PWD={ lead "
+       L"Driver={PostgreSQL "
+       L"Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;"
+       L"TextAsLongVarchar=1;BoolsAsChar=0;UID={a\"b};PWD={ lead "
        L"and }}brace };"},
       {L"Provider=SQLOLEDB;Server=h;UID=u;PWD=\"say \"\"hi\"\"\";",
-       L"Driver={PostgreSQL Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;TextAsLongVarchar=1;UID=u;PWD={say "
+       L"Driver={PostgreSQL "
+       L"Unicode};Servername=h;Database=postgres;CommLog=0;Debug=0;UseDeclareFetch=1;Fetch=250;"
+       L"TextAsLongVarchar=1;BoolsAsChar=0;UID=u;PWD={say "
        L"\"hi\"};"},
   };
   const FetchBlock block(250);
@@ -250,6 +258,39 @@ TEST_F(AdoTest, NullParametersAndNullColumnsStayNull)
     const _variant_t v = rs->GetFields()->GetItem(column)->GetValue();
     EXPECT_EQ(v.vt, VT_NULL);
     EXPECT_THROW(static_cast<int>(v), _com_error);
+  }
+}
+
+TEST_F(AdoTest, EachColumnArrivesAsTheTypeAndVariantOfItsKind)
+{
+  const struct {
+    const wchar_t* expression;
+    DataTypeEnum type;
+    VARTYPE vt;
+    _variant_t value;
+  } cases[] = {
+      {L"7::smallint", adSmallInt, VT_I2, _variant_t(short(7))},
+      {L"-8::integer", adInteger, VT_I4, _variant_t(-8)},
+      {L"9007199254740993::bigint", adBigInt, VT_I8, _variant_t(9007199254740993LL)},
+      {L"0.1::float8", adDouble, VT_R8, _variant_t(0.1)},
+      {L"true", adBoolean, VT_BOOL, _variant_t(true)},
+      {L"false", adBoolean, VT_BOOL, _variant_t(false)},
+      {L"'1970-01-02 06:00:00'::timestamp", adDBTimeStamp, VT_DATE, _variant_t(25570.25, VT_DATE)},
+      {L"'1970-01-02'::date", adDBDate, VT_DATE, _variant_t(25570.0, VT_DATE)},
+      {L"'x'::text", adLongVarWChar, VT_BSTR, _variant_t(L"x")},
+  };
+  _ConnectionPtr c = Open();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(Narrow(k.expression));
+    _RecordsetPtr rs(L"ADODB.Recordset");
+    rs->PutCursorLocation(adUseClient);
+    rs->Open((std::wstring(L"SELECT ") + k.expression + L" AS \"V\"").c_str(), _variant_t(c), adOpenStatic,
+             adLockReadOnly, adCmdText);
+    FieldPtr field = rs->GetFields()->GetItem(0L);
+    EXPECT_EQ(field->GetType(), k.type);
+    const _variant_t v = field->GetValue();
+    EXPECT_EQ(v.vt, k.vt);
+    EXPECT_TRUE(v == k.value);
   }
 }
 
