@@ -8,11 +8,14 @@
 #include "nimqext/MXML.h"
 #include "nimqext/RunThread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace nimq_ext {
 
@@ -61,6 +64,27 @@ bool ParseDouble(const char* text, double& value)
     return false;
   value = parsed;
   return true;
+}
+
+// A vertex's text: exactly three blank-separated numbers of ParseDouble's kind, however long each
+// is written.
+bool ParseVertex(const char* text, double (&values)[3])
+{
+  if (text == nullptr)
+    return false;
+  constexpr const char* kBlanks = " \t\r\n\v\f";
+  std::string_view rest(text);
+  for (double& value : values) {
+    const std::size_t from = rest.find_first_not_of(kBlanks);
+    if (from == std::string_view::npos)
+      return false;
+    rest.remove_prefix(from);
+    const std::size_t length = std::min(rest.find_first_of(kBlanks), rest.size());
+    if (!ParseDouble(std::string(rest.substr(0, length)).c_str(), value))
+      return false;
+    rest.remove_prefix(length);
+  }
+  return rest.find_first_not_of(kBlanks) == std::string_view::npos;
 }
 
 bool ReadInteger(const MXMLElement& parent, const char* name, long long low, long long high, long long& value)
@@ -212,16 +236,10 @@ bool QueryObject::Serialise(MXMLElement* element, bool load)
     for (const MXMLElement* a = list->FindChild("Area"); a; a = a->FindNextSibling("Area")) {
       AreaPolygon polygon;
       for (const MXMLElement* v = a->FindChild("Vertex"); v; v = v->FindNextSibling("Vertex")) {
-        const char* text = v->GetText();
-        double e = 0, n = 0, z = 0;
-        char rest[2];
-        if (text == nullptr || ++vertexCount > kMaxListEntries)
+        double enz[3] = {0, 0, 0};
+        if (++vertexCount > kMaxListEntries || !ParseVertex(v->GetText(), enz))
           return false;
-        char a1[64], a2[64], a3[64];
-        if (std::sscanf(text, "%63s %63s %63s %1s", a1, a2, a3, rest) != 3 || !ParseDouble(a1, e) ||
-            !ParseDouble(a2, n) || !ParseDouble(a3, z))
-          return false;
-        polygon.vertices.emplace_back(e, n, z);
+        polygon.vertices.emplace_back(enz[0], enz[1], enz[2]);
       }
       if (areas.size() >= kMaxListEntries)
         return false;

@@ -143,6 +143,9 @@ TEST(QueryObjectSerialise, AFileMissingOrMangledValueLoadsNothing)
       {"machine without id", "<Machine id=\"9\">", "<Machine>"},
       {"vertex not three numbers", "1.5 2.25 3<", "1.5 2.25<"},
       {"vertex not finite", "1.5 2.25 3<", "nan 2.25 3<"},
+      // Two numbers whose first is longer than any fixed buffer: it must not be read as two.
+      {"vertex of two numbers, one long", "1.5 2.25 3<",
+       "1.5000000000000000000000000000000000000000000000000000000000000000000000 2.25<"},
       {"flag word unreadable", "<RequiredFlags1>16384<", "<RequiredFlags1>0x4000<"},
   };
   for (const Case& c : cases) {
@@ -160,6 +163,26 @@ TEST(QueryObjectSerialise, AFileMissingOrMangledValueLoadsNothing)
   QueryObject q;
   EXPECT_FALSE(q.Serialise(nullptr, true));
   EXPECT_FALSE(q.Serialise(nullptr, false));
+}
+
+TEST(QueryObjectSerialise, AVertexOfLongNumbersLoadsItsThreeValues)
+{
+  QueryObject saved;
+  FillHostValues(saved);
+  std::string text = SaveToText(saved);
+  const std::string from = "1.5 2.25 3<";
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  // Written by hand or by another program: the same numbers with trailing zeros.
+  const std::string zeros(70, '0');
+  text.replace(at, from.size(), "1.5" + zeros + " 2.25" + zeros + "\t3." + zeros + "<");
+  QueryObject q;
+  ASSERT_TRUE(LoadFromText(q, text)) << text;
+  ASSERT_EQ(q.m_areas.size(), 2u);
+  ASSERT_EQ(q.m_areas[0].vertices.size(), 3u);
+  EXPECT_EQ(q.m_areas[0].vertices[0].easting, 1.5);
+  EXPECT_EQ(q.m_areas[0].vertices[0].northing, 2.25);
+  EXPECT_EQ(q.m_areas[0].vertices[0].elevation, 3.0);
 }
 
 TEST(QueryObjectChecks, ExecuteAndConnectionStepsFailWithTheirCodes)
