@@ -300,25 +300,41 @@ TEST(UdpTransport, NewListWithTheCurrentServerKeepsTheSocketsAndMovesTheRotation
 TEST(UdpTransport, NewListWithoutTheCurrentServerStartsOverOnNewSockets)
 {
   SitePeer a("127.0.0.1"), b("127.0.0.2");
-  const std::uint16_t base = FreeUdpPort();
-  auto held = std::make_unique<HeldPort>(base);
-  ASSERT_TRUE(held->ok());
-  TransportUnderTest t(base);
-  ASSERT_TRUE(t.OpenOn({{"127.0.0.2", b.Port(), 0}}));
-  ASSERT_GT(t.transport->GetBoundPort(), base);
-  held.reset();
-  // The new list is applied on new sockets, which now get the base port: the instance changes.
-  const unsigned changes = t.events.Changes();
-  t.transport->Open({{"127.0.0.1", a.Port(), 0}});
-  ASSERT_TRUE(t.events.WaitChanges(changes + 1));
+  // The base port is held while the transport opens, so it binds above it, and released before
+  // the new list. Another process may take it in between: the new sockets then bind above it
+  // again, which shows nothing, and the scenario starts over on a fresh base port.
+  std::unique_ptr<TransportUnderTest> t;
+  std::uint16_t base = 0;
+  for (int attempt = 0; attempt < 20 && !t; ++attempt) {
+    base = FreeUdpPort();
+    auto held = std::make_unique<HeldPort>(base);
+    if (!held->ok())
+      continue;
+    auto tried = std::make_unique<TransportUnderTest>(base);
+    ASSERT_TRUE(tried->OpenOn({{"127.0.0.2", b.Port(), 0}}));
+    ASSERT_GT(tried->transport->GetBoundPort(), base);
+    held.reset();
+    const unsigned changes = tried->events.Changes();
+    tried->transport->Open({{"127.0.0.1", a.Port(), 0}});
+    // The new main socket is counted when it is bound, and its state change is posted in the
+    // same hold of the transport's lock.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return tried->transport->GetMainSocketOpenCount() == 2u; },
+                                     std::chrono::milliseconds(5000)));
+    if (tried->transport->GetBoundPort() != base)
+      continue;
+    // The new list is applied on new sockets, which got the base port: the instance changes.
+    ASSERT_TRUE(tried->events.WaitChanges(changes + 1));
+    t = std::move(tried);
+  }
+  ASSERT_TRUE(t) << "the released base port was taken by another process in every attempt";
   bool open = false;
   std::string text;
   std::uint8_t instance = 0;
-  t.transport->GetState(open, text, instance);
+  t->transport->GetState(open, text, instance);
   EXPECT_TRUE(open);
   EXPECT_EQ(instance, 1);
-  EXPECT_EQ(t.transport->GetServerHost(), "127.0.0.1");
-  EXPECT_EQ(t.transport->GetMainSocketOpenCount(), 2u);
+  EXPECT_EQ(t->transport->GetServerHost(), "127.0.0.1");
+  EXPECT_EQ(t->transport->GetMainSocketOpenCount(), 2u);
 }
 
 TEST(UdpTransport, MainSocketSilentForAMinuteIsReopened)
