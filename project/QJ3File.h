@@ -1186,7 +1186,7 @@ private:
   void ResetLayerExtentsFromVertices(qjfile_Layer& layer);
   void MovePoint(qjfile_Layer& layer, qjfile_Point& point, CGeo7PTrans& transformation);
   void MoveLabel(qjfile_Label& label, CGeo7PTrans& transformation);
-  void RebuildLayerDerived(qjfile_Layer& layer);
+  void RebuildLayerDerived(std::uint16_t l);
   void TransformControlPoint(int index, CGeo7PTrans& transformation);
   std::uint16_t DrawUnusedPatternId(std::uint16_t given) const;
   std::uint16_t DrawUnusedSurfaceId(std::uint16_t given) const;

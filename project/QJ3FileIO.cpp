@@ -2185,8 +2185,8 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
   }
   // The layers' polyline length totals and the polyline index are made on their first use.
   m_lengthsPending.store(true, std::memory_order_release);
-  for (auto& layer : m_layers)
-    RebuildLayerDerived(*layer);
+  for (std::uint16_t l = 0; l < m_layers.size(); ++l)
+    RebuildLayerDerived(l);
   // Region vertices are not added to their layer's polyline extents: the extents place the layer's
   // centre, and a project read back must store its linework exactly as it was built.
   if (!listed)

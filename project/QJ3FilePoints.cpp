@@ -423,14 +423,15 @@ void CQJ3File::DropDeletedFromSortedList()
 
 std::uint32_t CQJ3File::NumberOfPoints(std::uint16_t layer, int includeDeleted) const
 {
+  // One layer is counted without walking the others: a caller asks layer by layer.
+  const std::size_t from = layer == qjfile_AllLayers ? 0 : layer;
+  const std::size_t to =
+      layer == qjfile_AllLayers ? m_layers.size() : std::min<std::size_t>(layer + 1u, m_layers.size());
   std::uint32_t n = 0;
-  for (std::size_t i = 0; i < m_layers.size(); ++i) {
-    if (layer != qjfile_AllLayers && i != layer)
-      continue;
+  for (std::size_t i = from; i < to; ++i)
     for (const qjfile_Point& p : m_layers[i]->points)
       if (includeDeleted || !(p.flags & qjfile_PtDeleted))
         ++n;
-  }
   return n;
 }
 

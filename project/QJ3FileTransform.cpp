@@ -60,8 +60,9 @@ void CQJ3File::MoveLabel(qjfile_Label& label, CGeo7PTrans& transformation)
 
 // Rebuilds the layer's point and label indexes and its polyline extents and length totals from
 // the records. The length totals change under a scale, so they are recounted with the extents.
-void CQJ3File::RebuildLayerDerived(qjfile_Layer& layer)
+void CQJ3File::RebuildLayerDerived(std::uint16_t l)
 {
+  qjfile_Layer& layer = *m_layers[l];
   // The point index is filed on its first use (FiledPointIndex): a project read and never
   // searched files none.
   layer.pointIndex.reset();
@@ -70,9 +71,7 @@ void CQJ3File::RebuildLayerDerived(qjfile_Layer& layer)
   layer.labelIndex = MakeLabelIndex(layer);
   if (!layer.labels.empty())
     layer.labelIndex->AddPoints(0, static_cast<std::uint32_t>(layer.labels.size()));
-  for (std::uint16_t l = 0; l < m_layers.size(); ++l)
-    if (m_layers[l].get() == &layer)
-      RecomputePLineExtents(l);
+  RecomputePLineExtents(l);
 }
 
 void CQJ3File::TransformControlPoint(int index, CGeo7PTrans& transformation)
@@ -103,7 +102,8 @@ void CQJ3File::Transform(CGeo7PTrans& transformation, CProgressCtrl* progress)
         ++plines;
   }
   std::uint64_t pointsDone = 0, plinesDone = 0, labelsDone = 0;
-  for (auto& layer : m_layers) {
+  for (std::uint16_t index = 0; index < m_layers.size(); ++index) {
+    qjfile_Layer* layer = m_layers[index].get();
     for (qjfile_Point& p : layer->points) {
       MovePoint(*layer, p, transformation);
       SetProgress(progress, pointsDone++, points);
@@ -121,7 +121,7 @@ void CQJ3File::Transform(CGeo7PTrans& transformation, CProgressCtrl* progress)
       MoveLabel(l, transformation);
       SetProgress(progress, labelsDone++, labels);
     }
-    RebuildLayerDerived(*layer);
+    RebuildLayerDerived(index);
   }
   TransformControlPoints(transformation);
   for (const auto* array : {&m_tins, &m_alignments, &m_planes, &m_grids})
@@ -209,8 +209,8 @@ void CQJ3File::TransformSelected(CGeo7PTrans& transformation, CProgressCtrl* pro
       MoveLabel(l, transformation);
     SetProgress(progress, static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(s.labels.GetSize()));
   }
-  for (auto& layer : m_layers)
-    RebuildLayerDerived(*layer);
+  for (std::uint16_t l = 0; l < m_layers.size(); ++l)
+    RebuildLayerDerived(l);
   for (INT_PTR i = 0; i < s.controlPoints.GetSize(); ++i)
     TransformControlPoint(s.controlPoints[i], transformation);
   m_plineIndex->Reset();
