@@ -382,6 +382,10 @@ TEST(TunnelProtocol, ConnectReusingAStreamIdInUseIsNeverAcceptedOutsideTheStream
         EXPECT_EQ(a.read.Wait().error, boost::asio::error::network_down);
       }
     }
+    // The acceptors' streams go before the client whose I/O objects they use; the acceptors
+    // themselves, whose signals the client's handlers set, stay until after it.
+    for (Acceptor& a : acceptors)
+      a.stream = nullptr;
   }
 }
 
