@@ -36,6 +36,9 @@ inline constexpr double kTight = 1e-9;
 // sensor's does.
 class CheckSensor : public CNoPositionSensor {
 public:
+  // A connect attempt's thread, which calls this object's overrides, has ended before they go:
+  // the base class reaps it only after this class is gone.
+  ~CheckSensor() override { WaitForConnectThread(); }
   struct Request {
     int count;
     double horizontal;
