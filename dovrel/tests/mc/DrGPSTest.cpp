@@ -9,6 +9,7 @@
 #include "dovrel/tests/mc/RuntimeGPSTestSupport.h"
 
 #include "pemvis/GPSButtonFamily.h"
+#include "testsupport/NoNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -186,9 +187,7 @@ TEST_F(DeadReckoningReceiver, ASelectorPositionThatIsNoNumberIsInvalid)
 {
   gpstest::ScopedSiteLocalization site(true);
   ASSERT_TRUE(Select(1000.0, 2000.0, 512.3, 4, true));
-  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()};
-  for (double value : absurd)
+  for (double value : testsupport::kNoNumbers<double>)
     for (int axis = 0; axis < 3; ++axis) {
       SCOPED_TRACE(testing::Message() << "value " << value << " on axis " << axis);
       sensor->Clear();

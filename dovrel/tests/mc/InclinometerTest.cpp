@@ -2,6 +2,7 @@
 #include "dovrel/tests/mc/RuntimeFixture.h"
 
 #include "dovrel/vendrak/Event1.h"
+#include "testsupport/NoNumbers.h"
 
 #include <atomic>
 #include <cmath>
@@ -142,10 +143,8 @@ TEST_F(InclinometerTest, StoresAttitudeRecordsWithNormalisedHeadings)
 TEST_F(InclinometerTest, ValuesThatAreNoNumberAreInvalid)
 {
   Inclinometer inclinometer("boom", manager.get(), 1);
-  const float absurd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity()};
   std::uint64_t timestamp = 1000;
-  for (float value : absurd)
+  for (float value : testsupport::kNoNumbers<float>)
     for (int field = 0; field < 3; ++field) {
       SCOPED_TRACE(testing::Message() << "value " << value << " in field " << field);
       ++timestamp;

@@ -5,12 +5,13 @@
 // the home angles in the machine file, the link configuration and the dual-station slope.
 #include "dovrel/tests/mc/LPSTestSupport.h"
 
-#include "dovrel/tests/support/implement/RecordingController.h"
 #include "dovrel/sensor/MenuTree.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "dovrel/tests/support/implement/RecordingController.h"
 #include "dovrel/totalstation/SensorObservation.h"
 #include "runtime_client/Component.h"
 #include "runtime_client/DataPorts.h"
+#include "testsupport/NoNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -319,9 +320,7 @@ TEST_F(LPSStation, AFixedPositionThatIsNoNumberIsNotPublished)
 {
   ASSERT_TRUE(SendPosition(Position(1234.0, 5678.0, 99.0, 6),
                            [&] { return station->Notified(PSM_NEW_POSITION) > 0; }));
-  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()};
-  for (double value : absurd)
+  for (double value : testsupport::kNoNumbers<double>)
     for (int axis = 0; axis < 3; ++axis) {
       SCOPED_TRACE(testing::Message() << "value " << value << " on axis " << axis);
       station->ClearNotes();

@@ -8,6 +8,7 @@
 #include "dovrel/totalstation/SensorObservation.h"
 #include "runtime_client/Component.h"
 #include "runtime_client/DataPorts.h"
+#include "testsupport/NoNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -158,10 +159,8 @@ TEST_F(RuntimeGPSPositions, UnsetCoordinatesAndUnfixedCodesAreInvalid)
 // delivers the unset point, as for an unset coordinate, and no such value reaches the path.
 TEST_F(RuntimeGPSPositions, CoordinatesThatAreNoNumberAreInvalid)
 {
-  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()};
   ULONGLONG time = 40000;
-  for (double value : absurd)
+  for (double value : testsupport::kNoNumbers<double>)
     for (int axis = 0; axis < 3; ++axis) {
       SCOPED_TRACE(testing::Message() << "value " << value << " on axis " << axis);
       geo_nee position{1.0, 2.0, 3.0};
@@ -362,9 +361,7 @@ TEST_F(RuntimeGPSReceiver, AttitudeThatIsNoNumberChangesNothing)
 {
   ASSERT_TRUE(Stream(3, gpstest::kAttitudePort, gpstest::kAttitudeSpec, gpstest::Attitude(1.25f, -0.5f),
                      [&] { return receiver->AntennaOrientation() == 1.25; }));
-  const float absurd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity()};
-  for (float value : absurd)
+  for (float value : testsupport::kNoNumbers<float>)
     for (const bool heading : {true, false}) {
       SCOPED_TRACE(testing::Message() << "value " << value << (heading ? " in the heading" : " in the roll"));
       const std::uint64_t handled = mctest::HandledDatagrams().load();

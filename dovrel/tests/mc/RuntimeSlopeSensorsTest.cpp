@@ -5,6 +5,7 @@
 
 #include "runtime_client/DataPorts.h"
 #include "runtime_client/PortPacket.h"
+#include "testsupport/NoNumbers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -125,10 +126,8 @@ TEST_F(RuntimeSlopeSensorsTest, RotationTakesNoAngleThatIsNoNumber)
   mc::RotationSensor rotation("cab", manager.get(), 1);
   EXPECT_TRUE(rotation.SetRotationSensorOffset(0.5));
   double value = 0;
-  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()};
   double good = 0.0;
-  for (double angle : absurd) {
+  for (double angle : testsupport::kNoNumbers<double>) {
     SCOPED_TRACE(testing::Message() << "angle " << angle);
     good += 0.125;
     const auto record = RecordBuilder(kAngleSpec).Set<double>("angle", good).Bytes();
@@ -175,9 +174,7 @@ TEST_F(RuntimeSlopeSensorsTest, SlopeTakesNoPitchThatIsNoNumber)
   EXPECT_TRUE(slope.SetOffset(0.25));
   double value = 0;
   std::uint64_t time = 1;
-  const float absurd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity()};
-  for (float pitch : absurd) {
+  for (float pitch : testsupport::kNoNumbers<float>) {
     SCOPED_TRACE(testing::Message() << "pitch " << pitch);
     const float good = static_cast<float>(time) / 8.0f;
     ASSERT_TRUE(SendUntil("blade.attitudeOutput", Pitch(time++, good, true),

@@ -6,6 +6,7 @@
 #include "dovrel/tests/mc/RuntimeGPSTestSupport.h"
 
 #include "platform/audio/AudioSink.h"
+#include "testsupport/NoNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -161,10 +162,8 @@ TEST_F(UskrennStation, AFilterPositionThatIsNoNumberIsNotValid)
 {
   negating = Make(false);
   ASSERT_TRUE(Connect(*negating));
-  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()};
   double north = 10.0;
-  for (double value : absurd)
+  for (double value : testsupport::kNoNumbers<double>)
     for (int axis = 0; axis < 3; ++axis) {
       SCOPED_TRACE(testing::Message() << "value " << value << " on axis " << axis);
       north += 1.0;

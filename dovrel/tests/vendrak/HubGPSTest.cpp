@@ -16,10 +16,11 @@
 #include "dovrel/vendrak/PositionSensor.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "pemrin/XMLMachineFile.h"
-#include "pemrin/tests/DialogTestSupport.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
+#include "pemrin/tests/DialogTestSupport.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/ModalScript.h"
+#include "testsupport/NoNumbers.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -401,11 +402,9 @@ TEST_F(HubGPSFed, UnsetCoordinateIsAnUnsetPoint)
 // is no position: the receiver gives the unset point and keeps no such value as its own.
 TEST_F(HubGPSFed, CoordinateThatIsNoNumberIsAnUnsetPoint)
 {
-  const double absurd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()};
   gps->ForceState(COMMS_CONNECTED);
   std::uint64_t time = 3000;
-  for (double value : absurd)
+  for (double value : testsupport::kNoNumbers<double>)
     for (int axis = 0; axis < 3; ++axis) {
       SCOPED_TRACE(testing::Message() << "value " << value << " on axis " << axis);
       geo_nee position{10.0, 200.0, 30.0};
