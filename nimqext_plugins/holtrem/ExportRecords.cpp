@@ -17,8 +17,8 @@ namespace {
 
 // Seconds from 1601-01-01 (where the platform's file times start) to 1970-01-01.
 constexpr std::int64_t kSeconds1601To1970 = 11644473600LL;
-// The last second a calendar record holds (year 30827).
-constexpr std::int64_t kLastCalendarSecond = 910692730085LL - kSeconds1601To1970;
+// The last second a calendar record holds, since 1970: 30827-12-31 23:59:59 UTC.
+constexpr std::int64_t kLastCalendarSecond = 910670515199LL;
 // The buffer every angle and grade text goes through.
 constexpr int kQuantityChars = 65;
 constexpr int kGradeDecimals = 6;

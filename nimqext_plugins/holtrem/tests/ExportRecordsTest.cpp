@@ -286,7 +286,9 @@ TEST(ExportRow, DatesAndTimesLocalOrUtc)
       // The milliseconds are dropped, not rounded.
       {"UTC0", 999, true, L"01/01/70", L"00:00:00"},
       {"UTC0", -1000, true, L"12/31/69", L"23:59:59"},
-      // Beyond what a calendar record holds: empty texts.
+      // The last second a calendar record holds (30827-12-31) and the one after it: empty texts.
+      {"UTC0", 1000LL * 910670515199LL, true, L"12/31/27", L"23:59:59"},
+      {"UTC0", 1000LL * 910670515200LL, true, L"", L""},
       {"UTC0", 1000LL * 940000000000LL, true, L"", L""},
   };
   for (const Case& c : cases) {
