@@ -49,6 +49,10 @@ CHalvexExtLinkTS::~CHalvexExtLinkTS()
 {
   m_pRadioConfigDlg.reset();
   CloseRCComms();
+  // The connect sequence and the read thread call this class's overrides: they end while it
+  // still exists, not in a base class's destructor.
+  CHalvexExtLinkTS::CloseComms();
+  ReapStuckThreads(INFINITE);
 }
 
 CDialog* CHalvexExtLinkTS::GetRadioConfigurationDialog()

@@ -54,7 +54,8 @@ CHalvexRoboticTS::CHalvexRoboticTS(CString name, CXMLMachineFile& file, void* wa
 
 CHalvexRoboticTS::~CHalvexRoboticTS()
 {
-  if (m_pReadThread || m_pEventThread || GetCommsState() != COMMS_DISCONNECTED)
+  // A connect sequence that has not yet opened the link runs this class's overrides too.
+  if (m_pReadThread || m_pEventThread || GetCommsState() != COMMS_DISCONNECTED || Connecting())
     CHalvexRoboticTS::CloseComms();
   // A thread that did not end within the join wait still calls this station's overrides: it is
   // waited for before the base classes' destruction begins.

@@ -166,7 +166,13 @@ CHalvexZinvorel::CHalvexZinvorel(CString name, CXMLMachineFile& file, void* wake
 {
 }
 
-CHalvexZinvorel::~CHalvexZinvorel() = default;
+CHalvexZinvorel::~CHalvexZinvorel()
+{
+  // The connect sequence and the read thread call this class's overrides: they end while it
+  // still exists, not in a base class's destructor.
+  CHalvexRoboticTS::CloseComms();
+  ReapStuckThreads(INFINITE);
+}
 
 CHalvexZinvorel& CHalvexZinvorel::operator=(const CHalvexZinvorel& other)
 {

@@ -179,7 +179,13 @@ CLamvrisk::CLamvrisk(CString name, CXMLMachineFile& file, void* wakeEvent) : CHa
   m_dSearchLimitU.store(1.6580627893946132);
 }
 
-CLamvrisk::~CLamvrisk() = default;
+CLamvrisk::~CLamvrisk()
+{
+  // The connect sequence and the read thread call this class's overrides: they end while it
+  // still exists. The close is the base class's: this class's own skips a link not yet connected.
+  CHalvexZinvorel::CloseComms();
+  ReapStuckThreads(INFINITE);
+}
 
 bool CLamvrisk::CloseComms()
 {

@@ -38,7 +38,8 @@ CMireloRoboticTS::CMireloRoboticTS(CString name, CXMLMachineFile& file, void* wa
 
 CMireloRoboticTS::~CMireloRoboticTS()
 {
-  if (m_pReadThread || m_pEventThread || GetCommsState() != COMMS_DISCONNECTED)
+  // A connect sequence that has not yet opened the link runs this class's overrides too.
+  if (m_pReadThread || m_pEventThread || GetCommsState() != COMMS_DISCONNECTED || Connecting())
     CMireloRoboticTS::CloseComms();
   // A thread that did not end within the join wait still calls this station's overrides: it is
   // waited for before the base classes' destruction begins.

@@ -37,7 +37,13 @@ CMireloTS::CMireloTS(CString name, CXMLMachineFile& file, void* wakeEvent)
   m_nCommandAngleUnit.store(CQuantityUnits::Instance()->Angles() == angles_Gons ? 1 : 0);
 }
 
-CMireloTS::~CMireloTS() = default;
+CMireloTS::~CMireloTS()
+{
+  // The connect sequence and the read thread call this class's overrides: they end while it
+  // still exists, not in the base class's destructor.
+  CMireloTS::CloseComms();
+  ReapStuckThreads(INFINITE);
+}
 
 bool CMireloTS::SystemFeet()
 {
