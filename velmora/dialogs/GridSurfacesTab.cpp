@@ -200,6 +200,15 @@ void CGridSurfacesTab::Refuse(UINT stringId, int focusId)
     item->SetFocus();
 }
 
+void CGridSurfacesTab::RefuseTooMany(int focusId)
+{
+  CString text;
+  text.Format(velmora::ResourceString(IDS_GS_DIMENSION_TOO_LARGE), static_cast<int>(GD3_MAX_DIMENSION));
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  if (CWnd* item = GetDlgItem(focusId))
+    item->SetFocus();
+}
+
 bool CGridSurfacesTab::Validate()
 {
   UpdateData(TRUE);
@@ -216,8 +225,18 @@ bool CGridSurfacesTab::Validate()
     Refuse(IDS_GS_DIMENSION_NOT_POSITIVE, IDC_GS_DIMENSION_X);
     return false;
   }
+  // A grid refuses more cells along a side than its files number, and the refused redefinition
+  // leaves it empty and without geometry. An empty edit is refused on saving, as a null value.
+  if (m_dimensionX.m_value > GD3_MAX_DIMENSION && m_dimensionX.m_value != kEmptyInteger) {
+    RefuseTooMany(IDC_GS_DIMENSION_X);
+    return false;
+  }
   if (m_dimensionY.m_value <= 0) {
     Refuse(IDS_GS_DIMENSION_NOT_POSITIVE, IDC_GS_DIMENSION_Y);
+    return false;
+  }
+  if (m_dimensionY.m_value > GD3_MAX_DIMENSION && m_dimensionY.m_value != kEmptyInteger) {
+    RefuseTooMany(IDC_GS_DIMENSION_Y);
     return false;
   }
   // An unset interval (2e-308) is below the minimum too.

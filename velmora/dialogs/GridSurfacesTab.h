@@ -100,5 +100,7 @@ private:
   std::uint16_t SelectedVisibility() const;
   void EnableEdits(bool enable);
   void Refuse(UINT stringId, int focusId);
+  // "Grid dimension values cannot be greater than ..." with the most cells a side may have.
+  void RefuseTooMany(int focusId);
   CQuantityUnits& Units() const;
 };

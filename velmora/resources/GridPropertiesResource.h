@@ -34,5 +34,6 @@
 #define IDS_GPD_DISPLAY                   1068
 #define IDS_GS_NAME_EMPTY                 1076
 #define IDS_GS_DIMENSION_NOT_POSITIVE     1077
+#define IDS_GS_DIMENSION_TOO_LARGE 1078
 #define IDS_GS_INTERVAL_TOO_SMALL         1079
 #define IDS_GS_CONFIRM_DATA_REMOVAL       1080

@@ -208,6 +208,7 @@ TEST_F(GridPropertiesDlgTest, ANewIntervalRescalesTheCellCounts)
 TEST_F(GridPropertiesDlgTest, OkRefusesWhatAGridCannotHave)
 {
   const std::wstring tooSmall = L"Grid interval values cannot be less than " + HDistance(0.02, 4) + L".";
+  const std::wstring tooMany = L"Grid dimension values cannot be greater than 1048576.";
   const struct {
     int id;
     const wchar_t* typed;
@@ -220,6 +221,10 @@ TEST_F(GridPropertiesDlgTest, OkRefusesWhatAGridCannotHave)
        IDC_GS_DIMENSION_X},
       {IDC_GS_DIMENSION_Y, L"-4", L"Grid dimension values must be greater than zero.", MB_ICONEXCLAMATION,
        IDC_GS_DIMENSION_Y},
+      // More cells along a side than a grid holds: redefining the grid would fail and leave it
+      // empty and without geometry.
+      {IDC_GS_DIMENSION_X, L"1048577", tooMany, MB_ICONEXCLAMATION, IDC_GS_DIMENSION_X},
+      {IDC_GS_DIMENSION_Y, L"2000000000", tooMany, MB_ICONEXCLAMATION, IDC_GS_DIMENSION_Y},
       {IDC_GS_INTERVAL, L"0.019", tooSmall, MB_ICONEXCLAMATION, IDC_GS_INTERVAL},
       {IDC_GS_ORIGIN_X, L"", L"Null value not allowed", MB_ICONSTOP, 0},
       {IDC_GS_ORIENTATION, L"", L"Null value not allowed", MB_ICONSTOP, 0},
@@ -258,6 +263,16 @@ TEST_F(GridPropertiesDlgTest, OkRefusesWhatAGridCannotHave)
   EXPECT_EQ(result, IDOK);
   EXPECT_TRUE(messages.empty());
   EXPECT_DOUBLE_EQ(grid.Interval(), 0.02);
+  EXPECT_EQ(grid.DimensionX(), 10000);
+
+  // So is the most cells a side may have.
+  CGridPropertiesDlg widest(&project);
+  widest.m_pGrid = &grid;
+  EXPECT_EQ(RunModal(widest, {[&] { TypeIn(widest, IDC_GS_DIMENSION_Y, L"1048576"); },
+                              [&] { Leave(widest, IDC_GS_DIMENSION_Y); }, [&] { Press(IDOK); }}),
+            IDOK);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(grid.DimensionY(), 1048576);
   EXPECT_EQ(grid.DimensionX(), 10000);
 }
 
