@@ -486,6 +486,11 @@ std::wstring QuoteArgument(std::wstring_view arg)
 {
   if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring_view::npos)
     return std::wstring(arg);
+  return QuoteArgumentAlways(arg);
+}
+
+std::wstring QuoteArgumentAlways(std::wstring_view arg)
+{
   std::wstring out = L"\"";
   size_t slashes = 0;
   for (wchar_t c : arg) {

@@ -256,6 +256,8 @@ namespace platform {
 std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
 // Quotes one argument so that SplitCommandLine gives it back unchanged.
 std::wstring QuoteArgument(std::wstring_view argument);
+// The same between quotes whatever it holds (QuoteArgument leaves a plain word bare).
+std::wstring QuoteArgumentAlways(std::wstring_view argument);
 // Joins arguments into a command line (the program name quoted when it holds blanks).
 std::wstring JoinCommandLine(const std::vector<std::wstring>& arguments);
 // Finds a program as CreateProcess does without an application name; empty when none.

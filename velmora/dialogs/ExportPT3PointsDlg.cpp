@@ -1,6 +1,7 @@
 #include "velmora/dialogs/ExportPT3PointsDlg.h"
 
 #include "morvath/RedUruvoformation.h"
+#include "platform/base/Process.h"
 #include "project/Project.h"
 #include "project/QJ3File.h"
 #include "velmora/AppSettings.h"
@@ -12,6 +13,15 @@
 namespace {
 
 constexpr DWORD kFileDialogFlags = 0x800006;
+
+// A path as it stands between the quotes of the viewer's command line: a quote in it (a name read
+// from a project file may hold one) and the backslashes before a quote or before the closing quote
+// are escaped, so that the viewer gets the path as one argument; any other path stays as it is.
+CString QuotedArgumentBody(const CString& path)
+{
+  const std::wstring quoted = platform::QuoteArgumentAlways(path.GetString());
+  return CString(quoted.substr(1, quoted.size() - 2).c_str());
+}
 
 } // namespace
 
@@ -133,7 +143,8 @@ LRESULT CExportTextPointsPage::OnFinished(WPARAM, LPARAM)
   // Without a viewer program nothing is started (the command line would be the file alone).
   if (IsDlgButtonChecked(IDC_TT_VIEW_RESULTS) == BST_CHECKED && !viewer.IsEmpty()) {
     CString line;
-    line.Format(velmora::ResourceString(IDS_RUN_EDITOR_FORMAT), viewer.GetString(), m_path.GetString());
+    line.Format(velmora::ResourceString(IDS_RUN_EDITOR_FORMAT), viewer.GetString(),
+                QuotedArgumentBody(m_path).GetString());
     RunViewer(line);
   }
   EndWizard(0);

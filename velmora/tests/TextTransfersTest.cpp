@@ -6,8 +6,9 @@
 #include "velmora/dialogs/ExportPT3PointsDlg.h"
 #include "velmora/dialogs/ImportPT3PointsDlg.h"
 
-#include "morvath/StdTransform.h"
 #include "morvath/RedUruvoformation.h"
+#include "morvath/StdTransform.h"
+#include "platform/base/Process.h"
 #include "project/Project.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
@@ -909,6 +910,25 @@ TEST_F(TextTransfers, TheViewerStartsOnTheWrittenFileOnlyWhenAskedAndSet)
     wizard.Finish();
     ASSERT_TRUE(wizard.WaitForEnd());
     EXPECT_EQ(wizard.transfer.viewers, c.started);
+  }
+  // A name read from a project file may hold quotes and blanks: the written file still reaches
+  // the viewer as its one argument, and no part of the name as an argument of its own.
+  {
+    CQJ3File quoted;
+    OnePoint(quoted);
+    quoted.SetName(L"Site\" -c \"q");
+    settings.textFileEditor = L"/usr/bin/viewer";
+    settings.textFileEditorActive = true;
+    Wizard<ExportPointsPage> wizard(current, formats, &quoted, &settings);
+    ASSERT_TRUE(wizard.Open());
+    ASSERT_TRUE(wizard.Next());
+    wizard.Finish();
+    ASSERT_TRUE(wizard.WaitForEnd());
+    ASSERT_EQ(wizard.transfer.viewers.size(), 1u);
+    const std::vector<std::wstring> args = platform::SplitCommandLine(wizard.transfer.viewers[0].GetString());
+    const std::vector<std::wstring> expected = {L"/usr/bin/viewer",
+                                                (Wide(texts) + L"\\Site\" -c \"q.csv").GetString()};
+    EXPECT_EQ(args, expected);
   }
   // The check is the setting: unchecking it stores it.
   settings.textFileEditorActive = true;

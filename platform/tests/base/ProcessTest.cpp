@@ -246,6 +246,13 @@ TEST(Process, QuotedArgumentsSplitBackUnchanged)
       L"/usr/bin/my prog", L"",           L"plain",           L"two words",          L"tab\there",
       L"quote\"in",        L"trailing\\", L"back\\\\\"quote", L"\\\\server\\share\\"};
   EXPECT_EQ(platform::SplitCommandLine(platform::JoinCommandLine(args)), args);
+  // Always between quotes, a plain word too, and each splits back as one argument.
+  for (const std::wstring& a : args) {
+    const std::wstring quoted = platform::QuoteArgumentAlways(a);
+    EXPECT_EQ(quoted.front(), L'"');
+    EXPECT_EQ(quoted.back(), L'"');
+    EXPECT_EQ(platform::SplitCommandLine(L"program " + quoted), (std::vector<std::wstring>{L"program", a}));
+  }
   // The program's own command line splits back into its arguments.
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::vector<std::wstring> own;
