@@ -198,6 +198,8 @@ int ListView::InsertItem(const LVITEMW& it)
   m_items.insert(m_items.begin() + index, item);
   if (m_mark >= index)
     ++m_mark;
+  if (m_edit && m_editItem >= index)
+    ++m_editItem; // the label being edited stays with its item
   NotifyItem(LVN_INSERTITEM, index, 0, 0, 0, 0, POINT{0, 0});
   if ((it.mask & LVIF_STATE) && (it.stateMask & it.state))
     ChangeState(index, it.state, it.stateMask, false);
@@ -258,6 +260,10 @@ bool ListView::GetItem(LVITEMW& it) const
 
 void ListView::DeleteItem(int i)
 {
+  // The label being edited stays with its item; the edit of the item going away ends as
+  // cancelled, so its text never lands on the item taking its place.
+  if (m_edit && m_editItem == i)
+    EndLabelEdit(false);
   NotifyItem(LVN_DELETEITEM, i, 0, 0, 0, 0, POINT{0, 0});
   if (OwnerData()) {
     --m_ownerCount;
@@ -270,6 +276,8 @@ void ListView::DeleteItem(int i)
     m_mark = -1;
   else if (m_mark > i)
     --m_mark;
+  if (m_edit && m_editItem > i)
+    --m_editItem;
   m_top = std::clamp(m_top, 0, std::max(0, Count() - 1));
   UpdateScroll();
   Redraw();
@@ -277,6 +285,8 @@ void ListView::DeleteItem(int i)
 
 void ListView::DeleteAll()
 {
+  if (m_edit)
+    EndLabelEdit(false); // its item goes with the others
   // A parent answering TRUE to LVN_DELETEALLITEMS does not want one LVN_DELETEITEM each.
   bool quiet = NotifyItem(LVN_DELETEALLITEMS, -1, 0, 0, 0, 0, POINT{0, 0}) != 0;
   if (!quiet && !OwnerData())

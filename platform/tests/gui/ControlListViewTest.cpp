@@ -308,6 +308,67 @@ TEST_F(ControlListView, LabelEditCommitsOnEnterAndCancelsOnEscape)
   State().hook = nullptr;
 }
 
+// Items inserted or deleted while a label is being edited: the text typed goes to the item whose
+// label was edited, wherever it now stands, and an edit whose item goes away ends as cancelled.
+TEST_F(ControlListView, LabelEditKeepsToItsItemWhenItemsComeAndGo)
+{
+  enum Change { Delete, Insert, DeleteAll };
+  struct Case {
+    Change change;
+    int index;
+    std::vector<std::wstring> texts;
+    std::wstring ended; // the text and item LVN_ENDLABELEDITW reports
+  };
+  const Case cases[] = {
+      {Delete, 0, {L"P2", L"P3", L"Renamed", L"P5"}, L"Renamed@2"},
+      {Delete, 4, {L"P1", L"P2", L"P3", L"Renamed"}, L"Renamed@3"},
+      {Delete, 3, {L"P1", L"P2", L"P3", L"P5"}, L"<cancel>@3"},
+      {DeleteAll, 0, {}, L"<cancel>@3"},
+      {Insert, 0, {L"New", L"P1", L"P2", L"P3", L"Renamed", L"P5"}, L"Renamed@4"},
+      {Insert, 4, {L"P1", L"P2", L"P3", L"Renamed", L"New", L"P5"}, L"Renamed@3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.change << " " << c.index);
+    std::vector<std::wstring> ended;
+    State().hook = [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+      auto* h = reinterpret_cast<NMHDR*>(l);
+      if (msg == WM_NOTIFY && h->code == LVN_ENDLABELEDITW) {
+        auto* di = reinterpret_cast<NMLVDISPINFOW*>(l);
+        ended.push_back(std::wstring(di->item.pszText ? di->item.pszText : L"<cancel>") + L"@" +
+                        std::to_wstring(di->item.iItem));
+        return TRUE;
+      }
+      return std::nullopt;
+    };
+    HWND lv = MakeList(LVS_REPORT | LVS_EDITLABELS);
+    SetFocus(lv);
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(lv, LVM_EDITLABELW, 3, 0));
+    ASSERT_TRUE(edit);
+    Type(L"Renamed");
+    if (c.change == DeleteAll) {
+      SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
+    } else if (c.change == Delete) {
+      SendMessageW(lv, LVM_DELETEITEM, static_cast<WPARAM>(c.index), 0);
+    } else {
+      LVITEMW it{};
+      it.mask = LVIF_TEXT;
+      it.iItem = c.index;
+      it.pszText = const_cast<LPWSTR>(L"New");
+      SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    if (IsWindow(edit))
+      Key(VK_RETURN);
+    EXPECT_FALSE(IsWindow(edit));
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0); ++i)
+      texts.push_back(Text(lv, i, 0));
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(ended, std::vector<std::wstring>{c.ended});
+    State().hook = nullptr;
+    DestroyWindow(lv);
+  }
+}
+
 TEST_F(ControlListView, CheckBoxesToggleByClickAndSpace)
 {
   HWND lv = MakeList();
