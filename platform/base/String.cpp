@@ -758,6 +758,10 @@ bool MessageEngineVa(const Ch* format, va_list* args, std::basic_string<Ch>& out
       return false;
     kinds[insert.number] = KindOfInsert(insert.format);
     int stars = static_cast<int>(std::count(insert.format.begin(), insert.format.end(), Ch('*')));
+    // Stars take the arguments after their insert's, up to 101 (a width and a precision of %99):
+    // an insert whose stars would take more is malformed.
+    if (insert.number + stars >= static_cast<int>(std::size(kinds)))
+      return false;
     for (int k = 0; k < stars; ++k)
       kinds[insert.number + 1 + k] = SlotKind::Int32;
     highest = std::max(highest, insert.number + stars);

@@ -230,3 +230,21 @@ TEST(WinError, FormatMessageReadsAVaListInInsertOrder)
                      64, reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(args)));
   EXPECT_EQ(std::string(narrow, n), "name and wide");
 }
+
+// A width or precision star takes the argument after its insert's; an insert whose stars would
+// take arguments past the last one a message can have is malformed, as an unclosed insert is.
+TEST(WinError, FormatMessageRefusesStarsPastTheLastArgument)
+{
+  const std::wstring manyStars = L"%1!" + std::wstring(101, L'*') + L"d!";
+  const std::wstring patterns[] = {L"%99!***d!", L"%98!****d!", manyStars};
+  for (const std::wstring& pattern : patterns) {
+    wchar_t buffer[64] = {};
+    SetLastError(0);
+    EXPECT_EQ(FormatFromVaList(0, buffer, 64, pattern.c_str()), 0u) << pattern;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << pattern;
+  }
+  CString text(L"before");
+  va_list* none = nullptr;
+  text.FormatMessageV(manyStars.c_str(), none);
+  EXPECT_TRUE(text.IsEmpty());
+}
