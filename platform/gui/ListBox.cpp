@@ -194,6 +194,8 @@ void ListBox::Delete(int index)
     m_sel = -1;
   else if (m_sel > index)
     --m_sel;
+  if (m_caret > index)
+    --m_caret; // the caret stays on its item, as Insert keeps it there
   if (m_caret >= Count())
     m_caret = Count() - 1;
   if (m_top >= Count())

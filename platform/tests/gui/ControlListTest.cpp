@@ -98,6 +98,35 @@ TEST_F(ControlList, MultipleAndExtendedSelection)
   EXPECT_EQ(SendMessageW(ext, LB_GETSEL, 3, 0), TRUE);
 }
 
+// Deleting items moves the caret with its item, as inserting them does, so the keys go on from
+// the selected item and a multiple-selection list's current item stays the same.
+TEST_F(ControlList, CaretStaysOnItsItemWhenItemsAreDeleted)
+{
+  struct Case {
+    DWORD style;
+    int deleted;
+    int caret;              // after the deletion
+    std::wstring afterDown; // the item a Down key then makes current
+  };
+  const Case cases[] = {
+      {LBS_NOTIFY, 0, 1, L"delta"},      {LBS_NOTIFY, 4, 2, L"delta"},      {LBS_NOTIFY, 2, 2, L"echo"},
+      {LBS_MULTIPLESEL, 0, 1, L"delta"}, {LBS_MULTIPLESEL, 4, 2, L"delta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.style << " " << c.deleted);
+    HWND l = MakeList(LBS_SORT | c.style);
+    for (const wchar_t* s : {L"echo", L"foxtrot"})
+      SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SetFocus(l);
+    SendMessageW(l, (c.style & LBS_MULTIPLESEL) ? LB_SETCARETINDEX : LB_SETCURSEL, 2, 0); // charlie
+    SendMessageW(l, LB_DELETESTRING, static_cast<WPARAM>(c.deleted), 0);
+    EXPECT_EQ(SendMessageW(l, LB_GETCARETINDEX, 0, 0), c.caret);
+    Key(VK_DOWN);
+    EXPECT_EQ(ItemText(l, static_cast<int>(SendMessageW(l, LB_GETCARETINDEX, 0, 0))), c.afterDown);
+    DestroyWindow(l);
+  }
+}
+
 TEST_F(ControlList, OwnerDrawnListMeasuresAndDraws)
 {
   HWND l =
