@@ -102,6 +102,9 @@ void CDrillMachine::CalcMainCrossSlope(CGeoPoint& point)
     if (sensor->GetPitchType() == 1 && m_controlInterfaceName != L"Atlas Copco") {
       float r = 0.0f;
       sensor->GetRoll(r);
+      // A roll that is no number would make the compensated angle none either: no reading.
+      if (!std::isfinite(r))
+        return;
       angle = RollCompensatedSensorPitch(p, r, pitchOffset, rollOffset);
     } else {
       angle = NormaliseSensorAngle(p + pitchOffset);

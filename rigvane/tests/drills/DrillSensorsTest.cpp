@@ -113,6 +113,38 @@ TEST(DrillSensors, TheArmAnglesByPitchTypeAndControlType)
   }
 }
 
+TEST(DrillSensors, ABoomRollThatIsNoNumberKeepsTheBoomAngle)
+{
+  // A valid pitch beside a roll that is no number (a damaged frame): the roll-compensated
+  // angle would be no number too, so the reading is none and the boom keeps its angle.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float roll : {nan, inf, -inf}) {
+    SCOPED_TRACE(roll);
+    const auto drill = DrillFromRecord(RigRecord(0));
+    FakeTilt body, boom("acs80", vendrak::CAttitudeSensor::SlopeOne),
+        secondary("acs80", vendrak::CAttitudeSensor::SlopeOne), head;
+    body.Set(0.0f, 0.0f);
+    boom.Set(0.6f, 0.2f);
+    secondary.Set(-1.0f, 0.2f);
+    head.Set(-1.4f, 0.0f);
+    drill->Link(&body, &boom, &secondary, &head, nullptr);
+    CGeoPoint at(100.0, 200.0, 10.0);
+    drill->CalcMainCrossSlope(at);
+    const CDrillMachine::ArmAngles before = drill->Angles();
+    ASSERT_TRUE(std::isfinite(before.boom));
+
+    boom.Set(0.3f, roll);
+    secondary.Set(-0.5f, roll);
+    drill->CalcMainCrossSlope(at);
+    const CDrillMachine::ArmAngles after = drill->Angles();
+    EXPECT_EQ(after.boom, before.boom);
+    EXPECT_EQ(after.secondaryBoom, before.secondaryBoom);
+    EXPECT_TRUE(std::isfinite(drill->Point(CDrillMachine::kDrillTip).Elevation()));
+    drill->Link(nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
 TEST(DrillSensors, TheRodsExtension)
 {
   struct Case {
