@@ -173,9 +173,13 @@ void CDrillMachine::UpdatePOIs()
   // 6. The rod's extension.
   double e = 0.0;
   if (extending && drill_geometry::Online(m_extensionSensor)) {
-    e = m_extensionSensor->GetDistance() + head.ExtendingOffset;
-    if (reversed)
-      e = -e;
+    // A distance that is no number (a damaged frame) is no reading, as an offline sensor's.
+    const double distance = m_extensionSensor->GetDistance();
+    if (std::isfinite(distance)) {
+      e = distance + head.ExtendingOffset;
+      if (reversed)
+        e = -e;
+    }
   }
 
   // 7. Head vectors from the tilt pivot (east, north, up).

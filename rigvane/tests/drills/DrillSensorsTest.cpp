@@ -152,21 +152,27 @@ TEST(DrillSensors, TheRodsExtension)
     WORD headFlags;
     bool linked, online;
     double expectedE;
+    double reading = 1.5;
   };
-  // The sensor reads 1.5; the head's extending offset is 0.25.
+  // The sensor reads 1.5 unless a case says otherwise; the head's extending offset is 0.25. A
+  // reading that is no number (a damaged frame) is no reading, as an offline sensor's.
   const Case cases[] = {
       {"extending, online", CDrillMachine::kExtendingHeadFlag, true, true, 1.75},
-      {"extending, counted the other way", CDrillMachine::kExtendingHeadFlag | CDrillMachine::kReversedExtensionFlag,
-       true, true, -1.75},
+      {"extending, counted the other way",
+       CDrillMachine::kExtendingHeadFlag | CDrillMachine::kReversedExtensionFlag, true, true, -1.75},
       {"extending, offline", CDrillMachine::kExtendingHeadFlag, true, false, 0.0},
       {"extending, no sensor", CDrillMachine::kExtendingHeadFlag, false, false, 0.0},
       {"not extending", 0, true, true, 0.0},
+      {"extending, a reading that is no number", CDrillMachine::kExtendingHeadFlag, true, true, 0.0,
+       std::numeric_limits<double>::quiet_NaN()},
+      {"extending, an infinite reading", CDrillMachine::kExtendingHeadFlag, true, true, 0.0,
+       std::numeric_limits<double>::infinity()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto drill = DrillFromRecord(RigRecord(c.headFlags));
     FakeDistance extension;
-    extension.Set(1.5, c.online);
+    extension.Set(c.reading, c.online);
     drill->Link(nullptr, nullptr, nullptr, nullptr, c.linked ? &extension : nullptr);
     drill->UpdateArmAngles(0.0, 0.0, 0.0, 0.0);
     drill->ComputePoints();
