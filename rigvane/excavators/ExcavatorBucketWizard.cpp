@@ -689,7 +689,10 @@ void CExcavatorBucketCalVerticalDlg::OnCalibrate()
 {
   if (!Ask(this, kPlumbQuestion))
     return;
-  m_wizard->m_attachment.SensorRotationOffset -= m_wizard->AttachmentAngle() + kPi / 2;
+  // A pitch that is no number (a damaged frame) measures nothing: the offset stays.
+  const double angle = m_wizard->AttachmentAngle();
+  if (std::isfinite(angle))
+    m_wizard->m_attachment.SensorRotationOffset -= angle + kPi / 2;
   ShowDeviation();
 }
 
@@ -774,6 +777,9 @@ void CExcavatorBucketCalBaseDlg::OnCalibrate()
   if (!Ask(this, kLevelQuestion))
     return;
   const double t = m_wizard->AttachmentAngle() + kPi;
+  // A pitch that is no number (a damaged frame) measures nothing: the base angle stays.
+  if (!std::isfinite(t))
+    return;
   XMLExcavatorAttachment& copy = m_wizard->m_attachment;
   copy.BaseAngle = (copy.Flags & kInverted) ? kPi - t : t;
   m_angle.m_value = copy.BaseAngle;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,6 +299,29 @@ TEST_F(BucketWizardTest, BaseCalibrationMeasuresTheBaseAngleAndMirrorsItForAnInv
     EXPECT_NEAR(wizard->Base().ShownAngle(), c.expected, 1e-6);
     Press(ID_WIZFINISH);
     EXPECT_NEAR(wizard->m_attachment.BaseAngle, c.expected, 1e-6);
+  }
+}
+
+// A pitch from the hub that is no number or infinite (a damaged frame) measures nothing: the
+// vertical and base calibrations keep the offsets they had rather than store such a value.
+TEST_F(BucketWizardTest, CalibrationsFromAPitchThatIsNoNumberKeepTheOffsets)
+{
+  for (const double pitch :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(pitch);
+    excavator.Attachments[0].SensorRotationOffset = 0.2;
+    excavator.Attachments[0].BaseAngle = 1.0;
+    Attitude(kBucket, pitch);
+    Open(L"Ditching");
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(Active(), CBucketWizard::kVertical);
+    answer = IDOK;
+    ClickCalibrate(wizard->Vertical());
+    EXPECT_EQ(wizard->m_attachment.SensorRotationOffset, 0.2);
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(Active(), CBucketWizard::kBase);
+    ClickCalibrate(wizard->Base());
+    EXPECT_EQ(wizard->m_attachment.BaseAngle, 1.0);
   }
 }
 
