@@ -730,6 +730,9 @@ template <int N> void CAsphaltCompactor::UpdateTracker(double value, bool valid,
   const auto found = m_trackers.find(N);
   if (found == m_trackers.end())
     return;
+  // A reading that is not a number or infinite is no valid reading, whatever its flags say: it
+  // would stay in the smoothed value for good.
+  valid = valid && std::isfinite(value);
   SetQuantityValid<N>(valid);
   SetQuantitySupported<N>(supported);
   ValueTrackerBase& tracker = *found->second;

@@ -211,7 +211,8 @@ protected:
   friend class CMachineFactory;
 
   // The one update path of tracker N: the displays get the flags, then the tracker stores them
-  // and, for a good reading, the value and the new smoothed value. Nothing without tracker N.
+  // and, for a good reading, the value and the new smoothed value. A value that is not a finite
+  // number is not valid. Nothing without tracker N.
   template <int N> void UpdateTracker(double value, bool valid, bool supported);
   template <int N> void SetQuantityValid(bool valid);
   template <int N> void SetQuantitySupported(bool supported);

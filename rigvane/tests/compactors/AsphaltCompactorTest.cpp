@@ -288,6 +288,44 @@ TEST(AsphaltCompactor, GoodReadingsAreSmoothedAndBadOnesKeepTheValues)
   }
 }
 
+// A reading flagged valid that is not a number or is infinite (a corrupt packet of the hub, or a
+// mirrored machine's site record) is no good reading: one such reading would stay in the
+// smoothed value for good, and go to the site record and the log as the last good value.
+TEST(AsphaltCompactor, AReadingThatIsNoFiniteNumberIsNoGoodReading)
+{
+  const float x = 50.0f;
+  const float absurd[] = {std::nanf(""), INFINITY, -INFINITY};
+  for (const float reading : absurd) {
+    SCOPED_TRACE(testing::Message() << "reading " << reading);
+    SensedCompactor run;
+    TestCompactor& c = *run.compactor;
+    run.sensor.Set(Q::Compaction, x, true, true);
+    c.Reading();
+    run.sensor.Set(Q::Compaction, reading, true, true);
+    c.Reading();
+    EXPECT_FALSE(c.Good(ACQ_STIFFNESS));
+    EXPECT_DOUBLE_EQ(c.Value(ACQ_STIFFNESS), x);
+    EXPECT_NEAR(c.Smoothed(ACQ_STIFFNESS), 0.1 * x, 1e-9);
+    qelv_vesk::VeskMachinePosition site{};
+    c.UpdateVeskMachineData(site);
+    EXPECT_EQ(site.machineValues[4], -1.0f);
+    run.sensor.Set(Q::Compaction, x, true, true);
+    c.Reading();
+    EXPECT_NEAR(c.Smoothed(ACQ_STIFFNESS), 0.19 * x, 1e-9);
+
+    CAsphaltCompactor mirror;
+    qelv_vesk::VeskMachinePosition record{};
+    for (int i = 4; i < 9; ++i)
+      record.machineValues[i] = reading;
+    mirror.UpdateFromVeskMachineData(record);
+    for (int q : {ACQ_STIFFNESS, ACQ_TEMPERATURE, ACQ_FREQUENCY, ACQ_AMPLITUDE, ACQ_SPEED}) {
+      SCOPED_TRACE(q);
+      EXPECT_FALSE(mirror.Tracker(q)->good);
+      EXPECT_DOUBLE_EQ(mirror.Tracker(q)->smoothed, 0.0);
+    }
+  }
+}
+
 TEST(AsphaltCompactor, TheSiteRecordAndTheLogCarryTheFiveLastGoodValuesInOrder)
 {
   SensedCompactor run;
