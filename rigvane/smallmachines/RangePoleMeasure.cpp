@@ -59,6 +59,13 @@ bool Inside(const POINT& p, int width, int height)
   return p.x >= 0 && p.x < width && p.y >= 0 && p.y <= height;
 }
 
+// Whether the three tilt angles are numbers that place a tip: a corrupt record can hold one
+// that is not a number or infinite, which the limits do not catch.
+bool FiniteAngles(double x, double y, double z)
+{
+  return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
 } // namespace rangepole_measure
 
 // ---- Tilt ----
@@ -180,7 +187,8 @@ bool CRangePole::MakeObservation(SensorObservation& observation)
   if (tilt.x == kNoValue || tilt.y == kNoValue || tilt.z == kNoValue) {
     receiver->ReduceObservation(observation, offset);
   } else {
-    if (!TiltAccepted(tilt.x, tilt.y, tilt.magnitude))
+    if (!rangepole_measure::FiniteAngles(tilt.x, tilt.y, tilt.z) ||
+        !TiltAccepted(tilt.x, tilt.y, tilt.magnitude))
       return false;
     observation.point = CompensatedTip(observation.point, tilt.x, tilt.y, tilt.z, offset, SiteRotation());
   }
@@ -204,7 +212,8 @@ bool CRangePole::GetTopoPoints(std::vector<CGeoPoint>& points)
   const double offset = m_implement->SensorOffsetAbove();
   Tilt tilt{};
   if (ReadTilt(tilt)) {
-    if (!TiltAccepted(tilt.x, tilt.y, tilt.magnitude))
+    if (!rangepole_measure::FiniteAngles(tilt.x, tilt.y, tilt.z) ||
+        !TiltAccepted(tilt.x, tilt.y, tilt.magnitude))
       return false;
     latest = CompensatedTip(latest, tilt.x, tilt.y, tilt.z, offset, SiteRotation());
   } else {
@@ -217,8 +226,10 @@ bool CRangePole::GetTopoPoints(std::vector<CGeoPoint>& points)
 void CRangePole::FollowNavigationTilt(CGeoPoint& point)
 {
   Tilt tilt{};
-  // The navigation follows the tilt only when the receiver also reports a magnitude in range.
-  if (!ReadTilt(tilt) || tilt.magnitude == kNoTiltMagnitude || tilt.magnitude > kMaxTiltMagnitude)
+  // The navigation follows the tilt only when the receiver also reports a magnitude in range
+  // (and angles that place a tip).
+  if (!ReadTilt(tilt) || tilt.magnitude == kNoTiltMagnitude || tilt.magnitude > kMaxTiltMagnitude ||
+      !rangepole_measure::FiniteAngles(tilt.x, tilt.y, tilt.z))
     return;
   const double offset = m_implement->SensorOffsetAbove();
   CGeoPoint antenna(point.Northing(), point.Easting(), point.Elevation() + offset);

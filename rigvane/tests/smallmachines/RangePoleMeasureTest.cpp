@@ -392,6 +392,57 @@ TEST(RangePoleMeasure, TopoPointsAtTheTipWithinTheTiltLimits)
   }
 }
 
+// A tilt angle the receiver reports as no number or as infinite (a corrupt level-compass record)
+// puts the tip nowhere: observations and topo points at it are refused as those beyond the
+// limits, and the navigation and the cut/fill take the pole as upright.
+TEST(RangePoleMeasure, ATiltAngleThatIsNoFiniteNumberGivesNoPointAndAnUprightNavigation)
+{
+  const double nan = std::nan("");
+  const double inf = INFINITY;
+  const struct {
+    const char* what;
+    double x, y, z;
+  } cases[] = {
+      {"x not a number", nan, 0.0, 0.2},    {"y not a number", 0.0, nan, 0.2},
+      {"z not a number", 0.05, 0.0, nan},   {"x infinite", inf, 0.0, 0.2},
+      {"y minus infinite", 0.0, -inf, 0.2}, {"z infinite", 0.05, 0.0, inf},
+  };
+  CGeoSurface plane(viewstest::PlaneTIN(4990.0, 2990.0, 5010.0, 3010.0, 118.0, 0.02, -0.01), geosurf_TIN);
+  auto file = PoleFile(Receiver(L"GPS"));
+  const CGeoPoint latest(5000.0, 3000.0, 120.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pole = MakeOpenPole(*file);
+    TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+    receiver->SetElevationSurface(&plane, false);
+    receiver->x = c.x;
+    receiver->y = c.y;
+    receiver->z = c.z;
+    receiver->magnitude = 10;
+    pole->SetLatestPosition(latest);
+    const double h = pole->Implement()->SensorOffsetAbove();
+
+    SensorObservation observation;
+    observation.reduceBySensorHeight = true;
+    EXPECT_FALSE(pole->MakeObservation(observation));
+    std::vector<CGeoPoint> points;
+    EXPECT_FALSE(pole->GetTopoPoints(points));
+    EXPECT_TRUE(points.empty());
+
+    const double upright = 118.0 + 0.02 * 10.0 - 0.01 * 10.0 - (120.0 - h);
+    ASSERT_TRUE(pole->CalcControlData());
+    EXPECT_NEAR(pole->LeftCutFill(), upright, 1e-6);
+    CGeoPoint ignored;
+    pole->CalcSteering(ignored);
+    CNavigationDetails details;
+    pole->GetNavigationDataFront()->GetNavigationDetails(details);
+    EXPECT_NEAR(details.PositionGrid.north, 5000.0, 1e-9);
+    EXPECT_NEAR(details.PositionGrid.east, 3000.0, 1e-9);
+    EXPECT_NEAR(details.PositionGrid.elev, 120.0 - h, 1e-9);
+    receiver->SetElevationSurface(nullptr, false);
+  }
+}
+
 TEST(RangePoleMeasure, HeadingFromTheReceiverElseThePath)
 {
   auto file = PoleFile(Receiver(L"GPS"));
