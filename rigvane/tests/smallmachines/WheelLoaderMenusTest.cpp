@@ -386,4 +386,29 @@ TEST(WheelLoaderMenus, TheFocusKeypadStoresTheUsersDistanceAndFocusAttachmentCle
   EXPECT_DOUBLE_EQ(s.Saved().ProfileViewFocusDistFromBoomPivot, 3.0);
 }
 
+// A typed text the C library reads as a number that is not finite ("nan", "inf", "1e400") has no
+// distance in it: it reads as a text without a number, not as a focus at NaN or infinity, which
+// the views would centre on and the file would keep.
+TEST(WheelLoaderMenus, TheFocusKeypadReadsATextOfNoFiniteNumberAsNone)
+{
+  MetreUnits metres;
+  XMLWheelLoader record;
+  record.PlanViewFocusDistFromBoomPivot = 4.25;
+  SavedLoader s({}, L"", record);
+  CWnd* dialog = nullptr;
+  unsigned result = 0;
+  bool save = false;
+  std::vector<MenuTree> menus;
+  s.loader->GetContextMenuIDs(static_cast<ContextSource>(7), 300, menus);
+  const unsigned g = s.loader->ContextMenuBase();
+  for (const wchar_t* text : {L"nan", L"inf", L"-infinity", L"1e400"}) {
+    SCOPED_TRACE(CStringA(text).GetString());
+    ASSERT_TRUE(s.loader->MenuRequest(g, &dialog, nullptr, 0, result));
+    s.loader->FocusKeypad()->m_text = text;
+    EXPECT_TRUE(s.loader->EndMenuRequest(g, 1, save));
+    EXPECT_EQ(s.loader->LoaderRecord().PlanViewFocusDistFromBoomPivot, 0.0);
+    EXPECT_EQ(s.Saved().PlanViewFocusDistFromBoomPivot, 0.0);
+  }
+}
+
 } // namespace wheelloader_menus_test
