@@ -10,6 +10,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "rigvane/machine/MachineMenuTypes.h"
 
+#include <cmath>
 #include <cwchar>
 
 namespace snowgroomer_menus {
@@ -236,9 +237,12 @@ bool CSnowGroomer::EndMenuRequest(unsigned id, int result, bool& save)
     if (DWORD* flags = GetContextMenuFlags(m_contextSource))
       *flags ^= 1u << kItemBit[d];
   } else if (d == 9) {
-    // The keypad's number, read as far as it reads, in the user's horizontal unit.
+    // The keypad's number, read as far as it reads, in the user's horizontal unit; a text the
+    // reader takes as not a number or infinite holds no number, as one without digits.
     if (m_focusKeypad && result == 1 && FocusDistance(source)) {
-      const double typed = std::wcstod(static_cast<const wchar_t*>(m_focusKeypad->m_text), nullptr);
+      double typed = std::wcstod(static_cast<const wchar_t*>(m_focusKeypad->m_text), nullptr);
+      if (!std::isfinite(typed))
+        typed = 0.0;
       CQuantityUnits* units = CQuantityUnits::Instance();
       *FocusDistance(source) = units ? units->HDistanceToMetres(typed) : typed;
       SaveXML(true);

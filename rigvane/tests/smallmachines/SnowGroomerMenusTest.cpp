@@ -274,6 +274,27 @@ TEST(SnowGroomerMenus, TheKeypadReadsTheFocusInTheUsersUnit)
   }
 }
 
+// A typed text the C library reads as a number that is not finite ("nan", "inf", "1e400") has no
+// distance in it: it reads as a text without a number, not as a focus at NaN or infinity.
+TEST(SnowGroomerMenus, TheKeypadReadsATextOfNoFiniteNumberAsNone)
+{
+  auto file = GroomerFile({});
+  TestGroomer groomer(kGroomerName, *file);
+  constexpr int g = 300;
+  for (const wchar_t* typed : {L"nan", L"inf", L"-infinity", L"1e400"}) {
+    SCOPED_TRACE(CStringA(typed).GetString());
+    std::vector<MenuTree> menus;
+    groomer.GetContextMenuIDs(static_cast<ContextSource>(12), g, menus);
+    CWnd* dialog = nullptr;
+    unsigned result = 0;
+    ASSERT_TRUE(groomer.MenuRequest(g + 9, &dialog, nullptr, 0, result));
+    groomer.FocusKeypad()->m_text = typed;
+    bool save = false;
+    EXPECT_TRUE(groomer.EndMenuRequest(g + 9, 1, save));
+    EXPECT_EQ(groomer.GroomerRecord().PlanViewFocusDistFromBoomPivot, 0.0);
+  }
+}
+
 TEST(SnowGroomerMenus, TheFocusKeypadSetsThePlanFocusAndFocusBladeClearsOnlyItsView)
 {
   MetreUnits metres;
