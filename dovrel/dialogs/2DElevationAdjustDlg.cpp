@@ -247,8 +247,9 @@ void C2DSensorAdjustDlgBase::OnChangeGain(int mode)
     edit.m_value = kNoGainValue;
     return;
   }
-  const int typed = static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
-  edit.m_value = std::clamp(typed, 0, kMaxGain);
+  // Limited as read (a long), so a number past the int range is not wrapped round first.
+  const long typed = std::wcstol(text.GetString(), nullptr, 10);
+  edit.m_value = static_cast<int>(std::clamp<long>(typed, 0, kMaxGain));
   if (edit.m_value != typed)
     Redisplay(edit);
   if (mode == MODE_LOWER_GAIN)

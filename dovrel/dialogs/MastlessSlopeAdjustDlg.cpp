@@ -227,8 +227,9 @@ void CMastlessSlopeAdjustDlg::OnGainChanged()
     m_gain.m_value = kNoKnobCount;
     return;
   }
-  const int typed = static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
-  m_gain.m_value = std::clamp(typed, 0, kMaxGain);
+  // Limited as read (a long), so a number past the int range is not wrapped round first.
+  const long typed = std::wcstol(text.GetString(), nullptr, 10);
+  m_gain.m_value = static_cast<int>(std::clamp<long>(typed, 0, kMaxGain));
   SendGain(static_cast<WORD>(m_gain.m_value & 0xFFFF));
   m_gainPending = false;
   if (m_gain.m_value != typed)

@@ -588,7 +588,10 @@ void CSlopeAdjustDlg::ReadTypedGain()
     m_gain.m_value = kNoCount;
     return;
   }
-  m_gain.m_value = static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
+  // Held within the int range short of the no-value as read (a long), so a number past it is
+  // not wrapped round before OnChangeGain limits it.
+  const long typed = std::wcstol(text.GetString(), nullptr, 10);
+  m_gain.m_value = static_cast<int>(std::clamp<long>(typed, INT_MIN, kNoCount - 1));
 }
 
 void CSlopeAdjustDlg::OnChangeGain()

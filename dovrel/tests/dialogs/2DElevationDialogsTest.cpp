@@ -177,6 +177,17 @@ TEST_F(Adjust, GainsStayWithinZeroTo350)
   Close(dlg);
 }
 
+// A gain entered whole (from the keypad or pasted) past the 32-bit range is limited as any other.
+TEST_F(Adjust, AGainEnteredBeyondTheIntegerRangeIsLimitedTo0Or350)
+{
+  C2DElevationAdjustDlg dlg(&sensor, nullptr, nullptr, 0);
+  Open(dlg);
+  Press(dlg, C2DSensorAdjustDlgBase::kLowerGainSet);
+  EnterGainsPastTheIntRange(dlg, C2DSensorAdjustDlgBase::kLowerGainEdit,
+                            [this] { return sensor.lowerSent.empty() ? 0xFFFFu : sensor.lowerSent.back(); });
+  Close(dlg);
+}
+
 TEST_F(Adjust, HiddenGainsLeaveOnlyTheSetpointRow)
 {
   C2DElevationAdjustDlg dlg(&sensor, nullptr, nullptr, 0);

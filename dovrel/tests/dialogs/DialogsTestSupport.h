@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dialogtest {
@@ -172,6 +173,21 @@ protected:
       ClickWindow(::GetDlgItem(knob->m_hWnd, static_cast<int>(button)));
     knob->Tick();
     dlgtest::Pump();
+  }
+
+  // Enters into the valve gain edit `id` of `dlg` whole (as the keypad or a paste does) numbers
+  // past the 32-bit range, and checks after each that `sent()`, the gain the valves were last
+  // given, is the limit 0 or 350: a number must not wrap round to a small gain first. Each
+  // expected gain differs from the one before.
+  template <class Sent> static void EnterGainsPastTheIntRange(CWnd& dlg, UINT id, Sent sent)
+  {
+    const std::pair<const wchar_t*, unsigned> cases[] = {
+        {L"4294967396", 350u}, {L"-4294967196", 0u}, {L"2147483648", 350u}};
+    for (const auto& [entered, limited] : cases) {
+      ::SetWindowTextW(Item(dlg, id), entered);
+      dlgtest::Pump();
+      EXPECT_EQ(static_cast<unsigned>(sent()), limited) << entered;
+    }
   }
 
   std::vector<ShownBox> boxes;

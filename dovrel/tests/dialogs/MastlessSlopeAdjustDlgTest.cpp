@@ -137,6 +137,17 @@ TEST_F(MastlessSlope, CancelAnsweredNoSendsTheOpeningGainBack)
   EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
 }
 
+// A gain entered whole (from the keypad or pasted) past the 32-bit range is limited as any other.
+TEST_F(MastlessSlope, AGainEnteredBeyondTheIntegerRangeIsLimitedTo0Or350)
+{
+  cross.hasGain = true;
+  cross.gain = 120;
+  CMastlessSlopeAdjustDlg& dlg = Make();
+  Open(dlg);
+  ClickWindow(dlg.Button(Dlg::kGainSet));
+  EnterGainsPastTheIntRange(dlg, Dlg::kGain, [this] { return cross.gain; });
+}
+
 TEST_F(MastlessSlope, TheLastGainOfAFastKnobTurnIsSentWhenTheModeEndsOrTheDialogCloses)
 {
   struct Case {

@@ -143,6 +143,17 @@ TEST_F(SlopeAdjust, ATypedValveGainIsLimitedTo350)
   EXPECT_EQ(cross.gain, 320);
 }
 
+// A gain entered whole (from the keypad or pasted) past the 32-bit range is limited as any other.
+TEST_F(SlopeAdjust, AValveGainEnteredBeyondTheIntegerRangeIsLimitedTo0Or350)
+{
+  cross.hasGain = true;
+  cross.gain = 120;
+  CSlopeAdjustDlg& dlg = Make();
+  Open(dlg);
+  PressButton(CSlopeAdjustDlg::kGainSet);
+  EnterGainsPastTheIntRange(dlg, CSlopeAdjustDlg::kGainEdit, [this] { return cross.gain; });
+}
+
 TEST_F(SlopeAdjust, KnobStepsInsideTheGainPauseAreShownAndTheLastReachesTheValvesWhenDiallingEnds)
 {
   cross.hasGain = true;
