@@ -134,6 +134,10 @@ double CRotaryMixer::NormaliseSensorAngle(double angle)
 
 void CRotaryMixer::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A save that reapplies the file reads it on the UI thread while the event thread passes: the
+  // record, the pivot, the resting boom and the slopes its passes read change between two of
+  // them (the base takes the lock again, recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CMachine::UpdateParametersFromXML(file);
   m_record = XMLRotaryMixer();
   // A missing record or element keeps the defaults.

@@ -925,37 +925,61 @@ TEST(RotaryMixer, DrivenByItsSimulatorOverAPlaneTheDrumsCutOrFillIsTheDesignAbov
   mixer->SetElevationSurface(nullptr, false);
 }
 
+// The mixer simulated over a plane rising to the north, its event thread running its passes on
+// a millisecond time-out (Start); the thread stops and the design goes with it.
+struct PassingMixer {
+  CGeoSurface design{viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, 0.04, 0.0), geosurf_TIN};
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  dumptrucktest::HeldTickClock held;
+  std::unique_ptr<CXMLMachineFile> file = MixerFile({});
+  std::unique_ptr<RunMixer> mixer;
+
+  void Start()
+  {
+    mixer = std::make_unique<RunMixer>(L"Mixer 1", *file);
+    mixer->UpdateParametersFromXML(*file);
+    GPSSimulatorSeams seams;
+    seams.Clock = &held;
+    seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+    mixer->SetSimulatorSeams(seams);
+    mixer->SimulatorRequested(); // simulating: the keys move the boom
+    auto* simulator = dynamic_cast<CGPSSimulator*>(mixer->GnssSensor());
+    ASSERT_NE(simulator, nullptr);
+    simulator->SetSimHeading(0.0);
+    mixer->SetElevationSurface(&design, false);
+    MachineEventTiming timing;
+    timing.IdleTimeout = 1;
+    timing.SimulatorTimeout = 1;
+    mixer->SetEventTiming(timing);
+    ASSERT_TRUE(mixer->OpenComms() || mixer->EventThreadRunning());
+    CGeoPoint antenna(5000.0, 2000.0, 100.0 + 0.04 * 100.0 + 2.5);
+    simulator->ChangeSimulatorPos(antenna);
+    const int first = mixer->passes.load();
+    ASSERT_TRUE(WaitForPasses(first + 3));
+  }
+  // Waits until more than `seen` passes have run.
+  bool WaitForPasses(int seen)
+  {
+    return testsupport::WaitFor([&] { return mixer->passes.load() > seen; }, std::chrono::seconds(20));
+  }
+  ~PassingMixer()
+  {
+    if (!mixer)
+      return;
+    mixer->ShutDownEventThread(false);
+    mixer->SetElevationSurface(nullptr, false);
+  }
+};
+
 // The boom keys pressed on the test's thread (the program's UI thread) while the event thread
 // runs its passes on a millisecond time-out: every step counts (a pass turns the boom with the
 // body's pitch, never by a key's step), and the thread checker's run shows that the key's write
 // and the passes' reads and writes of the angle do not meet.
 TEST(RotaryMixer, BoomKeysPressedWhileTheEventThreadPassesEachCount)
 {
-  CGeoSurface design(viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, 0.04, 0.0), geosurf_TIN);
-  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
-  dumptrucktest::HeldTickClock held;
-  auto file = MixerFile({});
-  auto mixer = std::make_unique<RunMixer>(L"Mixer 1", *file);
-  mixer->UpdateParametersFromXML(*file);
-  GPSSimulatorSeams seams;
-  seams.Clock = &held;
-  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
-  mixer->SetSimulatorSeams(seams);
-  mixer->SimulatorRequested(); // simulating: the keys move the boom
-  auto* simulator = dynamic_cast<CGPSSimulator*>(mixer->GnssSensor());
-  ASSERT_NE(simulator, nullptr);
-  simulator->SetSimHeading(0.0);
-  mixer->SetElevationSurface(&design, false);
-  MachineEventTiming timing;
-  timing.IdleTimeout = 1;
-  timing.SimulatorTimeout = 1;
-  mixer->SetEventTiming(timing);
-  ASSERT_TRUE(mixer->OpenComms() || mixer->EventThreadRunning());
-  CGeoPoint antenna(5000.0, 2000.0, 100.0 + 0.04 * 100.0 + 2.5);
-  simulator->ChangeSimulatorPos(antenna);
-  const int first = mixer->passes.load();
-  ASSERT_TRUE(testsupport::WaitFor([&] { return mixer->passes.load() >= first + 4; }, std::chrono::seconds(20)));
-
+  PassingMixer run;
+  ASSERT_NO_FATAL_FAILURE(run.Start());
+  RunMixer* mixer = run.mixer.get();
   const auto toBody = [&] {
     CSingleLock between(&mixer->EventProcessingLock(), TRUE);
     return mixer->MixerBoomAngle() - mixer->Pitch();
@@ -966,11 +990,37 @@ TEST(RotaryMixer, BoomKeysPressedWhileTheEventThreadPassesEachCount)
   for (const char* k = keys; *k; ++k) {
     const int seen = mixer->passes.load();
     ASSERT_TRUE(mixer->KeyPressed(static_cast<unsigned char>(*k)));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return mixer->passes.load() > seen + 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(run.WaitForPasses(seen + 1));
   }
   EXPECT_NEAR(toBody(), before + 7 * CRotaryMixer::kBoomKeyStep, 1e-9);
-  mixer->ShutDownEventThread(false);
-  mixer->SetElevationSurface(nullptr, false);
+}
+
+// The file read again on the test's thread (as a save that reapplies it does on the UI thread)
+// while the event thread runs its passes: the mixer's record, pivot and resting boom change
+// between two passes, and the thread checker's run shows that the reading's writes and the
+// passes' reads of them do not meet. Between two passes the drum centre hangs from the pivot at
+// the boom length of the file read last.
+TEST(RotaryMixer, ItsFileReadAgainWhileTheEventThreadPassesChangesBetweenTwoPasses)
+{
+  PassingMixer run;
+  ASSERT_NO_FATAL_FAILURE(run.Start());
+  MixerFileSpec longerSpec;
+  longerSpec.boomLength = 3.0;
+  longerSpec.pivotHeight = 1.2;
+  auto longer = MixerFile(longerSpec);
+  const struct {
+    CXMLMachineFile* file;
+    double boomLength;
+  } reads[] = {{longer.get(), 3.0}, {run.file.get(), 2.0}, {longer.get(), 3.0}, {run.file.get(), 2.0}};
+  for (const auto& read : reads) {
+    const int seen = run.mixer->passes.load();
+    run.mixer->UpdateParametersFromXML(*read.file);
+    ASSERT_TRUE(run.WaitForPasses(seen + 1));
+    const RunMixer::Pass pass = run.mixer->Read();
+    CGeoPoint pivot = pass.pivot, centre = pass.drumCentre;
+    EXPECT_NEAR(std::hypot(centre.Northing() - pivot.Northing(), centre.Elevation() - pivot.Elevation()),
+                read.boomLength, 1e-9);
+  }
 }
 
 // ---- From the simulator's keys to the office ----
