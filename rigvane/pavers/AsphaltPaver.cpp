@@ -154,6 +154,10 @@ double CAsphaltPaver::SensorLagFactor() { return m_implement->SensorLagFactor();
 
 void CAsphaltPaver::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A save that reapplies the file reads it on the UI thread while the event thread passes: the
+  // baseline its heading passes read and the table's offsets they move change between two of
+  // them (the dual paver takes the lock again, recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CDualPaver::UpdateParametersFromXML(file);
   UpdateSensorBaseline();
   if (ControlTypeIsNavitronic())

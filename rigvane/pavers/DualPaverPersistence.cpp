@@ -224,13 +224,13 @@ void CDualPaver::SetPropulsionLegs(CXMLMachineFile& file, const std::vector<XMLO
 
 void CDualPaver::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // Between two passes of the event thread, as the machine's own reading: its passes read the
+  // sensor baseline, the screed's slope and override settings, the propulsion and the
+  // controller's track layout set here, and write the screed's offsets read first.
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CGeoPoint simulated;
   GetSimulatedSensorOffsetPoint(simulated);
   CMachine::UpdateParametersFromXML(file);
-  // Between two passes of the event thread, as the machine's own reading: its passes read the
-  // sensor baseline, the screed's slope and override settings, the propulsion and the
-  // controller's track layout set here.
-  CSingleLock pass(&m_eventProcessingLock, TRUE);
   ReadPaverRecords(file);
 
   const double width = m_screed ? m_screed->Width() : 0.0;

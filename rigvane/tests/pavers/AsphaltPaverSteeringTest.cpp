@@ -144,6 +144,59 @@ TEST_F(AsphaltPaverPathHeading, WithoutAnInstalledSecondSensorTheHeadingIsTheMac
   EXPECT_NEAR(paver_.Heading(), kPi / 4, 1e-6);
 }
 
+// The file read again on the test's thread (as a save that reapplies it does on the UI thread)
+// while the event thread runs its heading passes on a millisecond time-out: the sensor baseline
+// the passes turn the heading by changes between two of them, and the thread checker's run shows
+// that the reading's writes and the passes' reads do not meet. Between two passes the baseline
+// is the one of the file read last.
+TEST(AsphaltPaverHeading, TheFileReadAgainWhileTheEventThreadPassesChangesTheBaselineBetweenTwoPasses)
+{
+  MadeAsphaltPaver made = TwoReceiverPaver(L"Kordel");
+  TestAsphaltPaver& paver = *made.paver;
+  ASSERT_NE(paver.fixedSecondary, nullptr);
+  paver.fixedPrimary->position = CGeoPoint(1000.0, 2000.0, 100.0);
+  paver.fixedSecondary->position = CGeoPoint(1001.0, 2003.0, 100.0);
+  paver.fixedPrimary->valid = paver.fixedSecondary->valid = true;
+  // Two files of the paver, the second with its right sensor a metre further ahead.
+  PaverFileSpec spec = Spec(L"Kordel", SMP_DUAL_SENSORS);
+  spec.receivers = {{L"Left GPS"}, {L"Right GPS"}};
+  const std::unique_ptr<CXMLMachineFile> levelFile = pavertest::PaverFile(spec),
+                                         aheadFile = pavertest::PaverFile(spec);
+  CXMLMachineFile& level = *levelFile;
+  CXMLMachineFile& ahead = *aheadFile;
+  paver.StoreOffsets(2.0, 0.5, -1.5, 1.5, 0.5, 1.5);
+  paver.BuildXML(level);
+  paver.StoreOffsets(2.0, 0.5, -1.5, 1.5, 1.5, 1.5);
+  paver.BuildXML(ahead);
+  paver.UpdateParametersFromXML(ahead);
+  const double turned = paver.BaselineAngle();
+  paver.UpdateParametersFromXML(level);
+  const double square = paver.BaselineAngle();
+  ASSERT_GT(std::fabs(turned - square), 0.1) << "the two files' baselines differ";
+
+  pavertest::PaverClock clock;
+  paver.SetEventClock(&clock);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  paver.SetEventTiming(timing);
+  ASSERT_TRUE(paver.OpenComms() || paver.EventThreadRunning());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return paver.passes.load() > 2; }, 30s));
+  const struct {
+    CXMLMachineFile* file;
+    double baseline;
+  } reads[] = {{&ahead, turned}, {&level, square}, {&ahead, turned}, {&level, square}};
+  for (const auto& read : reads) {
+    const int seen = paver.passes.load();
+    paver.UpdateParametersFromXML(*read.file);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return paver.passes.load() > seen + 1; }, 30s));
+    CSingleLock between(&paver.EventProcessingLock(), TRUE);
+    EXPECT_EQ(paver.BaselineAngle(), read.baseline);
+  }
+  paver.ShutDownEventThread(false);
+  paver.CloseComms();
+  paver.SetEventClock(nullptr);
+}
+
 // ---- Ram-to-prism distances ----
 
 TEST(AsphaltPaverSteering, RamToPrismDistancesByMountPoint)

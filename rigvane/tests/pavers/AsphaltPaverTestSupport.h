@@ -8,6 +8,7 @@
 #include "rigvane/pavers/AsphaltPaver.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -57,6 +58,13 @@ public:
   }
   int saves = 0;
   using CMachine::SetEventClock;
+  // The position passes of the event thread run so far.
+  std::atomic<int> passes{0};
+  void OnPositionSensorChange() override
+  {
+    CAsphaltPaver::OnPositionSensorChange();
+    ++passes;
+  }
 
   // The six stored offsets of the table (right offsets without the extensions): first sensor
   // height, ahead, right, then the second sensor's.
