@@ -286,7 +286,8 @@ bool CGeoLine::GridIntersectionPointFromEndpoints(double a, double b, CGeoPoint&
     return false;
   if (a == 0.0 || b == 0.0)
     return false;
-  const double angle = std::acos((length * length + a * a - b * b) / (2 * a * length));
+  // Circles that only just overlap can round the cosine a hair past 1 (or -1): they meet on the line.
+  const double angle = std::acos(std::clamp((length * length + a * a - b * b) / (2 * a * length), -1.0, 1.0));
   CGeoLine right(m_startPt, geo_normalised_bearing(GridAzimuth() + angle), a, 0.0);
   CGeoLine left(m_startPt, geo_normalised_bearing(GridAzimuth() - angle), a, 0.0);
   p1 = right.m_endPt;

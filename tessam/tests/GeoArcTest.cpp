@@ -133,6 +133,27 @@ TEST(CGeoArc, ThreePointsGiveMinorOrMajorArc)
   EXPECT_FALSE(none.Ok2DGrid());
 }
 
+// Half circles whose radius, worked out from the three points, comes out a hair over half the
+// chord: the cosine of the angle at the chord's start then rounds past 1, which must still give
+// the half circle about the chord's middle, not an arc of no numbers.
+TEST(CGeoArc, HalfCircleWithARadiusRoundedUpHasItsCentreOnTheChord)
+{
+  struct Case {
+    double endNorth, endEast; // the start is (0, 0); the chord is a diameter
+    double onNorth, onEast;   // a third point on the circle
+  };
+  const Case cases[] = {{10, -11, 12, -3}, {-10, 11, 2, 8}, {-11, -10, -8, 2}, {11, 10, 3, 12}};
+  for (const Case& c : cases) {
+    CGeoArc arc(CGeoPoint(0, 0, 0), CGeoPoint(c.endNorth, c.endEast, 0), CGeoPoint(c.onNorth, c.onEast, 0));
+    const double radius = std::hypot(c.endNorth, c.endEast) / 2;
+    EXPECT_NEAR(arc.Radius(), radius, 1e-9) << c.endNorth << " " << c.endEast;
+    EXPECT_NEAR(arc.Angle(), kPi, 1e-6) << c.endNorth << " " << c.endEast;
+    EXPECT_NEAR(arc.CentrePt().Northing(), c.endNorth / 2, 1e-6) << c.endNorth << " " << c.endEast;
+    EXPECT_NEAR(arc.CentrePt().Easting(), c.endEast / 2, 1e-6) << c.endNorth << " " << c.endEast;
+    EXPECT_NEAR(arc.GridArcLength(), kPi * radius, 1e-5) << c.endNorth << " " << c.endEast;
+  }
+}
+
 TEST(CGeoArc, GradeFromElevatedEnds)
 {
   CGeoArc arc(CGeoPoint(0, 0, 10), CGeoPoint(10, 10, 12), 10.0, kPi / 2, geodef_TurnRight);
