@@ -1,6 +1,7 @@
 #include "platform/mfc/View.h"
 
 #include "platform/mfc/Frame.h"
+#include "platform/mfc/Print.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -46,6 +47,9 @@ void CView::OnDestroy()
 {
   if (CFrameWnd* frame = GetParentFrame(); frame && frame->GetActiveView() == this)
     frame->SetActiveView(nullptr, FALSE);
+  // A print preview calls its view from its buttons and keys: it closes with the view.
+  if (HWND preview = platform::mfc::PrintPreviewWindowOf(this))
+    ::DestroyWindow(preview);
   CWnd::OnDestroy();
 }
 

@@ -267,4 +267,28 @@ TEST_F(PrintTest, PreviewIsFoundByItsViewAndClosesOnEscape)
   EXPECT_TRUE(::IsWindow(view->m_hWnd));
 }
 
+// A preview goes with the view it shows: its Close button, Escape key and Print button call the
+// view, so a preview left open once the view's frame has closed would call a view that is gone.
+TEST_F(PrintTest, PreviewClosesWithItsView)
+{
+  for (const bool byDocument : {false, true}) {
+    SCOPED_TRACE(byDocument ? "the document closes" : "the view's frame closes");
+    CLinesView* view = OpenLines(2);
+    ASSERT_NE(view, nullptr);
+    view->OnFilePrintPreview();
+    Pump();
+    HWND preview = platform::mfc::PrintPreviewWindowOf(view);
+    ASSERT_NE(preview, nullptr);
+    if (byDocument)
+      view->GetDocument()->OnCloseDocument();
+    else
+      view->GetParentFrame()->DestroyWindow();
+    Pump();
+    EXPECT_FALSE(::IsWindow(preview));
+    EXPECT_EQ(platform::mfc::PrintPreviewWindowOf(view), nullptr);
+    if (::IsWindow(preview))
+      ::DestroyWindow(preview); // without calling the view that is gone
+  }
+}
+
 } // namespace
