@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -87,10 +89,17 @@ public:
         continue;
       }
       if (s == '\'') {
-        int v = std::stoi(m_rtf.substr(i + 1, 2), nullptr, 16);
-        if (!skip)
+        // Up to two hex digits; an escape without any (a file cut short) puts nothing.
+        ++i;
+        int v = 0;
+        size_t digits = 0;
+        for (; digits < 2 && i < m_rtf.size() && std::isxdigit(static_cast<unsigned char>(m_rtf[i]));
+             ++digits, ++i)
+          v = v * 16 + (std::isdigit(static_cast<unsigned char>(m_rtf[i]))
+                            ? m_rtf[i] - '0'
+                            : std::tolower(m_rtf[i]) - 'a' + 10);
+        if (digits > 0 && !skip)
           Put(text, formats, static_cast<wchar_t>(v), cur);
-        i += 3;
         continue;
       }
       if (s == '*') {
@@ -109,8 +118,13 @@ public:
         ++i;
         while (i < m_rtf.size() && std::isdigit(static_cast<unsigned char>(m_rtf[i])))
           ++i;
-        num = std::stoi(m_rtf.substr(numStart, i - numStart));
-        hasNum = true;
+        // A number too long for an int is taken as the nearest one; a sign alone is none.
+        long long value = 0;
+        const auto [end, error] = std::from_chars(m_rtf.data() + numStart, m_rtf.data() + i, value);
+        if (error == std::errc::result_out_of_range)
+          value = m_rtf[numStart] == '-' ? INT_MIN : INT_MAX;
+        hasNum = error != std::errc::invalid_argument;
+        num = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
       }
       if (i < m_rtf.size() && m_rtf[i] == ' ')
         ++i;
@@ -164,7 +178,7 @@ private:
         cur.autoColor = true;
       }
     } else if (w == "fs") {
-      cur.height = n * 10;
+      cur.height = static_cast<LONG>(std::clamp<long long>(n * 10LL, INT_MIN, INT_MAX));
     } else if (w == "plain") {
       cur = m_base;
     } else if (w == "u") {

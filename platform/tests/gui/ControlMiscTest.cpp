@@ -116,6 +116,32 @@ TEST_F(ControlRichEdit, StreamsInPlainTextAndRtf)
   EXPECT_FALSE(red.dwEffects & CFE_AUTOCOLOR);
 }
 
+// Streamed text comes from a file: a hex escape without its digits or a number of a control word
+// that is no number or too long for one is taken as far as it goes, and the text around it stays.
+TEST_F(ControlRichEdit, StreamsInMalformedRtfWithoutFailing)
+{
+  HWND re = Make(RICHEDIT_CLASSW, L"", WS_BORDER | ES_MULTILINE | ES_READONLY, RECT{10, 10, 410, 210}, 52);
+  const struct {
+    const char* rtf;
+    const wchar_t* text;
+  } cases[] = {
+      {"{\\rtf1 ab\\'", L"ab"},                   // the file ends in the escape
+      {"{\\rtf1 ab\\'zzcd}", L"abzzcd"},          // no hex digits
+      {"{\\rtf1 ab\\'4}cd", L"ab\u0004cd"},       // one digit, then the group ends
+      {"{\\rtf1 ab\\fs99999999999 cd}", L"abcd"}, // a number past the int range
+      {"{\\rtf1 ab\\fs2147483647 cd}", L"abcd"},  // a size in twips past the int range
+      {"{\\rtf1 ab\\fs-\\b cd}", L"abcd"},        // a sign without digits
+      {"{\\rtf1 ab\\li-99999999999999999999 cd}", L"abcd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    Chunks in{c.rtf};
+    EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&in), 0, &Chunks::Read};
+    SendMessageW(re, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
+    EXPECT_EQ(TextOf(re), c.text);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class ControlDateTime : public ControlFixture {};
