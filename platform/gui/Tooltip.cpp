@@ -246,9 +246,13 @@ LRESULT Tooltip::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     auto* out = const_cast<TTTOOLINFOW*>(info);
     if (!t || !out || !out->lpszText)
       return 0;
+    // wParam is the buffer's size in characters; a caller of the older message gives none and
+    // has room for 80.
+    const size_t room = wParam ? static_cast<size_t>(wParam) : 80;
     std::wstring text = TextOf(*t);
-    std::copy(text.begin(), text.end(), out->lpszText);
-    out->lpszText[text.size()] = 0;
+    const size_t n = std::min(text.size(), room - 1);
+    std::copy_n(text.begin(), n, out->lpszText);
+    out->lpszText[n] = 0;
     return 0;
   }
   case TTM_GETTOOLCOUNT:

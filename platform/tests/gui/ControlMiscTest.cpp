@@ -226,6 +226,33 @@ TEST_F(ControlTooltip, TrackingTipShowsMovesAndHides)
   DestroyWindow(tip);
 }
 
+// The text is copied within the buffer size the caller gives, cut to fit with its terminator;
+// without a size the buffer holds 80 characters, as the older message had it.
+TEST_F(ControlTooltip, GetTextStaysWithinTheBuffer)
+{
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                             parent, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(tip);
+  const std::wstring longText(200, L'x');
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.uFlags = TTF_IDISHWND;
+  ti.hwnd = parent;
+  ti.uId = reinterpret_cast<UINT_PTR>(parent);
+  ti.lpszText = const_cast<LPWSTR>(longText.c_str());
+  ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  for (const size_t size : {size_t{16}, size_t{1}, size_t{0}}) {
+    SCOPED_TRACE(size);
+    const size_t room = size ? size : 80;
+    std::vector<wchar_t> buffer(room + 8, L'#');
+    ti.lpszText = buffer.data();
+    SendMessageW(tip, TTM_GETTEXTW, size, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_EQ(std::wstring(buffer.data()), std::wstring(room - 1, L'x'));
+    EXPECT_EQ(std::wstring(buffer.begin() + static_cast<std::ptrdiff_t>(room), buffer.end()), L"########");
+  }
+  DestroyWindow(tip);
+}
+
 TEST_F(ControlTooltip, ATipWhoseTextIsEmptyStaysHidden)
 {
   HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
