@@ -19,6 +19,9 @@
 #include "tessam/road/GeoRoadIterator.h"
 #include "tessam/road/GeoTemplate.h"
 
+#include <cmath>
+#include <cwchar>
+
 namespace steeringoptions {
 
 constexpr UINT kTitleText = 14209; // "Steer Indication"
@@ -198,8 +201,9 @@ void CSteeringOptionsDlg::OnOverride()
     return;
   wchar_t* end = nullptr;
   const double typed = std::wcstod(keypad.m_text.GetString(), &end);
-  if (end == keypad.m_text.GetString())
-    return; // nothing numeric typed: the value stays
+  // Nothing numeric typed, or a text the reader takes as not a number or infinite: the value stays.
+  if (end == keypad.m_text.GetString() || !std::isfinite(typed))
+    return;
   m_dFixedHeading = units->HDistanceToMetres(typed);
 }
 

@@ -298,7 +298,15 @@ TEST_F(SteeringOptionsDlgTest, AFixedHeadingTypedOnTheKeypadIsStoredWithTheFixed
     bool keypadOk;
     const wchar_t* typed;
     double stored;
-  } cases[] = {{true, L"12.5", 12.5}, {false, L"12.5", 0.25}, {true, L"", 0.25}};
+  } cases[] = {{true, L"12.5", 12.5},
+               {false, L"12.5", 0.25},
+               {true, L"", 0.25},
+               // A text the C library reads as not a number or infinite holds no heading: the
+               // value stays, as for one without digits (typed as keys, so in capitals).
+               {true, L"NAN", 0.25},
+               {true, L"INF", 0.25},
+               {true, L"-INFINITY", 0.25},
+               {true, L"1E400", 0.25}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.keypadOk << " " << std::wstring(c.typed));
     propulsion->SetAllowAlignmentSteering(true);
