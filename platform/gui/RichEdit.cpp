@@ -252,8 +252,9 @@ HFONT RichEdit::FontFor(const CharFormat& f)
     return it->second;
   LOGFONTW lf{};
   GetObjectW(Font(), sizeof(lf), &lf);
+  // Twips to pixels at 96 per inch, in 64 bits: a streamed size may be as large as an int holds.
   if (f.height > 0)
-    lf.lfHeight = -static_cast<LONG>((f.height * 96 + 720) / 1440);
+    lf.lfHeight = -static_cast<LONG>((static_cast<long long>(f.height) * 96 + 720) / 1440);
   if (!f.face.empty())
     wcsncpy(lf.lfFaceName, f.face.c_str(), LF_FACESIZE - 1);
   lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;

@@ -1,5 +1,6 @@
 // Rich edit, date-time picker, tracking tooltips and scroll bars.
 #include "ControlTestSupport.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <cstring>
 #include <string>
@@ -106,6 +107,7 @@ TEST_F(ControlRichEdit, StreamsInPlainTextAndRtf)
   EXPECT_EQ(TextOf(re), L"Line one\r\nLine two");
   Chunks rtf{"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
              "\\pard Plain \\b bold\\b0  \\cf1 red\\cf0\\par Caf\\'e9 \\{x\\}}"};
+  testsupport::LeaveFuzzSeed("richedit", "formatted.rtf", rtf.data);
   EDITSTREAM es2{reinterpret_cast<DWORD_PTR>(&rtf), 0, &Chunks::Read};
   SendMessageW(re, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es2));
   EXPECT_EQ(TextOf(re), L"Plain bold red\r\nCaf\u00e9 {x}");
@@ -133,12 +135,16 @@ TEST_F(ControlRichEdit, StreamsInMalformedRtfWithoutFailing)
       {"{\\rtf1 ab\\fs-\\b cd}", L"abcd"},        // a sign without digits
       {"{\\rtf1 ab\\li-99999999999999999999 cd}", L"abcd"},
   };
+  int seed = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rtf);
+    testsupport::LeaveFuzzSeed("richedit", "malformed" + std::to_string(seed++) + ".rtf", c.rtf);
     Chunks in{c.rtf};
     EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&in), 0, &Chunks::Read};
     SendMessageW(re, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
     EXPECT_EQ(TextOf(re), c.text);
+    // Drawn, so each run's font is made from its size (a size as large as an int holds too).
+    RedrawWindow(re, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
 }
 
