@@ -185,7 +185,7 @@ bool CPlanesDlg::CheckName()
 
 bool CPlanesDlg::Apply()
 {
-  const int target = m_applyTarget == -1 ? SelectedRow() : m_applyTarget;
+  const int target = m_applyTarget == -1 ? PanelRow(SelectedRow()) : m_applyTarget;
   if (!IsRow(target))
     return m_applyFailed = false, true; // nothing to write into
   UpdateData(TRUE);
@@ -378,7 +378,7 @@ void CPlanesDlg::OnOK()
     EndDialog(IDOK);
     return;
   }
-  m_applyTarget = row;
+  m_applyTarget = PanelRow(row);
   const bool applied = Apply();
   m_applyTarget = -1;
   if (!applied)

@@ -88,7 +88,11 @@ private:
   void ShowRow(int row, bool select = true);
   // False (with its message, the name edit focused) for an empty name or one another row has.
   bool CheckName();
-  // Writes the panel into the Apply target (or the selected row); the result is kept too.
+  // The row the panel is written into while `selected` is a row: the shown row, whose plane the
+  // panel holds (Home, End and the page keys move the selection without the panel following).
+  int PanelRow(int selected) const { return IsRow(selected) && IsRow(m_shownRow) ? m_shownRow : selected; }
+  // Writes the panel into the Apply target (or, with a row selected, the shown row); the result
+  // is kept too.
   bool Apply();
   void EnableApply(bool enable);
 

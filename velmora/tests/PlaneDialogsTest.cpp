@@ -362,6 +362,48 @@ TEST_F(PlaneDialogs, ApplyAndAClickWriteThePanelIntoThePlaneAndArrowKeysDropIt)
   EXPECT_TRUE(shown.empty());
 }
 
+// Home, End and the page keys move the list's selection without the panel following it: the
+// panel still holds the plane it shows, and OK or Apply write it into that plane, never into the
+// plane the key selected (which took the shown plane's name and point before).
+TEST_F(PlaneDialogs, KeysThatMoveTheSelectionLeaveEveryOtherPlaneAsItWas)
+{
+  const struct {
+    WPARAM key;
+    int current, selected;
+  } cases[] = {{VK_END, 0, 2}, {VK_HOME, 2, 0}, {VK_NEXT, 0, 2}, {VK_PRIOR, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << c.key);
+    for (bool apply : {false, true}) {
+      SCOPED_TRACE(apply ? "Apply, then Cancel" : "OK");
+      while (Project().NumberOfPlanes() > 0)
+        Project().RemovePlane(0);
+      AddPlane(L"A", 1, 2, 3);
+      AddPlane(L"B", 4, 5, 6);
+      AddPlane(L"C", 7, 8, 9);
+      auto dialog = PlanesDialog(c.current);
+      std::vector<std::function<void()>> steps{[] { ::SetFocus(Item(IDC_PL_LIST)); }, [&] { Key(c.key); }};
+      if (apply)
+        steps.insert(steps.end(), {[] { Type(IDC_PL_NAME, L"Edited"); }, [] { Press(IDC_PL_APPLY); },
+                                   [] { Press(IDCANCEL); }});
+      else
+        steps.push_back([] { Press(IDOK); });
+      WhileModal(steps, [&] { dialog->DoModal(); });
+      const wchar_t* names[] = {L"A", L"B", L"C"};
+      if (apply)
+        names[c.current] = L"Edited";
+      for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(NameOf(*dialog, row), CString(names[row])) << "row " << row;
+        EXPECT_EQ(dialog->PlaneOf(row)->PointOnSurface().north, 1.0 + 3 * row) << "row " << row;
+      }
+      if (!apply) {
+        EXPECT_EQ(dialog->m_currentIndex, c.selected);
+      }
+      EXPECT_TRUE(shown.empty());
+      shown.clear();
+    }
+  }
+}
+
 TEST_F(PlaneDialogs, ARightClickMovesAsAClickAndADoubleClickEndsWithOk)
 {
   AddPlane(L"A", 1, 2, 3);
