@@ -416,7 +416,9 @@ bool CSurfaceListDlgBase::ApplyEndOfEdit(const NMLVDISPINFO& info, int nameColum
                                          VU21ListCtrl::GenerateSortValueExFunction sortText,
                                          VU21ListCtrl::CompareItemsFunction compare)
 {
-  const int index = ListIndexOfItem(m_selectedItem);
+  // The edit names the row it was over, which an arrow key may have moved away from the row
+  // clicked last.
+  const int index = ListIndexOfItem(info.item.iItem >= 0 ? info.item.iItem : m_selectedItem);
   CQJ3Surface* entry = Entry(index);
   if (!entry)
     return false;

@@ -149,9 +149,10 @@ public:
   // while the keyboard focus lies inside the dialog.
   void AnswerChoices(const CWnd& dialog, int column, CStringList& choices, int layerColumn,
                      int visibleColumn) const;
-  // The end of an in-place edit (V21LM_ENDEDIT) applied to the selected item's entry: a non-empty
-  // text to the name or description, a choice to the layer or the visibility. After a change the
-  // list is refreshed and the entry's row selected and focused again. True when accepted.
+  // The end of an in-place edit (V21LM_ENDEDIT) applied to the entry of the edited item (the
+  // selected item's when the edit names none): a non-empty text to the name or description, a
+  // choice to the layer or the visibility. After a change the list is refreshed and the entry's
+  // row becomes the selected item, selected and focused. True when accepted.
   bool ApplyEndOfEdit(const NMLVDISPINFO& info, int nameColumn, int descriptionColumn, int layerColumn,
                       int visibleColumn, VU21ListCtrl::GenerateSortValueExFunction sortText,
                       VU21ListCtrl::CompareItemsFunction compare);

@@ -589,6 +589,30 @@ TEST_F(SurfaceListDlgs, InPlaceEditsChangeOnlyWhatTheyCarry)
   EXPECT_EQ(dialog.m_surfaces[0]->Name(), CString(L"Only"));
 }
 
+// A row reached with the arrow keys and renamed with F2 takes the typed name itself: the edit
+// went to the row clicked last (whose name the typed text replaced), while the renamed row kept
+// its own.
+TEST_F(SurfaceListDlgs, AnF2RenameAfterAnArrowKeyNamesTheEditedRow)
+{
+  AddTins({L"Old", L"Middle", L"Newest"});
+  CTINsDlg dialog(project);
+  Fill(dialog, geosurf_TIN, -1);
+  bool editing = false;
+  WhileModal({[&] { ClickRow(dialog.m_surfaceList, 0); }, [] { platform::gui::InjectKeyPress(VK_DOWN); },
+              [] { platform::gui::InjectKeyPress(VK_F2); },
+              [&] {
+                editing = dialog.m_surfaceList.GetEditControl() != nullptr;
+                for (const wchar_t* c = L"Renamed"; *c; ++c)
+                  platform::gui::InjectChar(*c);
+                platform::gui::InjectKeyPress(VK_RETURN);
+              },
+              [&] { Press(IDOK); }},
+             [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+  EXPECT_TRUE(editing);
+  // Newest first: the second row shows "Middle".
+  EXPECT_EQ(Names(dialog), (std::vector<std::wstring>{L"Old", L"Renamed", L"Newest"}));
+}
+
 TEST_F(SurfaceListDlgs, TheLayerCellsChoiceListSetsTheLayer)
 {
   project->CreateNewLayer(CString(L"Ground"), 1, nullptr, nullptr);
