@@ -446,6 +446,10 @@ LRESULT CRegionsDlg::OnEndEdit(WPARAM control, LPARAM info)
   const auto* edit = reinterpret_cast<const NMLVDISPINFOW*>(info);
   if (control != IDC_REGIONS_LIST || !edit)
     return 0;
+  // The edit names the row it was over, which an arrow key may have moved away from the region
+  // clicked last: that row's region is the one edited, and the current one afterwards.
+  if (const int edited = RegionOf(edit->item.iItem); edited >= 0)
+    m_current = edited;
   if (m_current >= 0 && m_current < static_cast<int>(m_regions.size())) {
     CQJ3Region& region = m_regions[static_cast<size_t>(m_current)];
     const int column = edit->item.iSubItem;

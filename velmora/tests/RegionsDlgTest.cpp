@@ -798,6 +798,31 @@ TEST_F(RegionsDlgTest, ACurrentRegionWithTheNameFlagOpensItsNameForTyping)
   EXPECT_EQ(dialog.m_regions[3].name, CString(L"Q"));
 }
 
+// A row reached with the arrow keys and renamed with F2 takes the typed name itself: the name
+// went to the region clicked last, and the renamed region kept its own.
+TEST_F(RegionsDlgTest, AnF2RenameAfterAnArrowKeyNamesTheEditedRegion)
+{
+  ScriptedRegionsDlg dialog(&project, -1, false);
+  dialog.m_regions = Five();
+  bool editing = false;
+  Run(dialog, {[&] {
+                 // The first row, E: by name, descending.
+                 CRect cell;
+                 ASSERT_TRUE(dialog.List().GetSubItemRect(0, CRegionsDlg::kName, LVIR_LABEL, cell));
+                 dialog.List().ClientToScreen(&cell);
+                 platform::gui::InjectClick(cell.CenterPoint().x, cell.CenterPoint().y);
+               },
+               [] { platform::gui::InjectKeyPress(VK_DOWN); }, [] { platform::gui::InjectKeyPress(VK_F2); },
+               [&] {
+                 editing = dialog.List().GetEditControl() != nullptr;
+                 for (const wchar_t* c = L"Q"; *c; ++c)
+                   platform::gui::InjectChar(*c);
+                 platform::gui::InjectKeyPress(VK_RETURN);
+               }});
+  EXPECT_TRUE(editing);
+  EXPECT_EQ(Names(dialog.m_regions), (std::vector<std::wstring>{L"A", L"B", L"C", L"Q", L"E"}));
+}
+
 // The document's command: OK takes the edited copy into the project as one undo step with the
 // regions texts; Cancel leaves the project as it was.
 TEST_F(RegionsDlgTest, TheRegionsCommandTakesTheEditedCopyOnOkOnly)
