@@ -440,7 +440,12 @@ LRESULT CGridsDlg::OnEndEdit(WPARAM control, LPARAM info)
   if (control != IDC_GS_GRIDS || !info)
     return 0;
   const auto& edit = *reinterpret_cast<const NMLVDISPINFO*>(info);
-  CQJ3Surface* entry = Entry(m_groups.MemberIndex(m_groups.m_selectedMember));
+  // The edit names the row it was over, which an arrow key may have moved away from the grid
+  // clicked last; the pages stay with that grid.
+  int member = m_groups.m_selectedMember;
+  if (edit.item.iItem >= 0)
+    member = m_gridList.m_hWnd ? m_gridList.GetItemIndex(edit.item.iItem) : edit.item.iItem;
+  CQJ3Surface* entry = Entry(m_groups.MemberIndex(member));
   if (!entry)
     return 1;
   bool changed = false;

@@ -419,6 +419,27 @@ TEST_F(GridSurfaces, F2RenamesTheCurrentGridWithoutAClick)
   EXPECT_EQ(P().CurrentGridIndex(), 0);
 }
 
+// F2 on a row reached with an arrow key renames that row's grid, not the grid selected before.
+TEST_F(GridSurfaces, F2AfterAnArrowKeyRenamesTheGridOfThatRow)
+{
+  AddGrid(L"North", 1000.0, 10.0f, 1'700'000'001'000ull);
+  AddGrid(L"South", 1000.0, 11.0f, 1'700'000'002'000ull);
+  P().SetCurrentGridIndex(0);
+  ASSERT_TRUE(Run(ID_GRID_SURFACES, {[&] {
+                                       // Newest first: North, the current grid, is the second row.
+                                       ::SetFocus(Item(IDC_GS_GRIDS));
+                                       platform::gui::InjectKeyPress(VK_UP);
+                                       platform::gui::InjectKeyPress(VK_F2);
+                                     },
+                                     [&] {
+                                       for (const wchar_t* c = L"Pad"; *c; ++c)
+                                         platform::gui::InjectChar(*c);
+                                       platform::gui::InjectKeyPress(VK_RETURN);
+                                     },
+                                     [&] { Click(IDOK); }}));
+  EXPECT_EQ(GridNames(), (std::vector<std::wstring>{L"North", L"Pad"}));
+}
+
 // OK with the real-time box cleared ends the selected grid's subscription (its handle becomes 0)
 // only when there is a machine-side site client; without one the handle stays as it was.
 TEST_F(GridSurfaces, OkEndsTheSelectedGridsSubscriptionOnlyWithASiteClient)
