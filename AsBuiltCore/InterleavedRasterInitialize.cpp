@@ -3,6 +3,7 @@
 #include "AsBuiltCore/Log.h"
 #include "AsBuiltCore/StreamIo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -22,8 +23,10 @@ bool InterleavedRasterInitialize::Prepare(const Registry& registry, InterleavedR
                   "AsBuiltCore/InterleavedRasterInitialize", "too many cell elements");
       return false;
     }
-    // An initializer writes the element's values into every cell: they must lie inside it.
-    if (std::uint64_t(element.offset) + std::uint64_t(element.count) * ComponentTypeSize(element.type) >
+    // An initializer writes the element's values into every cell, and the first value even of an
+    // element that counts none: they must lie inside it.
+    if (std::uint64_t(element.offset) +
+            std::max<std::uint64_t>(element.count, 1) * ComponentTypeSize(element.type) >
         description.stride)
       return false;
     plan.entries[plan.entryCount++] = {element.offset, element.count, found->initializer};

@@ -168,6 +168,31 @@ TEST(RasterInitialize, HeightsGetTheNoHeightBitsAndTheRestZero)
   }
 }
 
+TEST(RasterInitialize, HeightOfNoValuesAtTheCellEndIsRefused)
+{
+  // A layout may list a height with no values at the end of the cell (a tile configuration reads
+  // it); the initializer still writes a whole height there, past the cell.
+  struct Case {
+    std::uint32_t offset, stride;
+  } cases[] = {{4, 4}, {0, 0}, {6, 8}};
+  for (const Case& c : cases) {
+    Element height{kReal32, 0, c.offset, FourCC("hght")};
+    InterleavedCellDescription description{&height, 1, c.stride};
+    InterleavedRasterInitialize plan;
+    EXPECT_EQ(Message([&] { InitializeRaster(description, plan); }),
+              "failed to initialize InterleavedRasterInitialize")
+        << c.offset << " " << c.stride;
+  }
+  Element inside{kReal32, 0, 4, FourCC("hght")};
+  InterleavedRasterInitialize plan;
+  InitializeRaster({&inside, 1, 8}, plan);
+  std::vector<unsigned char> cell(8, 0xAB);
+  InterleavedRasterInitialize::Apply(plan, cell.data(), 1);
+  std::uint32_t bits;
+  std::memcpy(&bits, &cell[4], 4);
+  EXPECT_EQ(bits, kNoHeightBits);
+}
+
 TEST(RasterInitialize, ElementLimitCountsOnlyElementsWithAnInitializer)
 {
   LogRecorder log({"AsBuiltCore.InterleavedRasterInitialize"});
