@@ -74,6 +74,11 @@ void ScanTriangle(const float* v0, const float* va, const float* vb, const float
                   const float* aB, int count, bool clamp, const RasterView& view, RasterizeTarget& target,
                   Accept accept)
 {
+  // A corner that is not a number or infinite (what the clip makes of corners beyond the float
+  // range) has no fixed-point position: its bounds would span most of the 64-bit range.
+  for (const float* v : {v0, va, vb})
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]))
+      return;
   const float dxA = va[0] - v0[0], dyA = va[1] - v0[1], dxB = vb[0] - v0[0], dyB = vb[1] - v0[1];
   const float d = dxB * dyA - dxA * dyB;
   const float inv = d != 0.0f ? 1.0f / d : 0.0f;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -174,4 +175,25 @@ TEST(TinRasterizer, WritesFlagsPassesAndSkipsWhatItCannot)
   EXPECT_EQ(window.Get<std::uint16_t>(FourCC("pass"), 12, 12), 0);
   // The plane through the corners: h = 1 + (x - 1) / 8 + 2 (y - 1) / 8 at cell centres.
   EXPECT_NEAR(window.Get<float>(FourCC("hght"), 2, 2), 1 + 1.5f / 8 + 3.0f / 8, 1e-5);
+}
+
+TEST(TinRasterizer, VerticesNotANumberOrFarBeyondTheWindowDrawTheRestOfTheMesh)
+{
+  // Offsets as a mesh from a peer may carry them: each broken triangle shares an edge with a good
+  // one, which is still drawn.
+  const float inf = INFINITY;
+  const IntermediateUpdateTINMesh::Offset broken[] = {{NAN, 5}, {inf, 5}, {3e38f, -3e38f}, {5, NAN}};
+  for (const auto& offset : broken) {
+    Window window(IntermediateUpdateTINMesh::kTypeTag);
+    IntermediateUpdateTINMesh mesh;
+    mesh.vertexOffsets = {{1, 1}, {9, 1}, {1, 9}, offset};
+    mesh.heights = {1, 1, 1, 1};
+    mesh.indices = {0, 1, 2, 1, 3, 2};
+    mesh.writePass = true;
+    mesh.passValue = 9;
+    window.proxy->Rasterize(&mesh, &mesh);
+    EXPECT_EQ(window.target.begun, 1);
+    EXPECT_EQ(window.target.ended, 1);
+    EXPECT_EQ(window.Get<std::uint16_t>(FourCC("pass"), 2, 2), 9);
+  }
 }

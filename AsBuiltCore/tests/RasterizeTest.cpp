@@ -141,6 +141,34 @@ TEST(RasterizePolygon, SliversAndCoincidentPointsAreSkipped)
   EXPECT_EQ(recorder.begun, 0);
 }
 
+TEST(RasterizePolygon, CornersNotANumberOrBeyondFloatsDrawOnlyTheirFiniteTriangles)
+{
+  // Such corners come out of the clip as points that are not a number; their triangles have no
+  // cells to scan.
+  const float inf = INFINITY;
+  const float polygons[][4][2] = {{{2, 2}, {2, 4}, {inf, 4}, {inf, 2}},
+                                  {{2, 2}, {2, 4}, {3e38f, 4}, {-3e38f, 2}},
+                                  {{2, 2}, {2, 4}, {NAN, 4}, {5, 2}},
+                                  {{NAN, NAN}, {NAN, NAN}, {NAN, NAN}, {NAN, NAN}}};
+  const float heights[4] = {1, 1, 1, 1};
+  for (const auto& polygon : polygons) {
+    Window window(16, 16);
+    Recorder recorder(window);
+    ClipRect clip(16, 16);
+    RasterizePolygon(polygon, heights, window.view, clip, recorder, recorder);
+    EXPECT_EQ(recorder.begun, recorder.ended);
+    for (std::size_t i = 0; i < window.counts.size(); ++i)
+      ASSERT_LE(window.counts[i], 1) << "cell " << i % 16 << "," << i / 16;
+  }
+
+  Window window(16, 16);
+  Recorder recorder(window);
+  const float v0[2] = {2, 2}, va[2] = {NAN, 2}, vb[2] = {2, 9}, far[2] = {inf, 9};
+  RasterizeTriangle(v0, va, vb, 1, 1, 1, window.view, recorder, recorder);
+  RasterizeTriangle(v0, far, vb, 1, 1, 1, window.view, recorder, recorder);
+  EXPECT_EQ(recorder.begun, 0);
+}
+
 TEST(RasterizeTriangle, HeightsStayWithinTheCorners)
 {
   Window window(24, 24);
