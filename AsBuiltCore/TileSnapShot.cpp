@@ -39,9 +39,12 @@ void TileSnapShot::Read(Stream& stream)
 
 void TileSnapShot::CheckRasterFits(const InterleavedRasterCodec& plan, std::uint64_t bytesLeft) const
 {
-  // Every cell is carried in a byte of the body at the least, even one no element codes.
+  // Every cell is carried in a byte of the body at the least, even one no element codes. A stream
+  // that refills itself (a reply) does not tell how much is left: there the cells are held to the
+  // largest raster at a byte a cell, or a side of cells of no bytes would decode for hours.
   const std::uint64_t cells = std::uint64_t(config->side) * config->side;
-  if (std::max(InterleavedRasterCodec::MinCodedBytes(plan, cells), cells) <= bytesLeft &&
+  if (cells <= TileConfig::kMaxRasterBytes &&
+      std::max(InterleavedRasterCodec::MinCodedBytes(plan, cells), cells) <= bytesLeft &&
       config->RasterBytes() / kMaxRasterPerBodyByte <= bytesLeft)
     return;
   VELMORA_LOG(TileSnapShotLogger(), Poco::Message::PRIO_CRITICAL, "AsBuiltCore/TileSnapShot",

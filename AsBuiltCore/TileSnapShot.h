@@ -23,8 +23,9 @@ public:
   std::uint32_t GetSerializedSize() const override { return 0; }
   std::uint32_t GetVersion() const override { return 1; }
   // A snapshot is read once: reading one that holds a configuration throws "tile config is set".
-  // A raster that what is left of a memory stream cannot code (see kMaxRasterPerBodyByte) throws
-  // "tile snapshot raster larger than its body" before anything is allocated for it.
+  // A raster that what is left of a memory stream cannot code (see kMaxRasterPerBodyByte), or of
+  // more cells than TileConfig::kMaxRasterBytes, throws "tile snapshot raster larger than its
+  // body" before anything is allocated for it.
   void Read(Stream& stream) override;
   // Needs a configuration and a raster of its size.
   void Write(Stream& stream) const override;

@@ -6,6 +6,7 @@
 #include "AsBuiltCore/TileSnapShot.h"
 #include "AsBuiltCore/tests/support/AllocationCount.h"
 #include "AsBuiltCore/tests/support/Bytes.h"
+#include "RPC/StreamBufferMessage.h"
 #include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +34,33 @@ struct Outcome {
   std::size_t largest = 0;
 };
 
-Outcome ReadBody(const Bytes& body)
+Outcome ReadFrom(Stream& stream)
 {
-  serial::StreamBufferReadMemory<unsigned char> stream(body.data(), body.data() + body.size());
   Ptr<TileSnapShot> snapshot(new TileSnapShot);
   AllocationCount count;
   Outcome outcome{Message([&] { snapshot->Read(stream); }), 0, 0};
   outcome.allocated = count.Bytes();
   outcome.largest = count.Largest();
   return outcome;
+}
+
+Outcome ReadBody(const Bytes& body)
+{
+  serial::StreamBufferReadMemory<unsigned char> stream(body.data(), body.data() + body.size());
+  return ReadFrom(stream);
+}
+
+// The body as a reply of the site server arrives: in a message list, a stream that does not tell
+// how many bytes are left.
+Outcome ReadMessage(const Bytes& body)
+{
+  serial::MessageList list;
+  {
+    serial::StreamBufferWriteMessage<unsigned char> writer(list);
+    writer.Write(body.data(), body.size());
+  }
+  serial::StreamBufferReadMessage<unsigned char> stream(list);
+  return ReadFrom(stream);
 }
 
 // The fuzz target's input: the first byte picks version 1 (odd) or 0 (even), the rest follows
@@ -103,6 +122,28 @@ TEST(TileSnapShotBound, FuzzFindingsAreRefusedBeforeAnyWork)
     ++files;
   }
   EXPECT_EQ(files, 14);
+}
+
+// The same inputs, and cells of no bytes on a side just beyond what a raster may have, in a reply:
+// with no end of the stream to bound them, the cells are held to the largest raster at a byte
+// a cell.
+TEST(TileSnapShotBound, CellsOfNoBytesInAReplyAreRefusedBeforeAnyWork)
+{
+  TileConfig empty;
+  empty.side = 8193;
+  Bytes body = Head(1, empty);
+  body.resize(body.size() + 64, 0);
+  EXPECT_EQ(ReadMessage(body).message, kTooLarge);
+  empty.side = 8192;
+  EXPECT_EQ(ReadMessage(Head(1, empty)).message, "no exception");
+
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(VELMORA_TEST_DATA) / "tilesnapshot")) {
+    const std::string input = ReadFile(entry.path());
+    const Outcome outcome = ReadMessage(BodyOfFuzzInput(input));
+    EXPECT_EQ(outcome.message, kTooLarge) << entry.path();
+    EXPECT_LE(outcome.allocated, 4 * input.size() + kFixedAllocation) << entry.path();
+  }
 }
 
 TEST(TileSnapShotBound, RastersTheBodyCannotCarryAreRefusedBeforeAllocating)
