@@ -203,6 +203,10 @@ bool CAPSSensorCalibrationDlg::SensorAngle(Axis axis, double& out) const
   float value = 0.0f;
   if (!(axis == Axis::Pitch ? m_pSensor->GetPitch(value) : m_pSensor->GetRoll(value)))
     return false;
+  // A reading that is no number or infinite (a damaged frame) is none: it would make the offsets
+  // no number, and an infinite pitch is never wrapped into one turn.
+  if (!std::isfinite(value))
+    return false;
   out = value;
   return true;
 }

@@ -7,6 +7,7 @@
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/vendrak/HubInclinometerRig.h"
 #include "pemrin/BitmapButton.h"
+#include "testsupport/NoNumbers.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,34 @@ TEST_F(APSSensorCalibrationOnAHub, SetPitchMakesTheOffsetFromTheTrueAngle)
   const auto set = LastSet();
   ASSERT_TRUE(set.has_value());
   EXPECT_NEAR(set->pitchOffset.value_or(0.0f), -2.0f, 1e-4);
+}
+
+// A reading that is no number or infinite (a damaged frame flagged valid) is no reading: the angles
+// show empty, rather than the pitch being wrapped into one turn for good, and a true angle typed
+// against it makes no offset for OK to write to the sensor.
+TEST_F(APSSensorCalibrationOnAHub, AReadingThatIsNoNumberIsNoReading)
+{
+  Start("acs80", 0.0f, 0.0f);
+  CAPSSensorCalibrationDlg dlg(sensor, L"Blade", false, nullptr, 0);
+  Open(dlg);
+  dlg.Tick();
+  for (const float angle : testsupport::kNoNumbers<float>) {
+    SCOPED_TRACE(angle);
+    Attitude(angle, angle);
+    dlg.Tick();
+    EXPECT_EQ(dlg.ShownPitch(), CAPSSensorCalibrationDlg::kEmpty);
+    EXPECT_EQ(dlg.ShownRoll(), CAPSSensorCalibrationDlg::kEmpty);
+    Press(dlg.SetPitchButton());
+    ASSERT_TRUE(dlg.SettingPitch());
+    Retype(Item(dlg, CAPSSensorCalibrationDlg::kPitch), L"1");
+    EXPECT_EQ(dlg.ShownPitchOffset(), 0.0);
+    Press(dlg.SetPitchButton());
+    ASSERT_FALSE(dlg.SettingPitch());
+  }
+  ClickWindow(dlg.OkButton());
+  EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd)) << "closed";
+  EXPECT_EQ(dlg.Configuration().pitchOffset, 0.0);
+  EXPECT_EQ(rig.OnHub().pitchOffset.value_or(-1.0f), 0.0f);
 }
 
 // The offsets the sensor holds are shown and, after a change answered No, written back as they
