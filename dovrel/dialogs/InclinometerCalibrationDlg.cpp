@@ -8,6 +8,8 @@
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 
+#include <cmath>
+
 using inclinometerdlg::IsType;
 using inclinometerdlg::SelectByData;
 using inclinometerdlg::SelectedData;
@@ -186,7 +188,9 @@ void CInclinometerCalibrationDlg::TrueAngleTyped(Axis axis)
   const double typed = Ids::Typed(value);
   value.m_value = typed;
   double raw = 0.0;
-  if (typed == kEmpty || !(axis == Axis::Pitch ? GetSensorPitch(raw) : GetSensorRoll(raw)) || raw == kEmpty)
+  // A reading that is no number or infinite (a damaged frame) measures nothing: the offset stays.
+  if (typed == kEmpty || !(axis == Axis::Pitch ? GetSensorPitch(raw) : GetSensorRoll(raw)) || raw == kEmpty ||
+      !std::isfinite(raw))
     return;
   double& pending = axis == Axis::Pitch ? m_pendingPitch : m_pendingRoll;
   pending = typed - (raw + configured);

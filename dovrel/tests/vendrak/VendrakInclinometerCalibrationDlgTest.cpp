@@ -6,6 +6,7 @@
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/vendrak/HubInclinometerRig.h"
 #include "pemrin/BitmapButton.h"
+#include "testsupport/NoNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,33 @@ TEST_F(VendrakInclinometerCalibration, SetPitchTurnsTheTrueAngleIntoTheOffset)
   EXPECT_NEAR(dlg.InclinometerConfig().pitchOffset, -0.010, 1e-6);
   // The sensor itself keeps no offset.
   EXPECT_EQ(rig.OnHub().pitchOffset.value_or(-1.0f), 0.0f);
+}
+
+// A reading that is no number or infinite (a damaged frame flagged valid) measures nothing: a true
+// angle typed against it leaves the offsets as they were, so OK keeps no such offset.
+TEST_F(VendrakInclinometerCalibration, ATrueAngleAgainstAReadingThatIsNoNumberMakesNoOffset)
+{
+  rig.Start({"acs80", 0.0f, 0.0f, 0});
+  CVendrakInclinometerCalibrationDlg dlg(*rig.sensor, L"Bucket", nullptr, 0);
+  Open(dlg);
+  dlg.Tick();
+  for (const float angle : testsupport::kNoNumbers<float>) {
+    SCOPED_TRACE(angle);
+    rig.Attitude(angle, angle);
+    dlg.Tick();
+    for (bool pitch : {true, false}) {
+      VU21BitmapButton* set = pitch ? dlg.SetPitchButton() : dlg.SetRollButton();
+      ClickWindow(set->m_hWnd);
+      ASSERT_TRUE(pitch ? dlg.SettingPitch() : dlg.SettingRoll());
+      Retype(Item(dlg, pitch ? Ids::kPitch : Ids::kRoll), L"1");
+      EXPECT_EQ(pitch ? dlg.ShownPitchOffset() : dlg.ShownRollOffset(), 0.0) << pitch;
+      ClickWindow(set->m_hWnd);
+    }
+  }
+  ClickWindow(dlg.OkButton());
+  EXPECT_FALSE(::IsWindowVisible(dlg.m_hWnd));
+  EXPECT_EQ(dlg.InclinometerConfig().pitchOffset, 0.0);
+  EXPECT_EQ(dlg.InclinometerConfig().rollOffset, 0.0);
 }
 
 TEST_F(VendrakInclinometerCalibration, AnOfflineSensorDisablesTheControlsAndHidesOk)
