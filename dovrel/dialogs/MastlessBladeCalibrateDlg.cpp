@@ -152,13 +152,15 @@ void CMastlessBladeCalibrateDlg::OnTimer(UINT_PTR id)
     m_receiver->GetRazorivRaw(time, status, roll, pitch, a3, a4, a5, a6, position, solution, word);
     ready = status == kReadyStatus;
   }
+  // A slope that is no number or infinite (a damaged record) is shown as none, as one of a system
+  // not ready, so that the knob cannot set it as the blade's angle.
   if (m_mode != MODE_CROSS) {
     const float cross = -std::asin(std::sin(roll) * std::cos(pitch));
-    m_cross.m_value = ready ? static_cast<double>(cross) : kNoValue;
+    m_cross.m_value = ready && std::isfinite(cross) ? static_cast<double>(cross) : kNoValue;
     Show(m_cross);
   }
   if (m_mode != MODE_MAIN) {
-    m_main.m_value = ready ? static_cast<double>(pitch) : kNoValue;
+    m_main.m_value = ready && std::isfinite(pitch) ? static_cast<double>(pitch) : kNoValue;
     Show(m_main);
   }
 }

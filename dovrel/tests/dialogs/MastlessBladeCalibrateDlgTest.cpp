@@ -6,6 +6,7 @@
 #include "DialogsTestSupport.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
 #include "dovrel/tests/support/implement/ImplementFixtures.h"
+#include "testsupport/NoNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,30 @@ TEST_F(MastlessBladeCalibrate, ABladeSystemNotReadyShowsNoSlopesAndTheKnobCannot
   Knob(dlg, 200);
   EXPECT_EQ(dlg.Shown(Dlg::MODE_CROSS), kUnset);
   EXPECT_EQ(Heard("slope/blade/angle"), 0u);
+  EXPECT_FALSE(dlg.Changed());
+}
+
+// A ready blade record whose angles are no number or infinite (a damaged frame) shows no slopes, as
+// one not ready: the knob then had such a slope, or the quarter turn it was limited to, to set as
+// the blade's angle on the receiver.
+TEST_F(MastlessBladeCalibrate, ABladeRecordOfNoNumbersShowsNoSlopesAndTheKnobSendsNone)
+{
+  Dlg& dlg = Open();
+  for (const float angle : testsupport::kNoNumbers<float>) {
+    SCOPED_TRACE(angle);
+    FeedBlade(2, angle, angle);
+    dlg.Tick();
+    EXPECT_EQ(dlg.Shown(Dlg::MODE_CROSS), kUnset);
+    EXPECT_EQ(dlg.Shown(Dlg::MODE_MAIN), kUnset);
+    for (UINT set : {Dlg::kCrossSet, Dlg::kMainSet}) {
+      ClickWindow(dlg.Button(set));
+      Knob(dlg, 0);
+      Knob(dlg, 200);
+      ClickWindow(dlg.Button(set));
+    }
+  }
+  EXPECT_EQ(Heard("slope/blade/angle"), 0u);
+  EXPECT_EQ(Heard("pitch/blade/angle"), 0u);
   EXPECT_FALSE(dlg.Changed());
 }
 
