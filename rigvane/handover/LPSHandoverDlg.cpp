@@ -11,6 +11,7 @@
 #include "rigvane/machine/Machine.h"
 #include "tessam/GeoPoint.h"
 
+#include <cmath>
 #include <cwchar>
 
 using namespace handover;
@@ -363,8 +364,11 @@ void CLPSHandoverDlg::OnRate()
   keypad.m_text = text;
   if (keypad.DoModal() != IDOK)
     return;
-  // A text that is no number reads as 0.
-  const double typed = std::wcstod(keypad.m_text.GetString(), nullptr);
+  // A text that is no number reads as 0; so does one the reader takes as not a number or
+  // infinite, with which a gradual take-over kept its whole offset for good or dropped it at once.
+  double typed = std::wcstod(keypad.m_text.GetString(), nullptr);
+  if (!std::isfinite(typed))
+    typed = 0.0;
   m_transitionRate = units->HDistanceToMetres(typed);
 }
 

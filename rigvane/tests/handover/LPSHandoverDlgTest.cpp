@@ -216,8 +216,11 @@ TEST_F(HandoverDlg, TheTypedRateIsReadInTheUsersUnitAndNoNumberGivesZero)
     const wchar_t* typed;
     double metres;
   };
-  for (const Case& k : {Case{hdist_Meters, L"3.5", 3.5}, Case{hdist_Meters, L"abc", 0.0},
-                        Case{hdist_Meters, L"", 0.0}, Case{hdist_IntFeet, L"10", 3.048}}) {
+  // A text the C library reads as not a number or infinite holds no number either.
+  for (const Case& k :
+       {Case{hdist_Meters, L"3.5", 3.5}, Case{hdist_Meters, L"abc", 0.0}, Case{hdist_Meters, L"", 0.0},
+        Case{hdist_IntFeet, L"10", 3.048}, Case{hdist_Meters, L"nan", 0.0}, Case{hdist_Meters, L"inf", 0.0},
+        Case{hdist_Meters, L"-infinity", 0.0}, Case{hdist_Meters, L"1e400", 0.0}}) {
     CQuantityUnits::Instance()->SetHorizontalDistance(k.unit);
     CLPSHandoverDlg& h = OnePair();
     std::wstring shown;
