@@ -121,6 +121,10 @@ void CCompactor::ReleaseParts()
 
 void CCompactor::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A save that reapplies the file reads it on the UI thread while the event thread passes: the
+  // body length its simulated passes take their slopes under changes between two of them (the
+  // base takes the lock again, recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   m_inclinometer = XMLInclinometer();
   file.ExtractRecord(m_inclinometer, 0);
   XMLTiltOffset tilt;

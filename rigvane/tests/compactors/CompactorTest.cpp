@@ -15,16 +15,20 @@
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/setup/GPSImplementDlg.h"
 #include "rigvane/setup/MachineOptionsDlg.h"
+#include "rigvane/tests/haul/DumpTruckTestSupport.h"
 #include "rigvane/tests/support/ViewsTestSupport.h"
 #include "rigvane/views/SensorButtonList.h"
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
+#include "testsupport/WaitFor.h"
 
 #include "rigvane/tests/compactors/GnssPageKinds.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -453,6 +457,82 @@ TEST(SoilCompactor, TheSimulatorTakesTheReceiversPlaceUnderItsName)
   EXPECT_EQ(compactor->PrimarySensor(), compactor->Receiver());
   EXPECT_EQ(simulator->Name(), CString(L"Mast"));
   simulator->CloseComms();
+}
+
+// ---- Driven on the event thread ----
+
+// A compactor that counts its position passes.
+class PassingCompactor : public TestSoilCompactor {
+public:
+  using TestSoilCompactor::TestSoilCompactor;
+  ~PassingCompactor() override { ShutDownEventThread(false); }
+  std::atomic<int> passes{0};
+
+protected:
+  void OnPositionSensorChange() override
+  {
+    TestSoilCompactor::OnPositionSensorChange();
+    ++passes;
+  }
+};
+
+// The file read again on the test's thread (as a save that reapplies it does on the UI thread)
+// while the simulated compactor's event thread runs its passes on a millisecond time-out, two
+// files of other body lengths in turn: the passes take their slopes under points a share of the
+// body length behind the drum, and the thread checker's run shows that the reading's writes of
+// the length and the passes' reads do not meet. Between two passes the body is the one of the
+// file read last.
+TEST(SoilCompactor, ItsFileReadAgainWhileTheEventThreadPassesChangesTheBodyBetweenTwoPasses)
+{
+  CGeoSurface design{viewstest::PlaneTIN(4900, 1900, 5100, 2100, 100.0, 0.02, -0.01), geosurf_TIN};
+  FileSpec shortSpec, longSpec;
+  shortSpec.dimensions = longSpec.dimensions = true;
+  longSpec.length = 8.0;
+  longSpec.width = 3.0;
+  const auto shortFile = SoilCompactorFile(shortSpec), longFile = SoilCompactorFile(longSpec);
+  PassingCompactor compactor(L"Soil 1", *shortFile);
+  compactor.UpdateParametersFromXML(*shortFile);
+  dumptrucktest::HeldTickClock held;
+  GPSSimulatorSeams seams;
+  seams.Clock = &held;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  compactor.SetSimulatorSeams(seams);
+  ASSERT_TRUE(compactor.StartSimulator());
+  auto* simulator = dynamic_cast<CGPSSimulator*>(compactor.Receiver());
+  ASSERT_NE(simulator, nullptr);
+  CGeoPoint start(5000.0, 2000.0, 104.0);
+  simulator->ChangeSimulatorPos(start);
+  simulator->SetSimHeading(0.0);
+  compactor.SetElevationSurface(&design, false);
+  compactor.SetSimulatorActive(true);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  compactor.SetEventTiming(timing);
+  ASSERT_TRUE(compactor.OpenComms() || compactor.EventThreadRunning());
+  const auto passedBeyond = [&](int seen) {
+    return testsupport::WaitFor([&] { return compactor.passes.load() > seen; }, std::chrono::seconds(20));
+  };
+  ASSERT_TRUE(passedBeyond(2));
+
+  const struct {
+    CXMLMachineFile* file;
+    double length, width;
+  } reads[] = {{longFile.get(), 8.0, 3.0},
+               {shortFile.get(), 6.0, 2.5},
+               {longFile.get(), 8.0, 3.0},
+               {shortFile.get(), 6.0, 2.5}};
+  for (const auto& read : reads) {
+    const int seen = compactor.passes.load();
+    compactor.UpdateParametersFromXML(*read.file);
+    ASSERT_TRUE(passedBeyond(seen + 1));
+    CSingleLock between(&compactor.EventProcessingLock(), TRUE);
+    EXPECT_EQ(compactor.BodyLength(), read.length);
+    EXPECT_EQ(compactor.BodyWidth(), read.width);
+  }
+  compactor.ShutDownEventThread(false);
+  compactor.CloseComms();
+  compactor.SetElevationSurface(nullptr, false);
 }
 
 } // namespace soilcompactortest
