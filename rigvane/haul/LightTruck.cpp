@@ -158,6 +158,10 @@ void CLightTruck::BuildXML(CXMLMachineFile& file)
 
 void CLightTruck::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A save that reapplies the file reads it on the UI thread while the event thread passes: the
+  // reference point's offset its passes place the point by changes between two of them (the base
+  // takes the lock again, recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CMachine::UpdateParametersFromXML(file);
   // The base reads the dimensions with the record's own defaults: the truck's apply again.
   ReadDimensions(file);

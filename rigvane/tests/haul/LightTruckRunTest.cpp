@@ -69,22 +69,29 @@ protected:
   void OnPositionSensorChange() override { ++passes; }
 };
 
+// The truck's file: its receiver on the cab, its reference point `below` metres under the antenna.
+std::unique_ptr<CXMLMachineFile> TruckFile(double below = kPointBelow)
+{
+  auto file = rigvanetest::TypedMachineFile(CLightTruck::StaticIdentifier(), L"Pick-up 2");
+  XMLGPS gps;
+  gps.Name = L"Cab";
+  gps.Type = CGPS::StaticIdentifier();
+  gps.MountedOn = L"Cab";
+  EXPECT_TRUE(file->CreateRecord(gps));
+  XMLOffset3D primary;
+  primary.Name = L"Primary";
+  primary.Above = -below;
+  primary.Ahead = -kPointAhead;
+  primary.Right = -kPointRight;
+  EXPECT_TRUE(file->CreateRecord(primary));
+  return file;
+}
+
 class LightTruckRun : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    file = rigvanetest::TypedMachineFile(CLightTruck::StaticIdentifier(), L"Pick-up 2");
-    XMLGPS gps;
-    gps.Name = L"Cab";
-    gps.Type = CGPS::StaticIdentifier();
-    gps.MountedOn = L"Cab";
-    ASSERT_TRUE(file->CreateRecord(gps));
-    XMLOffset3D primary;
-    primary.Name = L"Primary";
-    primary.Above = -kPointBelow;
-    primary.Ahead = -kPointAhead;
-    primary.Right = -kPointRight;
-    ASSERT_TRUE(file->CreateRecord(primary));
+    file = TruckFile();
     truck = std::make_unique<RunTruck>(L"Pick-up 2", *file);
     truck->UpdateParametersFromXML(*file);
     // The simulator never ticks by itself: each position is the one the test gives it.
@@ -192,6 +199,43 @@ TEST_F(LightTruckRun, WithoutAFixedSolutionThePassesRunButLeaveTheDifference)
     } else {
       EXPECT_EQ(pass.difference, fixed) << "no control step without a fixed position";
     }
+  }
+}
+
+// The file read again on the test's thread (as a save that reapplies it does on the UI thread)
+// while the event thread runs its passes on a millisecond time-out, two files of other reference
+// points in turn: the passes find the point from the implement's offset the reading sets, and the
+// thread checker's run shows that the reading's writes of the offset and the passes' reads do not
+// meet. Between two passes the point is the offset of the file read last away from the antenna.
+TEST_F(LightTruckRun, ItsFileReadAgainWhileTheEventThreadPassesChangesTheReferencePointBetweenTwoPasses)
+{
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  truck->SetEventTiming(timing);
+  ASSERT_TRUE(truck->OpenComms() || truck->EventThreadRunning());
+  const double north = 5000.0, east = 2000.0, elevation = DesignAt(north, east) + 3.0;
+  ASSERT_TRUE(StandAt(north, east, elevation, 3));
+  const double deeper = 2.5;
+  const auto deeperFile = TruckFile(deeper);
+  const struct {
+    CXMLMachineFile* file;
+    double below;
+  } reads[] = {{deeperFile.get(), deeper},
+               {file.get(), kPointBelow},
+               {deeperFile.get(), deeper},
+               {file.get(), kPointBelow}};
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.below);
+    const int seen = truck->passes.load();
+    truck->UpdateParametersFromXML(*read.file);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return truck->passes.load() > seen + 1; }, kPatience));
+    const RunTruck::Pass pass = truck->Read();
+    CGeoPoint r = pass.reference;
+    const double dn = r.Northing() - north, de = r.Easting() - east, dz = r.Elevation() - elevation;
+    EXPECT_NEAR(std::sqrt(dn * dn + de * de + dz * dz),
+                std::sqrt(kPointAhead * kPointAhead + kPointRight * kPointRight + read.below * read.below),
+                1e-9);
   }
 }
 
