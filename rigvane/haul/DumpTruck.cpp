@@ -309,6 +309,10 @@ void CDumpTruck::BuildXML(CXMLMachineFile& file)
 
 void CDumpTruck::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A save that reapplies the file reads it on the UI thread while the event thread passes: the
+  // primary point's offset its passes place the point by changes between two of them (the base
+  // takes the lock again, recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CMachine::UpdateParametersFromXML(file);
   // The base reads the dimensions with the record's defaults: the truck's own apply again.
   ReadTruckDimensions(file);

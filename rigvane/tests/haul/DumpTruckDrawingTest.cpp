@@ -3,30 +3,34 @@
 // slopes, body frame, receiver quality, point names).
 #include "rigvane/tests/haul/DumpTruckTestSupport.h"
 
+#include "dovrel/gnss/DifferentialGPSSimulators.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSSimulator.h"
 #include "dovrel/gnss/GenericNMEAGPS.h"
 #include "dovrel/gnss/GenericNMEAGPSSimulator.h"
-#include "dovrel/gnss/DifferentialGPSSimulators.h"
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/implement/Implement.h"
 #include "dovrel/implement/NavigationData.h"
+#include "dovrel/implement/NavigationDetails.h"
+#include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "pemvis/GPSButtonFamily.h"
 #include "rigvane/machine/NoPositionSensor.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
-#include "dovrel/implement/NavigationDetails.h"
-#include "dovrel/tests/gnsssim/SimTestSupport.h"
 #include "rigvane/views/PlanWnd.h"
 #include "tessam/GeoPolyLine.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/tests/SurfaceTestSupport.h"
+#include "testsupport/WaitFor.h"
 #include "zentha/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <typeinfo>
 
 namespace platform::gui {
@@ -490,6 +494,82 @@ TEST(DumpTruckPass, PointNamesAreTheBodyPointsWithoutAnOwner)
   EXPECT_EQ(list[0].poiName, CString(L"Primary"));
   EXPECT_TRUE(chosen.implementName.IsEmpty());
   EXPECT_EQ(chosen.poiName, CString(L"Primary"));
+}
+
+// A truck that counts its position passes.
+class PassingTruck : public ProbeTruck {
+public:
+  using ProbeTruck::ProbeTruck;
+  ~PassingTruck() override { ShutDownEventThread(false); }
+  std::atomic<int> passes{0};
+
+protected:
+  void OnPositionSensorChange() override { ++passes; }
+};
+
+// The file read again on the test's thread (as a save that reapplies it does on the UI thread)
+// while the simulated truck's event thread runs its passes on a millisecond time-out, two files of
+// other primary points in turn: the passes find the point from the implement's offset the reading
+// sets, and the thread checker's run shows that the reading's writes of the offset and the passes'
+// reads do not meet. Between two passes the point is the offset of the file read last away from
+// the antenna.
+TEST(DumpTruckPass, ItsFileReadAgainWhileTheEventThreadPassesChangesThePrimaryPointBetweenTwoPasses)
+{
+  const auto fileWithPrimary = [](double below) {
+    auto file = TruckFile({CGPS::StaticIdentifier(), 0.0, 0.0, 0.0});
+    XMLOffset3D primary;
+    primary.Name = L"Primary";
+    primary.Above = -below;
+    primary.Ahead = -1.5;
+    primary.Right = 1.0;
+    EXPECT_TRUE(file->CreateRecord(primary));
+    return file;
+  };
+  const auto higherFile = fileWithPrimary(1.0), lowerFile = fileWithPrimary(2.5);
+  auto truck = MakeTruck<PassingTruck>(*higherFile);
+  dumptrucktest::HeldTickClock held;
+  GPSSimulatorSeams seams;
+  seams.Clock = &held;
+  seams.TickMs = dumptrucktest::HeldTickClock::kTickMs;
+  truck->SetSimulatorSeams(seams);
+  ASSERT_TRUE(truck->StartSimulator());
+  auto* simulator = dynamic_cast<CGPSSimulator*>(truck->GnssSensor());
+  ASSERT_NE(simulator, nullptr);
+  simulator->SetSimHeading(0.0);
+  const CGeoPoint antenna(1000.0, 2000.0, 30.0);
+  CGeoPoint at = antenna;
+  simulator->ChangeSimulatorPos(at);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  truck->SetEventTiming(timing);
+  ASSERT_TRUE(truck->OpenComms() || truck->EventThreadRunning());
+  const auto passedBeyond = [&](int seen) {
+    return testsupport::WaitFor([&] { return truck->passes.load() > seen; }, std::chrono::seconds(20));
+  };
+  ASSERT_TRUE(passedBeyond(2));
+
+  const struct {
+    CXMLMachineFile* file;
+    double below;
+  } reads[] = {
+      {lowerFile.get(), 2.5}, {higherFile.get(), 1.0}, {lowerFile.get(), 2.5}, {higherFile.get(), 1.0}};
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.below);
+    const int seen = truck->passes.load();
+    truck->UpdateParametersFromXML(*read.file);
+    ASSERT_TRUE(passedBeyond(seen + 1));
+    CSingleLock between(&truck->EventProcessingLock(), TRUE);
+    CGeoPoint point;
+    ASSERT_TRUE(truck->PrimaryPointOfInterest(point, true));
+    CGeoPoint from = antenna;
+    const double dn = point.Northing() - from.Northing(), de = point.Easting() - from.Easting(),
+                 dz = point.Elevation() - from.Elevation();
+    EXPECT_NEAR(std::sqrt(dn * dn + de * de + dz * dz),
+                std::sqrt(1.5 * 1.5 + 1.0 * 1.0 + read.below * read.below), 1e-9);
+  }
+  truck->ShutDownEventThread(false);
+  truck->CloseComms();
 }
 
 } // namespace dumptruck_drawing_test
