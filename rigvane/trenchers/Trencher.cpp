@@ -322,6 +322,10 @@ void CTrencher::ReadMembers(const XMLTrencher& record)
 
 void CTrencher::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A save that reapplies the file reads it on the UI thread while the event thread passes: the
+  // legs, offsets, model, chain and attachment its passes pose and steer by change between two
+  // of them (the base takes the lock again, recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   ApplyModel(CString(), file);
   CMachine::UpdateParametersFromXML(file);
 

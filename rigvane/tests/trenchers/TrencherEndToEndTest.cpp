@@ -546,4 +546,69 @@ TEST(TrencherKeys, BodyAndBoomKeysPressedWhileTheEventThreadPosesEachCount)
   trencher->SetElevationSurface(nullptr, false);
 }
 
+// The file read again on the test's thread (as a save that reapplies it does on the UI thread)
+// while the event thread poses and steers the simulated trencher on a millisecond time-out, two
+// files of other track pivots in turn: the base's reading puts the legs where the file's
+// propulsion has them and the trencher then stands them from the pivot, and the thread checker's
+// run shows that the reading's writes and the passes' reads of the legs, the offsets and the
+// model do not meet. Between two passes the legs stand where the file read last puts them.
+TEST(TrencherFile, ReadAgainWhileTheEventThreadSteersItChangesTheLegsBetweenTwoPasses)
+{
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  // The legs stand half the track length less the pivot offset and the main antenna's ahead:
+  // 1.5 - (1.0 - 1.5) and 1.5 - (2.0 - 1.5).
+  Layout nearLayout = SimulatedLayout(L"Body", L"Body"), farLayout = nearLayout;
+  farLayout.trackPivotOffset = 2.0;
+  auto file = LayoutFile(nearLayout), farFile = LayoutFile(farLayout);
+  auto design = PlaneDesign();
+  const auto road = steeringtest::StraightRoad();
+  RecordingSteering steering;
+  dovreltest::SteppedClock clock;
+  std::unique_ptr<CMachine> made(CMachineFactory::Instance()->CreateMachine(L"Trencher One", file.get()));
+  auto* trencher = dynamic_cast<CTrencher*>(made.get());
+  ASSERT_NE(trencher, nullptr);
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  trencher->SetSimulatorSeams(seams);
+  trencher->SimulatorRequested();
+  ASSERT_TRUE(trencher->SimulatorActive());
+  auto* simulator = dynamic_cast<CGPSSimulator*>(trencher->PrimaryReceiver());
+  ASSERT_NE(simulator, nullptr);
+  trencher->SetElevationSurface(design.get(), false);
+  trencher->Tracks()->SetSteeringSurface(road.get(), false);
+  trencher->Tracks()->SetControlInterface(&steering);
+  simulator->SetSteadyElevation(true);
+  CGeoPoint start = steeringtest::OnLead(20.0, 0.4, 101.5);
+  simulator->ChangeSimulatorPos(start);
+  simulator->UpdatePosition();
+  ASSERT_EQ(trencher->Tracks()->LeftLeg().ahead, 2.0);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  trencher->SetEventTiming(timing);
+  trencher->OpenComms();
+  ASSERT_TRUE(trencher->EventThreadRunning());
+  // The steering passes hand the tracks their cross-tracks.
+  const auto steered = [&] { return steering.Calls().size(); };
+  ASSERT_TRUE(testsupport::WaitFor([&] { return steered() > 2; }, rigvanetest::kPatience));
+
+  const struct {
+    CXMLMachineFile* file;
+    double legAhead;
+  } reads[] = {{farFile.get(), 1.0}, {file.get(), 2.0}, {farFile.get(), 1.0}, {file.get(), 2.0}};
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.legAhead);
+    const size_t seen = steered();
+    trencher->UpdateParametersFromXML(*read.file);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return steered() > seen + 1; }, rigvanetest::kPatience));
+    CSingleLock between(&trencher->EventProcessingLock(), TRUE);
+    EXPECT_EQ(trencher->Tracks()->LeftLeg().ahead, read.legAhead);
+    EXPECT_EQ(trencher->Tracks()->RightLeg().ahead, read.legAhead);
+  }
+  trencher->ShutDownEventThread(false);
+  trencher->Tracks()->SetControlInterface(nullptr);
+  trencher->Tracks()->SetSteeringSurface(nullptr, false);
+  trencher->SetElevationSurface(nullptr, false);
+}
+
 } // namespace trencher_end_to_end_test
