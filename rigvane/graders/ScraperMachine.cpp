@@ -289,6 +289,11 @@ void CScraperMachine::BuildXML(CXMLMachineFile& file)
 
 void CScraperMachine::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A save that reapplies the file reads it on the UI thread while the event thread passes: the
+  // rear receiver joins or leaves the sensors the passes walk, and the mode, the combination and
+  // the rear bowl they read change, between two of them (the base takes the lock again,
+  // recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   XMLAgScraper bowls;
   file.ExtractRecord(bowls, 0);
   if (m_rearScraper)

@@ -23,6 +23,7 @@
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "project/SiteParameters.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/tests/support/PlanWndTestSupport.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoSurface.h"
@@ -335,6 +336,49 @@ TEST_F(ScraperMachineEndToEnd, BothBowlsCutFillReachTheBoxOnlyWithFixedSolutions
     EXPECT_EQ(at(*bowl, -0.15, half + 0.2), kGround) << "beyond the right edge";
     EXPECT_EQ(at(*bowl, -1.0, 0.0), kGround) << "behind the edge";
   }
+}
+
+// The file read again on the test's thread (as a save that reapplies it does on the UI thread)
+// while the event thread runs its passes on a millisecond time-out, a one-bowl file and the
+// two-bowl one in turn: the reading adds the rear receiver to the machine's sensors or takes it
+// off while the passes walk the list, and the thread checker's run shows that the two do not
+// meet. Between two passes the machine has the bowls and receivers of the file read last.
+TEST_F(ScraperMachineEndToEnd, TheFileReadAgainWhileTheEventThreadPassesChangesTheBowlsBetweenTwoPasses)
+{
+  auto single = DualScraperFile(link->Comms());
+  XMLAgScraper one;
+  ASSERT_TRUE(single->ExtractRecord(one, 0));
+  one.Scrapers = 1;
+  ASSERT_TRUE(single->ModifyRecord(one, 0));
+  ASSERT_TRUE(clock.AwaitWaits(1));
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  machine->SetEventTiming(timing);
+  rigvanetest::MachineWindows windows;
+  CWnd* window = windows.Make();
+  machine->Attach(window);
+  machine->OpenComms();
+  const auto passes = [&] { return windows.Count(window, MM_GUIDANCE_UPDATED); };
+  ASSERT_TRUE(windows.PumpUntil([&] { return passes() > 2; }));
+
+  const struct {
+    CXMLMachineFile* file;
+    bool dual;
+    size_t sensors;
+  } reads[] = {
+      {single.get(), false, 1}, {file.get(), true, 2}, {single.get(), false, 1}, {file.get(), true, 2}};
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.dual);
+    const size_t seen = passes();
+    machine->UpdateParametersFromXML(*read.file);
+    ASSERT_TRUE(windows.PumpUntil([&] { return passes() > seen + 1; }));
+    CSingleLock between(&machine->EventProcessingLock(), TRUE);
+    EXPECT_EQ(machine->DualScraperMode(), read.dual);
+    EXPECT_EQ(machine->PositionSensors().size(), read.sensors);
+  }
+  machine->ShutDownEventThread(false);
+  machine->Detach(window);
 }
 
 } // namespace scraper_machine_end_to_end
