@@ -20,6 +20,10 @@
 namespace platform::gui::detail {
 namespace {
 
+// The largest em, in pixels, a font is made at: glyphs beyond it lie outside what the renderer's
+// fixed-point coordinates hold.
+constexpr double kLargestEm = 16384;
+
 std::string Narrow(const wchar_t* text)
 {
   std::string out;
@@ -183,7 +187,9 @@ private:
     UnitMetrics(probe, ua, ud);
     cairo_scaled_font_destroy(probe);
     double height = lf.lfHeight == 0 ? 16 : std::abs(static_cast<double>(lf.lfHeight));
-    double em = lf.lfHeight < 0 ? height : height / (ua + ud);
+    // Held at a size the face can be scaled to and drawn at: a face scaled past it could no longer
+    // draw at any size, and it is shared by all its sizes.
+    double em = std::min(lf.lfHeight < 0 ? height : height / (ua + ud), kLargestEm);
     font->em = em;
     font->scaled = Scaled(face, em, font->angle);
     font->ascent = static_cast<int>(std::lround(ua * em));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -119,6 +121,32 @@ TEST(GdiFonts, ABoldFullFaceNameDrawsLikeItsFamilyInBold)
   // family name, so only an explicit weight makes it bold.
   const wchar_t* suiteFace = L"Handel Gothic ITC Com Bold";
   EXPECT_LT(inkOf(fontOf(suiteFace, FW_NORMAL)), inkOf(fontOf(suiteFace, FW_BOLD)));
+}
+
+// A font asked for at a size no face can be drawn at (a size read from a document, say) is held
+// at the largest one that can, and the face's other sizes, made afterwards, draw as before: the
+// face is shared by all its sizes, and one scaled past what can be drawn left it drawing none.
+TEST(GdiFonts, AHeightBeyondWhatAFaceDrawsLeavesItsOtherSizesDrawing)
+{
+  const auto metricsOf = [](int height, const wchar_t* face) {
+    TextCanvas c(400, 200, MakeFont(height, face));
+    TEXTMETRIC tm{};
+    EXPECT_TRUE(GetTextMetrics(c.dc, &tm));
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOutW(c.dc, 2, 1, L"cd", 2);
+    return tm;
+  };
+  int fresh = 40; // a size not made before, so that it is made after the huge one
+  for (const wchar_t* face : {L"Arial", L"MS Shell Dlg"})
+    for (int huge : {-143165577, 149130808, -70000, INT_MIN + 1, INT_MAX}) {
+      SCOPED_TRACE(testing::Message() << huge << (face[0] == L'A' ? " Arial" : " dialog face"));
+      const TEXTMETRIC big = metricsOf(huge, face);
+      EXPECT_GT(big.tmHeight, 1000);
+      ++fresh;
+      const TEXTMETRIC after = metricsOf(-fresh, face);
+      EXPECT_NEAR(after.tmHeight - after.tmInternalLeading, fresh, 1);
+      EXPECT_GT(after.tmAveCharWidth, fresh / 4);
+    }
 }
 
 TEST(GdiFonts, HeightSignSelectsCharacterOrCellHeight)
