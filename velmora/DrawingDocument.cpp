@@ -38,6 +38,9 @@ CDocument* OpenDrawingAsNewProject(const CString& path, double metresPerUnit)
   if (!document)
     return nullptr;
   document->ProjectFile() = static_cast<CQJ3File&>(drawing);
+  // The new document's history began with its empty project: it begins with the drawing instead,
+  // so that undoing the first edit brings the drawing back rather than emptying the project.
+  document->RestartUndoHistory();
   document->SetModifiedFlag(TRUE);
   document->UpdateAllViews(nullptr, kAllViewsHint);
   return document;

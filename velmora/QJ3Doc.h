@@ -61,6 +61,9 @@ public:
   // Undo and Redo menu texts of the change that led to it; from the second snapshot on the
   // document is marked modified.
   void PushUndoState(UINT undoTextId, UINT redoTextId);
+  // Makes the project as it is now the start of the history, as a file read on opening is: the
+  // snapshots taken so far are deleted and the project is the one snapshot Undo returns to.
+  void RestartUndoHistory();
   // Deletes the document's own undo snapshots and the scratch cut/fill file in the temporary
   // folder.
   void DeleteUndoFiles();

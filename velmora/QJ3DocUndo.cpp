@@ -109,6 +109,14 @@ void CQJ3Doc::PushUndoState(UINT undoTextId, UINT redoTextId)
   m_posRedoText = -1;
 }
 
+void CQJ3Doc::RestartUndoHistory()
+{
+  for (const CString& name : m_undoFiles)
+    ::DeleteFileW(SnapshotPath(name));
+  ClearUndoHistory();
+  PushUndoState(IDS_UNDO_DEFAULT, IDS_REDO_DEFAULT);
+}
+
 void CQJ3Doc::ClearUndoHistory()
 {
   m_undoFiles.clear();

@@ -267,6 +267,31 @@ TEST_F(ShellCommands, ADrawingOpensAsAProjectWhoseTextsAndWholeArcsShowInThePlan
   EXPECT_GT(label, 10) << "the text 1001 was not drawn";
 }
 
+// The drawing is where the new project's history starts: undoing the first edit after it brings
+// the drawing back, not the empty project the document began with.
+TEST_F(ShellCommands, UndoingTheFirstEditOfADrawingProjectBringsTheDrawingBack)
+{
+  const fs::path file = Folder() / "survey.dxf";
+  WriteText(file, SurveyDrawing());
+  auto* doc = dynamic_cast<CQJ3Doc*>(velmora::OpenDrawingAsNewProject(Wide(file), 1.0));
+  ASSERT_NE(doc, nullptr);
+  CQJ3File& project = doc->ProjectFile();
+  const std::uint16_t layers = project.NumberOfLayers();
+  ASSERT_GT(layers, 0);
+  ASSERT_EQ(project.NumberOfTins(), 1);
+  // An edit, with its checkpoint as every command takes one, then Edit > Undo.
+  ASSERT_TRUE(project.RemoveTin(0));
+  doc->PushUndoState(IDS_UNDO_DELETE_TRIANGLES, IDS_REDO_DELETE_TRIANGLES);
+  doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(project.NumberOfTins(), 1);
+  EXPECT_EQ(project.NumberOfLayers(), layers);
+  // Back at the start of the history: nothing earlier to undo to.
+  velmora::test::RecordingCmdUI undo;
+  undo.m_nID = ID_EDIT_UNDO;
+  undo.DoUpdate(doc, TRUE);
+  EXPECT_FALSE(undo.enabled);
+}
+
 // File > Print asks with the print dialog: Cancel prints nothing, OK writes the plan as the
 // window shows it to a PDF page; Print Preview opens its window.
 TEST_F(ShellCommands, ThePlanPrintsToAPdfPageAndPreviews)
