@@ -1023,8 +1023,6 @@ protected:
   // with a white outline in the first drawing, its yellow-green outline in the second.
   void SetPlaceholderOutline();
   bool m_showTotalStationPath = false;
-  // Window points of polygons up to 63 points (drawing runs on the user-interface thread only).
-  POINT m_planViewPoints[64] = {};
 
 private:
   // The point the profile and section views follow: the implement's mid edge moved by the

@@ -117,10 +117,13 @@ void CMachine::DrawPlanViewPolygon(CDC* dc, MachineToWindowFn toWindow, void* vi
   if (!dc || points.empty())
     return;
   const std::size_t count = points.size();
-  // Polygons of up to 63 points, the usual outlines, need no allocation on a view refresh.
+  // Polygons of up to 63 points, the usual outlines, need no allocation on a view refresh. The
+  // points are the call's own: several plan views may draw the machine at once, each on its
+  // own thread.
+  POINT scratch[64];
   std::unique_ptr<POINT[]> temporary;
-  POINT* window = m_planViewPoints;
-  if (count >= std::size(m_planViewPoints)) {
+  POINT* window = scratch;
+  if (count >= std::size(scratch)) {
     temporary = std::make_unique<POINT[]>(count);
     window = temporary.get();
   }

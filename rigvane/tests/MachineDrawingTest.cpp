@@ -203,6 +203,32 @@ TEST_F(MachineDrawingOps, PolygonsOf63And64PointsDrawTheSamePicture)
   EXPECT_EQ(large.At(50, 20), kDrawingBack);
 }
 
+// Two plan views drawing the machine at once, each on its own thread and each with its own
+// mapping: every picture is the one its view draws alone (the thread checker's run is the proof
+// that the window points are each call's own).
+TEST_F(MachineDrawingOps, TwoPlanViewsDrawPolygonsAtOnce)
+{
+  std::vector<CGeoPoint> points;
+  for (int i = 0; i < 40; ++i)
+    points.emplace_back(20.0 * std::cos(2 * kDrawingPi * i / 40), 20.0 * std::sin(2 * kDrawingPi * i / 40),
+                        0.0);
+  drawtest::PlanView views[2] = {drawtest::PlanViewAt(0.0, 0.0, 1.0, 30, 50),
+                                 drawtest::PlanViewAt(0.0, 0.0, 1.0, 70, 30)};
+  CPen pens[2];
+  CBrush brushes[2];
+  for (int k = 0; k < 2; ++k) {
+    pens[k].CreatePen(PS_SOLID, 1, kDrawingWhite);
+    brushes[k].CreateSolidBrush(kDrawingRed);
+  }
+  const auto differing = drawtest::DrawnApartAtOnce(100, 100, kDrawingBack, 200, [&](int k, CDC* dc) {
+    dc->SelectObject(&pens[k]);
+    dc->SelectObject(&brushes[k]);
+    machine->DrawPlanViewPolygon(dc, &drawtest::PlanView::Map, &views[k], points, machine->Body());
+  });
+  EXPECT_EQ(differing[0], 0);
+  EXPECT_EQ(differing[1], 0);
+}
+
 TEST_F(MachineDrawingOps, AThickDottedLineOf35PixelsHasSquaresEvery10PixelsAndAtItsEnd)
 {
   drawtest::Canvas canvas(100, 100, kDrawingBack);

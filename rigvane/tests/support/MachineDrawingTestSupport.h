@@ -9,9 +9,12 @@
 #include "tessam/GeoPoint.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace drawtest {
@@ -128,6 +131,32 @@ inline Box Joined(Box a, const Box& b)
   a.top = std::min(a.top, b.top);
   a.bottom = std::max(a.bottom, b.bottom);
   return a;
+}
+
+// Two views drawing at once, each on a thread of its own: `draw(view, dc)` draws view 0 or 1 on
+// a device context, first alone and then `times` times on each thread on a cleared canvas; for
+// each view, how many of those pictures were not the one it drew alone.
+template <class Draw>
+std::array<int, 2> DrawnApartAtOnce(int width, int height, COLORREF background, int times, Draw draw)
+{
+  std::unique_ptr<Canvas> alone[2], canvas[2];
+  for (int k = 0; k < 2; ++k) {
+    alone[k] = std::make_unique<Canvas>(width, height, background);
+    canvas[k] = std::make_unique<Canvas>(width, height, background);
+    draw(k, alone[k]->Dc());
+  }
+  std::array<int, 2> differing{};
+  const auto run = [&](int k) {
+    for (int i = 0; i < times; ++i) {
+      canvas[k]->Dc()->FillSolidRect(0, 0, width, height, background);
+      draw(k, canvas[k]->Dc());
+      differing[k] += !canvas[k]->SameAs(*alone[k]);
+    }
+  };
+  std::thread other(run, 1);
+  run(0);
+  other.join();
+  return differing;
 }
 
 } // namespace drawtest
