@@ -402,8 +402,8 @@ public:
   double SectionDrawingBearing() override;
 
 protected:
-  // Rebuilds the sixteen templates of the dimensions (all but the three plan arm templates);
-  // run by CalcRawValues between the reference-point reset and the dogbone precomputation.
+  // Rebuilds the sixteen templates of the dimensions (the plan drawing makes the arm's plan
+  // outlines itself); run by CalcRawValues between the reference-point reset and the dogbone precomputation.
   void BuildOutlines();
   // The tilting bucket in profile: two outlines of 20 screen points each (points 0-19 and
   // 20-39 of `outlines`).
@@ -470,9 +470,6 @@ protected:
   // Outline templates (machine frame or a segment's own frame).
   std::vector<CGeoPoint> m_planBodyOutline;
   std::vector<CGeoPoint> m_planCabOutline;
-  std::vector<CGeoPoint> m_planBoomOutline;
-  std::vector<CGeoPoint> m_planSecondaryBoomOutline;
-  std::vector<CGeoPoint> m_planStickOutline;
   std::vector<CGeoPoint> m_profileCabOutline;
   std::vector<CGeoPoint> m_profileUpperBodyOutline;
   std::vector<CGeoPoint> m_boomOutline;

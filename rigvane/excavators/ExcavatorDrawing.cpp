@@ -218,25 +218,28 @@ void CExcavator::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn to
   if (*RenderFlags() & kRenderCrossHair)
     DrawPlanViewCrossHairsAtPPOI(dc, toWindow, view, m_bodyTrans);
 
+  // The arm's plan outlines are each drawing's own: several plan views may draw at once, each
+  // on its own thread.
   const double L = m_excavator.BoomLength;
+  std::vector<CGeoPoint> arm;
   if (HasSecondaryBoom()) {
     dc->SelectObject(brushFor(SensorFailed(m_secondaryBoomInclinometer) ||
                               (m_externalAngleSource && !m_externalSecondaryBoomOK)));
-    ExcavatorPlanArmRectangle(m_points[BoomJointPoint], m_points[StickPivotPoint], 0.15 * L,
-                              m_planSecondaryBoomOutline);
-    DrawPlanViewPolygon(dc, toWindow, view, m_planSecondaryBoomOutline, m_bodyTrans);
+    ExcavatorPlanArmRectangle(m_points[BoomJointPoint], m_points[StickPivotPoint], 0.15 * L, arm);
+    DrawPlanViewPolygon(dc, toWindow, view, arm, m_bodyTrans);
   }
   dc->SelectObject(brushFor(SensorFailed(m_bodyInclinometer) || (m_externalAngleSource && !m_externalBodyOK)));
   DrawPlanViewPolygon(dc, toWindow, view, m_planBodyOutline, m_bodyTrans);
   DrawPlanViewPolygon(dc, toWindow, view, m_planCabOutline, m_bodyTrans);
   dc->SelectObject(brushFor(SensorFailed(m_stickInclinometer) || (m_externalAngleSource && !m_externalStickOK)));
-  ExcavatorPlanArmRectangle(m_points[StickPivotPoint], m_points[BucketPivotPoint], 0.15 * m_excavator.StickLength,
-                            m_planStickOutline);
-  DrawPlanViewPolygon(dc, toWindow, view, m_planStickOutline, m_bodyTrans);
+  ExcavatorPlanArmRectangle(m_points[StickPivotPoint], m_points[BucketPivotPoint],
+                            0.15 * m_excavator.StickLength, arm);
+  DrawPlanViewPolygon(dc, toWindow, view, arm, m_bodyTrans);
   dc->SelectObject(brushFor(SensorFailed(m_boomInclinometer) || (m_externalAngleSource && !m_externalBoomOK)));
-  ExcavatorPlanArmRectangle(m_points[BoomPivotPoint], HasSecondaryBoom() ? m_points[BoomJointPoint] : m_points[StickPivotPoint],
-                            0.15 * L, m_planBoomOutline);
-  DrawPlanViewPolygon(dc, toWindow, view, m_planBoomOutline, m_bodyTrans);
+  ExcavatorPlanArmRectangle(m_points[BoomPivotPoint],
+                            HasSecondaryBoom() ? m_points[BoomJointPoint] : m_points[StickPivotPoint],
+                            0.15 * L, arm);
+  DrawPlanViewPolygon(dc, toWindow, view, arm, m_bodyTrans);
 
   dc->SelectObject(oldPen);
   dc->SelectObject(oldBrush);

@@ -88,7 +88,6 @@ public:
   int ContextMenuFirstID() const { return m_contextMenuFirstID; }
   int BucketAddEditMenuID() const { return m_bucketAddEditMenuID; }
   const std::vector<CGeoPoint>& PlanBody() const { return m_planBodyOutline; }
-  const std::vector<CGeoPoint>& PlanBoom() const { return m_planBoomOutline; }
   const std::vector<CGeoPoint>& BucketOutline() const { return m_bucketOutline; }
   double SimulatorPitchOffset() const { return m_simulatorPitchOffset; }
 };

@@ -1,10 +1,12 @@
 // The excavator's locks against its event thread: a setup reload, record edits and attachment
 // switches run on the test's thread while the event thread's passes pose the arm and the attachment from the
 // simulated positions, and the simulator's keys move the arm and pitch the body while the passes
-// read them (the thread checker's run of these tests is the proof that they do not meet).
+// read them, and two plan views draw at once (the thread checker's run of these tests is the
+// proof that they do not meet).
 #include "dovrel/implement/ExcavatorAttachment.h"
 #include "dovrel/implement/ExcavatorBucket.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
+#include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,31 @@ TEST(ExcavatorConcurrency, SimulatorKeysAgainstTheEventThreadEachCount)
   EXPECT_NEAR(boomAfter, boom + boomSteps * 0.08726646259971647, 1e-12);
   EXPECT_NEAR(pitch, pitchSteps * 0.03490658503988659, 1e-12);
   machine->ShutDownEventThread(false);
+}
+
+TEST(ExcavatorConcurrency, TwoPlanViewsDrawTheArmAtOnce)
+{
+  XMLExcavator record;
+  record.BoomLength = 6.0;
+  record.StickLength = 3.0;
+  record.SecondaryBoomLength = 1.5;
+  record.Attachments.push_back(NamedAttachment(L"Bucket", 0, 1.5, 1.2));
+  record.CurrentBucket = L"Bucket";
+  auto file = ExcavatorFile({.excavator = &record});
+  auto machine = OpenExcavator::FromFile(*file);
+  // The arm straight out ahead, the bucket hanging; the body level at the origin facing north.
+  machine->Pose(0.0, 0.0, 0.0, -1.5707963267948966);
+  machine->ComputePoints();
+
+  // Each view maps the machine elsewhere; each picture is the one its view draws alone.
+  drawtest::PlanView views[2] = {drawtest::PlanViewAt(0.0, 0.0, 10.0, 60, 180),
+                                 drawtest::PlanViewAt(0.0, 0.0, 10.0, 140, 140)};
+  const COLORREF background = RGB(0, 0, 0);
+  const auto differing = drawtest::DrawnApartAtOnce(200, 200, background, 200, [&](int k, CDC* dc) {
+    machine->DrawPlanToDC(dc, background, &drawtest::PlanView::Map, &views[k]);
+  });
+  EXPECT_EQ(differing[0], 0);
+  EXPECT_EQ(differing[1], 0);
 }
 
 } // namespace
