@@ -406,8 +406,11 @@ protected:
   // outlines itself); run by CalcRawValues between the reference-point reset and the dogbone precomputation.
   void BuildOutlines();
   // The tilting bucket in profile: two outlines of 20 screen points each (points 0-19 and
-  // 20-39 of `outlines`).
-  void DrawProfileTiltBucketToDC(CDC* dc, CPen* pen, CBrush* brush, POINT* outlines);
+  // 20-39 of `outlines`), of which the first `bucketPoints` are the bucket outline's.
+  void DrawProfileTiltBucketToDC(CDC* dc, CPen* pen, CBrush* brush, POINT* outlines, int bucketPoints);
+  // What one drawing reads of the machine, copied under the machine lock (ExcavatorDrawing.cpp).
+  struct DrawingPose;
+  DrawingPose TakeDrawingPose();
 
 public:
   // ======== Cab menus, shortcuts, keys and joysticks (ExcavatorCab.cpp) ========

@@ -16,7 +16,9 @@
 #include "zentha/DrawingHelpers.h"
 #include "zentha/Geodesy.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -175,12 +177,93 @@ void CExcavator::BuildOutlines()
   m_wheelSectionOutline = section.wheel;
 }
 
+// ---- What a drawing reads ----
+
+// What one drawing reads of the machine, copied at once under the machine lock: the event pass
+// moves the body frame, the arm and the attachment's points under it, and a switch or an edit of
+// the attachment replaces its record, the outlines and the attachment itself under it. The views
+// draw from the copy, each on its own thread.
+struct CExcavator::DrawingPose {
+  CGeoPoint points[ExcavatorPointCount];
+  CGeo7PTrans body;
+  XMLExcavatorAttachment record;
+  bool secondaryBoom = false;
+  double boomLength = 0.0, secondaryBoomLength = 0.0, stickLength = 0.0;
+  double boom = 0.0, secondary = 0.0, stick = 0.0, attachment = 0.0, roll = 0.0, rotation = 0.0;
+  double mainSlope = 0.0;
+  bool externalAngleSource = false;
+  bool externalBodyOK = false, externalBoomOK = false, externalSecondaryBoomOK = false;
+  bool externalStickOK = false, externalBucketOK = false;
+  std::vector<CGeoPoint> planBody, planCab, profileCab, profileUpperBody, boomOutline, secondaryBoomOutline,
+      stickOutline, bucketOutline, cuttingWheelOutline, trackOutline, sectionOpening, sectionTop, sectionBack,
+      sectionLeft, sectionRight, wheelSection;
+  // The attachment's primary point (the middle of the edge without one), the surface normal at
+  // it when its elevation is controlled normal to the surface, and where across the edge its
+  // elevation is controlled.
+  CGeoPoint primary;
+  bool normalToSurface = false;
+  CGeoLine surfaceNormal;
+  bool bestFit = false;
+  double elevationOffset = 0.0;
+};
+
+CExcavator::DrawingPose CExcavator::TakeDrawingPose()
+{
+  CSingleLock pass(&m_machineLock, TRUE);
+  DrawingPose pose;
+  std::copy(std::begin(m_points), std::end(m_points), std::begin(pose.points));
+  pose.body = m_bodyTrans;
+  pose.record = CurrentAttachmentRecord();
+  pose.secondaryBoom = HasSecondaryBoom();
+  pose.boomLength = m_excavator.BoomLength;
+  pose.secondaryBoomLength = m_excavator.SecondaryBoomLength;
+  pose.stickLength = m_excavator.StickLength;
+  pose.boom = m_excavatorBoomAngle;
+  pose.secondary = m_excavatorSecondaryBoomAngle;
+  pose.stick = m_excavatorStickAngle;
+  pose.attachment = m_excavatorAttachmentAngle;
+  pose.roll = m_excavatorAttachmentRoll;
+  pose.rotation = m_excavatorAttachmentRotation;
+  pose.mainSlope = m_mainSlope;
+  pose.externalAngleSource = m_externalAngleSource;
+  pose.externalBodyOK = m_externalBodyOK;
+  pose.externalBoomOK = m_externalBoomOK;
+  pose.externalSecondaryBoomOK = m_externalSecondaryBoomOK;
+  pose.externalStickOK = m_externalStickOK;
+  pose.externalBucketOK = m_externalBucketOK;
+  pose.planBody = m_planBodyOutline;
+  pose.planCab = m_planCabOutline;
+  pose.profileCab = m_profileCabOutline;
+  pose.profileUpperBody = m_profileUpperBodyOutline;
+  pose.boomOutline = m_boomOutline;
+  pose.secondaryBoomOutline = m_secondaryBoomOutline;
+  pose.stickOutline = m_stickOutline;
+  pose.bucketOutline = m_bucketOutline;
+  pose.cuttingWheelOutline = m_cuttingWheelOutline;
+  pose.trackOutline = m_trackOutline;
+  pose.sectionOpening = m_sectionOpeningOutline;
+  pose.sectionTop = m_sectionTopOutline;
+  pose.sectionBack = m_sectionBackOutline;
+  pose.sectionLeft = m_sectionLeftOutline;
+  pose.sectionRight = m_sectionRightOutline;
+  pose.wheelSection = m_wheelSectionOutline;
+  if (!PrimaryPointOfInterest(pose.primary, false))
+    pose.primary = m_points[MidEdgePoint];
+  pose.normalToSurface = m_implement->IsElevationControlNormalToSurface();
+  if (pose.normalToSurface)
+    pose.surfaceNormal = m_implement->GetSurfaceIntersectAtPPOI();
+  pose.bestFit = m_implement->IsBestFitElevationControl();
+  pose.elevationOffset = m_implement->ElevControlOffsetFromMidPoint();
+  return pose;
+}
+
 // ---- Plan view ----
 
 void CExcavator::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn toWindow, void* view)
 {
   if (!dc)
     return;
+  DrawingPose pose = TakeDrawingPose();
   const bool live = !m_simulatorActive.load();
   const COLORREF complement = _complementarycolor(background);
   CPen pen;
@@ -194,52 +277,60 @@ void CExcavator::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn to
   CPen* oldPen = dc->SelectObject(&pen);
   CBrush* oldBrush = dc->SelectObject(&body);
   auto brushFor = [&](bool failed) { return live && failed ? &fault : &body; };
+  CGeoPoint* points = pose.points;
 
   // The attachment.
-  const XMLExcavatorAttachment record = CurrentAttachmentRecord();
+  const XMLExcavatorAttachment& record = pose.record;
   const bool bucketFailed = (SensorFailed(m_bucketInclinometer) || SensorFailed(m_tiltInclinometer)) ||
-                            (m_externalAngleSource && !m_externalBucketOK);
+                            (pose.externalAngleSource && !pose.externalBucketOK);
   dc->SelectObject(brushFor(bucketFailed));
   if (record.Flags & kExcavatorAttachmentCuttingWheel) {
     const double r = record.WheelDiameter / 2.0;
-    CGeoPoint l = m_points[WheelLeftPoint], rt = m_points[WheelRightPoint];
+    CGeoPoint l = points[WheelLeftPoint], rt = points[WheelRightPoint];
     std::vector<CGeoPoint> wheel = {CGeoPoint(l.Northing() - r, l.Easting(), l.Elevation()),
                                     CGeoPoint(rt.Northing() - r, rt.Easting(), rt.Elevation()),
                                     CGeoPoint(rt.Northing() + r, rt.Easting(), rt.Elevation()),
                                     CGeoPoint(l.Northing() + r, l.Easting(), l.Elevation())};
-    DrawPlanViewPolygon(dc, toWindow, view, wheel, m_bodyTrans);
+    DrawPlanViewPolygon(dc, toWindow, view, wheel, pose.body);
   } else {
     if (*RenderFlags() & kRenderBucketTeeth)
-      DrawPlanViewThickDottedLine(dc, toWindow, view, m_points[LeftEdgePoint], m_points[RightEdgePoint], m_bodyTrans);
-    std::vector<CGeoPoint> bucket = {m_points[LeftEdgePoint], m_points[RightEdgePoint], m_points[RightTopPoint],
-                                     m_points[LeftTopPoint]};
-    DrawPlanViewPolygon(dc, toWindow, view, bucket, m_bodyTrans);
+      DrawPlanViewThickDottedLine(dc, toWindow, view, points[LeftEdgePoint], points[RightEdgePoint],
+                                  pose.body);
+    std::vector<CGeoPoint> bucket = {points[LeftEdgePoint], points[RightEdgePoint], points[RightTopPoint],
+                                     points[LeftTopPoint]};
+    DrawPlanViewPolygon(dc, toWindow, view, bucket, pose.body);
   }
-  if (*RenderFlags() & kRenderCrossHair)
-    DrawPlanViewCrossHairsAtPPOI(dc, toWindow, view, m_bodyTrans);
+  if (*RenderFlags() & kRenderCrossHair) {
+    // The cross hairs find the point of interest on the attachment, which a switch replaces
+    // under the machine lock.
+    CSingleLock pass(&m_machineLock, TRUE);
+    DrawPlanViewCrossHairsAtPPOI(dc, toWindow, view, pose.body);
+  }
 
   // The arm's plan outlines are each drawing's own: several plan views may draw at once, each
   // on its own thread.
-  const double L = m_excavator.BoomLength;
+  const double L = pose.boomLength;
   std::vector<CGeoPoint> arm;
-  if (HasSecondaryBoom()) {
+  if (pose.secondaryBoom) {
     dc->SelectObject(brushFor(SensorFailed(m_secondaryBoomInclinometer) ||
-                              (m_externalAngleSource && !m_externalSecondaryBoomOK)));
-    ExcavatorPlanArmRectangle(m_points[BoomJointPoint], m_points[StickPivotPoint], 0.15 * L, arm);
-    DrawPlanViewPolygon(dc, toWindow, view, arm, m_bodyTrans);
+                              (pose.externalAngleSource && !pose.externalSecondaryBoomOK)));
+    ExcavatorPlanArmRectangle(points[BoomJointPoint], points[StickPivotPoint], 0.15 * L, arm);
+    DrawPlanViewPolygon(dc, toWindow, view, arm, pose.body);
   }
-  dc->SelectObject(brushFor(SensorFailed(m_bodyInclinometer) || (m_externalAngleSource && !m_externalBodyOK)));
-  DrawPlanViewPolygon(dc, toWindow, view, m_planBodyOutline, m_bodyTrans);
-  DrawPlanViewPolygon(dc, toWindow, view, m_planCabOutline, m_bodyTrans);
-  dc->SelectObject(brushFor(SensorFailed(m_stickInclinometer) || (m_externalAngleSource && !m_externalStickOK)));
-  ExcavatorPlanArmRectangle(m_points[StickPivotPoint], m_points[BucketPivotPoint],
-                            0.15 * m_excavator.StickLength, arm);
-  DrawPlanViewPolygon(dc, toWindow, view, arm, m_bodyTrans);
-  dc->SelectObject(brushFor(SensorFailed(m_boomInclinometer) || (m_externalAngleSource && !m_externalBoomOK)));
-  ExcavatorPlanArmRectangle(m_points[BoomPivotPoint],
-                            HasSecondaryBoom() ? m_points[BoomJointPoint] : m_points[StickPivotPoint],
-                            0.15 * L, arm);
-  DrawPlanViewPolygon(dc, toWindow, view, arm, m_bodyTrans);
+  dc->SelectObject(
+      brushFor(SensorFailed(m_bodyInclinometer) || (pose.externalAngleSource && !pose.externalBodyOK)));
+  DrawPlanViewPolygon(dc, toWindow, view, pose.planBody, pose.body);
+  DrawPlanViewPolygon(dc, toWindow, view, pose.planCab, pose.body);
+  dc->SelectObject(
+      brushFor(SensorFailed(m_stickInclinometer) || (pose.externalAngleSource && !pose.externalStickOK)));
+  ExcavatorPlanArmRectangle(points[StickPivotPoint], points[BucketPivotPoint], 0.15 * pose.stickLength, arm);
+  DrawPlanViewPolygon(dc, toWindow, view, arm, pose.body);
+  dc->SelectObject(
+      brushFor(SensorFailed(m_boomInclinometer) || (pose.externalAngleSource && !pose.externalBoomOK)));
+  ExcavatorPlanArmRectangle(points[BoomPivotPoint],
+                            pose.secondaryBoom ? points[BoomJointPoint] : points[StickPivotPoint], 0.15 * L,
+                            arm);
+  DrawPlanViewPolygon(dc, toWindow, view, arm, pose.body);
 
   dc->SelectObject(oldPen);
   dc->SelectObject(oldBrush);
@@ -251,6 +342,7 @@ void CExcavator::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
 {
   if (!dc)
     return;
+  DrawingPose pose = TakeDrawingPose();
   const bool live = !m_simulatorActive.load();
   const COLORREF complement = _complementarycolor(background);
   CPen pen;
@@ -268,45 +360,46 @@ void CExcavator::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
   CPen* oldPen = dc->SelectObject(&pen);
   CBrush* oldBrush = dc->SelectObject(&body);
   auto brushFor = [&](bool failed) { return live && failed ? &fault : &body; };
+  CGeoPoint* points = pose.points;
+  CGeo7PTrans& bodyTrans = pose.body;
 
-  const double pitch = m_externalAngleSource ? 0.0 : m_mainSlope;
-  auto relative = [&](double angle) { return m_externalAngleSource ? angle : NormaliseSensorAngle(angle - pitch); };
-  const double boom = relative(m_excavatorBoomAngle);
-  const double secondary = relative(m_excavatorSecondaryBoomAngle);
-  const double stick = relative(m_excavatorStickAngle);
-  const double bucketAngle = relative(m_excavatorAttachmentAngle);
-  const double roll = m_excavatorAttachmentRoll;
-  const double rotation = m_excavatorAttachmentRotation;
-  const XMLExcavatorAttachment record = CurrentAttachmentRecord();
+  const bool external = pose.externalAngleSource;
+  const double pitch = external ? 0.0 : pose.mainSlope;
+  auto relative = [&](double angle) { return external ? angle : NormaliseSensorAngle(angle - pitch); };
+  const double boom = relative(pose.boom);
+  const double secondary = relative(pose.secondary);
+  const double stick = relative(pose.stick);
+  const double bucketAngle = relative(pose.attachment);
+  const double roll = pose.roll;
+  const double rotation = pose.rotation;
+  const XMLExcavatorAttachment& record = pose.record;
   const bool bucketFailed = SensorFailed(m_bucketInclinometer) || SensorFailed(m_tiltInclinometer) ||
-                            (m_externalAngleSource && !m_externalBucketOK);
-  const bool bodyFailed = SensorFailed(m_bodyInclinometer) || (m_externalAngleSource && !m_externalBodyOK);
+                            (external && !pose.externalBucketOK);
+  const bool bodyFailed = SensorFailed(m_bodyInclinometer) || (external && !pose.externalBodyOK);
 
   dc->SelectObject(brushFor(bodyFailed));
-  DrawProfileViewPolygon(dc, m_profileCabOutline, m_bodyTrans, viewTrans);
+  DrawProfileViewPolygon(dc, pose.profileCab, bodyTrans, viewTrans);
 
   // The joints from the relative angles, as the kinematics place them.
-  const XMLExcavator& e = m_excavator;
-  CGeoPoint pivot = m_points[BoomPivotPoint];
+  CGeoPoint pivot = points[BoomPivotPoint];
   CGeoPoint joint = pivot;
-  if (HasSecondaryBoom())
-    joint = CGeoPoint(pivot.Northing() + std::cos(boom) * e.BoomLength, pivot.Easting(),
-                      pivot.Elevation() + std::sin(boom) * e.BoomLength);
-  const double lastAngle = HasSecondaryBoom() ? secondary : boom;
-  const double lastLength = HasSecondaryBoom() ? e.SecondaryBoomLength : e.BoomLength;
+  if (pose.secondaryBoom)
+    joint = CGeoPoint(pivot.Northing() + std::cos(boom) * pose.boomLength, pivot.Easting(),
+                      pivot.Elevation() + std::sin(boom) * pose.boomLength);
+  const double lastAngle = pose.secondaryBoom ? secondary : boom;
+  const double lastLength = pose.secondaryBoom ? pose.secondaryBoomLength : pose.boomLength;
   CGeoPoint stickPivot(joint.Northing() + std::cos(lastAngle) * lastLength, joint.Easting(),
                        joint.Elevation() + std::sin(lastAngle) * lastLength);
-  CGeoPoint primary;
-  if (!PrimaryPointOfInterest(primary, false))
-    primary = m_points[MidEdgePoint];
+  const CGeoPoint primary = pose.primary;
 
   const bool tilting = (record.Flags & kExcavatorAttachmentTilting) != 0;
   bool tiltDrawn = false;
   std::vector<POINT> tiltOutlines;
-  if (tilting && m_bucketOutline.size() >= static_cast<std::size_t>(kExcavatorBucketOutlinePoints)) {
+  if (tilting && pose.bucketOutline.size() >= static_cast<std::size_t>(kExcavatorBucketOutlinePoints)) {
     for (ExcavatorPoint edge : {LeftEdgePoint, RightEdgePoint}) {
-      AttachmentChain chain = MakeChain(record.SensorRotationOffset, rotation, roll, bucketAngle, m_points[edge]);
-      std::vector<POINT> outline = ScreenPoints(chain.Place(m_bucketOutline), m_bodyTrans, viewTrans);
+      AttachmentChain chain =
+          MakeChain(record.SensorRotationOffset, rotation, roll, bucketAngle, points[edge]);
+      std::vector<POINT> outline = ScreenPoints(chain.Place(pose.bucketOutline), bodyTrans, viewTrans);
       outline.resize(20, outline.empty() ? POINT{0, 0} : outline.back());
       tiltOutlines.insert(tiltOutlines.end(), outline.begin(), outline.end());
     }
@@ -315,7 +408,8 @@ void CExcavator::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
     if (tiltOutlines.size() != 40)
       return;
     CBrush* brush = brushFor(bucketFailed);
-    DrawProfileTiltBucketToDC(dc, &pen, brush, tiltOutlines.data());
+    DrawProfileTiltBucketToDC(dc, &pen, brush, tiltOutlines.data(),
+                              static_cast<int>(pose.bucketOutline.size()));
     POINT marker[3];
     ExcavatorMarkerTriangle(tiltOutlines[kExcavatorBucketToothIndex], marker);
     const bool failed = live && bucketFailed;
@@ -328,43 +422,43 @@ void CExcavator::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
   if (tilting && ExcavatorTiltBucketDrawnBehind(roll))
     drawTilt();
 
-  dc->SelectObject(brushFor(SensorFailed(m_stickInclinometer) || (m_externalAngleSource && !m_externalStickOK)));
-  std::vector<CGeoPoint> placed = PlacedSegment(m_stickOutline, stick, stickPivot);
-  DrawProfileViewPolygon(dc, placed, m_bodyTrans, viewTrans);
-  if (HasSecondaryBoom()) {
-    dc->SelectObject(brushFor(SensorFailed(m_secondaryBoomInclinometer) ||
-                              (m_externalAngleSource && !m_externalSecondaryBoomOK)));
-    placed = PlacedSegment(m_secondaryBoomOutline, secondary, joint);
-    DrawProfileViewPolygon(dc, placed, m_bodyTrans, viewTrans);
+  dc->SelectObject(brushFor(SensorFailed(m_stickInclinometer) || (external && !pose.externalStickOK)));
+  std::vector<CGeoPoint> placed = PlacedSegment(pose.stickOutline, stick, stickPivot);
+  DrawProfileViewPolygon(dc, placed, bodyTrans, viewTrans);
+  if (pose.secondaryBoom) {
+    dc->SelectObject(
+        brushFor(SensorFailed(m_secondaryBoomInclinometer) || (external && !pose.externalSecondaryBoomOK)));
+    placed = PlacedSegment(pose.secondaryBoomOutline, secondary, joint);
+    DrawProfileViewPolygon(dc, placed, bodyTrans, viewTrans);
   }
-  dc->SelectObject(brushFor(SensorFailed(m_boomInclinometer) || (m_externalAngleSource && !m_externalBoomOK)));
-  placed = PlacedSegment(m_boomOutline, boom, pivot);
-  DrawProfileViewPolygon(dc, placed, m_bodyTrans, viewTrans);
+  dc->SelectObject(brushFor(SensorFailed(m_boomInclinometer) || (external && !pose.externalBoomOK)));
+  placed = PlacedSegment(pose.boomOutline, boom, pivot);
+  DrawProfileViewPolygon(dc, placed, bodyTrans, viewTrans);
   dc->SelectObject(brushFor(bodyFailed));
-  DrawProfileViewPolygon(dc, m_profileUpperBodyOutline, m_bodyTrans, viewTrans);
+  DrawProfileViewPolygon(dc, pose.profileUpperBody, bodyTrans, viewTrans);
 
   if (tilting && !tiltDrawn)
     drawTilt();
   if (!tilting) {
     dc->SelectObject(brushFor(bucketFailed));
     const std::vector<CGeoPoint>& outline =
-        (record.Flags & kExcavatorAttachmentCuttingWheel) ? m_cuttingWheelOutline : m_bucketOutline;
+        (record.Flags & kExcavatorAttachmentCuttingWheel) ? pose.cuttingWheelOutline : pose.bucketOutline;
     AttachmentChain chain = MakeChain(record.SensorRotationOffset, rotation, roll, bucketAngle, primary);
     placed = chain.Place(outline);
-    DrawProfileViewPolygon(dc, placed, m_bodyTrans, viewTrans);
+    DrawProfileViewPolygon(dc, placed, bodyTrans, viewTrans);
   }
 
   CPen trackPen;
   trackPen.CreatePen(PS_SOLID, 3, kTrackPenColour);
   dc->SelectObject(&trackPen);
   dc->SelectObject(&propulsion);
-  DrawProfileViewPolygon(dc, m_trackOutline, m_bodyTrans, viewTrans);
+  DrawProfileViewPolygon(dc, pose.trackOutline, bodyTrans, viewTrans);
 
-  if (m_points[LaserReceiverPoint].Ok3DGrid())
-    dc->SetPixel(ScreenPoint(m_points[LaserReceiverPoint], m_bodyTrans, viewTrans), kFaultColour);
+  if (points[LaserReceiverPoint].Ok3DGrid())
+    dc->SetPixel(ScreenPoint(points[LaserReceiverPoint], bodyTrans, viewTrans), kFaultColour);
 
-  if (m_implement->IsElevationControlNormalToSurface()) {
-    CGeoLine& normal = m_implement->GetSurfaceIntersectAtPPOI();
+  if (pose.normalToSurface) {
+    CGeoLine& normal = pose.surfaceNormal;
     if (normal.Ok3DGrid() && normal.GridSlopeDistance() != GEO_UNSET) {
       LOGBRUSH white{BS_SOLID, RGB(255, 255, 255), 0};
       CPen dotted;
@@ -382,13 +476,14 @@ void CExcavator::DrawProfileToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
   dc->SelectObject(oldBrush);
 }
 
-void CExcavator::DrawProfileTiltBucketToDC(CDC* dc, CPen* pen, CBrush* brush, POINT* outlines)
+void CExcavator::DrawProfileTiltBucketToDC(CDC* dc, CPen* pen, CBrush* brush, POINT* outlines,
+                                           int bucketPoints)
 {
   if (!dc || !pen || !brush || !outlines)
     return;
   POINT* a = outlines;
   POINT* b = outlines + 20;
-  const int n = static_cast<int>(std::min<std::size_t>(m_bucketOutline.size(), 20));
+  const int n = std::min(bucketPoints, 20);
   if (n < 9)
     return;
   const bool aBehind = Turn(a[0], a[4], a[8]) <= 0.0;
@@ -434,19 +529,21 @@ void CExcavator::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
 {
   if (!dc)
     return;
+  DrawingPose pose = TakeDrawingPose();
   const bool live = !m_simulatorActive.load();
   const COLORREF complement = _complementarycolor(background);
-  const XMLExcavatorAttachment record = CurrentAttachmentRecord();
+  const XMLExcavatorAttachment& record = pose.record;
   const bool mirrored = (record.Flags & kExcavatorAttachmentMirrored) != 0;
-  const double alpha = m_externalAngleSource ? m_excavatorAttachmentAngle
-                                             : ExcavatorWrapTwoPi(m_excavatorAttachmentAngle - m_mainSlope);
-  const double roll = m_excavatorAttachmentRoll;
-  const double omega = ExcavatorWrapTwoPi(m_excavatorAttachmentRotation);
+  const double alpha =
+      pose.externalAngleSource ? pose.attachment : ExcavatorWrapTwoPi(pose.attachment - pose.mainSlope);
+  const double roll = pose.roll;
+  const double omega = ExcavatorWrapTwoPi(pose.rotation);
   const double c = ExcavatorSectionRollCosine(roll);
   const double beta = ExcavatorWrapTwoPi(record.SensorRotationOffset + alpha);
   const bool wheel = (record.Flags & kExcavatorAttachmentCuttingWheel) != 0;
-  AttachmentChain chain =
-      MakeChain(record.SensorRotationOffset, omega, roll, alpha, m_points[wheel ? WheelMidPoint : MidEdgePoint]);
+  AttachmentChain chain = MakeChain(record.SensorRotationOffset, omega, roll, alpha,
+                                    pose.points[wheel ? WheelMidPoint : MidEdgePoint]);
+  CGeo7PTrans& bodyTrans = pose.body;
 
   CPen redPen;
   redPen.CreatePen(PS_SOLID, 1, kFaultColour);
@@ -464,28 +561,28 @@ void CExcavator::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
   CPen* oldPen = dc->SelectObject(&complementPen);
   CBrush* oldBrush = dc->SelectObject(bucketFailed ? &redBrush : &body);
   auto face = [&](const std::vector<CGeoPoint>& outline) {
-    Fill(dc, ScreenPoints(chain.Place(outline), m_bodyTrans, viewTrans, ViewKind::Section));
+    Fill(dc, ScreenPoints(chain.Place(outline), bodyTrans, viewTrans, ViewKind::Section));
   };
 
   if (wheel) {
     chain.withPitch = false;
-    face(m_wheelSectionOutline);
+    face(pose.wheelSection);
   } else {
-    face(m_sectionLeftOutline);
-    face(m_sectionRightOutline);
+    face(pose.sectionLeft);
+    face(pose.sectionRight);
     if (ExcavatorSectionTopFaceShown(beta, c, mirrored))
-      face(m_sectionTopOutline);
+      face(pose.sectionTop);
     if (ExcavatorSectionBackFaceShown(beta, c, mirrored))
-      face(m_sectionBackOutline);
+      face(pose.sectionBack);
     if (ExcavatorSectionOpeningShown(beta, mirrored)) {
       dc->SelectObject(&propulsion);
-      face(m_sectionOpeningOutline);
+      face(pose.sectionOpening);
     }
-    if ((*RenderFlags() & kRenderBucketTeeth) && m_sectionOpeningOutline.size() == 4) {
+    if ((*RenderFlags() & kRenderBucketTeeth) && pose.sectionOpening.size() == 4) {
       const POINT from =
-          ScreenPoint(chain.Place(m_sectionOpeningOutline[0]), m_bodyTrans, viewTrans, ViewKind::Section);
+          ScreenPoint(chain.Place(pose.sectionOpening[0]), bodyTrans, viewTrans, ViewKind::Section);
       const POINT to =
-          ScreenPoint(chain.Place(m_sectionOpeningOutline[3]), m_bodyTrans, viewTrans, ViewKind::Section);
+          ScreenPoint(chain.Place(pose.sectionOpening[3]), bodyTrans, viewTrans, ViewKind::Section);
       dc->SelectObject(&complementBrush);
       for (POINT centre : ExcavatorEdgeSquareCentres(from, to)) {
         POINT square[4];
@@ -495,9 +592,9 @@ void CExcavator::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
     }
   }
 
-  if (!m_implement->IsBestFitElevationControl()) {
-    const POINT tip = ScreenPoint(chain.Place(CGeoPoint(0.0, m_implement->ElevControlOffsetFromMidPoint(), 0.0)),
-                                  m_bodyTrans, viewTrans, ViewKind::Section);
+  if (!pose.bestFit) {
+    const POINT tip = ScreenPoint(chain.Place(CGeoPoint(0.0, pose.elevationOffset, 0.0)), bodyTrans,
+                                  viewTrans, ViewKind::Section);
     POINT arrow[3];
     ExcavatorMarkerTriangle(tip, arrow);
     dc->SelectObject(bucketFailed ? &complementPen : &redPen);
@@ -512,6 +609,8 @@ void CExcavator::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
 
 void CExcavator::GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& primary)
 {
+  // The views ask on their own threads; the event pass moves what this reads under the lock.
+  CSingleLock pass(&m_machineLock, TRUE);
   CGeoPoint poi;
   if (!PrimaryPointOfInterest(poi, false))
     poi = m_points[MidEdgePoint];
@@ -536,6 +635,7 @@ void CExcavator::GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& p
 
 double CExcavator::SectionDrawingBearing()
 {
+  CSingleLock pass(&m_machineLock, TRUE);
   const double bearing = Bearing();
   const XMLExcavatorAttachment record = CurrentAttachmentRecord();
   if (!(record.Flags & kExcavatorAttachmentTilting))

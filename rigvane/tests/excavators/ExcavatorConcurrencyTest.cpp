@@ -1,8 +1,8 @@
 // The excavator's locks against its event thread: a setup reload, record edits and attachment
 // switches run on the test's thread while the event thread's passes pose the arm and the attachment from the
 // simulated positions, and the simulator's keys move the arm and pitch the body while the passes
-// read them, and two plan views draw at once (the thread checker's run of these tests is the
-// proof that they do not meet).
+// read them; the views draw on their own threads meanwhile, and two plan views at once (the
+// thread checker's run of these tests is the proof that they do not meet).
 #include "dovrel/implement/ExcavatorAttachment.h"
 #include "dovrel/implement/ExcavatorBucket.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
@@ -10,6 +10,9 @@
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -125,6 +128,53 @@ TEST(ExcavatorConcurrency, SimulatorKeysAgainstTheEventThreadEachCount)
   machine->ShutDownEventThread(false);
 }
 
+// The views of an excavator, each drawing on a thread of its own until told to stop: a plan, a
+// profile and a section view, each also asking for the points it follows.
+class DrawingViews {
+public:
+  explicit DrawingViews(CExcavator& machine) : m_machine(machine)
+  {
+    for (int kind = 0; kind < 3; ++kind)
+      m_threads.emplace_back([this, kind] { Draw(kind); });
+  }
+  ~DrawingViews() { Stop(); }
+  // Stops the views; the number of drawings they made.
+  int Stop()
+  {
+    m_stop = true;
+    for (std::thread& t : m_threads)
+      if (t.joinable())
+        t.join();
+    return m_drawings.load();
+  }
+
+private:
+  void Draw(int kind)
+  {
+    const COLORREF background = RGB(0, 0, 0);
+    drawtest::Canvas canvas(200, 200, background);
+    drawtest::PlanView plan = drawtest::PlanViewAt(100.0, 200.0, 10.0, 100, 150);
+    CGeo7PTrans view(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, 0.0, -100.0, -180.0, -30.0, 10.0, 0.0, 0.0);
+    do {
+      if (kind == 0)
+        m_machine.DrawPlanToDC(canvas.Dc(), background, &drawtest::PlanView::Map, &plan);
+      else if (kind == 1)
+        m_machine.DrawProfileToDC(canvas.Dc(), background, view);
+      else
+        m_machine.DrawSectionToDC(canvas.Dc(), background, view);
+      CGeoPoint a, b, c;
+      m_machine.GetViewPoints(a, b, c);
+      (void)m_machine.SectionDrawingBearing();
+      ++m_drawings;
+    } while (!m_stop);
+  }
+
+  CExcavator& m_machine;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_drawings{0};
+  std::vector<std::thread> m_threads;
+};
+
 TEST(ExcavatorConcurrency, TwoPlanViewsDrawTheArmAtOnce)
 {
   XMLExcavator record;
@@ -148,6 +198,71 @@ TEST(ExcavatorConcurrency, TwoPlanViewsDrawTheArmAtOnce)
   });
   EXPECT_EQ(differing[0], 0);
   EXPECT_EQ(differing[1], 0);
+}
+
+TEST(ExcavatorConcurrency, ViewsDrawWhileTheEventThreadPosesTheMachine)
+{
+  XMLExcavator record;
+  record.Attachments.push_back(NamedAttachment(L"Bucket", 0, 1.5, 1.2));
+  record.CurrentBucket = L"Bucket";
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  auto file = ExcavatorFile({.excavator = &record});
+  auto machine = OpenExcavator::FromFile(*file);
+  rigvanetest::MachineGPSSimulator* simulator = machine->UseSimulator(*file, CGeoPoint(100.0, 200.0, 30.0));
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  machine->SetEventTiming(timing);
+  machine->Pose(0.4, 0.0, -1.0, -1.8);
+  machine->OpenComms();
+  ASSERT_TRUE(machine->EventThreadRunning());
+
+  // Each position's pass moves the body frame and the arm's points while the views draw them.
+  DrawingViews views(*machine);
+  double north = 100.0;
+  for (int i = 0; i < 20; ++i) {
+    north += 0.5;
+    rigvanetest::MoveSimulator(*simulator, north, 200.0 + 0.1 * i, 30.0);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+          CGeoPoint p;
+          double bearing = 0.0;
+          machine->GetPositionAndBearing(p, bearing);
+          return p.Northing() == north;
+        },
+        rigvanetest::kPatience));
+  }
+  EXPECT_GE(views.Stop(), 3);
+  machine->ShutDownEventThread(false);
+}
+
+TEST(ExcavatorConcurrency, ViewsDrawWhileTheAttachmentIsSwitched)
+{
+  XMLExcavator record;
+  record.Attachments.push_back(NamedAttachment(L"Bucket", 0, 1.5, 1.2));
+  record.Attachments.push_back(NamedAttachment(L"Wheel", CExcavatorAttachment::kCuttingWheel, 0.8, 0.9));
+  record.Attachments.push_back(NamedAttachment(L"Tilt", CExcavatorAttachment::kTilting, 1.3, 1.8));
+  record.CurrentBucket = L"Bucket";
+  auto file = ExcavatorFile({.excavator = &record});
+  auto machine = OpenExcavator::FromFile(*file);
+  machine->Pose(0.4, 0.0, -1.0, -1.8);
+  machine->ComputePoints();
+
+  // Each switch replaces the attachment, its record's outlines and the arm's points; an edit of
+  // the current record rebuilds the outlines as well.
+  DrawingViews views(*machine);
+  const wchar_t* names[] = {L"Wheel", L"Tilt", L"Bucket"};
+  for (int i = 0; i < 30; ++i) {
+    XMLExcavatorAttachment edited = NamedAttachment(names[i % 3],
+                                                    i % 3 == 0   ? CExcavatorAttachment::kCuttingWheel
+                                                    : i % 3 == 1 ? CExcavatorAttachment::kTilting
+                                                                 : 0,
+                                                    1.0 + 0.01 * i, 1.0);
+    machine->SetCurrentExcavatorAttachment(names[i % 3]);
+    machine->SetExcavatorAttachment(names[i % 3], edited);
+  }
+  EXPECT_GE(views.Stop(), 3);
+  EXPECT_EQ(machine->CurrentExcavatorAttachment(), CString(L"Bucket"));
 }
 
 } // namespace
