@@ -53,11 +53,12 @@ void CPlanWndB::DrawFileBulge(File& file, std::uint16_t layer, std::uint16_t pol
               file.PLineBulgeDirection(layer, polyline, vertex));
   int cx = 0, cy = 0;
   Transform(arc.CentrePt().Grid(), cx, cy);
-  const long long r = MetersToPixels(radius);
+  // In pixels as a double: the radius of an arc that is all but straight lies beyond the int range.
+  const double r = m_Scale * radius;
   const double half = PixelsToMeters(1) * 0.5;
   const double step = radius <= half ? std::numbers::pi / 2 : 2 * std::acos(1 - half / radius);
   const bool culled = cx - r > m_Width || cx + r < 0 || cy - r > m_Height || cy + r < 0;
-  if (culled || !(step > 0)) {
+  if (culled || !(step >= 0)) {
     clip = end;
     return;
   }
@@ -70,7 +71,8 @@ void CPlanWndB::DrawFileBulge(File& file, std::uint16_t layer, std::uint16_t pol
     }
     from = to;
   };
-  for (double t = step; t < angle; t += step) {
+  // A step of 0 is an arc so near its chord that the chord alone stays within half a pixel of it.
+  for (double t = step; step > 0 && t < angle; t += step) {
     CGeoPoint p;
     arc.GridHorzPointByAngle(t, p);
     geo_clip at;

@@ -138,6 +138,38 @@ TEST_F(PlanWndLinework, ArcsGoThroughTheVirtualAndEndAtTheNextVertex)
   EXPECT_EQ(straight, 40);
 }
 
+// A segment whose bulge is all but nothing, as design files carry on segments meant to be
+// straight, is an arc of a radius of many thousands of kilometres: its pixel radius lies beyond
+// the int range, or it lies so near its chord that no step along it is found. Either way it is
+// drawn as its chord, and a segment beside the window is still not drawn.
+TEST_F(PlanWndLinework, AnArcOfAHugeRadiusIsDrawnAsItsChord)
+{
+  const struct {
+    double bulge;
+    double north; // of the segment from east -40 to east 40
+    int expected; // pixels set along its row
+  } cases[] = {
+      {1e-9, 0, 81},  // a radius of 2e10 m, 2e10 pixels
+      {-1e-9, 0, 81}, // the same, turning the other way
+      {1e-20, 0, 81}, // a radius of 2e21 m, no step away from 1 in the cosine
+      {1e-9, 500, 0}, // far north of the window
+  };
+  for (const auto& c : cases) {
+    CLN3File file;
+    const std::uint16_t l = file.CreateNewLayer(L"Lines", 1);
+    file.SetLayerState(l, 1);
+    const std::uint16_t p = file.CreateNewPLine(l, 0, 1);
+    file.AddPLineVertex(l, p, geo_nee{c.north, -40, 0}, c.bulge);
+    file.AddPLineVertex(l, p, geo_nee{c.north, 40, 0}, 0);
+    wnd.SetLineData(&file);
+    wnd.SetView(0, 0, 0, 1, planwnd_LayerLinework);
+    EXPECT_EQ(Row(100, 60, 140), c.north == 0 ? c.expected : 0) << c.bulge;
+    EXPECT_EQ(wnd.CountSet(), c.expected) << c.bulge;
+    EXPECT_EQ(file.PLineSegInView(l, p, 0) != 0, c.expected != 0) << c.bulge;
+    wnd.SetLineData(&lines);
+  }
+}
+
 // The selection arrow stands at the middle of the segment's visible part and points towards
 // its end; a part shorter than 24 pixels gets none.
 TEST(PlanWndSelectionArrow, PointsToTheEndAtTheVisibleMiddle)
