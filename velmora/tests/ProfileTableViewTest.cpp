@@ -396,6 +396,45 @@ TEST_F(ProfileTableViewTest, AddInsertAndDeleteElements)
                  "insert on row 3");
 }
 
+// Insert and Delete from the tool bar or the menu leave an open editor the focus: the text typed
+// into row 1's elevation goes into that element before the rows move under the editor, not into
+// the element that comes to row 1 with the station of the one that was there.
+TEST_F(ProfileTableViewTest, InsertAndDeleteFirstEndTheOpenEdit)
+{
+  const std::vector<Vert> start = {{0, 0, 100, 0}, {0, 100, 104, 0}, {0, 200, 101, 0}, {0, 300, 103, 0}};
+  const struct {
+    const char* name;
+    UINT command;
+    std::vector<Vert> expected;
+  } cases[] = {
+      {"delete", ID_TABLE_DELETE, {{0, 0, 100, 0}, {0, 200, 101, 0}, {0, 300, 103, 0}}},
+      {"insert",
+       ID_PT_INSERT_ELEMENT,
+       {{0, 0, 100, 0}, {0, 50, 99.003, 0}, {0, 100, 99, 0}, {0, 200, 101, 0}, {0, 300, 103, 0}}},
+  };
+  for (const auto& c : cases) {
+    CProfileTableView* view = OpenTable(start);
+    ASSERT_NE(view, nullptr) << c.name;
+    view->SetFocus();
+    for (UINT vk : {VK_DOWN, VK_RIGHT, VK_RIGHT})
+      velmora::test::PressListKey(view, vk);
+    ASSERT_EQ(view->CurrentRow(), 1) << c.name;
+    ASSERT_EQ(view->CurrentColumn(), 2) << c.name;
+    velmora::test::PressListKey(view, VK_F2);
+    CWnd* edit = view->GetDlgItem(CCellTableView::kEditorId);
+    ASSERT_NE(edit, nullptr) << c.name;
+    edit->SetWindowText(L"99");
+    view->SendMessage(WM_COMMAND, c.command, 0);
+    // Whatever editor is still open ends here.
+    view->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(view->GetDlgItem(CCellTableView::kEditorId), nullptr) << c.name;
+    ExpectElements(Elements(), c.expected, c.name);
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+}
+
 // A typed digit over the current station cell opens the editor with that digit alone; F2 over
 // the type cell opens the list of the three names with the element's own chosen; a point has no
 // length cell to edit.

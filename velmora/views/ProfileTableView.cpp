@@ -88,6 +88,16 @@ bool IsProfileTableCommand(UINT id)
   }
 }
 
+// An editor open over a cell of the table keeps the focus while a tool bar button or a menu item
+// runs a command. Taking the focus first closes it, which commits its text into the row it was
+// opened on before the command moves the rows under it.
+void EndOpenCellEdit(CWnd& table)
+{
+  const HWND focus = ::GetFocus();
+  if (focus && ::IsChild(table.m_hWnd, focus))
+    table.SetFocus();
+}
+
 } // namespace
 
 // ----- The frame ------------------------------------------------------------------------------------
@@ -532,6 +542,7 @@ void CProfileTableView::OnAddElement()
 
 void CProfileTableView::OnInsertElement()
 {
+  EndOpenCellEdit(*this);
   CGeoRoad* road = Road();
   CQJ3Doc* doc = GetDocument();
   const int row = m_currentRow;
@@ -550,6 +561,7 @@ void CProfileTableView::OnInsertElement()
 
 void CProfileTableView::OnDeleteRecord()
 {
+  EndOpenCellEdit(*this);
   CGeoRoad* road = Road();
   CQJ3Doc* doc = GetDocument();
   if (!road || !doc || m_currentRow < 0 || m_currentRow >= RowCount())
