@@ -286,15 +286,16 @@ void CPlanesDlg::OnEndLabelEdit(NMHDR* header, LRESULT* result)
   ShowRow(row);
 }
 
+// The layer and visibility boxes are part of the panel: their choice goes to the plane it shows.
 void CPlanesDlg::OnLayerChosen()
 {
-  if (CQJ3Surface* entry = Entry(SelectedRow()))
+  if (CQJ3Surface* entry = Entry(PanelRow(SelectedRow())))
     entry->SetLayer(m_layer.GetCurLayer());
 }
 
 void CPlanesDlg::OnVisibilityChosen()
 {
-  CQJ3Surface* entry = Entry(SelectedRow());
+  CQJ3Surface* entry = Entry(PanelRow(SelectedRow()));
   const int choice = m_visible.GetCurSel();
   if (entry && choice >= 0)
     entry->SetFlags(static_cast<std::uint16_t>(m_visible.GetItemData(choice)));

@@ -480,6 +480,38 @@ TEST_F(PlaneDialogs, LayerAndVisibilityReachTheListWithoutApply)
   EXPECT_EQ(dialog->m_surfaces[0]->Layer(), 0xFFFF);
 }
 
+// The layer and visibility boxes belong to the panel: after Home or End moved the list's
+// selection without the panel following, a choice there goes to the plane the panel shows, not
+// to the plane the key selected (which took it before while the shown plane kept its own).
+TEST_F(PlaneDialogs, LayerAndVisibilityGoToTheShownPlaneAfterAKeyMovedTheSelection)
+{
+  Project().CreateNewLayer(CString(L"First"), 1, nullptr, nullptr);
+  Project().CreateNewLayer(CString(L"Second"), 2, nullptr, nullptr);
+  AddPlane(L"A", 1, 2, 3);
+  AddPlane(L"B", 4, 5, 6);
+  AddPlane(L"C", 7, 8, 9);
+  const struct {
+    WPARAM key;
+    int shown, selected;
+  } cases[] = {{VK_END, 0, 2}, {VK_HOME, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << c.key);
+    auto dialog = PlanesDialog(c.shown);
+    WhileModal({[] { ::SetFocus(Item(IDC_PL_LIST)); }, [&] { Key(c.key); },
+                [] { ::SetFocus(Item(IDC_PL_LAYER)); }, [] { Key(VK_END); },
+                [] { ::SetFocus(Item(IDC_PL_VISIBLE)); }, [] { Key(VK_DOWN); }, [] { Press(IDCANCEL); }},
+               [&] { dialog->DoModal(); });
+    EXPECT_EQ(dialog->m_surfaces[static_cast<std::size_t>(c.shown)]->Layer(), 1);
+    EXPECT_EQ(dialog->m_surfaces[static_cast<std::size_t>(c.shown)]->Flags(), 0x200);
+    for (int row : {1, c.selected}) {
+      EXPECT_EQ(dialog->m_surfaces[static_cast<std::size_t>(row)]->Layer(), 0xFFFF) << "row " << row;
+      EXPECT_EQ(dialog->m_surfaces[static_cast<std::size_t>(row)]->Flags(), 0x100) << "row " << row;
+    }
+    EXPECT_TRUE(shown.empty());
+    shown.clear();
+  }
+}
+
 TEST_F(PlaneDialogs, DeletingTheLastRowSelectsTheNewLastAndTheOnlyRowEmptiesThePanel)
 {
   AddPlane(L"A", 1, 2, 3);
