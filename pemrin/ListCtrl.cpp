@@ -172,6 +172,11 @@ int VU21ListCtrl::SortItemList(void* data, int column, int key)
 
 int VU21ListCtrl::SortItemList(int column, int key, int byClick)
 {
+  // A label edit still open (a header click leaves it open) belongs to the row it was opened on:
+  // it ends there with its text before the rows move under it. Enter ends it at once; the focus
+  // leaving it would end it only after the sort.
+  if (CEdit* edit = m_hWnd ? GetEditControl() : nullptr)
+    edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
   if (m_tagsMissing) {
     V21MessageBoxB(0, IDS_V21LIST_NO_MEMORY, MB_ICONERROR, GetParent());
     return 0;

@@ -1091,3 +1091,37 @@ TEST_F(SurfaceListDlgs, TheAlignmentCommandOpensItsListAndKeepsTheProjectOnCance
   EXPECT_EQ(project->CurrentAlignmentIndex(), 0xFFFF);
   EXPECT_EQ(doc->UndoState().text, CString(L"&Undo edit alignments\tCtrl+Z"));
 }
+
+// A header click while a name is being typed sorts the rows under the open edit: the edit ends
+// first, on the row it was opened on, and the typed name is that row's; it went to the row that
+// the sort put there before (the first by name), and the renamed row kept its name.
+TEST_F(SurfaceListDlgs, AHeaderClickDuringAnEditLeavesTheTypedNameWithItsRow)
+{
+  AddTins({L"Old", L"Middle", L"Newest"});
+  CTINsDlg dialog(project);
+  Fill(dialog, geosurf_TIN, -1);
+  bool editing = false;
+  std::vector<int> order;
+  WhileModal({[&] { ClickRow(dialog.m_surfaceList, 0); }, [] { platform::gui::InjectKeyPress(VK_F2); },
+              [&] {
+                editing = dialog.m_surfaceList.GetEditControl() != nullptr;
+                for (const wchar_t* c = L"Renamed"; *c; ++c)
+                  platform::gui::InjectChar(*c);
+                CHeaderCtrl* header = dialog.m_surfaceList.GetHeaderCtrl();
+                ASSERT_NE(header, nullptr);
+                CRect r;
+                ASSERT_TRUE(header->GetItemRect(0, &r));
+                header->ClientToScreen(&r);
+                ClickAt(r);
+              },
+              [&] {
+                order = RowOrder(dialog);
+                Press(IDOK);
+              }},
+             [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+  EXPECT_TRUE(editing);
+  // Newest first: the first row showed "Newest".
+  EXPECT_EQ(Names(dialog), (std::vector<std::wstring>{L"Old", L"Middle", L"Renamed"}));
+  // Sorted by name with the new name: Middle, Old, Renamed.
+  EXPECT_EQ(order, (std::vector<int>{1, 0, 2}));
+}
