@@ -668,6 +668,7 @@ void VU21ListCtrl::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     SendMessage(LVM_CANCELEDITLABEL, 0, 0);
     return;
   }
+  m_editColumn = column;
   m_labelEdit.m_x = cell.left;
   m_labelEdit.m_y = cell.top - 1;
   m_labelEdit.SetWindowText(GetItemText(row, column));
@@ -679,7 +680,11 @@ void VU21ListCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
   // The edit window goes once the edit ends, whichever column it was over.
   if (m_labelEdit.m_hWnd)
     m_labelEdit.UnsubclassWindow();
-  info->item.iSubItem = m_click.subItem;
+  // A label edit ends in the column it was opened over: a click that ends it (on another cell)
+  // has already taken the click record for its own cell. Any other end (the in-place choice
+  // list's) keeps the column of the click that opened it.
+  info->item.iSubItem = m_editColumn >= 0 ? m_editColumn : m_click.subItem;
+  m_editColumn = -1;
   if (CWnd* parent = GetParent())
     parent->SendMessage(V21LM_ENDEDIT, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(info));
   *pResult = 0;

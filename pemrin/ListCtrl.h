@@ -193,6 +193,7 @@ private:
   VU21Menu m_contextMenu;
   SELECTION_RANGE m_range;
   CLICK_RECORD m_click;
+  int m_editColumn = -1; // of the label edit open, -1 when none is
   bool m_contextMenuActive = false;
   bool m_ctrlSelectActive = false;
   bool m_shftSelected = false;

@@ -1125,3 +1125,27 @@ TEST_F(SurfaceListDlgs, AHeaderClickDuringAnEditLeavesTheTypedNameWithItsRow)
   // Sorted by name with the new name: Middle, Old, Renamed.
   EXPECT_EQ(order, (std::vector<int>{1, 0, 2}));
 }
+
+// A click on another row's description while a name is being typed ends the edit: the typed text
+// is the edited row's name, not its description (the edit took its column from that last click).
+TEST_F(SurfaceListDlgs, AClickOnAnotherCellEndsAnEditInTheColumnItWasOpenedOver)
+{
+  AddTins({L"Old", L"Middle", L"Newest"});
+  CTINsDlg dialog(project);
+  Fill(dialog, geosurf_TIN, -1);
+  WhileModal({[&] { ClickRow(dialog.m_surfaceList, 0); }, [] { platform::gui::InjectKeyPress(VK_F2); },
+              [&] {
+                for (const wchar_t* c = L"Renamed"; *c; ++c)
+                  platform::gui::InjectChar(*c);
+                CRect cell;
+                ASSERT_TRUE(dialog.m_surfaceList.GetSubItemRect(1, 1, LVIR_LABEL, cell));
+                dialog.m_surfaceList.ClientToScreen(&cell);
+                ClickAt(cell);
+              },
+              [&] { Press(IDOK); }},
+             [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+  // Newest first: the first row showed "Newest".
+  EXPECT_EQ(Names(dialog), (std::vector<std::wstring>{L"Old", L"Middle", L"Renamed"}));
+  for (const auto& entry : dialog.m_surfaces)
+    EXPECT_STRNE(entry->Description().GetString(), L"Renamed") << entry->Name().GetString();
+}
