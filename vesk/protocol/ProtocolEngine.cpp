@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace qelv_vesk {
 
@@ -642,6 +643,9 @@ void CProtocolEngine::Transmit(PeerRecord& record, CPacket& packet)
 
 void CProtocolEngine::CompleteItems(PeerRecord& record, std::uint8_t sequence, bool delivered)
 {
+  // The finished items leave the queue before the behaviour hears of them: a report may queue
+  // a new item for this peer, and a push onto the queue invalidates every iterator into it.
+  std::vector<CProtoWorkItem*> finished;
   for (auto it = record.reliable.begin(); it != record.reliable.end();) {
     CProtoWorkItem* item = *it;
     const bool match = sequence == 0 ? item->GetSequence() != 0 : item->GetSequence() == sequence;
@@ -656,8 +660,10 @@ void CProtocolEngine::CompleteItems(PeerRecord& record, std::uint8_t sequence, b
       item->SetDelivered();
     else
       item->SetFailed();
-    m_behavior->OnWorkItemReport(item);
+    finished.push_back(item);
   }
+  for (CProtoWorkItem* item : finished)
+    m_behavior->OnWorkItemReport(item);
 }
 
 void CProtocolEngine::DropPeer(PeerRecord& record, bool retransmissionFailure)

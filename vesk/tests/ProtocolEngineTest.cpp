@@ -941,3 +941,73 @@ TEST_F(EngineBacklog, ItemsQueuedWhileTheWorkerSendsLeaveOnceInOrder)
   EXPECT_EQ(first, expected);
   EXPECT_EQ(second, expected);
 }
+
+// A behaviour may queue items from its report of a finished one, on the engine's thread (the
+// peer lock is recursive): the report of each delivered or failed item queues a new one for the
+// same peer. Every item the acknowledged or dropped datagrams carried is still reported once,
+// with its fate, however far the new items grow the peer's queue meanwhile.
+TEST_F(EngineBacklog, ItemsQueuedFromReportsLeaveTheFinishedOnesReportedOnce)
+{
+  struct Case {
+    bool acknowledged; // else the peer is dropped
+    unsigned items;    // empty reliable items, 319 to a datagram; two datagrams in flight
+    unsigned carried;  // those the datagrams in flight carried
+  } cases[] = {
+      {true, 319, 319}, {true, 700, 638}, {true, 40, 40}, {false, 319, 319}, {false, 700, 638},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.items << (c.acknowledged ? " acknowledged" : " dropped"));
+    EngineTiming timing;
+    timing.clock = clock.Function();
+    engine = std::make_unique<CProtocolEngine>(&transport, &behavior, timing);
+    const std::size_t reportsBefore = behavior.Reports().size();
+    Queue(new TestItem(107, 0, 0, 9)); // opens peer 9
+    for (unsigned i = 1; i < c.items; ++i)
+      Queue(new TestItem(200, 0, 0, 9));
+    engine->RunCycle();
+    std::vector<PeerDatagram> sent = transport.Take();
+    ASSERT_EQ(sent.size(), c.carried > 319 ? 2u : 1u);
+    std::size_t carried = 0;
+    for (const PeerDatagram& d : sent)
+      carried += d.items.size();
+    ASSERT_EQ(carried, c.carried);
+
+    CProtocolEngine* queueing = engine.get();
+    behavior.SetReportHook([queueing](const Report& r) {
+      if (r.type == 3)
+        return;
+      auto* follow = new TestItem(201, 0, 0, 9);
+      if (queueing->QueueWorkItem(follow) != VESK_S_OK)
+        delete follow;
+    });
+    if (c.acknowledged) {
+      transport.ReceiveAck(9, sent.back().sequence);
+      engine->RunCycle();
+    } else {
+      engine->Stop();
+    }
+    const std::vector<Report> all = behavior.Reports();
+    const std::vector<Report> reports(all.begin() + static_cast<std::ptrdiff_t>(reportsBefore), all.end());
+    std::size_t finished = 0, followUps = 0;
+    for (const Report& r : reports) {
+      if (r.type == 107 || r.type == 200) {
+        ++finished;
+        EXPECT_EQ(r.status, c.acknowledged ? WorkItem_Delivered : WorkItem_Failed);
+      } else if (r.type == 201) {
+        ++followUps;
+      }
+    }
+    EXPECT_EQ(finished, c.carried);
+    EXPECT_EQ(followUps, 0u) << "an item queued from a report was reported before it was sent";
+    if (c.acknowledged) {
+      // The items queued from the reports are sent.
+      std::size_t followUpsSent = 0;
+      for (const PeerDatagram& d : transport.Take())
+        followUpsSent += d.Items(201).size();
+      EXPECT_GT(followUpsSent, 0u);
+    }
+    behavior.SetReportHook({});
+    engine.reset();
+    transport.Take();
+  }
+}
