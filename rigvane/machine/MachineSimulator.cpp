@@ -50,12 +50,23 @@ void CMachine::SimulatorRequested()
   m_simulatorActive.store(true);
   for (CPositionSensor* sensor : m_positionSensors)
     sensor->CloseComms();
+  // The guidance workers read the primary sensor outside the event passes: a machine class that
+  // swaps its receiver deletes the one a running check may be reading, so they stop for the
+  // swap and those that ran start again after it.
+  const bool avoidance = m_avoidanceWorker.Running();
+  const bool transitions = m_designTransitionWorker.Running();
+  StopAvoidanceThread();
+  StopDesignTransitionThread();
   {
     // The event thread reads the sensors between its wake-ups: the machine class swaps them
     // within none.
     CSingleLock pass(&m_eventProcessingLock, TRUE);
     StartSimulator();
   }
+  if (avoidance)
+    StartAvoidanceThread();
+  if (transitions)
+    StartDesignTransitionThread();
   CGeoSurface* surface = CurrentProjectSurface();
   const bool extend = ExtendRoadBeyondExtents();
   for (CPositionSensor* sensor : m_positionSensors)

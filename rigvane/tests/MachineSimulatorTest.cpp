@@ -5,8 +5,13 @@
 #include "dovrel/tests/support/SteppedClock.h"
 #include "platform/audio/MmSystem.h"
 #include "platform/gui/WinUser.h"
+#include "project/QJ3File.h"
 #include "rigvane/machine/GenericElevation.h"
+#include "rigvane/tests/support/KeptLogChannel.h"
 #include "rigvane/tests/support/MachineSimulatorTestSupport.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Logger.h>
 
 #include <gtest/gtest.h>
 
@@ -313,4 +318,129 @@ TEST(MachineSimulatorRequest, TheGenericElevationMachineSwapsItsReceiverForASimu
   // Closing the machine closes the simulator.
   machine.CloseComms();
   EXPECT_NE(simulator->GetCommsState(), COMMS_CONNECTED);
+}
+
+// What the test sees of a receiver that a running avoidance check is reading.
+struct ReceiverCheckProbe {
+  ReceiverCheckProbe()
+      : entered(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        release(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+  {
+  }
+  ~ReceiverCheckProbe()
+  {
+    ::CloseHandle(entered);
+    ::CloseHandle(release);
+  }
+  HANDLE entered;
+  HANDLE release;
+  std::atomic<int> calls{0};
+  std::atomic<bool> inside{false};
+  std::atomic<bool> destroyed{false};
+  std::atomic<bool> destroyedDuringCheck{false};
+};
+
+// A receiver whose first validity answer (the avoidance check's) waits until the test lets it go;
+// its destructor notes whether that check was still inside it.
+class CheckedReceiver : public ScriptedPositionSensor {
+public:
+  explicit CheckedReceiver(ReceiverCheckProbe& probe) : m_probe(&probe) { valid = true; }
+  ~CheckedReceiver() override
+  {
+    m_probe->destroyedDuringCheck.store(m_probe->inside.load());
+    m_probe->destroyed.store(true);
+  }
+  bool PositionDataValid(CString&, bool) override
+  {
+    ReceiverCheckProbe* probe = m_probe; // the wait must not read the receiver again
+    if (probe->calls.fetch_add(1) != 0)
+      return false;
+    probe->inside.store(true);
+    ::SetEvent(probe->entered);
+    ::WaitForSingleObject(probe->release, INFINITE);
+    probe->inside.store(false);
+    return false;
+  }
+
+private:
+  ReceiverCheckProbe* m_probe;
+};
+
+// A machine that carries one receiver of its own and swaps it for a simulator, as the machine
+// classes with their own receiver do.
+class ReceiverSwapMachine : public RecordingMachine {
+public:
+  ReceiverSwapMachine(CXMLMachineFile& file, CPositionSensor* receiver, const GPSSimulatorSeams& seams)
+      : RecordingMachine(L"Test", file), m_receiver(receiver), m_seams(seams)
+  {
+    AddPositionSensor(receiver, true);
+  }
+  ~ReceiverSwapMachine() override
+  {
+    StopAvoidanceThread();
+    StopDesignTransitionThread();
+    ShutDownEventThread(false);
+    m_primarySensor = m_noPositionSensor;
+    m_positionSensors.clear();
+    delete m_receiver;
+  }
+  bool StartSimulator() override
+  {
+    CXMLMachineFile document;
+    document.NewDocument();
+    BuildXML(document);
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
+    ReplaceReceiverWithSimulator(m_receiver, L"Cab", document, m_seams);
+    return true;
+  }
+  void WakeAvoidance() { m_avoidanceWorker.Wake(); }
+
+private:
+  CPositionSensor* m_receiver;
+  GPSSimulatorSeams m_seams;
+};
+
+TEST(MachineSimulatorRequest, TheReceiverIsSwappedOnlyOnceARunningAvoidanceCheckHasLetGoOfIt)
+{
+  Poco::Logger& log = Poco::Logger::get("Rigvane.Machine");
+  Poco::AutoPtr<KeptLogChannel> kept(new KeptLogChannel);
+  Poco::AutoPtr<Poco::Channel> previous(log.getChannel(), true);
+  log.setChannel(kept);
+
+  ReceiverCheckProbe probe;
+  auto file = PlainMachineFile();
+  dovreltest::SteppedClock clock;
+  GPSSimulatorSeams seams;
+  seams.Clock = &clock;
+  {
+    ReceiverSwapMachine machine(*file, new CheckedReceiver(probe), seams);
+    GuidanceWorkerTiming timing;
+    timing.StopWarningTime = 1; // a stop that waits for a check says so at once
+    machine.SetGuidanceWorkerTiming(timing);
+    CQJ3File project;
+    machine.SetAvoidanceData(&project);
+    ASSERT_TRUE(machine.AvoidanceThreadRunning());
+    machine.WakeAvoidance();
+    ASSERT_EQ(::WaitForSingleObject(probe.entered, 10000), WAIT_OBJECT_0);
+
+    std::thread request([&] { machine.SimulatorRequested(); });
+    // The request either takes the receiver away under the check or waits for the check.
+    const auto waitsForTheCheck = [&] {
+      for (const std::string& text : kept->Texts())
+        if (text.find("avoidance thread did not stop") != std::string::npos)
+          return true;
+      return false;
+    };
+    EXPECT_TRUE(
+        testsupport::WaitFor([&] { return probe.destroyed.load() || waitsForTheCheck(); }, kPatience));
+    ::SetEvent(probe.release);
+    request.join();
+    EXPECT_TRUE(probe.destroyed.load());
+    EXPECT_FALSE(probe.destroyedDuringCheck.load()) << "the check read a receiver that was gone";
+    EXPECT_TRUE(machine.PrimarySensor()->Simulator());
+    EXPECT_TRUE(machine.AvoidanceThreadRunning()) << "the worker runs again after the swap";
+    EXPECT_FALSE(machine.DesignTransitionThreadRunning()) << "a worker that did not run stays stopped";
+    machine.SetAvoidanceData(nullptr);
+  }
+  log.setChannel(previous);
 }
