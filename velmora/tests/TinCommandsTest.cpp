@@ -108,6 +108,25 @@ TEST(TinFromTriangles, TakesOnlyTheSelectedTriangles)
   EXPECT_DOUBLE_EQ(part->MaxElevation(), 4.0);
 }
 
+TEST(TinFromTriangles, SelectedTrianglesDeletedSinceAreLeftOut)
+{
+  // Both triangles selected, then the long one deleted by its sides: the selection still lists it.
+  auto tin = MakeTin({{0, 0, 0}, {10, 0, 0}, {5, 10, 0}, {100, 0, 7}, {140, 0, 7}, {120, 10, 7}});
+  tin->SelectedTriangles().push_back(0);
+  tin->SelectedTriangles().push_back(1);
+  DeleteTrianglesWithLongSides(*tin, 30.0);
+  ASSERT_EQ(LiveTriangles(*tin), 1u);
+  geotin_Error error = geotin_NoError;
+  auto part = TinFromSelectedTriangles(*tin, &error);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->NumberOfTriangles(), 1u);
+  EXPECT_DOUBLE_EQ(part->MaxElevation(), 0.0);
+
+  tin->SelectedTriangles().clear();
+  tin->SelectedTriangles().push_back(1);
+  EXPECT_EQ(TinFromSelectedTriangles(*tin, &error), nullptr) << "only a deleted triangle is selected";
+}
+
 TEST(TinArcSpacing, HalfChordOfACentimetreSagitta)
 {
   EXPECT_NEAR(ArcPointSpacing(10.0), std::sqrt(0.1999), 1e-12);
