@@ -163,9 +163,10 @@ void CUDPCommsServer::Enqueue(DWORD address, const unsigned char* bytes, size_t 
   Queue& q = queue->second;
   // Only the newest bytes can stay: the older ones would be dropped one by one anyway.
   const size_t kept = std::min(count, kQueueLimit);
-  q.insert(q.end(), bytes + (count - kept), bytes + count);
-  if (q.size() > kQueueLimit)
-    q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(q.size() - kQueueLimit));
+  q.Bytes.insert(q.Bytes.end(), bytes + (count - kept), bytes + count);
+  q.Datagrams.push_back(kept);
+  if (q.Bytes.size() > kQueueLimit)
+    q.Drop(q.Bytes.size() - kQueueLimit);
   m_queued.notify_all();
 }
 
@@ -239,11 +240,26 @@ bool CUDPCommsServer::RemoveUser()
   return --m_users < 1;
 }
 
-DWORD CUDPCommsServer::MoveOut(Queue& queue, unsigned char* buffer, DWORD count)
+void CUDPCommsServer::Queue::Drop(size_t count)
 {
-  const DWORD moved = static_cast<DWORD>(std::min<size_t>(count, queue.size()));
-  std::copy_n(queue.begin(), moved, buffer);
-  queue.erase(queue.begin(), queue.begin() + moved);
+  count = std::min(count, Bytes.size());
+  Bytes.erase(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(count));
+  while (count > 0 && !Datagrams.empty()) {
+    const size_t part = std::min(count, Datagrams.front());
+    Datagrams.front() -= part;
+    count -= part;
+    if (Datagrams.front() == 0)
+      Datagrams.pop_front();
+  }
+}
+
+DWORD CUDPCommsServer::MoveOut(Queue& queue, unsigned char* buffer, DWORD count, bool datagram)
+{
+  const size_t available =
+      datagram && !queue.Datagrams.empty() ? queue.Datagrams.front() : queue.Bytes.size();
+  const DWORD moved = static_cast<DWORD>(std::min<size_t>(count, available));
+  std::copy_n(queue.Bytes.begin(), moved, buffer);
+  queue.Drop(datagram ? available : moved);
   return moved;
 }
 
@@ -273,12 +289,14 @@ DWORD CUDPCommsServer::ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* a
   std::unique_lock lock(m_queueLock);
   return WaitAndMove(lock, waitMs, closed, [&]() -> DWORD {
     for (auto entry = m_queues.begin(); entry != m_queues.end(); ++entry)
-      if (!entry->second.empty()) {
+      if (!entry->second.Empty()) {
         *address = entry->first;
-        const DWORD moved = MoveOut(entry->second, buffer, count);
+        // One datagram: a reader of any sender parses datagrams, and one cut short must not
+        // take the bytes of the next.
+        const DWORD moved = MoveOut(entry->second, buffer, count, true);
         // A queue made for a sender nobody asked for goes once read empty, so that the senders
         // heard once do not fill the bound for good.
-        if (entry->second.empty() && m_unaskedSenders.erase(entry->first) > 0)
+        if (entry->second.Empty() && m_unaskedSenders.erase(entry->first) > 0)
           m_queues.erase(entry);
         return moved;
       }
@@ -296,7 +314,7 @@ void CUDPCommsServer::PurgeFrom(DWORD address)
 {
   std::lock_guard lock(m_queueLock);
   m_unaskedSenders.erase(address);
-  m_queues[address].clear();
+  m_queues[address] = Queue();
 }
 
 void CUDPCommsServer::HearAnySender(bool on)

@@ -5,7 +5,8 @@
 // without a queue are dropped, unless a user listens to any sender (a service answering
 // requesters it cannot know beforehand): then a queue is made for a new sender, up to
 // kAnySenderQueues of them at once, and such a queue goes again once read empty. A queue keeps
-// the newest 65536 bytes.
+// the newest 65536 bytes, and where each datagram of them ends: a transport reads its peer's
+// queue as one stream of bytes, a reader of any sender takes one datagram at a time.
 //
 // The read thread waits for the socket with poll (no descriptor-number limit) for at most
 // 100 ms at a time; a close clears its run flag and shuts the socket down, which ends that wait
@@ -65,8 +66,9 @@ public:
   // transport's flag: WakeReaders after it is set).
   DWORD ReadBytesFrom(DWORD address, unsigned char* buffer, DWORD count, int waitMs = 0,
                       const std::atomic<bool>* closed = nullptr);
-  // From the first non-empty queue in ascending address order; 0 when every queue stayed empty
-  // for `waitMs` (or until `*closed` held).
+  // The oldest datagram (what is left of it) of the first non-empty queue in ascending address
+  // order, up to `count` bytes (the rest of a longer one is dropped, as a datagram socket's
+  // receive drops it); 0 when every queue stayed empty for `waitMs` (or until `*closed` held).
   DWORD ReadAnyBytes(unsigned char* buffer, DWORD count, DWORD* address, int waitMs = 0,
                      const std::atomic<bool>* closed = nullptr);
   // Makes the waiting readers look at their closed flags again.
@@ -85,13 +87,23 @@ private:
   struct AddressOrder {
     bool operator()(DWORD a, DWORD b) const;
   };
-  using Queue = std::deque<unsigned char>;
+  // A sender's bytes, and the length of each datagram they hold, oldest first (the first one's
+  // what is left of it); the lengths add up to the bytes.
+  struct Queue {
+    std::deque<unsigned char> Bytes;
+    std::deque<size_t> Datagrams;
+    bool Empty() const { return Bytes.empty(); }
+    // Drops the oldest `count` bytes.
+    void Drop(size_t count);
+  };
 
   bool OpenSocket();
   void Shut();
   void ReadThread();
   void Enqueue(DWORD address, const unsigned char* bytes, size_t count);
-  static DWORD MoveOut(Queue& queue, unsigned char* buffer, DWORD count);
+  // Up to `count` bytes from the front; `datagram`: of the oldest datagram only, whose rest is
+  // dropped.
+  static DWORD MoveOut(Queue& queue, unsigned char* buffer, DWORD count, bool datagram = false);
   // Holding `lock`, waits up to `waitMs` until `look()` moves bytes or `*closed` holds.
   template <class Look>
   DWORD WaitAndMove(std::unique_lock<std::mutex>& lock, int waitMs, const std::atomic<bool>* closed,

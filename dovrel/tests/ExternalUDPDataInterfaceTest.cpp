@@ -4,6 +4,8 @@
 // request parser's handling of malformed datagrams, and the threads' stop and bounded join.
 #include "dovrel/comms/ExternalSurfaceMinerData.h"
 
+#include "dovrel/comms/UDPComms.h"
+
 #include "dovrel/tests/support/SteppedClock.h"
 #include "dovrel/tests/support/UdpPeer.h"
 #include "platform/net/Winsock.h"
@@ -556,6 +558,61 @@ TEST_F(ExternalUdpParserTest, AFloodOfIdentifiesStaysWithinTheQueueBound)
   miner_.SetMachineSpeed(1.0);
   EXPECT_EQ(miner_.QueuedCount(), 3u);
   EXPECT_EQ(miner_.RefusedQueued(), 101u);
+}
+
+// Datagrams that wait together before the receive thread reads are parsed one by one: one cut
+// short, or too short to be a packet, is dropped alone and takes nothing of the next.
+TEST(ExternalUdpInterface, ADatagramCutShortSpoilsNotTheNextOne)
+{
+  struct Case {
+    const char* name;
+    std::string first;
+  };
+  const std::string start = Start(9, 1, {3, 4});
+  const Case cases[] = {
+      {"a start cut short", start.substr(0, start.size() - 2)},
+      {"fewer bytes than a header", std::string("\x01\x00\x06", 3)},
+      {"a whole start", start},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ExternalUDPDataSettings settings = TestSettings();
+    TestMiner miner(settings);
+    // Another user of the port opens its socket first, so both datagrams are queued before the
+    // interface's receive thread begins; a marker from a sender of its own shows when.
+    XMLComms record;
+    record.ConnectionType = L"UDP";
+    record.ListenIPAddress = inet_addr("127.0.0.1");
+    record.ListenPort = settings.LocalPort;
+    record.DestinationIPAddress = inet_addr("127.0.0.2");
+    CUDPComms marks(record);
+    ASSERT_TRUE(marks.CommsOpen());
+    marks.PurgeRX();
+    UdpPeer requester;
+    UdpPeer first;
+    UdpPeer second;
+    UdpPeer marker("127.0.0.2");
+    ASSERT_TRUE(requester.SendTo(settings.LocalPort, c.first));
+    ASSERT_TRUE(requester.SendTo(settings.LocalPort, Identify(first.Port())));
+    ASSERT_TRUE(marker.SendTo(settings.LocalPort, "mark"));
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] {
+          unsigned char buffer[16];
+          DWORD read = 0;
+          return marks.ReadBytes(buffer, sizeof buffer, &read, 10) && read > 0;
+        },
+        kPatience, 0ms));
+
+    ASSERT_TRUE(miner.OpenComms());
+    ASSERT_TRUE(requester.SendTo(settings.LocalPort, Identify(second.Port())));
+    ASSERT_TRUE(second.Receive(kPatience).has_value()) << "the interface read nothing";
+    EXPECT_TRUE(first.Receive(0ms).has_value()) << "the identify after the first datagram was lost";
+    EXPECT_EQ(miner.RequestCount(), c.first == start ? 1u : 0u);
+    if (miner.RequestCount() == 1) {
+      EXPECT_EQ(miner.Requests()[0].Port, 9u);
+    }
+    EXPECT_TRUE(miner.CloseComms());
+  }
 }
 
 TEST(ExternalUdpInterface, IdentifiersAndNoMachineFile)

@@ -378,6 +378,64 @@ TEST_F(UDPCommsTest, ReadAnyBytesTakesTheLowerAddressFirst)
   EXPECT_EQ(read, 0u);
 }
 
+// A reader of any sender parses datagrams: each read takes one datagram, a longer one than the
+// buffer is cut to it, and a queue past its bound begins with the rest of the oldest one kept.
+// A transport's own reads still take its peer's bytes as one stream.
+TEST_F(UDPCommsTest, ReadAnyBytesTakesOneDatagramAtATime)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::string> sent;
+    std::vector<std::string> read; // each ReadAnyBytes of a 2048-byte buffer, in order
+  };
+  const std::string pattern(70000, 'x');
+  std::vector<std::string> overflow(50, std::string(1400, 'a'));
+  for (size_t i = 0; i < overflow.size(); ++i)
+    overflow[i].assign(1400, static_cast<char>('a' + i % 26));
+  std::vector<std::string> kept(overflow.begin() + 4, overflow.end());
+  kept.insert(kept.begin(), overflow[3].substr(1400 - (CUDPCommsServer::kQueueLimit - 46 * 1400)));
+  const Case cases[] = {
+      {"datagrams back to back", {"first", "second", "third"}, {"first", "second", "third"}},
+      {"a datagram longer than the buffer",
+       {"one", pattern.substr(0, 3000), "two"},
+       {"one", pattern.substr(0, 2048), "two"}},
+      {"a queue past its bound", overflow, kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Peer two("127.0.0.2");
+    Peer marker("127.0.0.9");
+    const WORD port = FreePort();
+    auto any = Transport(Record(port, "127.0.0.1"));
+    auto m = Transport(Record(port, "127.0.0.9"));
+    auto peer = Transport(Record(port, "127.0.0.2"));
+    ASSERT_TRUE(any->CommsOpen());
+    any->HearAnySender();
+    m->PurgeRX();
+    for (const std::string& datagram : c.sent)
+      two.SendTo(port, datagram);
+    marker.SendTo(port, "mark");
+    ASSERT_EQ(ReadUntil(*m, "mark"), "mark");
+    std::vector<std::string> read;
+    std::vector<unsigned char> buffer(2048);
+    DWORD got = 0;
+    while (any->ReadAnyBytes(buffer.data(), static_cast<DWORD>(buffer.size()), &got, 0) ==
+           Address("127.0.0.2"))
+      read.emplace_back(reinterpret_cast<char*>(buffer.data()), got);
+    EXPECT_EQ(read.size(), c.read.size());
+    EXPECT_TRUE(read == c.read);
+
+    // The peer's own transport reads the same datagrams as one stream.
+    peer->PurgeRX();
+    two.SendTo(port, "ab");
+    two.SendTo(port, "cd");
+    marker.SendTo(port, "mark");
+    ASSERT_EQ(ReadUntil(*m, "mark"), "mark");
+    ASSERT_TRUE(peer->ReadBytes(buffer.data(), static_cast<DWORD>(buffer.size()), &got, 0));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), got), "abcd");
+  }
+}
+
 TEST_F(UDPCommsTest, AListenerToAnySenderHearsNewSendersWithinABound)
 {
   // Senders on 127.0.0.10 onwards, one more than the bound; a marker whose queue exists tells
