@@ -3,6 +3,8 @@
 #include "dovrel/vendrak/AttitudeSensor.h"
 #include "pemvis/SlopeControlButton.h"
 
+#include <cmath>
+
 CAPSSlopeSensor::CAPSSlopeSensor(CAPSInclinometer* inclinometer, CString name, SlopeSensorAxis axis)
     : CSlopeSensor(name, axis), m_legacy(inclinometer)
 {
@@ -86,8 +88,9 @@ void CAPSSlopeSensor::CanOpenDataUpdate()
     return;
   CSingleLock lock(&m_updateLock, TRUE);
   float pitch = 0, roll = 0;
-  const bool pitchValid = sensor && sensor->GetPitch(pitch);
-  const bool rollValid = sensor && sensor->GetRoll(roll);
+  // An angle flagged valid that is no number or infinite is no reading: the last slope stays.
+  const bool pitchValid = sensor && sensor->GetPitch(pitch) && std::isfinite(pitch);
+  const bool rollValid = sensor && sensor->GetRoll(roll) && std::isfinite(roll);
   const SlopeSensorAxis axis = Axis();
   if (axis == SLOPE_AXIS_CROSS && rollValid)
     NewSlope(-static_cast<double>(roll));

@@ -12,6 +12,7 @@
 #include "dovrel/vendrak/TnrCompass.h"
 #include "dovrel/vendrak/TrueNorthSensor.h"
 #include "pemrin/XMLMachineFile.h"
+#include "testsupport/NoNumbers.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -210,7 +211,7 @@ protected:
                               float gotPitch = 0, gotRoll = 0;
                               return inclinometer->GetPitchRoll(gotPitch, gotRoll) ==
                                          ((status & 0x3000) == 0x3000) &&
-                                     gotPitch == pitch;
+                                     (gotPitch == pitch || (std::isnan(gotPitch) && std::isnan(pitch)));
                             },
                             kPatience, std::chrono::milliseconds(20)));
   }
@@ -269,6 +270,29 @@ TEST_F(InclinometerSlopeTest, EachAxisReportsItsAngleWhenValid)
     sensor.ClearInclinometer();
     sensor.RemoveChangeEvent();
     ::CloseHandle(change);
+  }
+}
+
+TEST_F(InclinometerSlopeTest, AnAngleThatIsNoNumberKeepsTheLastSlope)
+{
+  for (const SlopeSensorAxis axis : {SLOPE_AXIS_MAIN, SLOPE_AXIS_CROSS}) {
+    for (const float bad : testsupport::kNoNumbers<float>) {
+      SCOPED_TRACE(testing::Message() << "axis " << int(axis) << " angle " << bad);
+      CAPSSlopeSensor sensor(nullptr, L"Incl", axis);
+      sensor.ChangeInclinometer(inclinometer);
+      Feed(0.125f, -0.125f, 0x3000);
+      ASSERT_TRUE(Await([&] {
+        double slope = 0;
+        return sensor.GetSlope(slope) && slope == 0.125;
+      }));
+      // Both angles flagged valid; a frame flagged invalid after it shows its notification ran.
+      Feed(bad, bad, 0x3000);
+      Feed(0.5f, 0.5f, 0);
+      double slope = 0;
+      EXPECT_TRUE(sensor.GetSlope(slope));
+      EXPECT_EQ(slope, 0.125);
+      sensor.ClearInclinometer();
+    }
   }
 }
 
