@@ -3,6 +3,8 @@
 #include "dovrel/gnss/GPS.h"
 #include "pemvis/SlopeControlButton.h"
 
+#include <cmath>
+
 CRazorivSlopeSensor::CRazorivSlopeSensor(CGPS* receiver, CString name, SlopeSensorAxis axis, CXMLMachineFile& file)
     : CSlopeSensor(name, axis, file), m_receiver(receiver)
 {
@@ -72,6 +74,13 @@ void CRazorivSlopeSensor::SetCommsState(CommsState state)
     SetRazorivConnected(false);
     SetRazorivReady(false);
   }
+}
+
+void CRazorivSlopeSensor::NewSlope(double slope)
+{
+  // The navigation records' angles come from the device as they are.
+  if (std::isfinite(slope))
+    CSlopeSensor::NewSlope(slope);
 }
 
 bool CRazorivSlopeSensor::GetSlope(double& slope)

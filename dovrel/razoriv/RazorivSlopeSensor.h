@@ -34,6 +34,8 @@ public:
 
   CString Identifier() const override;
   void SetCommsState(CommsState state) override;
+  // A slope that is no number or infinite is no reading: the last slope stays.
+  void NewSlope(double slope) override;
   bool GetSlope(double& slope) override;
   bool SetOffset(double offset) override;
   double GetOffset(bool fromDevice) override;

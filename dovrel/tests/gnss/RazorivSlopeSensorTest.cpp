@@ -5,6 +5,7 @@
 
 #include "dovrel/razoriv/RazorivSlopeSensor.h"
 #include "pemvis/SlopeControlButton.h"
+#include "testsupport/NoNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,41 @@ TEST_F(RazorivSlopeSensorFed, BodyRecordFeedsBodyAndFrameSensorsAsReady)
     double slope = 0.0;
     ASSERT_TRUE(sensors[i]->GetSlope(slope)) << i;
     EXPECT_NEAR(slope, expected[i], 1e-6) << i;
+  }
+}
+
+TEST_F(RazorivSlopeSensorFed, AnAngleThatIsNoNumberKeepsTheLastSlope)
+{
+  gps->SetMastlessMode(true);
+  CRazorivSlopeSensor* bladeCross = Sensor(SLOPE_AXIS_CROSS);
+  CRazorivSlopeSensor* bladeMain = Sensor(SLOPE_AXIS_MAIN);
+  CRazorivSlopeSensor* bodyCross = Sensor(SLOPE_AXIS_CROSS, SLOPE_MOUNT_BODY);
+  CRazorivSlopeSensor* bodyMain = Sensor(SLOPE_AXIS_MAIN, SLOPE_MOUNT_BODY);
+  CRazorivSlopeSensor* frame = Sensor(SLOPE_AXIS_MAIN, SLOPE_MOUNT_IMPLEMENT_SECONDARY);
+  ASSERT_TRUE(bladeCross && bladeMain && bodyCross && bodyMain && frame);
+  auto feedBody = [&](float cross, float fall, float frameCross) {
+    SimDozerNav body;
+    body.Cross = cross;
+    body.Fall = fall;
+    body.Frame = true;
+    body.FrameValues[0] = frameCross;
+    gps->Feed(gnsstest::DozerNavMessage("Dn", body));
+  };
+  const struct {
+    CRazorivSlopeSensor* sensor;
+    double expected;
+  } kept[] = {{bladeCross, -0.02}, {bladeMain, 0.03}, {bodyCross, -0.1}, {bodyMain, 0.2}, {frame, 0.3}};
+  for (const float bad : testsupport::kNoNumbers<float>) {
+    SCOPED_TRACE(testing::Message() << "angle " << bad);
+    FeedBlade(2, 0.02f, 0.03f);
+    feedBody(0.1f, 0.2f, 0.3f);
+    FeedBlade(2, bad, bad);
+    feedBody(bad, bad, bad);
+    for (const auto& k : kept) {
+      double slope = 0.0;
+      ASSERT_TRUE(k.sensor->GetSlope(slope));
+      EXPECT_NEAR(slope, k.expected, 1e-6);
+    }
   }
 }
 
