@@ -1,6 +1,7 @@
 #include "dovrel/slope/HavrettSensors.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -16,8 +17,11 @@ CHavrettAttitudeSensor*& InstancePointer()
   return instance;
 }
 
+// A value that is no number or infinite is no reading: the history keeps its newest one.
 void PushFront(std::list<double>& history, double value, int limit)
 {
+  if (!std::isfinite(value))
+    return;
   history.push_front(value);
   while (static_cast<int>(history.size()) > limit)
     history.pop_back();

@@ -56,8 +56,8 @@ public:
   std::size_t ObserverCount() const;
   // Each output the newest value of its history, unchanged while that history is empty; true.
   bool GetSensorData(double& pitch, double& roll, double& heading) const;
-  // A source's new values: put in front of the histories, then the observers signalled on this
-  // thread.
+  // A source's new values: put in front of the histories (one that is no number or infinite
+  // leaves its history as it was), then the observers signalled on this thread.
   void AddSensorData(double pitch, double roll, double heading);
 
   // Runs `source` as the worker thread: each step (of `stepMs`) it asks the source once. False

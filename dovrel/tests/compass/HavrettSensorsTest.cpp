@@ -2,6 +2,7 @@
 // which value each sensor keeps, and a source running as the worker thread while sensors come
 // and go and the machine reads.
 #include "dovrel/slope/HavrettSensors.h"
+#include "testsupport/NoNumbers.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,35 @@ TEST_F(HavrettTest, EachSensorKeepsItsValueOfTheNewestAttitude)
   EXPECT_TRUE(main.OpenComms());
   main.RemoveChangeEvent();
   ::CloseHandle(change);
+}
+
+TEST_F(HavrettTest, AValueThatIsNoNumberKeepsTheLastOne)
+{
+  CHavrettCompassSensor compass;
+  CHavrettSlopeSensor main(SLOPE_AXIS_MAIN), cross(SLOPE_AXIS_CROSS);
+  for (const double bad : testsupport::kNoNumbers<double>) {
+    SCOPED_TRACE(testing::Message() << "value " << bad);
+    Attitude().AddSensorData(0.125, -0.25, 1.5);
+    Attitude().AddSensorData(bad, bad, bad);
+    double slope = 0;
+    EXPECT_TRUE(main.GetSlope(slope));
+    EXPECT_EQ(slope, 0.125);
+    EXPECT_TRUE(cross.GetSlope(slope));
+    EXPECT_EQ(slope, -0.25);
+    EXPECT_EQ(compass.GetHeading(), 1.5);
+    double pitch = 0, roll = 0, heading = 0;
+    Attitude().GetSensorData(pitch, roll, heading);
+    EXPECT_EQ(pitch, 0.125);
+    EXPECT_EQ(roll, -0.25);
+    EXPECT_EQ(heading, 1.5);
+    // One value no number leaves the others to be taken.
+    Attitude().AddSensorData(bad, 0.5, 2.5);
+    EXPECT_TRUE(main.GetSlope(slope));
+    EXPECT_EQ(slope, 0.125);
+    EXPECT_TRUE(cross.GetSlope(slope));
+    EXPECT_EQ(slope, 0.5);
+    EXPECT_EQ(compass.GetHeading(), 2.5);
+  }
 }
 
 TEST_F(HavrettTest, WorkerSourceSignalsWhileSensorsComeAndGoAndTheMachineReads)
