@@ -156,9 +156,13 @@ void CHavrettAttitudeSensor::Worker(Source source, unsigned stepMs)
       if (m_stopChanged.wait_for(hold, std::chrono::milliseconds(stepMs), [this] { return m_stop; }))
         break;
     }
-    double pitch = 0, roll = 0, heading = 0;
-    if (source && source(pitch, roll, heading))
-      AddSensorData(pitch, roll, heading);
+    // A step that throws is lost; the next step asks the source again.
+    try {
+      double pitch = 0, roll = 0, heading = 0;
+      if (source && source(pitch, roll, heading))
+        AddSensorData(pitch, roll, heading);
+    } catch (...) {
+    }
   }
   std::lock_guard hold(m_stopLock);
   m_ended = true;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace havretttest {
@@ -163,6 +164,29 @@ TEST_F(HavrettTest, WorkerSourceSignalsWhileSensorsComeAndGoAndTheMachineReads)
   main.GetSlope(slope);
   EXPECT_GT(slope, 0.0);
   EXPECT_GT(compass.GetHeading(), 0.0);
+}
+
+TEST_F(HavrettTest, AStepThatThrowsLeavesTheWorkerRunning)
+{
+  CHavrettSlopeSensor main(SLOPE_AXIS_MAIN);
+  std::atomic<int> step{0};
+  ASSERT_TRUE(Attitude().StartWorker(
+      [&](double& pitch, double& roll, double& heading) {
+        if (++step == 1)
+          throw std::runtime_error("a record the source could not read");
+        pitch = 0.25;
+        roll = heading = 0.0;
+        return true;
+      },
+      1));
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        double slope = 0;
+        return main.GetSlope(slope) && slope == 0.25;
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(1)));
+  EXPECT_TRUE(Attitude().WorkerRuns());
+  EXPECT_TRUE(Attitude().StopWorker());
 }
 
 } // namespace havretttest
