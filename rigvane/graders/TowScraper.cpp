@@ -179,6 +179,10 @@ void CTowScraper::BuildXML(CXMLMachineFile& file)
 
 void CTowScraper::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A save that reapplies the file reads it on the UI thread while the event thread passes: the
+  // rear bowl, the combination, the rear receiver's mount and the rear path its passes read change
+  // between two of them (the base takes the lock again, recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   if (m_rearScraper) {
     m_rearScraper->UpdateParametersFromXML(file);
     m_currentCombination = kComboElevationElevation3D;

@@ -251,4 +251,64 @@ TEST_F(TowScraperEndToEnd, BothBowlsCutFillAndTheSwitchesChangeTheReceiversOffse
   EXPECT_EQ(office->Identifier(), CTowScraper::StaticIdentifier());
 }
 
+// The file read again on the test's thread (as a save that reapplies it does on the UI thread)
+// while the event thread runs its passes on a millisecond time-out, a file with both bowls'
+// combination and one with another in turn: the reading sets the combination, the rear
+// receiver's mount and the rear path while the passes read them, and the thread checker's run
+// shows that the two do not meet. Between two passes the machine has the combination of the file
+// read last, and the rear receiver stays on the right.
+TEST_F(TowScraperEndToEnd, TheFileReadAgainWhileTheEventThreadPassesChangesTheCombinationBetweenTwoPasses)
+{
+  constexpr unsigned kBothBowls = 13007, kElevationCrossSlope = 13005;
+  // Each read from the test's folder: the machine keeps the path of the file it read last, and
+  // saves there when it goes.
+  const auto withCombination = [&](unsigned combination, const char* name) {
+    auto made = towscrapertest::StoredTwoBowlsFile();
+    XMLMachine header;
+    if (!made || !made->ExtractHeader(header, 0))
+      return std::unique_ptr<CXMLMachineFile>();
+    header.Last2D3DButtonCombo = combination;
+    const CString at = (std::filesystem::path(folder.Path()) / name).wstring().c_str();
+    if (!made->ModifyHeader(header, 0) || !made->WriteToFile(at, true))
+      return std::unique_ptr<CXMLMachineFile>();
+    auto read = std::make_unique<CXMLMachineFile>();
+    return read->ReadFromFile(at) ? std::move(read) : nullptr;
+  };
+  auto both = withCombination(kBothBowls, "Both.mx3");
+  auto other = withCombination(kElevationCrossSlope, "Other.mx3");
+  ASSERT_NE(both, nullptr);
+  ASSERT_NE(other, nullptr);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  machine->SetEventTiming(timing);
+  rigvanetest::MachineWindows windows;
+  CWnd* window = windows.Make();
+  machine->Attach(window);
+  machine->OpenComms();
+  ASSERT_TRUE(clock.AwaitWaits(1)) << "the front simulator's thread moves both";
+  ASSERT_TRUE(Tick());
+  const auto passes = [&] { return windows.Count(window, MM_GUIDANCE_UPDATED); };
+  ASSERT_TRUE(windows.PumpUntil([&] { return passes() > 2; }));
+
+  const struct {
+    CXMLMachineFile* file;
+    unsigned combination;
+  } reads[] = {{other.get(), kElevationCrossSlope},
+               {both.get(), kBothBowls},
+               {other.get(), kElevationCrossSlope},
+               {both.get(), kBothBowls}};
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.combination);
+    const size_t seen = passes();
+    machine->UpdateParametersFromXML(*read.file);
+    ASSERT_TRUE(windows.PumpUntil([&] { return passes() > seen + 1; }));
+    CSingleLock between(&machine->EventProcessingLock(), TRUE);
+    EXPECT_EQ(machine->CurrentCombination(), read.combination);
+    EXPECT_EQ(machine->RearSensor()->MountPosition(), SMP_IMPLEMENT_RIGHT);
+  }
+  machine->ShutDownEventThread(false);
+  machine->Detach(window);
+}
+
 } // namespace tow_scraper_end_to_end
