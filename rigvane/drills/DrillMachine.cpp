@@ -167,6 +167,10 @@ void CDrillMachine::BuildXML(CXMLMachineFile& file)
 
 void CDrillMachine::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A save that reapplies the file reads it on the UI thread while the event thread passes: the
+  // current head, the points of interest, the outlines and the dual-antenna vector its passes pose
+  // and name by change between two of them (the base takes the lock again, recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   // 1. The records; one missing from the file leaves the member as it was.
   {
     XMLDrill drill;

@@ -3,6 +3,7 @@
 // and that a virtual drill never reaches the sensor hub.
 #include "dovrel/implement/DrillHead.h"
 #include "dovrel/propulsion/2Track.h"
+#include "dovrel/tests/support/SteppedClock.h"
 #include "dovrel/vendrak/SensorFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/tests/drills/DrillTestSupport.h"
@@ -293,4 +294,50 @@ TEST_F(DrillFactory, OnlyTheOfficeMirrorIsMadeFromAFile)
   auto* drill = dynamic_cast<CDrillMachine*>(office->Machine());
   ASSERT_NE(drill, nullptr);
   EXPECT_TRUE(drill->IsVirtualMachine());
+}
+
+// The file read again on the test's thread (as a save that reapplies it does on the UI thread)
+// while the event thread runs its passes on a millisecond time-out, a file whose current head is
+// the hammer and one whose current head is the bit in turn: the reading sets the head and the
+// points of interest the passes pose and name by, and the thread checker's run shows that the
+// two do not meet. Between two passes the head is the current one of the file read last.
+TEST(DrillMachine, ItsFileReadAgainWhileTheEventThreadPassesChangesTheHeadBetweenTwoPasses)
+{
+  XMLDrillHead hammer = NamedHead(L"Hammer"), bit = NamedHead(L"Bit");
+  hammer.HeadPivotToTip = 1.5;
+  bit.HeadPivotToTip = 2.5;
+  auto hammerFile = FileWithHeads({hammer, bit}, L"Hammer");
+  auto bitFile = FileWithHeads({hammer, bit}, L"Bit");
+  dovreltest::SteppedClock clock;
+  rigvanetest::MachineWindows windows;
+  CWnd* window = windows.Make();
+  const auto drill = OpenDrill::FromFile(*hammerFile);
+  drill->ReplacePrimary(rigvanetest::MakeSimulator(drill->PrimarySensor()->Name(), *hammerFile,
+                                                   drill->PositionEvent(), CGeoPoint(5000.0, 3000.0, 104.0),
+                                                   &clock)
+                            .release());
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  drill->SetEventTiming(timing);
+  drill->Attach(window);
+  drill->OpenComms();
+  const auto passes = [&] { return windows.Count(window, MM_GUIDANCE_UPDATED); };
+  ASSERT_TRUE(windows.PumpUntil([&] { return passes() > 2; }));
+
+  const struct {
+    CXMLMachineFile* file;
+    double pivotToTip;
+  } reads[] = {{bitFile.get(), 2.5}, {hammerFile.get(), 1.5}, {bitFile.get(), 2.5}, {hammerFile.get(), 1.5}};
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.pivotToTip);
+    const size_t seen = passes();
+    drill->UpdateParametersFromXML(*read.file);
+    ASSERT_TRUE(windows.PumpUntil([&] { return passes() > seen + 1; }));
+    CSingleLock between(&drill->EventProcessingLock(), TRUE);
+    EXPECT_EQ(drill->Head()->PivotToTip(), read.pivotToTip);
+    EXPECT_EQ(drill->PoiName(1), CString(CDrillHead::kTip));
+  }
+  drill->ShutDownEventThread(false);
+  drill->Detach(window);
 }
