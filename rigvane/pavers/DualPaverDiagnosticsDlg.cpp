@@ -228,8 +228,12 @@ void CDualPaverDiagnosticsDlg::Tick()
 
 void CDualPaverDiagnosticsDlg::OnElevation0WhenVelocity0()
 {
-  if (m_paver)
-    m_paver->SetElevation0WhenVelocity0(m_elevation0WhenVelocity0.GetCheck() == BST_CHECKED);
+  if (!m_paver)
+    return;
+  const bool on = m_elevation0WhenVelocity0.GetCheck() == BST_CHECKED;
+  // The screed's flag is read by the event thread's passes: it changes between two of them.
+  CSingleLock pass(&m_paver->EventProcessingLock(), TRUE);
+  m_paver->SetElevation0WhenVelocity0(on);
 }
 
 void CDualPaverDiagnosticsDlg::OnDestroy()

@@ -8,6 +8,8 @@
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/tests/DialogTestSupport.h"
 #include "rigvane/pavers/DualPaverDiagnosticsDlg.h"
+#include "rigvane/tests/support/GuidanceRemaindersTestSupport.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
 #include "zentha/GeoTypes.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,53 @@ TEST_F(DualPaverDiagnosticsTabTest, TheBoxShowsAndSwitchesElevation0WhenVelocity
     tab->DestroyWindow();
     tab.reset();
   }
+}
+
+// The box clicked on the UI thread while the event thread runs its passes on a millisecond
+// time-out, over a valid position with the site's control on: each pass's speed step reads the
+// screed's flag the click sets, and the thread checker's run shows that the two do not meet. A
+// click sets the flag in an instant: it is clicked many times, so that some clicks land while a
+// pass is between reading the flag and telling the windows. Between two passes the flag is the
+// box's.
+TEST_F(DualPaverDiagnosticsTabTest, TheBoxSwitchesElevation0WhenVelocity0BetweenTwoPasses)
+{
+  const rigvanetest::ScopedSiteControlFlag control(true);
+  TestPaver& paver = *made.paver;
+  paver.UseFixedReceivers(*made.file);
+  ASSERT_NE(paver.fixedPrimary, nullptr);
+  paver.fixedPrimary->valid = true;
+  paver.fixedPrimary->position = CGeoPoint(1000.0, 2000.0, 100.0);
+  paver.SetElevation0WhenVelocity0(false);
+  Open(false);
+  HWND box = ::GetDlgItem(tab->m_hWnd, static_cast<int>(Tab::kElevation0WhenVelocity0));
+  ASSERT_NE(box, nullptr);
+  RECT r{};
+  ::GetClientRect(box, &r);
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  paver.SetEventTiming(timing);
+  rigvanetest::MachineWindows windows;
+  CWnd* window = windows.Make();
+  paver.Attach(window);
+  ASSERT_TRUE(paver.OpenComms() || paver.EventThreadRunning());
+  const auto passes = [&] { return windows.Count(window, MM_GUIDANCE_UPDATED); };
+  ASSERT_TRUE(windows.PumpUntil([&] { return passes() > 2; }));
+
+  // Each click well away from the one before: two quick clicks on one spot are a double click.
+  int x = 6;
+  for (int click = 0; click < 500; ++click) {
+    const bool expected = click % 2 == 0;
+    SCOPED_TRACE(click);
+    const size_t seen = passes();
+    dlgtest::Click(box, x, (r.bottom - r.top) / 2);
+    x = x == 6 ? (r.right - r.left) / 2 : 6;
+    ASSERT_TRUE(windows.PumpUntil([&] { return passes() > seen + 1; }));
+    CSingleLock between(&paver.EventProcessingLock(), TRUE);
+    ASSERT_EQ(paver.Elevation0WhenVelocity0(), expected);
+  }
+  paver.ShutDownEventThread(false);
+  paver.Detach(window);
 }
 
 } // namespace dual_paver_diagnostics_test
