@@ -91,6 +91,10 @@ CConcreteScreedMachine::~CConcreteScreedMachine()
 
 void CConcreteScreedMachine::UpdateParametersFromXML(CXMLMachineFile& file)
 {
+  // A save that reapplies the file reads it on the UI thread while the event thread passes: the
+  // tracks its passes steer by are moved back to the machine's places, and their outlines rebuilt,
+  // between two of them (the paver takes the lock again, recursively).
+  CSingleLock pass(&m_eventProcessingLock, TRUE);
   CDualPaver::UpdateParametersFromXML(file);
   if (m_fourTrack && m_screed) {
     // The machine's tracks sit at fixed places behind the screed, whatever the file holds.

@@ -5,10 +5,13 @@
 #include "rigvane/tests/pavers/ConcreteScreedTestSupport.h"
 
 #include "dovrel/propulsion/4Track.h"
+#include "dovrel/tests/propulsion/SteeringRoads.h"
 #include "dovrel/tests/support/can/ControllerBusPeer.h"
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/machine/MachineFactory.h"
+#include "rigvane/tests/support/GuidanceRemaindersTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/views/SensorButtonList.h"
 #include "testsupport/WaitFor.h"
 
@@ -80,6 +83,53 @@ TEST(ConcreteScreedMachine, FourTracksSitAtTheMachinesFixedPlaces)
     EXPECT_DOUBLE_EQ(l.leg.ahead, l.ahead);
     EXPECT_DOUBLE_EQ(l.leg.right, l.right);
   }
+}
+
+// The file read again on the test's thread (as a save that reapplies it does on the UI thread)
+// while the event thread runs its passes on a millisecond time-out, steering the four tracks by a
+// straight road with the site's control on: the reading takes the file's track layout and then
+// moves the tracks back to the machine's places while the passes take the legs' angles and
+// outlines from them, and the thread checker's run shows that the two do not meet. The tracks are
+// moved in a moment: the file is read many times, so that some reads land while a pass places
+// them. Between two passes the tracks are at the machine's places.
+TEST(ConcreteScreedMachine, ItsFileReadAgainWhileTheEventThreadSteersItKeepsTheTracksBetweenTwoPasses)
+{
+  const rigvanetest::ScopedSiteControlFlag control(true);
+  // The road outlives the machine, which steers by it until it stops.
+  const auto road = steeringtest::StraightRoad();
+  ASSERT_NE(road, nullptr);
+  pavertest::PaverFileSpec spec = ScreedSpec();
+  spec.propulsion = C4Track::StaticIdentifier();
+  Made made = MakeScreed(spec);
+  TestScreedMachine& m = *made.machine;
+  C4Track* tracks = m.FourTrack();
+  ASSERT_NE(tracks, nullptr);
+  m.SetSteeringSurface(road.get(), false);
+  m.fix->position.SetGrid(steeringtest::kN0 + 20.0, steeringtest::kE0 + 0.5, 50.0);
+  m.fix->valid = true;
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  m.SetEventTiming(timing);
+  rigvanetest::MachineWindows windows;
+  CWnd* window = windows.Make();
+  m.Attach(window);
+  ASSERT_TRUE(m.OpenComms() || m.EventThreadRunning());
+  const auto passes = [&] { return windows.Count(window, MM_GUIDANCE_UPDATED); };
+  ASSERT_TRUE(windows.PumpUntil([&] { return passes() > 2; }));
+
+  for (int read = 0; read < 100; ++read) {
+    SCOPED_TRACE(read);
+    const size_t seen = passes();
+    m.UpdateParametersFromXML(*made.file);
+    ASSERT_TRUE(windows.PumpUntil([&] { return passes() > seen + 1; }));
+    CSingleLock between(&m.EventProcessingLock(), TRUE);
+    EXPECT_DOUBLE_EQ(tracks->FrontLeftLeg().ahead, -3.0);
+    EXPECT_DOUBLE_EQ(tracks->RearRightLeg().right, -1.2);
+  }
+  m.ShutDownEventThread(false);
+  m.Detach(window);
+  m.SetSteeringSurface(nullptr, false);
 }
 
 // ---- The held heading ----
