@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <limits>
 
 namespace dozerproduction {
 
@@ -537,6 +538,15 @@ double AsDouble(const _variant_t& v)
   return SUCCEEDED(::VariantChangeType(&d, &v, 0, VT_R8)) ? d.dblVal : 0.0;
 }
 
+// A coordinate: NaN for a value that is no number (a NULL included), so that the row, which
+// names no place, is not taken as a position at 0.
+double AsCoordinate(const _variant_t& v)
+{
+  _variant_t d;
+  return SUCCEEDED(::VariantChangeType(&d, &v, 0, VT_R8)) ? d.dblVal
+                                                          : std::numeric_limits<double>::quiet_NaN();
+}
+
 std::int32_t AsInt(const _variant_t& v)
 {
   _variant_t d;
@@ -589,9 +599,9 @@ bool CDozerProduction::LoadMachinePositions(const CQueryAction& query, std::int6
             const _variant_t when = column(1);
             const double date = when.vt == VT_DATE ? when.date : kEarliestDate;
             r.time = UtcToLocal(DateToMilliseconds(date));
-            r.easting = r.loadedEasting = AsDouble(column(2));
-            r.northing = r.loadedNorthing = AsDouble(column(3));
-            r.elevation = r.loadedElevation = AsDouble(column(4));
+            r.easting = r.loadedEasting = AsCoordinate(column(2));
+            r.northing = r.loadedNorthing = AsCoordinate(column(3));
+            r.elevation = r.loadedElevation = AsCoordinate(column(4));
             const _variant_t state = column(5);
             const bool on = state.vt == VT_BOOL ? state.boolVal != VARIANT_FALSE : AsInt(state) != 0;
             r.flags = on ? dozerflag::kBladeRaised : 0;

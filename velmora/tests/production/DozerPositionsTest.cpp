@@ -134,6 +134,30 @@ TEST_F(DozerPositionsTest, RowsOfTheRangeArriveSortedWithEveryColumnInItsPlace)
   EXPECT_STREQ(production.Status().GetString(), L"Loading Trajectory Data");
 }
 
+// A row whose east, north or elevation is NULL names no place: it is no position, as one that
+// is no number is not, and the rows around it still load.
+TEST_F(DozerPositionsTest, ARowWithoutAPlaceIsNoPosition)
+{
+  Sql(kPositionsProcedure);
+  const std::string a = std::to_string(numbers[0]);
+  const char* const places[] = {"NULL, 201, 51", "101, NULL, 51", "101, 201, NULL"};
+  for (const char* place : places) {
+    Sql("DELETE FROM positions;");
+    Sql("INSERT INTO positions VALUES"
+        " (" +
+        a + ", '2026-03-12 06:00:10', 100, 200, 50, false, 0, 0, 0, 0, 0, 1, 8, 0), (" + a +
+        ", '2026-03-12 06:00:11', " + place + ", false, 0, 0, 0, 0, 0, 1, 8, 0), (" + a +
+        ", '2026-03-12 06:00:12', 102, 202, 52, false, 0, 0, 0, 0, 0, 1, 8, 0);");
+    ASSERT_TRUE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0))) << place;
+    const std::vector<tDozerData>& all = production.m_allPositions;
+    ASSERT_EQ(all.size(), 2u) << place;
+    EXPECT_EQ(all[0].time, LocalMs(6, 0, 10)) << place;
+    EXPECT_EQ(all[1].time, LocalMs(6, 0, 12)) << place;
+    for (const tDozerData& r : all)
+      EXPECT_GE(r.easting, 100.0) << place << ": a NULL read as a place at 0";
+  }
+}
+
 TEST_F(DozerPositionsTest, AFailingCallOrAnEmptyRangeLoadsNothingAndSaysNothing)
 {
   EXPECT_FALSE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0))) << "no procedure";
