@@ -353,27 +353,28 @@ void Component::ClearPendingProperties()
 
 bool Component::SaveProperties()
 {
-  std::string body;
+  Json::Value sent;
   std::string name;
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_pendingProperties.isNull())
       return true;
-    body = StyledJson(m_pendingProperties);
+    sent = m_pendingProperties;
     name = m_name;
   }
-  const rest::Response response = m_client->Put(PropertiesPath(name), body);
+  const rest::Response response = m_client->Put(PropertiesPath(name), StyledJson(sent));
   if (!rest::IsSuccess(response.status))
     return false;
-  {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    Json::Value properties;
-    if (!ParseJson(response.body, properties))
-      return false;
-    m_properties = std::move(properties);
-    ++m_propertiesEpoch;
-  }
-  ClearPendingProperties();
+  std::lock_guard<std::mutex> hold(m_mutex);
+  Json::Value properties;
+  if (!ParseJson(response.body, properties))
+    return false;
+  m_properties = std::move(properties);
+  ++m_propertiesEpoch;
+  // A change made while the request was under way was not in its body: the pending changes
+  // then stay, and the next save sends them.
+  if (m_pendingProperties == sent)
+    m_pendingProperties = Json::Value();
   return true;
 }
 

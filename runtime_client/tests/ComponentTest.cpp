@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 using McLib::Component;
 using McLib::ComponentInfo;
 using McLib::ComponentState;
@@ -114,6 +118,62 @@ TEST_F(ComponentFixture, ALoadAnsweredBeforeASaveKeepsTheSavedProperties)
   ASSERT_TRUE(rest::IsSuccess(client.Put("components/auxGps/properties", R"({"connection": {"baud": 38400}})").status));
   ASSERT_TRUE(gps.Load());
   EXPECT_EQ(gps.GetProperty<int>("connection/baud"), 38400);
+}
+
+namespace {
+
+// A REST client that runs work while a PUT of one path is under way: the runtime has taken the
+// body and answered, and only then does the caller get the answer, as when another thread
+// changes a property while a save of the earlier changes is on the wire.
+class ChangeDuringSave : public rest::IClient {
+public:
+  explicit ChangeDuringSave(rest::IClient& inner) : m_inner(inner) {}
+  void Between(std::string path, std::function<void()> work)
+  {
+    m_path = std::move(path);
+    m_work = std::move(work);
+  }
+  rest::Response Get(const std::string& path) override { return m_inner.Get(path); }
+  rest::Response Put(const std::string& path, const std::string& body) override
+  {
+    rest::Response response = m_inner.Put(path, body);
+    if (path == m_path && m_work)
+      std::exchange(m_work, nullptr)();
+    return response;
+  }
+  rest::Response Post(const std::string& path, const std::string& body) override
+  {
+    return m_inner.Post(path, body);
+  }
+  rest::Response Delete(const std::string& path) override { return m_inner.Delete(path); }
+
+private:
+  rest::IClient& m_inner;
+  std::string m_path;
+  std::function<void()> m_work;
+};
+
+} // namespace
+
+// A change made while a save is under way was not in its body: it stays pending and goes with
+// the next save.
+TEST_F(ComponentFixture, AChangeMadeDuringASaveStaysForTheNext)
+{
+  runtime.AddComponent("auxGps", "halvex_gps", "serial");
+  ChangeDuringSave saves(client);
+  Component gps("auxGps", &saves);
+  ASSERT_TRUE(gps.Load());
+  gps.SetProperty<int>("connection/baud", 19200);
+  saves.Between("components/auxGps/properties", [&] { gps.SetProperty<int>("connection/parity", 2); });
+  ASSERT_TRUE(gps.SaveProperties());
+  EXPECT_EQ(runtime.ComponentProperties("auxGps")["connection"]["baud"], 19200);
+  EXPECT_TRUE(gps.HasPendingProperties()) << "the change made during the save was dropped";
+  EXPECT_EQ(gps.GetPropertyOrDefault<int>("connection/parity", -1), 2);
+
+  ASSERT_TRUE(gps.SaveProperties());
+  EXPECT_EQ(runtime.ComponentProperties("auxGps")["connection"]["parity"], 2);
+  EXPECT_EQ(runtime.ComponentProperties("auxGps")["connection"]["baud"], 19200);
+  EXPECT_FALSE(gps.HasPendingProperties());
 }
 
 TEST_F(ComponentFixture, ValuesMergeButTypedReadsTakeThePendingSideAlone)
