@@ -39,8 +39,9 @@ void ReadTable(CAdoQueryObjects& ado, const wchar_t* sql, bool first, Production
     FieldsPtr fields = ado.recordset->GetFields();
     const _variant_t id = fields->GetItem(_variant_t(0L))->GetValue();
     const _variant_t description = fields->GetItem(_variant_t(1L))->GetValue();
-    into[static_cast<std::int32_t>(static_cast<long>(id))] =
-        CString(static_cast<const wchar_t*>(_bstr_t(description)));
+    // Converted to 32 bits by the variant, which refuses an id that does not fit (a wider one
+    // cut to its low bits would name another entry).
+    into[static_cast<std::int32_t>(id)] = CString(static_cast<const wchar_t*>(_bstr_t(description)));
     ado.recordset->MoveNext();
   }
 }

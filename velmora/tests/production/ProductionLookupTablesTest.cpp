@@ -224,6 +224,25 @@ TEST_F(ProductionLookupTest, AFailedTableKeepsTheRowsReadBeforeIt)
   }
 }
 
+// An id beyond 32 bits names no entry of the report's tables: it fails the lookup like any
+// other value that does not convert, and never lands under the id its low 32 bits make.
+TEST_F(ProductionLookupTest, AnIdBeyondThirtyTwoBitsNamesNoOtherEntry)
+{
+  Sql("CREATE SCHEMA dbo;"
+      "CREATE TABLE dbo.tActivities (id bigint PRIMARY KEY, description text);"
+      "CREATE TABLE dbo.tDelays (id integer PRIMARY KEY, description text);"
+      "CREATE TABLE dbo.tOperators (id integer PRIMARY KEY, description text);");
+  // 4294967298 is 2 and -4294967295 is 1 in their low 32 bits.
+  Sql("INSERT INTO dbo.tActivities VALUES (1, 'Pushing'), (4294967298, 'Ripping'), (-4294967295, "
+      "'Tramming');");
+  ProductionReport report;
+  report.LoadDatabaseActivities(Dozers(), Positions(), query, mine);
+  for (const auto& [id, description] : report.ActivityNames)
+    EXPECT_TRUE(id == 1 && description == L"Pushing")
+        << id << " " << static_cast<const wchar_t*>(description);
+  ExpectTimelines(report);
+}
+
 TEST_F(ProductionLookupTest, AnUnreachableServerLeavesTheTablesEmpty)
 {
   query.m_dbServer = Wide((Cluster().Folder() / "absent").string()).c_str();
