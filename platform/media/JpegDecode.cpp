@@ -29,6 +29,13 @@ void OutputMessage(j_common_ptr)
   // Warnings are not written to the standard error stream.
 }
 
+bool WithinBounds(unsigned width, unsigned height, const JpegLimits& limits)
+{
+  return width > 0 && height > 0 && width <= static_cast<unsigned>(limits.maxSide) &&
+         height <= static_cast<unsigned>(limits.maxSide) &&
+         static_cast<std::size_t>(width) * height <= limits.maxPixels;
+}
+
 // Decodes into `image`; every object that owns memory outside the library's pools is created
 // by the caller, so a jump out of here leaks nothing.
 bool Decode(jpeg_decompress_struct* info, ErrorManager* manager, std::string_view bytes, DecodedImage* image,
@@ -43,12 +50,17 @@ bool Decode(jpeg_decompress_struct* info, ErrorManager* manager, std::string_vie
     *refusal = "no picture in the data";
     return false;
   }
+  // The size the header declares is checked before the library makes its buffers: for a
+  // progressive picture it makes room for every coefficient when it starts, gigabytes for a few
+  // bytes that declare 65000 x 65000 pixels.
+  if (!WithinBounds(info->image_width, info->image_height, limits)) {
+    *refusal = "picture size out of bounds";
+    return false;
+  }
   info->out_color_space = JCS_RGB;
   jpeg_start_decompress(info);
   const unsigned width = info->output_width, height = info->output_height;
-  if (width == 0 || height == 0 || width > static_cast<unsigned>(limits.maxSide) ||
-      height > static_cast<unsigned>(limits.maxSide) ||
-      static_cast<std::size_t>(width) * height > limits.maxPixels || info->output_components != 3) {
+  if (!WithinBounds(width, height, limits) || info->output_components != 3) {
     *refusal = "picture size out of bounds";
     return false;
   }

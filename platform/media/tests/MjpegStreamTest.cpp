@@ -4,6 +4,7 @@
 #include "platform/media/MjpegStream.h"
 #include "platform/media/JpegDecode.h"
 #include "platform/media/tests/support/MjpegPeer.h"
+#include "testsupport/AddressSpaceLeft.h"
 #include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,56 @@ TEST(JpegDecode, DecodesTheColoursAndRefusesWhatIsNoWholePicture)
     EXPECT_FALSE(platform::media::DecodeJpeg(c.bytes, &out, &why, c.limits)) << c.name;
     EXPECT_FALSE(why.empty()) << c.name;
     EXPECT_EQ(out.width, 7) << c.name << ": a refused picture leaves the image as it was";
+  }
+}
+
+// The picture with the size its frame header (SOF0 or SOF2) declares replaced.
+std::string WithDeclaredSize(std::string jpeg, unsigned width, unsigned height)
+{
+  for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+      jpeg[i + 5] = static_cast<char>(height >> 8);
+      jpeg[i + 6] = static_cast<char>(height & 0xFF);
+      jpeg[i + 7] = static_cast<char>(width >> 8);
+      jpeg[i + 8] = static_cast<char>(width & 0xFF);
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+TEST(JpegDecode, APictureOverTheSizeBoundIsRefusedBeforeItsBuffersAreMade)
+{
+  // A few hundred bytes may declare 65000 x 65000 pixels. A progressive picture's decoder keeps
+  // every coefficient of the picture, gigabytes for that size, and makes room for them when it
+  // starts: the declared size is refused before that. The decoder runs in a child with 1 GB of
+  // address space left, so room taken for such a picture shows as running out of memory.
+  struct Case {
+    const char* name;
+    bool progressive;
+    unsigned width, height;
+  } cases[] = {
+      {"progressive, 65000 x 65000", true, 65000, 65000},
+      {"progressive, 65000 x 8000", true, 65000, 8000},
+      {"one scan, 65000 x 65000", false, 65000, 65000},
+  };
+  for (const Case& c : cases) {
+    const std::string jpeg =
+        WithDeclaredSize(mediatest::SolidJpeg(8, 8, 1, 2, 3, c.progressive), c.width, c.height);
+    const int code = testsupport::ExitCodeWithAddressSpaceLeft(1ull << 30, [&] {
+      platform::media::DecodedImage image;
+      std::string why;
+      if (platform::media::DecodeJpeg(jpeg, &image, &why))
+        return 2;
+      return why == "picture size out of bounds" && image.pixels.empty() ? 0 : 3;
+    });
+    if (code == -1)
+      GTEST_SKIP() << "the address space cannot be limited here";
+    EXPECT_EQ(code, 0)
+        << c.name
+        << " (2: decoded; 3: refused for another reason, as running out of memory; over 256: a signal)";
   }
 }
 

@@ -14,7 +14,7 @@
 
 namespace mediatest {
 
-std::string SolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+std::string SolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool progressive)
 {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
@@ -29,6 +29,8 @@ std::string SolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 95, TRUE);
+  if (progressive)
+    jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
   for (int x = 0; x < width; ++x) {

@@ -14,8 +14,10 @@
 
 namespace mediatest {
 
-// A solid picture of `width` x `height` in one colour, as JPEG bytes (libjpeg).
-std::string SolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// A solid picture of `width` x `height` in one colour, as JPEG bytes (libjpeg); in several scans
+// when `progressive`.
+std::string SolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                      bool progressive = false);
 
 class MjpegPeer {
 public:
