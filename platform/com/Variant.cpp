@@ -65,6 +65,15 @@ void CivilFromDays(long long z, long long* y, unsigned* m, unsigned* d)
 
 const long long kEpochDays = DaysFromCivil(1899, 12, 30);
 
+constexpr double kMinOleDate = -657434.0;         // 0100-01-01
+constexpr double kMaxOleDate = 2958465.999994213; // 9999-12-31 23:59:59.5
+
+// Whether `date` is a day of the calendar's years 100 to 9999 (false for no number).
+bool InDateRange(double date)
+{
+  return date > kMinOleDate - 1.0 && date <= kMaxOleDate;
+}
+
 unsigned DaysInMonth(long long year, unsigned month)
 {
   static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -316,6 +325,9 @@ HRESULT ToText(const Value& in, USHORT flags, std::wstring* out)
     }
     return S_OK;
   case Value::Real:
+    // A date beyond the calendar has no text (nor a day to count from).
+    if (in.isDate && !InDateRange(in.real))
+      return E_INVALIDARG;
     *out = in.isDate ? FormatDate(in.real) : FormatReal(in.real, 15);
     return S_OK;
   default:
@@ -405,6 +417,8 @@ HRESULT Build(const Value& in, USHORT flags, VARTYPE vt, VARIANT* out)
     break;
   case VT_DATE:
     hr = ToReal(number, &out->date);
+    if (SUCCEEDED(hr) && !InDateRange(out->date))
+      hr = DISP_E_OVERFLOW;
     break;
   case VT_R4: {
     double d = 0.0;
@@ -452,11 +466,6 @@ HRESULT Build(const Value& in, USHORT flags, VARTYPE vt, VARIANT* out)
 } // namespace
 
 // ---- calendar records of dates ----
-
-namespace {
-constexpr double kMinOleDate = -657434.0;         // 0100-01-01
-constexpr double kMaxOleDate = 2958465.999994213; // 9999-12-31 23:59:59.5
-} // namespace
 
 BOOL VariantTimeToSystemTime(DATE date, LPSYSTEMTIME st)
 {

@@ -198,3 +198,41 @@ TEST(Variant, ConstructorsPickTheTypeOfTheValue)
   EXPECT_EQ(std::wstring(CComVariant(L"abc").bstrVal), L"abc");
   EXPECT_EQ(std::wstring(CComVariant(static_cast<const wchar_t*>(nullptr)).bstrVal), L"");
 }
+
+TEST(Variant, ADateBeyondTheCalendarConvertsNeitherWay)
+{
+  // Dates run from 0100-01-01 (day -657434) to 9999-12-31 (day 2958465): a number past them does
+  // not fit a date, and a date variant holding such a number has no text.
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    _variant_t value;
+    VARTYPE vt;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {"far future", _variant_t(1e300), VT_DATE, DISP_E_OVERFLOW},
+      {"far past", _variant_t(-1e300), VT_DATE, DISP_E_OVERFLOW},
+      {"no number", _variant_t(nan), VT_DATE, DISP_E_OVERFLOW},
+      {"infinite", _variant_t(HUGE_VAL), VT_DATE, DISP_E_OVERFLOW},
+      {"day after 9999-12-31", _variant_t(2958466), VT_DATE, DISP_E_OVERFLOW},
+      {"text of a far future", _variant_t(L"1e300"), VT_DATE, DISP_E_OVERFLOW},
+      {"9999-12-31 noon", _variant_t(2958465.5), VT_DATE, S_OK},
+      {"0100-01-01 noon", _variant_t(-657434.5), VT_DATE, S_OK},
+      {"far future date as text", _variant_t(1e300, VT_DATE), VT_BSTR, E_INVALIDARG},
+      {"far past date as text", _variant_t(-1e300, VT_DATE), VT_BSTR, E_INVALIDARG},
+      {"no-number date as text", _variant_t(nan, VT_DATE), VT_BSTR, E_INVALIDARG},
+      {"day after 9999-12-31 as text", _variant_t(2958466.5, VT_DATE), VT_BSTR, E_INVALIDARG},
+      {"9999-12-31 noon as text", _variant_t(2958465.5, VT_DATE), VT_BSTR, S_OK},
+  };
+  for (const Case& c : cases) {
+    VARIANT dst;
+    VariantInit(&dst);
+    EXPECT_EQ(VariantChangeType(&dst, &c.value, 0, c.vt), c.hr) << c.name;
+    EXPECT_EQ(dst.vt, c.hr == S_OK ? c.vt : static_cast<VARTYPE>(VT_EMPTY)) << c.name;
+    VariantClear(&dst);
+  }
+  _variant_t last(2958465.5, VT_DATE);
+  last.ChangeType(VT_BSTR);
+  EXPECT_EQ(std::wstring(last.bstrVal), L"9999-12-31 12:00:00");
+}
