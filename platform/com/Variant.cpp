@@ -431,7 +431,8 @@ HRESULT Build(const Value& in, USHORT flags, VARTYPE vt, VARIANT* out)
   case VT_CY: {
     double d = 0.0;
     hr = ToReal(number, &d);
-    if (SUCCEEDED(hr) && std::fabs(d) > 9.2e14)
+    // Written so that a number that is no number does not fit either.
+    if (SUCCEEDED(hr) && !(std::fabs(d) <= 9.2e14))
       hr = DISP_E_OVERFLOW;
     out->cyVal.int64 = std::llround(d * 10000.0);
     break;

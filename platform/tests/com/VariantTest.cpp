@@ -236,3 +236,34 @@ TEST(Variant, ADateBeyondTheCalendarConvertsNeitherWay)
   last.ChangeType(VT_BSTR);
   EXPECT_EQ(std::wstring(last.bstrVal), L"9999-12-31 12:00:00");
 }
+
+TEST(Variant, CurrencyTakesOnlyANumberThatFits)
+{
+  // Currency holds ten-thousandths in 64 bits, about 9.2e14 units either way.
+  struct Case {
+    const char* name;
+    _variant_t value;
+    HRESULT hr;
+    LONGLONG tenThousandths;
+  };
+  const Case cases[] = {
+      {"a price", _variant_t(12.3456), S_OK, 123456},
+      {"a negative price", _variant_t(L"-0.5"), S_OK, -5000},
+      {"too large", _variant_t(1e15), DISP_E_OVERFLOW, 0},
+      {"infinite", _variant_t(-HUGE_VAL), DISP_E_OVERFLOW, 0},
+      {"no number", _variant_t(std::nan("")), DISP_E_OVERFLOW, 0},
+      {"no number, single precision", _variant_t(std::nanf("")), DISP_E_OVERFLOW, 0},
+  };
+  for (const Case& c : cases) {
+    VARIANT dst;
+    VariantInit(&dst);
+    EXPECT_EQ(VariantChangeType(&dst, &c.value, 0, VT_CY), c.hr) << c.name;
+    if (c.hr == S_OK) {
+      EXPECT_EQ(dst.vt, VT_CY) << c.name;
+      EXPECT_EQ(dst.cyVal.int64, c.tenThousandths) << c.name;
+    } else {
+      EXPECT_EQ(dst.vt, VT_EMPTY) << c.name;
+    }
+    VariantClear(&dst);
+  }
+}
