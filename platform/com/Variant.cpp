@@ -147,7 +147,9 @@ bool ParseReal(const std::string& s, double* out)
 {
   const char* first = s.c_str();
   const char* last = first + s.size();
-  if (first != last && *first == '+')
+  // from_chars reads a '-' but no '+': the '+' is passed over unless a '-' follows it, so that
+  // "+-2" stays no number.
+  if (last - first > 1 && *first == '+' && first[1] != '-')
     ++first;
   auto [ptr, ec] = std::from_chars(first, last, *out, std::chars_format::general);
   return ec == std::errc() && ptr == last;

@@ -36,6 +36,9 @@ TEST(Variant, ChangeTypeConvertsTextToNumbers)
       {L"1e3", VT_R8, S_OK, 1000},
       {L"-0.125", VT_R8, S_OK, -0.125},
       {L"abc", VT_R8, DISP_E_TYPEMISMATCH, 0},
+      {L"+2.5", VT_R8, S_OK, 2.5},
+      {L"+-2.5", VT_R8, DISP_E_TYPEMISMATCH, 0}, // two signs
+      {L"+-5", VT_I4, DISP_E_TYPEMISMATCH, 0},
       {L"2024-02-29", VT_DATE, S_OK, 45351},
       {L"2023-02-29", VT_DATE, DISP_E_TYPEMISMATCH, 0}, // no such day
       {L"2024-04-31 10:00:00", VT_DATE, DISP_E_TYPEMISMATCH, 0},
