@@ -3,6 +3,7 @@
 #include "nimbrel/HalvexTIN.h"
 
 #include "tessam/GeoTIN.h"
+#include "testsupport/AddressSpaceLeft.h"
 #include "testsupport/FaultTest.h"
 #include "testsupport/TempFolder.h"
 
@@ -411,15 +412,6 @@ void MakeMesh(HalvexTIN& tin, int n)
                               triangles.data(), 0, nullptr, error));
 }
 
-// The address space the process has mapped now, in bytes.
-rlim_t MappedBytes()
-{
-  std::ifstream statm("/proc/self/statm");
-  unsigned long pages = 0;
-  statm >> pages;
-  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
-}
-
 // Consolidates with the address space limited to what is mapped now and a little more; 0 when
 // the TIN said it ran out of memory and stayed as it was, else the number of the failed check.
 int ConsolidateWithoutRoom(HalvexTIN& tin)
@@ -428,7 +420,7 @@ int ConsolidateWithoutRoom(HalvexTIN& tin)
   int a0 = -1, b0 = -1, c0 = -1;
   if (!tin.GetNthTriangle(179999, a0, b0, c0))
     return 9;
-  const rlimit limit{MappedBytes() + 64 * 1024, RLIM_INFINITY};
+  const rlimit limit{testsupport::AddressSpaceInUse() + 64 * 1024, RLIM_INFINITY};
   if (::setrlimit(RLIMIT_AS, &limit) != 0)
     return 10;
   halvextin_Error error = Nimbrel::halvextin_NoError;

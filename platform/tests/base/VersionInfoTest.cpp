@@ -2,6 +2,7 @@
 
 #include "platform/base/Module.h"
 #include "platform/base/WinError.h"
+#include "testsupport/AddressSpaceLeft.h"
 
 #include <gtest/gtest.h>
 
@@ -271,14 +272,6 @@ TEST_F(VersionFiles, HostileElfFilesAreRefusedWithoutHarm)
 namespace {
 
 // The address space the calling process takes now, in bytes (0 when unknown).
-unsigned long long AddressSpaceInUse()
-{
-  std::ifstream statm("/proc/self/statm");
-  unsigned long long pages = 0;
-  statm >> pages;
-  return pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
-}
-
 } // namespace
 
 // A header's table sizes are checked against the file before any room is made for the table: a
@@ -310,32 +303,22 @@ TEST_F(VersionFiles, TableSizesBeyondTheFileAreRefusedBeforeAnyRoomIsMadeForThem
     std::vector<char> bad = good;
     damage(*reinterpret_cast<Elf64_Ehdr*>(bad.data()));
     const std::wstring path = Write("tables.so", bad);
-    const unsigned long long inUse = AddressSpaceInUse();
-    ASSERT_GT(inUse, 0u);
     // The reader runs in a child that has 1 GB of address space left, so the table cannot be made.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const rlimit limit{inUse + (1ull << 30), inUse + (1ull << 30)};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0)
-        ::_exit(4);
+    const int code = testsupport::ExitCodeWithAddressSpaceLeft(1ull << 30, [&] {
       try {
         DWORD handle = 0;
         SetLastError(0);
         const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
         if (found)
-          ::_exit(size != 0 ? 0 : 2);
-        ::_exit(size == 0 && GetLastError() == ERROR_BAD_FORMAT ? 0 : 3);
+          return size != 0 ? 0 : 2;
+        return size == 0 && GetLastError() == ERROR_BAD_FORMAT ? 0 : 3;
       } catch (...) {
-        ::_exit(5); // the reader threw, out of memory
+        return 5; // the reader threw, out of memory
       }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 4)
+    });
+    if (code == -1)
       GTEST_SKIP() << "the address space cannot be limited here";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << what << ": " << (WIFSIGNALED(status) ? "ended by signal " : "exit code ")
-        << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    EXPECT_EQ(code, 0) << what << ": " << (code > 255 ? "ended by signal " : "exit code ")
+                       << (code > 255 ? code - 256 : code);
   }
 }
