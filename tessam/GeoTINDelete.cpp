@@ -158,6 +158,13 @@ void CGeoTIN::DeleteTriangles(const qelv_lib::tlVector<std::uint32_t>& list)
   }
   if (!any)
     return;
+  // A deleted triangle is no longer selected: it leaves the selection list as it lost its flag.
+  m_selectedTriangles.erase(std::remove_if(m_selectedTriangles.begin(), m_selectedTriangles.end(),
+                                           [this](std::uint32_t t) {
+                                             return t < m_triangleCount &&
+                                                    (m_triangles[t].flags & GEOTIN_TRI_DELETED);
+                                           }),
+                            m_selectedTriangles.end());
   RebuildTinQuadTree();
   m_contoursNeedRebuilding = 1;
   BuildContours(m_contourInterval, m_contourOffset);

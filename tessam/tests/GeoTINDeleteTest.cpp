@@ -308,3 +308,35 @@ TEST(CGeoTINDelete, ACutTinIsTheTinOfItsCornerPlaces)
     EXPECT_EQ(cut.Area(), byPlace.Area());
   }
 }
+
+// A triangle deleted while selected leaves the selection: the selected-triangles list names only
+// live triangles, so a TIN cut from the selection takes only those.
+TEST(CGeoTINDelete, DeletedTrianglesLeaveTheSelection)
+{
+  // A small triangle at elevation 0 and a long one at 7, far apart.
+  const geo_nee corners[6] = {{0, 0, 0}, {0, 10, 0}, {10, 5, 0}, {100, 0, 7}, {100, 40, 7}, {110, 20, 7}};
+  const struct {
+    const char* how;
+    void (*remove)(CGeoTIN&);
+  } cases[] = {{"by its long sides", [](CGeoTIN& tin) { tin.DeleteTrianglesWithLongSides(30.0); }},
+               {"by its number", [](CGeoTIN& tin) { tin.DeleteTriangles({1}); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CGeoTIN tin;
+    ASSERT_EQ(tin.CreateTriangles(2, corners, nullptr, nullptr, nullptr, 0.001), 1);
+    ASSERT_DOUBLE_EQ(tin.NthPoint(tin.NthTriangle(1)->point[0])->nee.elev, 7.0);
+    const geo_nee all[4] = {{-1, -1, 0}, {-1, 41, 0}, {111, 41, 0}, {111, -1, 0}};
+    TinQuadTree::Selection candidates(*tin.GetTinQuadTree());
+    candidates.Select(-1, 41, 111, -1);
+    tin.SelectVisibleTrisWithinPoly(candidates, all, 4, 0);
+    ASSERT_EQ(tin.SelectedTriangles().size(), 2u);
+    c.remove(tin);
+    ASSERT_EQ(tin.NumberOfActiveTriangles(), 1u);
+    const qelv_lib::tlVector<std::uint32_t>& selected = tin.SelectedTriangles();
+    EXPECT_EQ(std::vector<std::uint32_t>(selected.begin(), selected.end()), std::vector<std::uint32_t>{0});
+    CGeoTIN cut;
+    ASSERT_EQ(cut.CreateTINFromSelectedTriangles(&tin), 1);
+    EXPECT_EQ(cut.NumberOfTriangles(), 1u);
+    EXPECT_DOUBLE_EQ(cut.MaxElevation(), 0.0);
+  }
+}

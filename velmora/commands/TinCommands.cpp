@@ -213,7 +213,7 @@ std::unique_ptr<CGeoTIN> TinFromSelectedTriangles(CGeoTIN& source, geotin_Error*
 {
   const qelv_lib::tlVector<std::uint32_t>& selected = source.SelectedTriangles();
   std::vector<std::uint32_t> triangles;
-  // A selected triangle deleted since (by its long sides) stays listed but is no longer the TIN's.
+  // Only live triangles go over: a deleted triangle is no longer the TIN's.
   for (std::uint32_t t : selected)
     if (t < source.NumberOfTriangles() && !(source.NthTriangle(t)->flags & GEOTIN_TRI_DELETED))
       triangles.push_back(t);
