@@ -228,8 +228,10 @@ void CGeoTIN::ApplyTriangleDeletions()
   } catch (const std::bad_alloc&) {
     return;
   }
-  // Selections name records by their old numbers: release them before renumbering.
+  // Selections and an isolated region name records by their old numbers: release them before
+  // renumbering (their flags move with the records, their lists would not).
   ClearSelection();
+  StopSurfaceIsolation();
   for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
     const geotin_Triangle& t = m_triangles[i];
     if ((t.flags & GEOTIN_TRI_DELETED) || t.point[0] >= m_pointCount || t.point[1] >= m_pointCount ||

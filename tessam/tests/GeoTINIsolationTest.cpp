@@ -218,3 +218,29 @@ TEST(TinIsolation, TheRegionBecomesTheSelection)
   EXPECT_TRUE(tin.GetIsolatedRegionPerimeter(perimeter));
   EXPECT_GE(perimeter.GetSize(), 4);
 }
+
+// Compacting away deleted triangles renumbers the triangles and edges the isolation names: the
+// flags it left must go with it, and the region isolated again is the one it was.
+TEST(TinIsolation, CompactingLeavesNoStrayIsolationFlags)
+{
+  CGeoTIN tin;
+  gridTin(tin, 8, [](double x, double) { return std::fabs(x - 4.0) * 0.2; });
+  geo_nee seed{1.2, 3.3, 0.0};
+  ASSERT_TRUE(tin.IsolateSurfaceRegion(seed, 0.1, 0.0, 1e9, kUnset));
+  const std::size_t region = tin.IsolatedTriangles().size();
+  ASSERT_LT(region, static_cast<std::size_t>(tin.NumberOfTriangles()));
+  // The first triangle beyond the ridge goes: the isolated triangles after it move down.
+  std::uint32_t outside = 0;
+  while (tin.NthTriangle(outside)->flags & GEOTIN_TRI_ISOLATED)
+    ++outside;
+  ASSERT_LT(outside, tin.IsolatedTriangles().back());
+  tin.DeleteTriangles({outside});
+  tin.ApplyTriangleDeletions();
+  tin.StopSurfaceIsolation();
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t)
+    EXPECT_EQ(tin.NthTriangle(t)->flags & GEOTIN_TRI_ISOLATED, 0) << t;
+  for (std::uint32_t e = 0; e < tin.NumberOfEdges(); ++e)
+    EXPECT_EQ(tin.NthEdge(e)->flags & GEOTIN_EDGE_ISOLATION, 0) << e;
+  ASSERT_TRUE(tin.IsolateSurfaceRegion(seed, 0.1, 0.0, 1e9, kUnset));
+  EXPECT_EQ(tin.IsolatedTriangles().size(), region);
+}
