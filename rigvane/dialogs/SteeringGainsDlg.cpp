@@ -39,6 +39,13 @@ int Shown(double gain)
   return static_cast<int>(std::trunc(scaled + (scaled >= 0 ? 1e-9 : -1e-9)));
 }
 
+// A gain the controller still reports as it did at the opening; one that is no number compares
+// unequal to itself, yet is no change.
+bool SameGain(double now, double opening)
+{
+  return now == opening || (std::isnan(now) && std::isnan(opening));
+}
+
 } // namespace steeringgains
 
 using namespace steeringgains;
@@ -237,7 +244,7 @@ void CSteeringGainsDlg::OnCancel()
   bool changed = false;
   if (m_steering)
     for (int i = 0; i < kGains && !changed; ++i)
-      changed = Read(i) != m_opening[i];
+      changed = !SameGain(Read(i), m_opening[i]);
   if (!changed) {
     EndDialog(IDCANCEL);
     return;

@@ -7,6 +7,7 @@
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/support/implement/RecordingSteering.h"
 #include "pemrin/BitmapButton.h"
+#include "testsupport/NoNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,26 @@ TEST_F(SteeringGainsTest, CancelAsksOnlyAfterAChangeAndNoPutsTheOpeningGainsBack
     }
     EXPECT_DOUBLE_EQ(steering.gains[0], c.frontAfter);
     EXPECT_EQ(steering.gains[1], 0.5);
+    Close(*dlg);
+  }
+}
+
+// A controller that reports a gain as no number: Cancel without a change neither asks nor writes
+// the opening gains back, the one that is no number among them.
+TEST_F(SteeringGainsTest, CancelWithoutAChangeAsksNothingWhenTheControllerReportsNoNumber)
+{
+  for (const double reported : testsupport::kNoNumbers<double>) {
+    SCOPED_TRACE(reported);
+    steering.gains = {1.234, 0.5, reported, 2.0, 9.99, 0.0};
+    steering.written.clear();
+    boxes.clear();
+    answer = IDNO;
+    Make();
+    EXPECT_EQ(Shown(2), L"");
+    ClickWindow(Item(*dlg, CSteeringGainsDlg::kCancel));
+    EXPECT_FALSE(::IsWindowVisible(dlg->m_hWnd));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(steering.written.empty());
     Close(*dlg);
   }
 }
