@@ -30,11 +30,11 @@ constexpr std::array<Setter, CSteeringGainsDlg::kGains> kSetters = {
     &CSteeringControlInterface::SetCrossTrackRadiusGainFront, &CSteeringControlInterface::SetCrossTrackRadiusGainRear};
 
 // A gain as shown: × 100, truncated. The tolerance keeps a gain like 0.29, stored a hair below,
-// from showing as 28.
+// from showing as 28. One whose hundredths an int cannot hold is no gain, as one that is no number.
 int Shown(double gain)
 {
   const double scaled = gain * 100.0;
-  if (!std::isfinite(scaled))
+  if (!std::isfinite(scaled) || std::fabs(scaled) >= static_cast<double>(INT_MAX))
     return CSteeringGainsDlg::kNoGain;
   return static_cast<int>(std::trunc(scaled + (scaled >= 0 ? 1e-9 : -1e-9)));
 }

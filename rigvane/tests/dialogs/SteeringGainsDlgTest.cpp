@@ -96,6 +96,25 @@ TEST_F(SteeringGainsTest, GainsShowAsHundredthsTruncatedInReadOnlyEdits)
   EXPECT_TRUE(steering.written.empty()) << "opening sends nothing";
 }
 
+// A gain whose hundredths lie past the int range shows no gain, as one that is no number, and the
+// knob does not dial it.
+TEST_F(SteeringGainsTest, AGainPastTheIntRangeShowsNoGainAndTheKnobLeavesIt)
+{
+  for (const double reported : {1e30, -1e30, 2.2e7, -2.2e7}) {
+    SCOPED_TRACE(reported);
+    steering.gains = {1.234, 0.5, reported, 2.0, 9.99, 0.0};
+    steering.written.clear();
+    Make();
+    EXPECT_EQ(Shown(2), L"");
+    EXPECT_EQ(dlg->Gain(2), CSteeringGainsDlg::kNoGain);
+    PressSet(2);
+    Knob(*dlg, 0);
+    Knob(*dlg, 5);
+    EXPECT_TRUE(steering.written.empty());
+    Close(*dlg);
+  }
+}
+
 TEST_F(SteeringGainsTest, SteeringGainRowsHideOnlyForCrossTrackOnlyWithoutGainSetting)
 {
   const struct {
