@@ -15,6 +15,7 @@
 #include "rigvane/setup/RecordStore.h"
 #include "rigvane/setup/SitePageTexts.h"
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
 #include <memory>
@@ -317,7 +318,10 @@ void CGNSSRadioDlg::OnSetBaseAddress()
     if (slash >= 0 && slash + 1 < text.GetLength()) {
       XMLIPModem::Server& server = m_ipModem.Servers[static_cast<size_t>(selected)];
       server.Name = text.Left(slash);
-      server.Port = static_cast<int>(wcstol(text.Mid(slash + 1).GetString(), nullptr, 10));
+      // Held at the ends of the int range as read (a long), so a longer number is not wrapped
+      // round to another port.
+      const long port = wcstol(text.Mid(slash + 1).GetString(), nullptr, 10);
+      server.Port = static_cast<int>(std::clamp<long>(port, INT_MIN, INT_MAX));
       m_ipModem.ServerName = server.Name;
       m_ipModem.ServerPort = server.Port;
       FillBaseAddressCombo();

@@ -17,6 +17,7 @@
 #include "rigvane/tests/setup/SetupTestSupport.h"
 #include "testsupport/ModalScript.h"
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -383,6 +384,30 @@ TEST_F(GNSSRadioPage, TheSetKeypadTakesAnAddressWithAPortAndOpensAgainOnAnything
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], L"10.2.3.4/2101");
   EXPECT_EQ(page->IPModem().Servers[3].Name, CString(L"10.2.3.4")) << "Cancel leaves the entry as it was";
+}
+
+// A port typed past the int range is held at its end, as the 32-bit reader of the keypad's text
+// holds it, and not wrapped round to another port.
+TEST_F(GNSSRadioPage, ASetPortPastTheIntRangeIsHeldAtItsEnd)
+{
+  const struct {
+    const wchar_t* typed;
+    int port;
+  } cases[] = {{L"10.2.3.4/4294969397", INT_MAX},
+               {L"10.2.3.4/99999999999", INT_MAX},
+               {L"10.2.3.4/-4294967295", INT_MIN}};
+  Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ChooseItem(kBaseAddress, 3);
+    std::vector<std::wstring> seen;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({KeypadStep(c.typed, IDC_KEYPAD_OK, seen)});
+    ClickButton(CGNSSRadioDlg::kSet);
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(page->IPModem().Servers[3].Port, c.port);
+    EXPECT_EQ(page->IPModem().ServerPort, c.port);
+  }
 }
 
 TEST_F(GNSSRadioPage, TheNetworkButtonEditsACopyOfTheModemSettingsThatOkTakesBack)
