@@ -288,10 +288,11 @@ TEST_F(MultiProfile, TheSimulatorDrivesTheMachineAndTheViewFollowsItsPosition)
 // The main surface isolated: its full profile in its own colour at its own elevation (the
 // iterator's additional offset taken off again), and its isolated region in the view's surface
 // pen with the offset.
-TEST_F(MultiProfile, AnIsolatedMainSurfaceShowsItsRegionInTheViewPenOverItsLoweredFullProfile)
+// A project of one surface "Design", flat at 98 m up to north 1050, then rising 0.5 m a metre
+// (the grade change bounds the region about a seed in the flat part), isolated there with an
+// additional offset of 0.5 m; its iterators, or null when the surface could not be made so.
+CGeoSurfaceIterator* IsolatedDesign(Project& project)
 {
-  // Flat at 98 m up to north 1050, then rising 0.5 m a metre: the grade change bounds the region
-  // about a seed in the flat part.
   auto* tin = new CGeoTIN;
   std::vector<geo_nee> points;
   for (double n : {900.0, 1000.0, 1050.0, 1100.0, 1200.0})
@@ -299,19 +300,27 @@ TEST_F(MultiProfile, AnIsolatedMainSurfaceShowsItsRegionInTheViewPenOverItsLower
       points.push_back(geo_nee{n, e, n <= 1050.0 ? 98.0 : 98.0 + 0.5 * (n - 1050.0)});
   tin->AddPoints(static_cast<std::uint32_t>(points.size()), points.data(), nullptr, GEOTIN_PT_ACTIVE);
   geotin_Error error = geotin_NoError;
-  ASSERT_EQ(tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error), 1);
-  Project project;
+  const bool triangulated = tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error) == 1;
   project.owned.push_back(std::make_unique<CQJ3Surface>(nullptr, tin, geosurf_TIN));
   CQJ3Surface* surface = project.owned.back().get();
   surface->SetName(L"Design");
   surface->SetProfileColor(kYellow);
   project.surfaces.push_back(surface);
   geo_nee seed{1000.0, 2000.0, 98.0};
-  ASSERT_TRUE(surface->IsolateSurfaceRegion(seed, 0.1, 0.0, GEO_UNSET, 0.0));
-  ASSERT_TRUE(surface->SurfaceIsIsolated());
+  if (!triangulated || !surface->IsolateSurfaceRegion(seed, 0.1, 0.0, GEO_UNSET, 0.0) ||
+      !surface->SurfaceIsIsolated())
+    return nullptr;
   CGeoSurfaceIterator* iterators = project.Iterators();
   iterators[0].EnableIsolatedSurfaceRegionOnly(true);
   iterators[0].SetAdditionalOffset(0.5);
+  return iterators;
+}
+
+TEST_F(MultiProfile, AnIsolatedMainSurfaceShowsItsRegionInTheViewPenOverItsLoweredFullProfile)
+{
+  Project project;
+  CGeoSurfaceIterator* iterators = IsolatedDesign(project);
+  ASSERT_NE(iterators, nullptr);
   CMultiProfileWindow* view = MakeWindow();
   view->SetQJ3Data(project.surfaces, iterators, L"design", 0.001);
   Draw(*view, 0);
@@ -333,6 +342,39 @@ TEST_F(MultiProfile, AnIsolatedMainSurfaceShowsItsRegionInTheViewPenOverItsLower
   const Box pen = BoxOf(*view, kMainPen);
   EXPECT_GT(pen.count, 0);
   EXPECT_LE(pen.right, 305);
+}
+
+// A project without surfaces after one with an isolated main surface: nothing of the earlier
+// project stays drawn, neither its region nor its ticks.
+TEST_F(MultiProfile, NothingOfAnEarlierProjectStaysDrawnAfterOneWithoutSurfaces)
+{
+  const std::vector<std::vector<CQJ3Surface*>> cases = {{}, {nullptr}};
+  for (const auto& surfaces : cases) {
+    SCOPED_TRACE(surfaces.size());
+    Project earlier;
+    CGeoSurfaceIterator* iterators = IsolatedDesign(earlier);
+    ASSERT_NE(iterators, nullptr);
+    CMultiProfileWindow* view = MakeWindow();
+    CMultiProfileViewButton* button = MakeButton();
+    // The project shown, then what the twins draw of the main surface: its segments and the
+    // pixels in the surface pen and in the tick pen, the window's first.
+    auto show = [&](const std::vector<CQJ3Surface*>& project, CGeoSurfaceIterator* its) {
+      view->SetQJ3Data(project, its, L"design", 0.001);
+      button->SetQJ3Data(project, its, L"design", 0.001);
+      Draw(*view, kProfileVertexTicks);
+      Draw(*button, kProfileVertexTicks);
+      return std::vector<int>{view->Sections().MainDrawn().NumberOfSegments(),
+                              button->Sections().MainDrawn().NumberOfSegments(),
+                              BoxOf(*view, kMainPen).count,
+                              BoxOf(*button, kMainPen).count,
+                              BoxOf(*view, kTickPen).count,
+                              BoxOf(*button, kTickPen).count};
+    };
+    for (int shown : show(earlier.surfaces, iterators))
+      ASSERT_GT(shown, 0);
+    EXPECT_EQ(show(surfaces, nullptr), std::vector<int>(6, 0));
+    EndViews();
+  }
 }
 
 // A grid that is not the main surface is drawn dotted in its colour; a TIN at the same height

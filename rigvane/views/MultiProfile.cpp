@@ -72,6 +72,10 @@ void CMultiProfileSections::Set(const std::vector<CQJ3Surface*>& surfaces, CGeoS
   }
   m_working.clear();
   m_drawn.clear();
+  // Nothing of an earlier project stays drawn: a project without surfaces computes no main
+  // section that would replace its isolated region.
+  m_mainWorking = CGeoSection();
+  m_mainDrawn = CGeoSection();
   m_surfaces.clear();
   m_iterators = nullptr;
   if (surfaces.empty() || (surfaces.size() == 1 && !surfaces[0]))
