@@ -327,14 +327,19 @@ TEST_P(PlanViewTest, APolygonOverTheWindowEdgesStopsAtTheBuffer)
   EXPECT_EQ(view->Lit().size(), 41u * 31u);
   // A cell at a high zoom reaches two thousand million pixels above the window: the fill steps
   // over the rows above at once (it walked each of them) and its sloped edge still crosses the
-  // window where it should: from (0, -2e9) to (20, 20) it stands at x 20 on rows 0-19.
-  view->ClearBuffer();
-  POINT tall[] = {{0, -2000000000}, {40, -2000000000}, {40, 20}, {20, 20}};
-  view->FillConvexPolygon(tall, 4, 0, 0);
-  const std::set<std::pair<int, int>> lit = view->Lit();
-  for (int row : {0, 10, 19}) {
-    EXPECT_TRUE(lit.count({25, row}) && lit.count({35, row})) << row;
-    EXPECT_FALSE(lit.count({15, row})) << row;
+  // window where it should: from (0, -2e9) to (20, 20) it stands at x 20 on rows 0-19. A corner
+  // mapped to the end of the int range (a point beyond it, or one without a position) too: its
+  // edge spans more rows than an int holds.
+  for (int top : {-2000000000, INT_MIN}) {
+    SCOPED_TRACE(top);
+    view->ClearBuffer();
+    POINT tall[] = {{0, top}, {40, top}, {40, 20}, {20, 20}};
+    view->FillConvexPolygon(tall, 4, 0, 0);
+    const std::set<std::pair<int, int>> lit = view->Lit();
+    for (int row : {0, 10, 19}) {
+      EXPECT_TRUE(lit.count({25, row}) && lit.count({35, row})) << row;
+      EXPECT_FALSE(lit.count({15, row})) << row;
+    }
   }
 }
 

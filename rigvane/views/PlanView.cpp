@@ -635,8 +635,11 @@ void CPlanView::edge(float* edges, POINT* a, POINT* b)
     return;
   const POINT* upper = a->y < b->y ? a : b;
   const POINT* lower = a->y < b->y ? b : a;
-  const int rows = lower->y - upper->y;
-  const float step = static_cast<float>(lower->x - upper->x) / static_cast<float>(std::max(rows - 1, 2));
+  // Worked in 64 bits: a corner at the end of the int range (a point beyond it, or one without a
+  // position) gives an edge of more rows, and a wider step, than an int holds.
+  const std::int64_t rows = static_cast<std::int64_t>(lower->y) - upper->y;
+  const float step = static_cast<float>(static_cast<std::int64_t>(lower->x) - upper->x) /
+                     static_cast<float>(std::max<std::int64_t>(rows - 1, 2));
   // Rows above the buffer are stepped over at once: an edge from far outside (a cell at a high
   // zoom) would otherwise walk up to billions of rows that are never drawn.
   const int first = std::max(upper->y, 0);
