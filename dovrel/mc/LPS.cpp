@@ -195,10 +195,12 @@ CLPS::CLPS(CString name, CXMLMachineFile& file, void* wakeEvent, DeploymentManag
 
 CLPS::~CLPS()
 {
+  // The connect loop runs this class's functions and binds the port handlers: it ends first, also
+  // when it has not yet marked the link connecting.
+  if (GetCommsState() != COMMS_DISCONNECTED || m_pReadThread || m_pEventThread || Connecting())
+    CLPS::CloseComms();
   // No port handler may run while the station goes.
   DisconnectSensor();
-  if (GetCommsState() != COMMS_DISCONNECTED || m_pReadThread || m_pEventThread)
-    CLPS::CloseComms();
   EndDiagnostics();
   delete m_pSlopeSensor;
   m_pSlopeSensor = nullptr;

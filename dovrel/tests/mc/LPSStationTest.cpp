@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 using lpstest::Call;
 using lpstest::Meta;
@@ -442,7 +443,19 @@ TEST(LPSConfigurationWithoutComponent, ReadsAndWritesNothing)
 
 namespace {
 
-class LPSStationOffline : public lpstest::LPSRuntimeFixture {};
+class LPSStationOffline : public lpstest::LPSRuntimeFixture {
+protected:
+  // The station class itself, as the program makes it, with the fixture's waits and clock.
+  std::unique_ptr<mc::CLPS> PlainStation()
+  {
+    auto made = std::make_unique<mc::CLPS>(CString(L"Implement Left"), file, nullptr, manager.get());
+    mc::LPSWaits waits;
+    waits.ConnectRetry = 5;
+    made->SetLPSWaits(waits);
+    made->SetStationClock(&clock);
+    return made;
+  }
+};
 
 TEST_F(LPSStationOffline, TheConnectLoopWaitsForTheFirstMetadataAndEndsOnClose)
 {
@@ -455,6 +468,46 @@ TEST_F(LPSStationOffline, TheConnectLoopWaitsForTheFirstMetadataAndEndsOnClose)
   station->CloseComms();
   EXPECT_EQ(station->GetCommsState(), COMMS_DISCONNECTED);
   EXPECT_FALSE(station->Connecting());
+}
+
+// The station as the program makes it, deleted while its connect thread runs the connect loop
+// (the user picks another station as it connects): the loop calls the station's own functions
+// and members, so the delete ends it before the station's part goes, also when the loop has not
+// yet marked the link connecting. Rounds delete at once or after one or two of the loop's pauses;
+// the thread sanitizer build reports a loop that ran on into the destroyed part.
+TEST_F(LPSStationOffline, AStationDeletedWhileItConnectsEndsItsConnectFirst)
+{
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::unique_ptr<mc::CLPS> made = PlainStation();
+    const size_t before = clock.Count(5);
+    made->OpenComms(true);
+    const size_t pauses = static_cast<size_t>(round % 3);
+    ASSERT_TRUE(testsupport::WaitForNotified(
+        [&] { return clock.Count(5) >= before + pauses || !made->Connecting(); }, mctest::kPatience));
+    made.reset();
+  }
+}
+
+// The same while the component streams metadata: the connect loop binds the port handlers, so the
+// delete ends the loop before it takes the handlers off; one taken off first could be bound again
+// by the loop and then run into the station's destroyed part.
+TEST_F(LPSStationOffline, AStationDeletedWhileItConnectsAndRecordsComeTakesNoHandlerAlong)
+{
+  const std::vector<unsigned char> record = Meta().Bytes();
+  std::atomic<bool> stop{false};
+  std::thread streamer([&] {
+    while (!stop.load())
+      runtime.SendRecord("orvan", lpstest::kMetaPort, record);
+  });
+  for (int round = 0; round < 48; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::unique_ptr<mc::CLPS> made = PlainStation();
+    made->OpenComms(true);
+    made.reset();
+  }
+  stop.store(true);
+  streamer.join();
 }
 
 TEST_F(LPSStationOffline, BeforeAnyDataTheTrackingStatusReadsDisconnected)
