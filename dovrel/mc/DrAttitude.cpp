@@ -26,6 +26,7 @@ CDrAttitude::CDrAttitude(const std::string& name, DeploymentManager* manager) : 
 CDrAttitude::~CDrAttitude()
 {
   m_connection.disconnect();
+  m_handler.Close();
 }
 
 DeploymentManager& CDrAttitude::Manager() const
@@ -45,7 +46,7 @@ bool CDrAttitude::OpenComms()
   if (!Deployed(manager, kBodyAttitudeEkf) || !Deployed(manager, m_name))
     return false;
   McLib::OutputPort* port = component->OutputPort("attitudeOutput");
-  m_connection = port->ConnectUpdated([this, port] { ProcessAttitudeUpdated(*port); });
+  m_connection = port->ConnectUpdated(m_handler.Wrap([this, port] { ProcessAttitudeUpdated(*port); }));
   manager.EnableDataStream(m_name, "attitudeOutput", kDrDownSampling);
   return true;
 }

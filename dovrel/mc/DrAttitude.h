@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dovrel/sensor/HeadingSensor.h"
+#include "dovrel/vendrak/HandlerGuard.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -47,6 +48,8 @@ private:
   DeploymentManager* m_manager;
   double m_roll = 0.0;  // under the heading lock
   double m_pitch = 0.0; // under the heading lock
+  // The handler runs on the manager's receiver thread; the destructor waits for a running one.
+  vendrak::HandlerGuard m_handler;
   boost::signals2::scoped_connection m_connection;
   // OpenComms replaces the references while Online reads them on other threads.
   mutable std::mutex m_referenceLock;

@@ -2,10 +2,12 @@
 #include "dovrel/mc/DrAttitude.h"
 #include "dovrel/tests/mc/RuntimeFixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 using mctest::Distance;
@@ -132,4 +134,43 @@ TEST_F(DrAttitudeTest, BindsOnlyWithTheBodyFilterDeployed)
   runtime.SetComponentStatus("body_attitude_ekf", Json::Value(Json::objectValue));
   EXPECT_TRUE(testsupport::WaitForNotified([&] { return !attitude.Online(); }, mctest::kPatience));
   EXPECT_EQ(attitude.GetHeading(), 0.0);
+}
+
+// The sensor deleted while records stream in: its attitude handler runs on the runtime client's
+// port-data thread and writes the sensor's heading, roll and pitch, so the delete waits for a
+// handler already running and keeps every later one out; a handler left running into the
+// destroyed sensor is reported by the thread sanitizer build.
+TEST_F(DrAttitudeTest, ASensorDeletedWhileRecordsComeLeavesNoHandlerRunning)
+{
+  runtime.AddComponent("body_attitude_ekf", "ekf", "", {}, "Running");
+  ASSERT_TRUE(Described(*manager, "body_attitude_ekf", "ekf"));
+  ASSERT_TRUE(Described(*manager, "dr", "dr_attitude"));
+  const auto record = RecordBuilder(kDrSpec)
+                          .Set<double>("heading", 1.5)
+                          .Set<double>("roll", -0.25)
+                          .Set<double>("pitch", 0.125)
+                          .Bytes();
+  std::atomic<bool> stop{false};
+  std::thread streamer([&] {
+    while (!stop.load())
+      runtime.SendRecord("orvan", "dr.attitudeOutput", record);
+  });
+  // Stopped also when an assertion ends the test early.
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Join()
+    {
+      stop.store(true);
+      thread.join();
+    }
+  } join{stop, streamer};
+  for (int round = 0; round < 48; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    auto attitude = std::make_unique<mc::CDrAttitude>("dr", manager.get());
+    ASSERT_TRUE(attitude->OpenComms());
+    // The handler has run at least once: the next one may be under way as the sensor goes.
+    ASSERT_TRUE(WaitForNotified([&] { return attitude->GetPitch() == 0.125; }, mctest::kPatience));
+    attitude.reset();
+  }
 }
