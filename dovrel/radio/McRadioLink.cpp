@@ -19,7 +19,11 @@ const char* const kCorrectionsPort = "correctionsOutput";
 
 RadioComponentLink::RadioComponentLink(std::string componentName) : m_name(std::move(componentName)) {}
 
-RadioComponentLink::~RadioComponentLink() { m_connection.disconnect(); }
+RadioComponentLink::~RadioComponentLink()
+{
+  m_connection.disconnect();
+  m_handler.Close();
+}
 
 DeploymentManager& RadioComponentLink::Manager()
 {
@@ -55,7 +59,7 @@ bool RadioComponentLink::ListenToCorrections()
   McLib::OutputPort* port = m_component->OutputPort(kCorrectionsPort);
   // The port goes into the handler itself, so the port-data thread reads no member but the
   // receiver.
-  m_connection = port->ConnectUpdated([this, port] { Forward(*port); });
+  m_connection = port->ConnectUpdated(m_handler.Wrap([this, port] { Forward(*port); }));
   Manager().EnableDataStream(m_name, kCorrectionsPort, 1);
   return true;
 }

@@ -7,6 +7,8 @@
 // receiver, which is atomic. Records that arrive before a receiver is remembered are dropped.
 #pragma once
 
+#include "dovrel/vendrak/HandlerGuard.h"
+
 #include <boost/signals2/connection.hpp>
 
 #include <atomic>
@@ -80,6 +82,8 @@ private:
   DeploymentManager* m_manager = nullptr;
   std::atomic<CGPS*> m_receiver{nullptr};
   std::shared_ptr<McLib::Component> m_component;
+  // The handler runs on the manager's receiver thread; the destructor waits for a running one.
+  vendrak::HandlerGuard m_handler;
   // Last: destroyed first, so the handler is gone before the component reference is released.
   boost::signals2::scoped_connection m_connection;
 };

@@ -2,12 +2,10 @@
 #include "dovrel/mc/DrAttitude.h"
 #include "dovrel/tests/mc/RuntimeFixture.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <numbers>
-#include <thread>
 #include <vector>
 
 using mctest::Distance;
@@ -150,21 +148,7 @@ TEST_F(DrAttitudeTest, ASensorDeletedWhileRecordsComeLeavesNoHandlerRunning)
                           .Set<double>("roll", -0.25)
                           .Set<double>("pitch", 0.125)
                           .Bytes();
-  std::atomic<bool> stop{false};
-  std::thread streamer([&] {
-    while (!stop.load())
-      runtime.SendRecord("orvan", "dr.attitudeOutput", record);
-  });
-  // Stopped also when an assertion ends the test early.
-  struct Join {
-    std::atomic<bool>& stop;
-    std::thread& thread;
-    ~Join()
-    {
-      stop.store(true);
-      thread.join();
-    }
-  } join{stop, streamer};
+  const mctest::RecordStream box(runtime, "dr.attitudeOutput", record);
   for (int round = 0; round < 48; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     auto attitude = std::make_unique<mc::CDrAttitude>("dr", manager.get());

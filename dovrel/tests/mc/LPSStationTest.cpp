@@ -20,7 +20,6 @@
 #include <functional>
 #include <limits>
 #include <numbers>
-#include <thread>
 
 using lpstest::Call;
 using lpstest::Meta;
@@ -494,20 +493,13 @@ TEST_F(LPSStationOffline, AStationDeletedWhileItConnectsEndsItsConnectFirst)
 // by the loop and then run into the station's destroyed part.
 TEST_F(LPSStationOffline, AStationDeletedWhileItConnectsAndRecordsComeTakesNoHandlerAlong)
 {
-  const std::vector<unsigned char> record = Meta().Bytes();
-  std::atomic<bool> stop{false};
-  std::thread streamer([&] {
-    while (!stop.load())
-      runtime.SendRecord("orvan", lpstest::kMetaPort, record);
-  });
+  const mctest::RecordStream box(runtime, lpstest::kMetaPort, Meta().Bytes());
   for (int round = 0; round < 48; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     std::unique_ptr<mc::CLPS> made = PlainStation();
     made->OpenComms(true);
     made.reset();
   }
-  stop.store(true);
-  streamer.join();
 }
 
 TEST_F(LPSStationOffline, BeforeAnyDataTheTrackingStatusReadsDisconnected)

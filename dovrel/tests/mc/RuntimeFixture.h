@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mctest {
@@ -98,6 +99,31 @@ inline std::unique_ptr<mc::DeploymentManager> ConnectedManager(rctest::FakeRunti
       [&] { return manager->GetState() == mc::DeploymentManager::Connected; }, kPatience));
   return manager;
 }
+
+// The box streaming one record on a port, over and over from a thread of its own, from its
+// construction until its destruction (also when an assertion ends the test early): the records
+// that flow while a test deletes a device.
+class RecordStream {
+public:
+  RecordStream(rctest::FakeRuntime& runtime, std::string port, std::vector<unsigned char> record)
+      : m_thread([this, &runtime, port = std::move(port), record = std::move(record)] {
+          while (!m_stop.load())
+            runtime.SendRecord("orvan", port, record);
+        })
+  {
+  }
+  ~RecordStream()
+  {
+    m_stop.store(true);
+    m_thread.join();
+  }
+  RecordStream(const RecordStream&) = delete;
+  RecordStream& operator=(const RecordStream&) = delete;
+
+private:
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
 
 class RuntimeFixture : public ::testing::Test {
 protected:

@@ -380,4 +380,26 @@ TEST_F(CorrectionFeedTest, ReceiverSwappedWhileRecordsFlow)
   EXPECT_TRUE(Repeats(other.Tunnelled(), "swap"));
 }
 
+// A radio deleted while records flow (its receiver goes, or another radio is chosen): its link's
+// handler runs on the port-data thread and reads the link, so the delete waits for a handler
+// already forwarding and keeps every later one out; a handler left running into the deleted radio
+// is reported by the thread sanitizer build.
+TEST_F(CorrectionFeedTest, ARadioDeletedWhileRecordsFlowLeavesNoHandlerRunning)
+{
+  const mctest::RecordStream box(runtime, "uhf.correctionsOutput", CorrectionRecord(4, "gone"));
+  for (int round = 0; round < 48; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    auto made = std::make_unique<mc::CUhf>();
+    made->Link().SetDeploymentManager(manager.get());
+    bool link = false;
+    int index = 0;
+    ASSERT_TRUE(made->SetupRTKRover(&primary, link, index));
+    // The handler has forwarded at least once: the next one may be under way as the radio goes.
+    const std::size_t before = primary.Tunnelled().size();
+    ASSERT_TRUE(
+        testsupport::WaitForNotified([&] { return primary.Tunnelled().size() > before; }, mctest::kPatience));
+    made.reset();
+  }
+}
+
 } // namespace
