@@ -1,5 +1,6 @@
 #include "platform/base/File.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Device.h"
 #include "platform/base/Path.h"
 #include "platform/base/WinError.h"
@@ -751,7 +752,9 @@ BOOL DeleteFileA(LPCSTR fileName)
 
 namespace {
 
-// Copies the contents, permissions and times of `from` to `to`.
+// Copies the contents, permissions and times of `from` to `to`. A copy that may overwrite goes
+// through the atomic write, so one that cannot be written whole (a full disk) leaves the file
+// that was there as it was.
 BOOL CopyPath(const std::string& from, const std::string& to, bool failIfExists)
 {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -763,8 +766,13 @@ BOOL CopyPath(const std::string& from, const std::string& to, bool failIfExists)
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  platform::AtomicFile replacement;
+  if (!failIfExists && !replacement.Open(to, 0600)) {
+    ::close(in);
+    return FALSE; // the last error is the replacement's
+  }
   const int out =
-      ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), 0600);
+      failIfExists ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_EXCL, 0600) : replacement.Fd();
   if (out < 0) {
     const int err = errno;
     ::close(in);
@@ -797,6 +805,12 @@ BOOL CopyPath(const std::string& from, const std::string& to, bool failIfExists)
   ::futimens(out, times);
   ::fchmod(out, st.st_mode & 07777);
   ::close(in);
+  if (!failIfExists) {
+    if (ok)
+      return replacement.Commit() ? TRUE : FALSE;
+    SetLastError(err == ENOSPC ? ERROR_DISK_FULL : platform::ErrorFromErrno(err));
+    return FALSE; // the replacement drops its temporary
+  }
   if (::close(out) != 0 || !ok) {
     ::unlink(to.c_str());
     SetLastError(err == ENOSPC ? ERROR_DISK_FULL : platform::ErrorFromErrno(err));

@@ -3,6 +3,7 @@
 #include "platform/base/FileFind.h"
 #include "platform/base/Path.h"
 #include "platform/base/WinError.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,24 @@ TEST_F(FileTest, MoveCopyAndFoldersReportWindowsErrors)
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
   fs::remove(L("sub/f"));
   EXPECT_TRUE(RemoveDirectoryW(W("SUB").c_str()));
+}
+
+// A copy over an existing file that cannot be written whole (a full disk, a file size limit)
+// fails and leaves the file that was there as it was, not cut short or removed.
+TEST_F(FileTest, ACopyCutShortKeepsTheFileItWouldReplace)
+{
+  const std::string earlier(300, 'e');
+  Write("big.txt", std::string(64 * 1024, 'n'));
+  Write("kept.txt", earlier);
+  {
+    testsupport::FileSizeLimit limit(4096);
+    EXPECT_FALSE(CopyFileW(W("big.txt").c_str(), W("kept.txt").c_str(), FALSE));
+  }
+  EXPECT_EQ(Read("kept.txt"), earlier);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(root_))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names.size(), 2u) << "no temporary is left beside the file";
 }
 
 TEST_F(FileTest, MovesAcrossFileSystemsCopyOnlyWhenAllowed)
