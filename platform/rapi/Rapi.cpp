@@ -19,8 +19,13 @@ namespace {
 
 std::mutex g_mutex;
 HANDLE g_connected = nullptr; // the event of the last CeRapiInitEx
-// Device files open for writing: their replacement, committed when the handle closes.
-std::map<HANDLE, std::unique_ptr<platform::AtomicFile>> g_writes;
+// Device files open for writing: their replacement, committed when the handle closes unless a
+// write to it failed, so a file cut short never replaces the old one.
+struct DeviceWrite {
+  std::unique_ptr<platform::AtomicFile> file;
+  bool failed = false;
+};
+std::map<HANDLE, DeviceWrite> g_writes;
 
 // The folder standing for the device; empty without the setting or when it is no folder.
 std::wstring DeviceFolder()
@@ -96,7 +101,7 @@ __attribute__((visibility("default"))) HANDLE CeCreateFile(LPCWSTR name, DWORD a
       return INVALID_HANDLE_VALUE;
     const HANDLE handle = file->Handle();
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_writes.emplace(handle, std::move(file));
+    g_writes.emplace(handle, DeviceWrite{std::move(file)});
     return handle;
   }
   return CreateFileW(path.c_str(), access, share, security, creation, flags, templateFile);
@@ -111,7 +116,17 @@ __attribute__((visibility("default"))) BOOL CeReadFile(HANDLE file, LPVOID buffe
 __attribute__((visibility("default"))) BOOL CeWriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite,
                                                         LPDWORD written, LPOVERLAPPED overlapped)
 {
-  return WriteFile(file, buffer, toWrite, written, overlapped);
+  DWORD done = 0;
+  const BOOL ok = WriteFile(file, buffer, toWrite, &done, overlapped);
+  if (written)
+    *written = done;
+  if (!ok) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto found = g_writes.find(file);
+    if (found != g_writes.end())
+      found->second.failed = true;
+  }
+  return ok;
 }
 
 __attribute__((visibility("default"))) DWORD CeGetFileSize(HANDLE file, LPDWORD sizeHigh)
@@ -121,7 +136,7 @@ __attribute__((visibility("default"))) DWORD CeGetFileSize(HANDLE file, LPDWORD 
 
 __attribute__((visibility("default"))) BOOL CeCloseHandle(HANDLE handle)
 {
-  std::unique_ptr<platform::AtomicFile> write;
+  DeviceWrite write;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto found = g_writes.find(handle);
@@ -130,8 +145,13 @@ __attribute__((visibility("default"))) BOOL CeCloseHandle(HANDLE handle)
       g_writes.erase(found);
     }
   }
-  if (write)
-    return write->Commit() ? TRUE : FALSE;
+  if (write.file && write.failed) {
+    write.file->Abandon();
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  if (write.file)
+    return write.file->Commit() ? TRUE : FALSE;
   return CloseHandle(handle);
 }
 

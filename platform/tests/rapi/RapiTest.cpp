@@ -3,6 +3,7 @@
 #include "platform/rapi/Rapi.h"
 #include "platform/base/Module.h"
 #include "platform/base/Sync.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,29 @@ TEST_F(Rapi, DeviceFilesAreReplacedWhenTheirHandleCloses)
   EXPECT_TRUE(close(in));
   EXPECT_EQ(create(L"\\Storage\\none.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
             INVALID_HANDLE_VALUE);
+}
+
+// A device file whose new content could not be written whole (a full disk, a file size limit)
+// keeps its old content: the close reports the failure and puts nothing in its place.
+TEST_F(Rapi, AWriteCutShortKeepsTheOldDeviceFile)
+{
+  std::ofstream(m_device / "Storage" / "job.txt") << "old";
+  const HANDLE out =
+      create(L"\\Storage\\job.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  const std::string bytes(64 * 1024, 'n');
+  DWORD written = 0;
+  {
+    testsupport::FileSizeLimit limit(4096);
+    EXPECT_FALSE(write(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  }
+  EXPECT_LT(written, bytes.size());
+  EXPECT_FALSE(close(out));
+  EXPECT_EQ(Contents(m_device / "Storage" / "job.txt"), "old");
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(m_device / "Storage"))
+    names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"job.txt"}) << "no temporary is left beside the file";
 }
 
 // Paths that would leave the device folder are refused, whatever their separators.
