@@ -37,19 +37,39 @@ std::string_view SkipBlanks(std::string_view text)
   return text;
 }
 
+// The decimal number at the start of `text` (after blanks; a leading '+' is allowed), as the
+// C++ reader takes it.
+std::from_chars_result ReadNumber(std::string_view text, double& value)
+{
+  const std::string_view t = SkipBlanks(text);
+  const char* begin = t.data();
+  if (!t.empty() && t.front() == '+')
+    ++begin;
+  return std::from_chars(begin, t.data() + t.size(), value);
+}
+
 // A decimal number at the start of `text` (after blanks); `used` is the count of characters
 // read, 0 when none was.
 double Number(std::string_view text, std::size_t* used = nullptr)
 {
-  const std::string_view t = SkipBlanks(text);
   double value = 0.0;
-  const char* begin = t.data();
-  if (!t.empty() && t.front() == '+')
-    ++begin;
-  const auto result = std::from_chars(begin, t.data() + t.size(), value);
+  const auto result = ReadNumber(text, value);
   if (used)
     *used = result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - text.data()) : 0;
   return result.ec == std::errc() ? value : 0.0;
+}
+
+// The number at the start of `text` as Number() reads it (0 when none is there), or false when
+// it reads "nan" or "inf" or lies beyond a double's range: such a field is no value of the
+// receiver's, and what the driver held before stays.
+bool FiniteNumber(std::string_view text, double& value)
+{
+  double read = 0.0;
+  const auto result = ReadNumber(text, read);
+  if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && !std::isfinite(read)))
+    return false;
+  value = result.ec == std::errc() ? read : 0.0;
+  return true;
 }
 
 int Integer(std::string_view text)
@@ -553,9 +573,13 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
       case 0x179: index = 7; break;
       default: index = 8; break;
       }
-      const double value = Number(text);
-      auto lock = values();
-      m_answers.Offsets[index] = (index == 0 || index == 1) ? Clamp1(value) : value;
+      // An offset that is no number is refused: the calibration sends the yaw offsets it holds
+      // back to the receiver.
+      double value = 0.0;
+      if (FiniteNumber(text, value)) {
+        auto lock = values();
+        m_answers.Offsets[index] = (index == 0 || index == 1) ? Clamp1(value) : value;
+      }
     }
     signal();
     break;

@@ -3,9 +3,13 @@
 // polls, and the rule that an answer changes nothing unless its exchange waits for it.
 #include "GPSTestSupport.h"
 
+#include "testsupport/NoNumbers.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace gps_answers_test {
 
@@ -284,6 +288,75 @@ TEST_F(GPSAnswers, BladeOffsetsAreClampedAndValveSetsFiled)
   gps->GetFileInitStatus(current, total);
   EXPECT_EQ(current, 3);
   EXPECT_EQ(total, 7);
+}
+
+// The number fields a receiver's answer can carry that are no number: "nan", "inf", "-inf", and
+// one beyond a double.
+std::vector<std::string> NoNumberFields()
+{
+  std::vector<std::string> fields;
+  for (const double v : testsupport::kNoNumbers<double>)
+    fields.push_back(std::to_string(v));
+  fields.push_back("1e400");
+  return fields;
+}
+
+// The blade, body and frame offsets the receiver reports over the link, in blade-sensor and
+// mastless mode, where the driver keeps them all.
+class OffsetAnswers : public gnsstest::ReceiverOnTcp {
+protected:
+  void Prepare(gnsstest::TestGPS& receiver) override
+  {
+    receiver.SetRazorivMode(true);
+    receiver.SetMastlessMode(true);
+  }
+};
+
+// The blade calibration's first step reads the yaw offsets held and sends them back at its end:
+// an offset answer that is no number must leave the held offset, so that what goes back is one.
+TEST_F(OffsetAnswers, AnOffsetThatIsNoNumberLeavesTheHeldOneAndThatOneGoesBack)
+{
+  Connect();
+  using Get = bool (CGPS::*)(double&, bool);
+  using Set = bool (CGPS::*)(double);
+  struct Offset {
+    const char* parameter;
+    Get get;
+    Set set; // the yaw offsets, which the calibration sends back as held
+  };
+  const Offset offsets[] = {
+      {"/par/mc/dozer/slope/offs/val", &CGPS::GetSlopeOffset, nullptr},
+      {"/par/mc/dozer/pitch/offs/val", &CGPS::GetPitchOffset, nullptr},
+      {"/par/mc/dozer/yaw/offs/val", &CGPS::GetYawOffset, &CGPS::SetYawOffset},
+      {"/par/mc/dozer/body/slope/offs/val", &CGPS::GetBodySlopeOffset, nullptr},
+      {"/par/mc/dozer/body/pitch/offs/val", &CGPS::GetBodyPitchOffset, nullptr},
+      {"/par/mc/dozer/body/yaw/offs/val", &CGPS::GetBodyYawOffset, &CGPS::SetBodyYawOffset},
+      {"/par/mc/dozer/frame/slope/offs/val", &CGPS::GetFrameSlopeOffset, nullptr},
+      {"/par/mc/dozer/frame/pitch/offs/val", &CGPS::GetFramePitchOffset, nullptr},
+      {"/par/mc/dozer/frame/yaw/offs/val", &CGPS::GetFrameYawOffset, &CGPS::SetFrameYawOffset},
+  };
+  for (const Offset& o : offsets) {
+    const std::string query = std::string("print,") + o.parameter;
+    const std::string sent = std::string("set,") + o.parameter + ",0.250";
+    sim->SetQueryAnswer(query, "0.25");
+    double value = 0.0;
+    ASSERT_TRUE(((*gps).*o.get)(value, true)) << o.parameter;
+    ASSERT_DOUBLE_EQ(value, 0.25) << o.parameter;
+    for (const std::string& field : NoNumberFields()) {
+      SCOPED_TRACE(std::string(o.parameter) + " answered " + field);
+      sim->SetQueryAnswer(query, field);
+      EXPECT_TRUE(((*gps).*o.get)(value, true));
+      EXPECT_DOUBLE_EQ(value, 0.25);
+      if (!o.set)
+        continue;
+      const size_t before = sim->CountOf(sent);
+      ASSERT_TRUE(((*gps).*o.get)(value, false));
+      EXPECT_TRUE(((*gps).*o.set)(value));
+      EXPECT_EQ(sim->CountOf(sent), before + 1);
+    }
+  }
+  for (const char* absurd : {"offs/val,nan", "offs/val,-nan", "offs/val,inf", "offs/val,-inf"})
+    EXPECT_EQ(sim->CountOf(absurd), 0u) << absurd;
 }
 
 TEST_F(GPSAnswers, PPPStateCountsUpToConnected)
