@@ -59,16 +59,38 @@ double Number(std::string_view text, std::size_t* used = nullptr)
   return result.ec == std::errc() ? value : 0.0;
 }
 
+// Whether a field read as `value` was "nan" or "inf" or lay beyond a double's range: such a field
+// is no value of the receiver's, and what the driver held before stays.
+bool NoValue(const std::from_chars_result& result, double value)
+{
+  return result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && !std::isfinite(value));
+}
+
 // The number at the start of `text` as Number() reads it (0 when none is there), or false when
-// it reads "nan" or "inf" or lies beyond a double's range: such a field is no value of the
-// receiver's, and what the driver held before stays.
+// it is no value.
 bool FiniteNumber(std::string_view text, double& value)
 {
   double read = 0.0;
   const auto result = ReadNumber(text, read);
-  if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && !std::isfinite(read)))
+  if (NoValue(result, read))
     return false;
   value = result.ec == std::errc() ? read : 0.0;
+  return true;
+}
+
+// Whether none of the first `count` numbers from `text` on, as Numbers() reads them, is no
+// value; where the numbers end, those after are not looked at.
+bool FiniteNumbers(std::string_view text, int count)
+{
+  for (int i = 0; i < count; ++i) {
+    double value = 0.0;
+    const auto result = ReadNumber(text, value);
+    if (NoValue(result, value))
+      return false;
+    if (result.ec != std::errc())
+      return true;
+    text.remove_prefix(std::min(text.size(), static_cast<std::size_t>(result.ptr - text.data()) + 1));
+  }
   return true;
 }
 
@@ -607,6 +629,12 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
   }
   case 0x16F:
   case 0x170: {
+    // The fetched offsets go back to the receiver and into the machine file: an answer with one
+    // that is no value is one the fetch cannot read, and the stored offsets stay.
+    if (!FiniteNumbers(AfterBrace(text), 9)) {
+      type = JGPS_ErrorResponse;
+      break;
+    }
     double v[9] = {};
     Numbers(AfterBrace(text), 9, v);
     auto lock = values();

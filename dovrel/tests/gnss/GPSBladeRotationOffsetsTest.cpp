@@ -4,10 +4,13 @@
 #include "GPSTestSupport.h"
 
 #include "pemrin/machinefile/XMLControllerRecords.h"
+#include "testsupport/NoNumbers.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace gps_blade_rotation_offsets_test {
 
@@ -79,6 +82,30 @@ TEST_F(BladeRotationOffsets, ClearingTheFirstFourKeepsTheFetchedRest)
   ASSERT_TRUE(gps->ResetMaxBladeOffsets1to4());
   for (size_t i = 0; i < kComputed.size(); ++i)
     EXPECT_NEAR(sim->BladeOffsets()[i], i < 4 ? 0.0 : kComputed[i], 1e-8) << i;
+}
+
+// The calibration's last step writes the offsets it fetched back to the receiver and keeps them
+// for the machine file: an answer with an offset that is no number ("nan", "inf", "-inf" or one
+// beyond a double) is one the fetch cannot read, and the stored offsets stay.
+TEST_F(BladeRotationOffsets, AFetchedOffsetThatIsNoNumberKeepsTheStoredOffsets)
+{
+  Connect();
+  Calibrate();
+  std::vector<std::string> fields;
+  for (const double v : testsupport::kNoNumbers<double>)
+    fields.push_back(std::to_string(v));
+  fields.push_back("1e400");
+  for (const std::string& field : fields)
+    for (size_t i = 0; i < kComputed.size(); ++i) {
+      SCOPED_TRACE(field + " as offset " + std::to_string(i));
+      std::string answer = "{";
+      for (size_t j = 0; j < kComputed.size(); ++j)
+        answer += (j ? "," : "") + (j == i ? field : std::to_string(kComputed[j]));
+      sim->SetQueryAnswer("print,/par/mc/dozer/blade_angle_correction", answer + "}");
+      EXPECT_FALSE(gps->GetLastCalibrationMaxBladeOffsets());
+      ASSERT_TRUE(gps->SetMaxBladeOffsets());
+      ExpectInForceAndFiled(kStored);
+    }
 }
 
 } // namespace gps_blade_rotation_offsets_test
