@@ -583,6 +583,56 @@ TEST_F(PointListViewTest, ASecondClickOrATypedCharacterOpensTheCellsEditor)
   EXPECT_EQ(list->CellText(row, 2), CString(L"q"));
 }
 
+// A header click leaves an open cell editor the focus, and the rows sort under it: the editor
+// ends first, on the point it was opened over, so a typed description or a chosen layer is that
+// point's, not that of the point the sort brings to its row.
+TEST_F(PointListViewTest, AHeaderClickEndsTheOpenEditorOnItsPoint)
+{
+  const struct {
+    int column;
+    const wchar_t* text; // typed into the edit; null: the layer list chooses "Other"
+  } cases[] = {{2, L"typed"}, {3, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    CPointListView* list = OpenList(kFive);
+    ASSERT_NE(list, nullptr);
+    CQJ3File& p = Project();
+    const std::uint16_t survey = p.NamedLayerIndex(L"Survey");
+    const std::uint16_t other = p.NamedLayerIndex(L"Other");
+    // Row 0 shows A; the sort by name descending brings E there.
+    ASSERT_EQ(RowNamed(list, L"A"), 0);
+    ClickCell(list, 0, c.column);
+    ClickCell(list, 0, c.column);
+    CWnd* editor = OpenEditor(list);
+    ASSERT_NE(editor, nullptr);
+    if (c.text) {
+      editor->SetWindowText(c.text);
+    } else {
+      auto* combo = dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(editor->m_hWnd));
+      ASSERT_NE(combo, nullptr);
+      ASSERT_GE(combo->SelectString(-1, L"Other"), 0);
+    }
+    ClickHeader(list, 1);
+    list->SetFocus(); // whatever editor is still open ends here
+    PumpMessages();
+    EXPECT_EQ(OpenEditor(list), nullptr);
+    EXPECT_EQ(ShownNames(list), (std::vector<std::wstring>{L"E", L"D", L"C", L"B", L"A"}));
+    const int a = RowNamed(list, L"A"), e = RowNamed(list, L"E");
+    if (c.text) {
+      EXPECT_EQ(list->CellText(a, 2), CString(c.text));
+      EXPECT_EQ(list->CellText(e, 2), CString(L"dE"));
+    } else {
+      EXPECT_EQ(list->CellText(a, 3), CString(L"Other"));
+      EXPECT_EQ(list->CellText(e, 3), CString(L"Survey"));
+      EXPECT_EQ(p.NumberOfPoints(other, 0), 1u);
+      EXPECT_EQ(p.NumberOfPoints(survey, 0), 4u);
+    }
+    EXPECT_TRUE(asked.empty());
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+}
+
 TEST_F(PointListViewTest, CommandsWorkOnTheProjectSelection)
 {
   CQJ3File clipboard;

@@ -915,6 +915,10 @@ void CPointListView::ApplyEdit(int row, int column, const CString& text)
 void CPointListView::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
 {
   *pResult = 0;
+  // A cell editor still open (a header click leaves it the focus) belongs to the point it was
+  // opened over: taking the focus ends it there, with its text, before the rows move under it.
+  if (const HWND focus = ::GetFocus(); focus && ::IsChild(m_hWnd, focus))
+    SetFocus();
   if (RowCount() == 0)
     return;
   const auto* info = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
