@@ -19,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -631,6 +632,50 @@ TEST_F(PointListViewTest, AHeaderClickEndsTheOpenEditorOnItsPoint)
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }
+}
+
+// A menu command leaves an open cell editor the focus as a header click does: Delete points and
+// Paste first end it on the point it was opened over, before the rows move under it.
+TEST_F(PointListViewTest, DeleteAndPasteFirstEndTheOpenEditorOnItsPoint)
+{
+  CQJ3File clipboard;
+  CPointListView::s_clipboardForTests = &clipboard;
+  CQJ3File source;
+  const std::uint16_t layer = source.CreateNewLayer(L"Survey", 1, L"X1", L"");
+  CGeoPoint at(7, 70, 1);
+  source.AddPointBasic(L"0", L"", at, layer, qjfile_PtGrid, 0, 0); // sorts first by name
+  source.SelectAllVisiblePoints(nullptr);
+  const struct {
+    const char* name;
+    UINT command;
+    int rows;
+  } cases[] = {{"delete points", 32914, 4}, {"paste", ID_EDIT_PASTE, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clipboard.Reset();
+    clipboard.CopySelectedPoints(source, nullptr);
+    CPointListView* list = OpenList(kFive);
+    ASSERT_NE(list, nullptr);
+    ClickCell(list, RowNamed(list, L"A"), 0); // A selected, for Delete
+    const int row = RowNamed(list, L"C");
+    ClickCell(list, row, 2);
+    ClickCell(list, row, 2);
+    CWnd* editor = OpenEditor(list);
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText(L"typed");
+    list->SendMessage(WM_COMMAND, c.command, 0);
+    list->SetFocus(); // whatever editor is still open ends here
+    PumpMessages();
+    EXPECT_EQ(OpenEditor(list), nullptr);
+    ASSERT_EQ(list->RowCount(), c.rows);
+    const std::pair<const wchar_t*, const wchar_t*> descriptions[] = {
+        {L"B", L"dB"}, {L"C", L"typed"}, {L"D", L"dD"}};
+    for (const auto& [name, description] : descriptions)
+      EXPECT_EQ(list->CellText(RowNamed(list, name), 2), CString(description)) << CStringA(name).GetString();
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+  CPointListView::s_clipboardForTests = nullptr;
 }
 
 TEST_F(PointListViewTest, CommandsWorkOnTheProjectSelection)

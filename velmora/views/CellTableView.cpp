@@ -341,6 +341,13 @@ bool CCellTableView::AcceptedEditText(const NMLVDISPINFOW& info, int rowCount, C
   return false;
 }
 
+void CCellTableView::EndOpenCellEdit(CWnd& view)
+{
+  const HWND focus = ::GetFocus();
+  if (focus && ::IsChild(view.m_hWnd, focus))
+    view.SetFocus();
+}
+
 void CCellTableView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
   *pResult = 0;

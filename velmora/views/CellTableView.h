@@ -84,6 +84,10 @@ public:
   // row below `rowCount`; a refused text says "Invalid entry"; a cancel, an accepted empty text
   // and a row at or beyond the count change nothing.
   static bool AcceptedEditText(const NMLVDISPINFOW& info, int rowCount, CString& text);
+  // An editor open over a cell of `view` keeps the focus while a header click, a tool bar button
+  // or a menu item acts on the rows. Taking the focus first closes it, which commits its text
+  // into the row it was opened on before the rows move under it.
+  static void EndOpenCellEdit(CWnd& view);
 
 protected:
   // Loads the row's values for an edit; false when the row is not an element.

@@ -915,10 +915,7 @@ void CPointListView::ApplyEdit(int row, int column, const CString& text)
 void CPointListView::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
 {
   *pResult = 0;
-  // A cell editor still open (a header click leaves it the focus) belongs to the point it was
-  // opened over: taking the focus ends it there, with its text, before the rows move under it.
-  if (const HWND focus = ::GetFocus(); focus && ::IsChild(m_hWnd, focus))
-    SetFocus();
+  CCellTableView::EndOpenCellEdit(*this);
   if (RowCount() == 0)
     return;
   const auto* info = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
@@ -949,6 +946,7 @@ bool CPointListView::AnyPointSelected() const
 
 void CPointListView::DeleteSelected(bool resetAnchor)
 {
+  CCellTableView::EndOpenCellEdit(*this);
   CQJ3File* project = Project();
   CQJ3Doc* doc = GetDocument();
   if (!project || !doc || !AnyPointSelected())
@@ -984,6 +982,7 @@ void CPointListView::OnEditCopy()
 
 void CPointListView::OnEditPaste()
 {
+  CCellTableView::EndOpenCellEdit(*this);
   CQJ3File* project = Project();
   CQJ3File* clipboard = Clipboard();
   CQJ3Doc* doc = GetDocument();

@@ -88,16 +88,6 @@ bool IsProfileTableCommand(UINT id)
   }
 }
 
-// An editor open over a cell of the table keeps the focus while a tool bar button or a menu item
-// runs a command. Taking the focus first closes it, which commits its text into the row it was
-// opened on before the command moves the rows under it.
-void EndOpenCellEdit(CWnd& table)
-{
-  const HWND focus = ::GetFocus();
-  if (focus && ::IsChild(table.m_hWnd, focus))
-    table.SetFocus();
-}
-
 } // namespace
 
 // ----- The frame ------------------------------------------------------------------------------------
