@@ -35,6 +35,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace alignment_table_view_test {
@@ -791,6 +792,46 @@ TEST_F(AlignmentTableViewTest, InsertAndDeleteKeepTheCurrentRowOnTheTable)
   PumpMessages();
   EXPECT_EQ(table->CurrentRow(), 1);
   EXPECT_EQ(table->GetListCtrl().GetItemCount(), 2);
+}
+
+// Insert and Delete from the tool bar or the menu leave an open editor the focus: the length
+// typed into the arc's row goes into the arc before the rows move under the editor, not into the
+// element that comes to its row.
+TEST_F(AlignmentTableViewTest, InsertAndDeleteFirstEndTheOpenEdit)
+{
+  const struct {
+    const char* name;
+    UINT command;
+    std::vector<std::pair<int, double>> expected; // type and length of each element
+  } cases[] = {
+      {"delete", ID_AT_DELETE_ELEMENT, {{georoad_HorzLine, 120.0}, {georoad_HorzLine, 80.25}}},
+      {"insert",
+       ID_AT_INSERT_ELEMENT,
+       {{georoad_HorzLine, 120.0},
+        {georoad_HorzLine, 0.003},
+        {georoad_HorzArc, 9.0},
+        {georoad_HorzLine, 80.25}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAlignmentTableView* table = OpenTable(kThree);
+    ASSERT_NE(table, nullptr);
+    Click(table, 1, 3);
+    Type(table, L'9');
+    ASSERT_NE(Editor(table), nullptr);
+    table->SendMessage(WM_COMMAND, c.command, 0);
+    table->SetFocus(); // whatever editor is still open ends here
+    PumpMessages();
+    EXPECT_EQ(Editor(table), nullptr);
+    ASSERT_EQ(Road()->NumberHorizontalElements(), static_cast<int>(c.expected.size()));
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      const Shape shape = ShapeOf(Road(), static_cast<int>(i));
+      EXPECT_EQ(shape.type, c.expected[i].first) << i;
+      EXPECT_NEAR(shape.length, c.expected[i].second, 1e-9) << i;
+    }
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
 }
 
 // A view of the document that only notes the hints it is updated with.

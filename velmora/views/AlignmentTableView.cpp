@@ -715,11 +715,13 @@ void CAlignmentTableView::OnAddElement()
 
 void CAlignmentTableView::OnInsertElement()
 {
+  EndOpenCellEdit(*this);
   InsertElement();
 }
 
 void CAlignmentTableView::OnDeleteElement()
 {
+  EndOpenCellEdit(*this);
   DeleteElement();
 }
 
