@@ -363,8 +363,9 @@ void CQJ3PlanView::EditPoint(CQJ3File& project, bool add)
   dialog.m_name.SetValue(name);
   dialog.m_description.SetValue(description);
   dialog.m_layer = layer;
+  // A point read back holds only its own codes, which may be fewer than the dialog's.
   for (std::size_t c = 0; c < dialog.m_codes.size(); ++c)
-    dialog.m_codes[c] = codes[c];
+    dialog.m_codes[c] = c < codes.size() ? codes[c] : CString();
   if (dialog.DoModal() != IDOK)
     return;
   const CString enteredName = dialog.m_name.Value(), enteredDescription = dialog.m_description.Value();
