@@ -20,6 +20,30 @@ using excavatortest::ExcavatorFile;
 using excavatortest::NamedAttachment;
 using excavatortest::OpenExcavator;
 
+// The excavator of a record on the simulator at (100, 200, 30) under a calibrated localization
+// (where the simulated positions are valid), posed, its event thread making passes on every
+// position and, between them, on a time-out of a millisecond.
+struct PassingExcavator {
+  explicit PassingExcavator(XMLExcavator& record, bool simulating = false)
+      : file(ExcavatorFile({.excavator = &record})), machine(OpenExcavator::FromFile(*file)),
+        simulator(machine->UseSimulator(*file, CGeoPoint(100.0, 200.0, 30.0)))
+  {
+    if (simulating)
+      machine->SetSimulating(true); // the keys move the simulated arm and body
+    MachineEventTiming timing;
+    timing.IdleTimeout = 1;
+    timing.SimulatorTimeout = 1;
+    machine->SetEventTiming(timing);
+    machine->Pose(0.4, 0.0, -1.0, -1.8);
+    machine->OpenComms();
+  }
+
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<OpenExcavator> machine;
+  rigvanetest::MachineGPSSimulator* simulator;
+};
+
 TEST(ExcavatorConcurrency, ReloadAndAttachmentSwitchAgainstTheEventThread)
 {
   XMLExcavator record;
@@ -27,19 +51,10 @@ TEST(ExcavatorConcurrency, ReloadAndAttachmentSwitchAgainstTheEventThread)
   record.Attachments.push_back(NamedAttachment(L"Wheel", CExcavatorAttachment::kCuttingWheel, 0.8, 0.9));
   record.Attachments.push_back(NamedAttachment(L"Tilt", CExcavatorAttachment::kTilting, 1.3, 1.8));
   record.CurrentBucket = L"Bucket";
-  // The simulated positions are valid under a calibrated localization.
-  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
-  auto file = ExcavatorFile({.excavator = &record});
-  auto machine = OpenExcavator::FromFile(*file);
-  rigvanetest::MachineGPSSimulator* simulator = machine->UseSimulator(*file, CGeoPoint(100.0, 200.0, 30.0));
-
-  // Passes on every position and, between them, on a time-out of a millisecond.
-  MachineEventTiming timing;
-  timing.IdleTimeout = 1;
-  timing.SimulatorTimeout = 1;
-  machine->SetEventTiming(timing);
-  machine->Pose(0.4, 0.0, -1.0, -1.8);
-  machine->OpenComms();
+  PassingExcavator run(record);
+  CXMLMachineFile* file = run.file.get();
+  OpenExcavator* machine = run.machine.get();
+  rigvanetest::MachineGPSSimulator* simulator = run.simulator;
   ASSERT_TRUE(machine->EventThreadRunning());
 
   const wchar_t* names[] = {L"Wheel", L"Tilt", L"Bucket"};
@@ -77,17 +92,9 @@ TEST(ExcavatorConcurrency, SimulatorKeysAgainstTheEventThreadEachCount)
   XMLExcavator record;
   record.Attachments.push_back(NamedAttachment(L"Bucket", 0, 1.5, 1.2));
   record.CurrentBucket = L"Bucket";
-  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
-  auto file = ExcavatorFile({.excavator = &record});
-  auto machine = OpenExcavator::FromFile(*file);
-  rigvanetest::MachineGPSSimulator* simulator = machine->UseSimulator(*file, CGeoPoint(100.0, 200.0, 30.0));
-  machine->SetSimulating(true); // the keys move the simulated arm and body
-  MachineEventTiming timing;
-  timing.IdleTimeout = 1;
-  timing.SimulatorTimeout = 1;
-  machine->SetEventTiming(timing);
-  machine->Pose(0.4, 0.0, -1.0, -1.8);
-  machine->OpenComms();
+  PassingExcavator run(record, true);
+  OpenExcavator* machine = run.machine.get();
+  rigvanetest::MachineGPSSimulator* simulator = run.simulator;
   ASSERT_TRUE(machine->EventThreadRunning());
 
   // A pass has taken the position: the passes run.
@@ -205,16 +212,9 @@ TEST(ExcavatorConcurrency, ViewsDrawWhileTheEventThreadPosesTheMachine)
   XMLExcavator record;
   record.Attachments.push_back(NamedAttachment(L"Bucket", 0, 1.5, 1.2));
   record.CurrentBucket = L"Bucket";
-  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
-  auto file = ExcavatorFile({.excavator = &record});
-  auto machine = OpenExcavator::FromFile(*file);
-  rigvanetest::MachineGPSSimulator* simulator = machine->UseSimulator(*file, CGeoPoint(100.0, 200.0, 30.0));
-  MachineEventTiming timing;
-  timing.IdleTimeout = 1;
-  timing.SimulatorTimeout = 1;
-  machine->SetEventTiming(timing);
-  machine->Pose(0.4, 0.0, -1.0, -1.8);
-  machine->OpenComms();
+  PassingExcavator run(record);
+  OpenExcavator* machine = run.machine.get();
+  rigvanetest::MachineGPSSimulator* simulator = run.simulator;
   ASSERT_TRUE(machine->EventThreadRunning());
 
   // Each position's pass moves the body frame and the arm's points while the views draw them.
