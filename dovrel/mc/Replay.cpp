@@ -15,9 +15,11 @@ CReplay::CReplay(const CString& name, CXMLMachineFile& file, void* changeEvent, 
 
 CReplay::~CReplay()
 {
+  // The connect thread runs this class's functions and binds the port handler: it ends first, so
+  // that it cannot bind the handler again once it is taken off.
+  ::CPositionSensor::CloseComms();
   // No port handler runs while the sensor is taken apart.
   DisconnectSensor();
-  ::CPositionSensor::CloseComms();
 }
 
 UINT CReplay::StringID() const

@@ -5,8 +5,8 @@
 //
 // Threads: the handlers (Sensor, SensorInfo and the Process operations a station overrides) run
 // on the runtime client's port-data thread; Update, the readers and the operations run on any
-// thread. The records are kept as whole copies under their own locks. A station calls
-// DisconnectSensor first in its destructor, so that no handler runs while it is taken apart.
+// thread. The records are kept as whole copies under their own locks. A station ends its connect
+// thread (it binds the handlers), then calls DisconnectSensor: no handler runs as it is destroyed.
 #pragma once
 
 #include "dovrel/mc/Sensor.h"

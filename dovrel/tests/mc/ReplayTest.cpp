@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace replaytest {
 
@@ -162,4 +163,24 @@ TEST_F(ReplayTest, OpensOnceAndReadsTheReplayedPositions)
   SetOnline("position_replay", false);
   EXPECT_TRUE(WaitForNotified([&] { return !replay.OpenSensorComms(true); }, mctest::kPatience));
   EXPECT_TRUE(replay.IsConnected()) << "connected whatever the component does";
+}
+
+// The sensor as the program makes it, deleted while its connect thread opens the component and
+// the box streams replayed positions (the user picks another sensor as it connects): the connect
+// thread binds the port handler, which calls the sensor's functions on the port-data thread, so
+// the delete ends the connect thread before it takes the handler off; one taken off first could be
+// bound again by the connect thread and then run into the destroyed sensor, which the thread
+// sanitizer build reports.
+TEST_F(ReplayTest, ASensorDeletedWhileItConnectsAndRecordsComeTakesNoHandlerAlong)
+{
+  auto manager = Connect();
+  ASSERT_TRUE(Described(*manager, "position_replay", "position_replay"));
+  const mctest::RecordStream box(runtime, "position_replay.positionOutput",
+                                 lpstest::Position(5000.5, 600.25, 12.75, 4));
+  for (int round = 0; round < 48; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    auto made = std::make_unique<mc::CReplay>(L"Replay", file, nullptr, manager.get());
+    made->OpenComms(true);
+    made.reset();
+  }
 }
