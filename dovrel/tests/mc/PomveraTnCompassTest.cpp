@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numbers>
 
 namespace pomveratest {
@@ -209,6 +210,22 @@ TEST_F(PomveraCompassTest, ZeroOnlyWhenTheResetIsAccepted)
                         [&] { return compass->GetRoll() == 0.125; }));
   EXPECT_NEAR(compass->GetHeading(), 0.25, 1e-6) << "the component's heading after its reset";
   EXPECT_EQ(Calls().size(), 2u);
+}
+
+// The compass deleted while records stream in: its attitude handler runs on the runtime client's
+// port-data thread and writes the compass's heading, roll and pitch, so the delete waits for a
+// handler already running and keeps every later one out; a handler left running into the
+// destroyed compass or its binding is reported by the thread sanitizer build.
+TEST_F(PomveraCompassTest, ACompassDeletedWhileRecordsComeLeavesNoHandlerRunning)
+{
+  const mctest::RecordStream box(runtime, "imu_gnss.attitudeOutput", PomveraAttitude(0.5f, -0.25f, 0.125f));
+  for (int round = 0; round < 48; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::unique_ptr<mc::CPomveraTnCompass> made = Make();
+    // The handler has run at least once: the next one may be under way as the compass goes.
+    ASSERT_TRUE(WaitForNotified([&] { return made->GetPitch() == 0.125; }, mctest::kPatience));
+    made.reset();
+  }
 }
 
 TEST(PomveraCompassReader, TextFieldsGiveNoReading)
