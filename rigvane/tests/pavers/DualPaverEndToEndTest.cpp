@@ -452,7 +452,13 @@ TEST_F(DualPaverStationPairEndToEnd, ModeScreedAndSwapFromTheUIThreadMeetThePair
   paver.ComboIDChange(13007);
   ASSERT_TRUE(paver.SetCurrentScreed(L"Narrow"));
   ASSERT_EQ(paver.SecondaryLPS(), static_cast<CPositionSensor*>(s));
-  const size_t before[2] = {Errors(0).size(), Errors(1).size()};
+  size_t before[2] = {};
+  {
+    // The passes still run and record their sends: counted between two of them.
+    CSingleLock between(&paver.EventProcessingLock(), TRUE);
+    before[0] = Errors(0).size();
+    before[1] = Errors(1).size();
+  }
   ASSERT_TRUE(Run(3));
   paver.ShutDownEventThread(false);
   CGeoPoint p, q;
