@@ -78,22 +78,6 @@ bool FiniteNumber(std::string_view text, double& value)
   return true;
 }
 
-// Whether none of the first `count` numbers from `text` on, as Numbers() reads them, is no
-// value; where the numbers end, those after are not looked at.
-bool FiniteNumbers(std::string_view text, int count)
-{
-  for (int i = 0; i < count; ++i) {
-    double value = 0.0;
-    const auto result = ReadNumber(text, value);
-    if (NoValue(result, value))
-      return false;
-    if (result.ec != std::errc())
-      return true;
-    text.remove_prefix(std::min(text.size(), static_cast<std::size_t>(result.ptr - text.data()) + 1));
-  }
-  return true;
-}
-
 int Integer(std::string_view text)
 {
   const std::string_view t = SkipBlanks(text);
@@ -106,15 +90,23 @@ int Integer(std::string_view text)
 }
 
 // `count` numbers, the first starting at `text`, each further one one character after the end of
-// the previous one; false when one is missing.
-bool Numbers(std::string_view text, int count, double* out)
+// the previous one; false when one is missing. `noValue`, when given, tells whether a field read
+// up to there was no value (see NoValue).
+bool Numbers(std::string_view text, int count, double* out, bool* noValue = nullptr)
 {
+  if (noValue)
+    *noValue = false;
   for (int i = 0; i < count; ++i) {
-    std::size_t used = 0;
-    out[i] = Number(text, &used);
-    if (used == 0)
+    double value = 0.0;
+    const auto result = ReadNumber(text, value);
+    if (noValue && NoValue(result, value))
+      *noValue = true;
+    if (result.ec != std::errc()) {
+      out[i] = 0.0;
       return false;
-    text.remove_prefix(std::min(text.size(), used + 1));
+    }
+    out[i] = value;
+    text.remove_prefix(std::min(text.size(), static_cast<std::size_t>(result.ptr - text.data()) + 1));
   }
   return true;
 }
@@ -631,12 +623,13 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
   case 0x170: {
     // The fetched offsets go back to the receiver and into the machine file: an answer with one
     // that is no value is one the fetch cannot read, and the stored offsets stay.
-    if (!FiniteNumbers(AfterBrace(text), 9)) {
+    double v[9] = {};
+    bool noValue = false;
+    Numbers(AfterBrace(text), 9, v, &noValue);
+    if (noValue) {
       type = JGPS_ErrorResponse;
       break;
     }
-    double v[9] = {};
-    Numbers(AfterBrace(text), 9, v);
     auto lock = values();
     std::copy(std::begin(v), std::end(v), m_answers.BladeAngleCorrection);
     signal();
