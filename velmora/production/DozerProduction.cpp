@@ -532,19 +532,18 @@ void Check(bool present)
     throw CThrowHR{E_POINTER};
 }
 
-double AsDouble(const _variant_t& v)
+// The value as a double; `none` for a value that is no number (a NULL included).
+double AsDouble(const _variant_t& v, double none = 0.0)
 {
   _variant_t d;
-  return SUCCEEDED(::VariantChangeType(&d, &v, 0, VT_R8)) ? d.dblVal : 0.0;
+  return SUCCEEDED(::VariantChangeType(&d, &v, 0, VT_R8)) ? d.dblVal : none;
 }
 
-// A coordinate: NaN for a value that is no number (a NULL included), so that the row, which
-// names no place, is not taken as a position at 0.
+// A coordinate: NaN for a value that is no number, so that the row, which names no place, is not
+// taken as a position at 0.
 double AsCoordinate(const _variant_t& v)
 {
-  _variant_t d;
-  return SUCCEEDED(::VariantChangeType(&d, &v, 0, VT_R8)) ? d.dblVal
-                                                          : std::numeric_limits<double>::quiet_NaN();
+  return AsDouble(v, std::numeric_limits<double>::quiet_NaN());
 }
 
 std::int32_t AsInt(const _variant_t& v)
