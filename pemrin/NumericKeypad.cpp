@@ -3,6 +3,9 @@
 #include "pemrin/KeypadIds.h"
 #include "pemrin/QuantityUnitsText.h"
 
+#include <cmath>
+#include <cwchar>
+
 BEGIN_MESSAGE_MAP(CNumericKeypad, VU21GenericDlg)
 ON_BN_CLICKED(IDC_KEY_0, &CNumericKeypad::OnButt0)
 ON_BN_CLICKED(IDC_KEY_0 + 1, &CNumericKeypad::OnButt1)
@@ -220,4 +223,10 @@ void CNumericKeypad::OnDeltaposSpin1(NMHDR* pNMHDR, LRESULT* pResult)
 void CNumericKeypad::OnDestroy()
 {
   VU21GenericDlg::OnDestroy();
+}
+
+double CNumericKeypad::TypedNumber() const
+{
+  const double typed = std::wcstod(m_text.GetString(), nullptr);
+  return std::isfinite(typed) ? typed : 0.0;
 }

@@ -19,6 +19,9 @@ public:
   ~CNumericKeypad() override;
 
   CString m_text;
+  // The leading number of m_text as the C library reads it; 0 when it holds none, and when the
+  // reader takes it as not a number or infinite ("nan", "inf", "1e400"), which no value is.
+  double TypedNumber() const;
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;

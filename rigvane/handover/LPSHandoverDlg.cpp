@@ -11,7 +11,6 @@
 #include "rigvane/machine/Machine.h"
 #include "tessam/GeoPoint.h"
 
-#include <cmath>
 #include <cwchar>
 
 using namespace handover;
@@ -366,9 +365,7 @@ void CLPSHandoverDlg::OnRate()
     return;
   // A text that is no number reads as 0; so does one the reader takes as not a number or
   // infinite, with which a gradual take-over kept its whole offset for good or dropped it at once.
-  double typed = std::wcstod(keypad.m_text.GetString(), nullptr);
-  if (!std::isfinite(typed))
-    typed = 0.0;
+  const double typed = keypad.TypedNumber();
   m_transitionRate = units->HDistanceToMetres(typed);
 }
 

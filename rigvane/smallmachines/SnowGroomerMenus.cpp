@@ -10,7 +10,6 @@
 #include "pemrin/QuantityUnits.h"
 #include "rigvane/machine/MachineMenuTypes.h"
 
-#include <cmath>
 #include <cwchar>
 
 namespace snowgroomer_menus {
@@ -240,9 +239,7 @@ bool CSnowGroomer::EndMenuRequest(unsigned id, int result, bool& save)
     // The keypad's number, read as far as it reads, in the user's horizontal unit; a text the
     // reader takes as not a number or infinite holds no number, as one without digits.
     if (m_focusKeypad && result == 1 && FocusDistance(source)) {
-      double typed = std::wcstod(static_cast<const wchar_t*>(m_focusKeypad->m_text), nullptr);
-      if (!std::isfinite(typed))
-        typed = 0.0;
+      const double typed = m_focusKeypad->TypedNumber();
       CQuantityUnits* units = CQuantityUnits::Instance();
       *FocusDistance(source) = units ? units->HDistanceToMetres(typed) : typed;
       SaveXML(true);

@@ -12,7 +12,6 @@
 #include "project/SiteParameters.h"
 #include "rigvane/machine/MachineMenuTypes.h"
 
-#include <cmath>
 #include <cwchar>
 
 namespace wheelloader_menus {
@@ -253,9 +252,7 @@ bool CWheelLoader::EndMenuRequest(unsigned id, int result, bool& save)
       if (double* focus = FocusDistance(area)) {
         // The keypad's number, read as far as it reads, in the user's horizontal unit; a text
         // the reader takes as not a number or infinite holds no number, as one without digits.
-        double typed = std::wcstod(static_cast<const wchar_t*>(m_focusKeypad->m_text), nullptr);
-        if (!std::isfinite(typed))
-          typed = 0.0;
+        const double typed = m_focusKeypad->TypedNumber();
         CQuantityUnits* units = CQuantityUnits::Instance();
         CSingleLock hold(&m_machineLock, TRUE);
         *focus = units ? units->HDistanceToMetres(typed) : typed;
