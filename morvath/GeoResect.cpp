@@ -91,9 +91,11 @@ bool StationFromDistances(const std::vector<georesect_Item>& items, geo_nee& sta
     return false;
   const double cosGamma = std::clamp((dX * dX + base * base - dY * dY) / (2 * dX * base), -1.0, 1.0);
   const double gamma = std::acos(cosGamma);
+  // y lies clockwise of x as seen from the station, less than half a turn on: the station is on the
+  // right of the base from x to y, where the bearings from both points turn clockwise off the base.
   geo_nee s1{}, s2{};
-  geo_grid_follow(x.point, geo_normalised_bearing(r - gamma), dX, 0.0, s1);
-  geo_grid_follow(y.point, geo_normalised_bearing(r - angle - gamma), dY, 0.0, s2);
+  geo_grid_follow(x.point, geo_normalised_bearing(r + gamma), dX, 0.0, s1);
+  geo_grid_follow(y.point, geo_normalised_bearing(r + angle + gamma), dY, 0.0, s2);
   station.north = (s1.north + s2.north) / 2.0;
   station.east = (s1.east + s2.east) / 2.0;
   return true;

@@ -90,6 +90,34 @@ TEST(GeoResect, RecoversStationFromExactObservations)
   }
 }
 
+TEST(GeoResect, TwoDistancesFindTheStationWhereverItStandsOffTheBase)
+{
+  // The station stands far off the line between the two points, on either side of it: the start
+  // from the two distances must be the station itself, not its mirror image across that line,
+  // which lies too far for the refinement to come back from.
+  struct Case {
+    std::string label;
+    geo_nee a, b;
+  };
+  const std::vector<Case> cases = {
+      {"300 m north and east", {5300, 2000, 0}, {5000, 2300, 0}},
+      {"800 m north and east", {5800, 2000, 0}, {5000, 2800, 0}},
+      {"800 m east and north", {5000, 2800, 0}, {5800, 2000, 0}},
+      {"800 m south and west", {4200, 2000, 0}, {5000, 1200, 0}},
+      {"400 m across north", {5400, 1700, 0}, {5400, 2300, 0}},
+  };
+  for (const Case& c : cases) {
+    for (const double orientation : {0.0, 0.7, 3.5}) {
+      CGeoResect r = Build({{L"A", c.a, kDist}, {L"B", c.b, kDist}}, orientation);
+      geo_nee station{}, precision{};
+      georesect_Error error = georesect_NoSolution;
+      ASSERT_EQ(r.Calculate(1.0, station, precision, error), 1) << c.label << ", orientation " << orientation;
+      EXPECT_NEAR(station.north, kStation.north, 1e-4) << c.label << ", orientation " << orientation;
+      EXPECT_NEAR(station.east, kStation.east, 1e-4) << c.label << ", orientation " << orientation;
+    }
+  }
+}
+
 TEST(GeoResect, StationHeightIsTheMeanOfHeightItemsAndUnsetWithoutThem)
 {
   CGeoResect withHeights = Build(
