@@ -38,9 +38,12 @@ bool StationFromDirections(const std::vector<georesect_Item>& items, geo_nee& st
   const double beta = geo_normalised_bearing(items[2].obs.h - items[1].obs.h);
   const double v21 = geo_grid_bearing(p2, p1);
   const double b23 = geo_grid_bearing(p2, p3);
+  // The station on the circle through the three points leaves the solution below undetermined, on
+  // either of the arcs the points cut that circle into: there the angle at the station and the one at
+  // the second point differ by a whole or by half a turn, so the test is on the remainder of half a turn.
   if (std::fabs(geo_normalised_bearing(alpha + beta - kPi)) < 0.017 ||
-      std::fabs(geo_normalised_bearing(alpha + beta + v21 - b23 - kPi)) < 0.017 ||
-      std::fabs(alpha) < 0.00005 || std::fabs(beta) < 0.00005)
+      std::fabs(std::remainder(alpha + beta + v21 - b23, kPi)) < 0.017 || std::fabs(alpha) < 0.00005 ||
+      std::fabs(beta) < 0.00005)
     return false;
   const double cotA = 1.0 / std::tan(alpha);
   const double cotB = 1.0 / std::tan(beta);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <numbers>
@@ -224,6 +225,40 @@ TEST(GeoResect, DangerCircleFallsBackToDistancesAndFailsWithoutThem)
   georesect_Error error = georesect_NoSolution;
   EXPECT_EQ(r.Calculate(1.0, s, p, error), 0);
   EXPECT_EQ(error, georesect_NoGeometry);
+}
+
+TEST(GeoResect, DangerCircleFallsBackToDistancesWhereverTheStationStandsOnIt)
+{
+  // Three points on one circle and the station anywhere else on it, each with a distance: the
+  // three-direction start is undetermined, whichever arc between the points the station stands on
+  // and whichever point the circle's orientation sorts first, so the start is taken from the
+  // distances and the refinement keeps it.
+  auto onCircle = [](double angle) {
+    return geo_nee{5000 + 100 * std::cos(angle), 2100 + 100 * std::sin(angle), 0};
+  };
+  const double points[] = {0.3, 1.4, 2.0};
+  for (int place = 0; place < 24; ++place) {
+    const double at = place * kPi / 12;
+    // Too near a point the distance to it is no distance.
+    if (std::any_of(std::begin(points), std::end(points),
+                    [at](double p) { return std::fabs(std::remainder(at - p, 2 * kPi)) < 0.2; }))
+      continue;
+    const geo_nee station = onCircle(at);
+    for (const double orientation : {0.0, 0.7, 1.4, 2.8, 3.5}) {
+      CGeoResect r;
+      for (const Target& t : std::vector<Target>{{L"A", onCircle(points[0]), kDist},
+                                                 {L"B", onCircle(points[1]), kDist},
+                                                 {L"C", onCircle(points[2]), kDist}}) {
+        georesect_Item item = Observe(t, station, orientation, 0.0);
+        r.AddItem(item);
+      }
+      geo_nee s{}, p{};
+      georesect_Error error = georesect_NoSolution;
+      ASSERT_EQ(r.Calculate(1.0, s, p, error), 1) << "place " << place << ", orientation " << orientation;
+      EXPECT_NEAR(s.north, station.north, 1e-4) << "place " << place << ", orientation " << orientation;
+      EXPECT_NEAR(s.east, station.east, 1e-4) << "place " << place << ", orientation " << orientation;
+    }
+  }
 }
 
 TEST(GeoResect, DisabledItemsTakeNoPart)
