@@ -5,7 +5,9 @@
 #include "project/DesignDialogIds.h"
 #include "project/ProjectStrings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace {
@@ -65,6 +67,13 @@ void CEditSurfaceProfileElementDlg::Complete(Values& v, int older, int newer)
     v.grade = std::asin(v.vdist / v.slopeDist);
     v.hdist = std::cos(v.grade) * v.slopeDist;
   }
+  // A pair that makes no slope (a slope distance shorter than a leg or zero, a flat grade with a
+  // vertical distance) gives no other two: they are left unset, which OK refuses.
+  double* const fields[] = {&v.hdist, &v.vdist, &v.slopeDist, &v.grade};
+  if (std::any_of(std::begin(fields), std::end(fields), [](const double* f) { return !std::isfinite(*f); }))
+    for (int field = 0; field < 4; ++field)
+      if (field != older && field != newer)
+        *fields[field] = kUnset;
 }
 
 BOOL CEditSurfaceProfileElementDlg::OnInitDialog()

@@ -106,6 +106,77 @@ TEST(SurfaceProfileElement, TwoQuantitiesGiveTheOtherTwo)
   }
 }
 
+TEST(SurfaceProfileElement, PairsThatMakeNoSlopeLeaveTheOtherTwoUnset)
+{
+  using D = CEditSurfaceProfileElementDlg;
+  struct Case {
+    const char* what;
+    int older, newer;
+    D::Values in, out;
+  };
+  const Case cases[] = {
+      {"slope distance shorter than the horizontal",
+       D::field_HDist,
+       D::field_SlopeDist,
+       {10, 1, 5, 0.1},
+       {10, kUnset, 5, kUnset}},
+      {"slope distance shorter than the vertical",
+       D::field_SlopeDist,
+       D::field_VDist,
+       {1, 6, 5, 0.1},
+       {kUnset, 6, 5, kUnset}},
+      {"zero slope distance and horizontal",
+       D::field_HDist,
+       D::field_SlopeDist,
+       {0, 1, 0, 0.1},
+       {0, kUnset, 0, kUnset}},
+      {"zero slope distance and vertical",
+       D::field_VDist,
+       D::field_SlopeDist,
+       {1, 0, 0, 0.1},
+       {kUnset, 0, 0, kUnset}},
+      {"flat grade with a vertical distance",
+       D::field_Grade,
+       D::field_VDist,
+       {1, 2, 3, 0},
+       {kUnset, 2, kUnset, 0}},
+      {"flat grade with no vertical distance",
+       D::field_VDist,
+       D::field_Grade,
+       {1, 0, 3, 0},
+       {kUnset, 0, kUnset, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D::Values v = c.in;
+    D::Complete(v, c.older, c.newer);
+    EXPECT_EQ(v.hdist, c.out.hdist);
+    EXPECT_EQ(v.vdist, c.out.vdist);
+    EXPECT_EQ(v.slopeDist, c.out.slopeDist);
+    EXPECT_EQ(v.grade, c.out.grade);
+  }
+}
+
+TEST_F(SurfaceProfileDialogs, SlopeDistanceShorterThanTheHorizontalIsRefused)
+{
+  // A horizontal distance of 10 and then a slope distance of 5 make no slope: OK says a value is
+  // missing and the dialog stays, instead of storing a grade that is no number.
+  rd3def_TemplateElement e = Element(geotemp_Grade, 0.1, 2, L"Lane");
+  CEditSurfaceProfileElementDlg dlg(&e, nullptr);
+  std::wstring message;
+  m_script.Run({[] { Press(::GetDlgItem(Active(), IDC_ELEMENT_HDIST)); }, [] { Type(L"10"); },
+                [] { Press(::GetDlgItem(Active(), IDC_ELEMENT_SLOPE)); }, [] { Type(L"5"); },
+                [] { PressItem(IDC_DESIGN_OK); },
+                [&] {
+                  message = AllTexts();
+                  platform::gui::InjectKeyPress(VK_RETURN);
+                },
+                [] { PressItem(IDC_DESIGN_CANCEL); }});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_FALSE(m_script.GaveUp());
+  EXPECT_NE(message.find(L"Null value not allowed"), std::wstring::npos) << message;
+}
+
 TEST_F(SurfaceProfileDialogs, GradeAndSlopeDistanceTypedGiveBothLegs)
 {
   rd3def_TemplateElement e = Element(geotemp_Grade, 0, 0, L"Lane");
