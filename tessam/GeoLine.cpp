@@ -284,7 +284,8 @@ bool CGeoLine::GridIntersectionPointFromEndpoints(double a, double b, CGeoPoint&
   // One circle inside the other: the circles do not meet.
   if (length < std::fabs(a - b))
     return false;
-  if (a == 0.0 || b == 0.0)
+  // Circles about one centre have no point of their own in common: equal ones meet everywhere.
+  if (a == 0.0 || b == 0.0 || length == 0.0)
     return false;
   // Circles that only just overlap can round the cosine a hair past 1 (or -1): they meet on the line.
   const double angle = std::acos(std::clamp((length * length + a * a - b * b) / (2 * a * length), -1.0, 1.0));

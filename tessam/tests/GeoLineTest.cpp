@@ -102,3 +102,18 @@ TEST(CGeoLine, CircleIntersections)
   ASSERT_TRUE(line.GridIntersectionPointFromEndpoints(4, 6, p1, p2));
   EXPECT_NEAR(p1.Easting(), 4, 1e-12);
 }
+
+TEST(CGeoLine, CirclesAboutOneCentreDoNotIntersect)
+{
+  // A line whose ends coincide: equal circles about them meet everywhere, so no two points are
+  // theirs; the points come back as the line's ends, not as points that are no number.
+  CGeoLine line(geo_nee{100, 200, 5}, geo_nee{100, 200, 5});
+  for (const double r : {0.5, 5.0, 1000.0}) {
+    CGeoPoint p1, p2;
+    EXPECT_FALSE(line.GridIntersectionPointFromEndpoints(r, r, p1, p2)) << r;
+    EXPECT_EQ(p1.Northing(), 100) << r;
+    EXPECT_EQ(p2.Easting(), 200) << r;
+  }
+  CGeoPoint p1, p2;
+  EXPECT_FALSE(line.GridIntersectionPointFromEndpoints(3, 4, p1, p2)) << "unequal circles about one centre";
+}
