@@ -42,8 +42,10 @@
 #include "velmora/resources/ProductionQueryResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <numbers>
 
@@ -703,7 +705,15 @@ BOOL CQJ3Doc::WriteByExtension(const CString& path, const CString& type, const C
     CProject::DestroyLocalInstance(control);
     return written ? TRUE : FALSE;
   }
-  return TRUE; // a file type without a writer writes nothing
+  return FALSE; // a file type without a writer cannot hold the project
+}
+
+bool CQJ3Doc::HasWriter(const CString& type)
+{
+  static const wchar_t* const kTypes[] = {L"QJ3", L"MS3", L"TN3", L"RD3", L"PL3",
+                                          L"GD3", L"PT3", L"LN3", L"GC3"};
+  return std::any_of(std::begin(kTypes), std::end(kTypes),
+                     [&](const wchar_t* known) { return type == known; });
 }
 
 int CQJ3Doc::FileErrorCode(const CString& type) const
@@ -735,10 +745,16 @@ BOOL CQJ3Doc::OnSaveDocument(LPCTSTR lpszPathName)
   type.MakeUpper();
   if (!WriteByExtension(path, type, name)) {
     // The earlier file is untouched (every writer replaces it only when complete); the
-    // document keeps its changes and its history.
+    // document keeps its changes and its history. A type no writer knows (a project opened from
+    // another kind of file, a name typed with another extension) saved nothing: marking it saved
+    // would lose the changes at close without asking.
     CString text;
-    text.Format(velmora::ResourceString(IDS_SAVE_FAILED), static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(type),
-                FileErrorCode(type));
+    if (HasWriter(type))
+      text.Format(velmora::ResourceString(IDS_SAVE_FAILED), static_cast<LPCWSTR>(path),
+                  static_cast<LPCWSTR>(type), FileErrorCode(type));
+    else
+      text.Format(velmora::ResourceString(IDS_SAVE_NO_WRITER), static_cast<LPCWSTR>(path),
+                  static_cast<LPCWSTR>(type));
     AfxMessageBox(text, MB_ICONEXCLAMATION | MB_OK);
     return FALSE;
   }

@@ -444,6 +444,8 @@ private:
   // Writes the project in the format of the extension; FALSE with the writer's code when the
   // writer failed.
   BOOL WriteByExtension(const CString& path, const CString& type, const CString& name);
+  // The upper-case extension names a type WriteByExtension writes.
+  static bool HasWriter(const CString& type);
   // The result code of the last read or write of the file type (0 for a kind without codes).
   int FileErrorCode(const CString& type) const;
   void ApplyReferenceFrameRotation();

@@ -251,6 +251,7 @@
 // (1740, the projection message's id elsewhere, holds an old settings name in this table.)
 #define IDS_PROJECTION_NOT_FOUND 1749
 #define IDS_SAVE_FAILED 1750
+#define IDS_SAVE_NO_WRITER 1747
 // Texts of the project template's menu entries.
 #define IDS_TARVELLO_DATABASE_QUERY 177
 #define IDS_EXPORT_TO_TARVELLO_CLIENTS 201

@@ -295,6 +295,26 @@ TEST_F(QJ3DocTest, AFailedWriteIsReportedAndKeepsTheDocumentModified)
     EXPECT_TRUE(fs::exists(Path(TestDoc::SnapshotPath(name))));
 }
 
+// A project saved under an extension no writer knows (opened from another kind of file, or a name
+// typed with another extension) is not written: the save is refused with a message, and the
+// document stays modified with its history, so its changes are not lost at close.
+TEST_F(QJ3DocTest, SavingUnderAnExtensionWithoutAWriterIsRefused)
+{
+  auto doc = NewDocument(L".qj3");
+  doc->Project()->CreateNewLayer(L"A", 1, nullptr, nullptr);
+  doc->PushUndoState(700, 701);
+  const std::vector<CString> history = doc->UndoFiles();
+  const fs::path file = Folder() / "site.txt";
+  ASSERT_FALSE(doc->OnSaveDocument(Wide(file)));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find(L"site.txt"), std::wstring::npos) << Messages()[0];
+  EXPECT_NE(Messages()[0].find(L"no TXT files are written"), std::wstring::npos) << Messages()[0];
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->UndoFiles(), history);
+  EXPECT_TRUE(doc->UndoState().enabled);
+  EXPECT_FALSE(fs::exists(file));
+}
+
 // A snapshot file that has gone (or is no QJ3 file) leaves the project as it is on Undo; the
 // positions move all the same and nothing is shown.
 TEST_F(QJ3DocTest, UndoToAMissingSnapshotKeepsTheProject)
