@@ -12,6 +12,7 @@
 #include "project/QJ3File.h"
 #include "zentha/EpochTime.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cwchar>
 
@@ -198,8 +199,13 @@ int CProjectPointsDlg::CompareValues(int key, const CString* a, const CString* b
   }
   case 5:
   case 6:
-  case 7:
-    return static_cast<int>((std::wcstod(a->GetString(), nullptr) - std::wcstod(b->GetString(), nullptr)) * 1000.0);
+  case 7: {
+    // Ordinates within a millimetre are equal. The difference in millimetres of two ordinates
+    // of a site can exceed an int, so only its sign is kept.
+    const double d =
+        std::trunc((std::wcstod(a->GetString(), nullptr) - std::wcstod(b->GetString(), nullptr)) * 1000.0);
+    return d > 0 ? 1 : (d < 0 ? -1 : 0);
+  }
   default:
     break;
   }

@@ -127,6 +127,50 @@ TEST(ProjectPointsSort, NamesByNumberOrdinatesWithinAMillimetreTimesAsNumbers)
   EXPECT_EQ(cmp(4, L"1700000000000", L"1700000000000"), 0);
 }
 
+TEST(ProjectPointsSort, OrdinatesKiloMetresApartCompareByTheirSign)
+{
+  // Ordinates of one site lie thousands of metres apart: their difference in millimetres does
+  // not fit in an int, and the comparison must still tell which is larger.
+  struct Case {
+    const wchar_t* a;
+    const wchar_t* b;
+  };
+  const Case cases[] = {
+      {L"100.000", L"5000000.000"},    {L"-3000.000", L"3000.000"},       {L"0.000", L"2147.484"},
+      {L"600000.000", L"4000000.000"}, {L"-9000000.000", L"9000000.000"},
+  };
+  for (const int key : {5, 6, 7})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "key " << key << ": " << c.a << " against " << c.b);
+      const CString x(c.a), y(c.b);
+      EXPECT_LT(CProjectPointsDlg::CompareValues(key, &x, &y), 0);
+      EXPECT_GT(CProjectPointsDlg::CompareValues(key, &y, &x), 0);
+    }
+}
+
+TEST_F(ProjectPoints, OrdinateColumnsPlaceAPointFarAwayAtTheirEnd)
+{
+  AddGridPoint(m_project, m_walls, 4000000, 3000000, 5000, L"Far");
+  Open(qjfile_SelectionSet0, false);
+  ASSERT_TRUE(m_dialog->m_hWnd);
+  for (const int column : {5, 6, 7}) {
+    SCOPED_TRACE(testing::Message() << "column " << column);
+    // The ordinate headings lie beyond the dialog's width: the list's click is sent as it reports it.
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = m_dialog->m_list.m_hWnd;
+    click.hdr.idFrom = IDC_DESIGN_LIST;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column - 1;
+    ::SendMessageW(m_dialog->m_hWnd, WM_NOTIFY, IDC_DESIGN_LIST, reinterpret_cast<LPARAM>(&click));
+    ASSERT_EQ(m_dialog->SortKey(), column);
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"10", L"9", L"A2", L"Far"}));
+    ::SendMessageW(m_dialog->m_hWnd, WM_NOTIFY, IDC_DESIGN_LIST, reinterpret_cast<LPARAM>(&click));
+    ASSERT_EQ(m_dialog->SortKey(), -column);
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"Far", L"A2", L"9", L"10"}));
+  }
+}
+
 TEST_F(ProjectPoints, HeadingClicksTurnAndMoveTheSortKey)
 {
   Open(qjfile_SelectionSet0, false);
