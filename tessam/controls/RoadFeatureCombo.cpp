@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -118,7 +119,13 @@ void CRoadFeatureCombo::Initialise(CGeoRoad* road)
     }
   }
   std::stable_sort(m_features.begin(), m_features.end());
-  m_features.erase(std::unique(m_features.begin(), m_features.end()), m_features.end());
+  // One entry per feature, the first in that order: elements of one name on one side need not be
+  // neighbours in it (another name may lie at an index between them).
+  std::vector<CRoadFeatureReference> distinct;
+  for (CRoadFeatureReference& feature : m_features)
+    if (std::find(distinct.begin(), distinct.end(), feature) == distinct.end())
+      distinct.push_back(std::move(feature));
+  m_features = std::move(distinct);
 
   const CString left = TessamString(IDS_TESSAM_LEFT);
   const CString right = TessamString(IDS_TESSAM_RIGHT);

@@ -9,6 +9,7 @@
 #include "tessam/tests/data/TessamTestIds.h"
 #include "testsupport/HostedDialogs.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -230,6 +231,32 @@ TEST_F(RoadFeatureCombo, OneNamePerSideKeepsTheInnermostElement)
   geotemp_RoadFeature chosen;
   ASSERT_EQ(d->features.LoadCurSel(&chosen), 1);
   EXPECT_EQ(chosen.elementIndex, 1);
+}
+
+TEST_F(RoadFeatureCombo, OneNamePerSideWhenOtherNamesSitBetweenItsElements)
+{
+  // "Edge" at element 1 of one template and at element 2 of another, with "Kerb" at element 1
+  // of the second: in element order Kerb falls between the two Edges, which are still one
+  // feature of each side.
+  CGeoTemplate first = Template(L"First", {L"", L"Edge"});
+  CGeoTemplate second = Template(L"Second", {L"", L"Kerb", L"Edge"});
+  CGeoRoad road;
+  road.AddTemplate(&first);
+  road.AddTemplate(&second);
+  road.AddTemplateApplication(CString(L"First"), 0.0, geodef_BothSides);
+  road.AddTemplateApplication(CString(L"Second"), 100.0, geodef_BothSides);
+  CRoadFeatureDlg* d = OpenFeatures([&](CRoadFeatureDlg& dlg) { dlg.features.Initialise(&road); });
+  ASSERT_TRUE(d->m_hWnd);
+  const std::vector<std::wstring> items = ComboItems(d->features);
+  for (const wchar_t* name : {L"Edge - Left", L"Kerb - Left", L"Edge - Right", L"Kerb - Right"}) {
+    SCOPED_TRACE(testing::Message() << name);
+    EXPECT_EQ(std::count(items.begin(), items.end(), std::wstring(name)), 1);
+  }
+  EXPECT_EQ(items.size(), 5u);
+  ASSERT_EQ(d->features.SetCurSel(geodef_RightSide, CString(L"Edge")), 1);
+  geotemp_RoadFeature chosen;
+  ASSERT_EQ(d->features.LoadCurSel(&chosen), 1);
+  EXPECT_EQ(chosen.elementIndex, 1) << "the element the single element order meets first";
 }
 
 TEST_F(RoadFeatureCombo, ExchangeFailsWithoutAUnitSystem)
