@@ -411,13 +411,13 @@ void CCopyFilesDlg::OnSelendokComboDirection()
   RefreshList();
 }
 
-void CCopyFilesDlg::SaveOpenProject(const CString& path) const
+bool CCopyFilesDlg::SaveOpenProject(const CString& path) const
 {
   CSiteParameters* site = CSiteParameters::Instance();
   CQJ3File* project = site ? site->m_pProject : nullptr;
   if (!project || project->FilePath() != path || !project->IsModified())
-    return;
-  project->Write(project->FilePath().GetString(), nullptr);
+    return true;
+  return project->Write(project->FilePath().GetString(), nullptr) != 0;
 }
 
 void CCopyFilesDlg::OnButtonOk()
@@ -432,11 +432,12 @@ void CCopyFilesDlg::OnButtonOk()
   {
     VU21WaitCursor wait;
     m_selectedPath = m_entries[static_cast<size_t>(entry)].path;
-    SaveOpenProject(m_selectedPath);
     CString source, destination;
     const CString fileName = PathFindFileNameW(m_selectedPath.GetString());
-    // The name joins the destination folder: it must name a file inside it.
-    copied = SelectedDirection(source, destination) && dlgfile_IsPlainName(fileName) &&
+    // The name joins the destination folder: it must name a file inside it. An open project that
+    // could not be saved is not copied as the file still holds it without its changes.
+    copied = SaveOpenProject(m_selectedPath) && SelectedDirection(source, destination) &&
+             dlgfile_IsPlainName(fileName) &&
              dlgfile_CopyReplacing(m_selectedPath, destination + L"\\" + fileName);
   }
   if (!copied) {

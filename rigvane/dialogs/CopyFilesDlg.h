@@ -118,8 +118,9 @@ private:
   // Selects the row of the selected path (and makes it the selection mark), unselects the rest.
   void ShowSelectedPath();
   int EntryOfRow(int row) const;
-  // Saves the open project first when it is the file to copy and has unsaved changes.
-  void SaveOpenProject(const CString& path) const;
+  // Saves the open project first when it is the file to copy and has unsaved changes; false when
+  // that save fails, as the file then lacks the changes.
+  bool SaveOpenProject(const CString& path) const;
 
   copyfile_Type m_type;
   VU21ComboBox m_direction;

@@ -1,7 +1,8 @@
 // The copy files dialog on a headless screen with real clicks, over a data folder of the test's
 // own with drive U: on a removable disk: the directions offered, the files each kind lists, the
-// copy onto the drive (replacing a file of the same name, saving the open project first, keeping
-// the earlier file when the copy fails), the sort by size and the inbox's Delete.
+// copy onto the drive (replacing a file of the same name, saving the open project first and copying
+// nothing when that save fails, keeping the earlier file when the copy fails), the sort by size and
+// the inbox's Delete.
 #include "rigvane/dialogs/CopyFilesDlg.h"
 
 #include "project/QJ3File.h"
@@ -9,6 +10,7 @@
 #include "project/SiteParameters.h"
 #include "rigvane/dialogs/FileHelpers.h"
 #include "rigvane/tests/dialogs/MachineDialogsTestSupport.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,45 @@ TEST_F(CopyFilesDlgTest, TheOpenProjectWithUnsavedChangesIsSavedBeforeItIsCopied
   EXPECT_EQ(InternalName(Usb() / "site.qj3"), L"After") << "the copy holds the current state";
   EXPECT_EQ(InternalName(project), L"After");
   EXPECT_EQ(stillModified, 0);
+}
+
+// A save of the open project that fails (here its file may not grow past the size the project had
+// on disk) leaves the file as it was before the changes: copying that would hand the drive an older
+// project under the open project's name while the dialog reported a copy made.
+TEST_F(CopyFilesDlgTest, AnOpenProjectThatCannotBeSavedIsNotCopied)
+{
+  const fs::path project = root / "site.qj3";
+  WriteProject(project, L"Before");
+  CQJ3File changed;
+  changed.SetName(CString(L"After"));
+  const std::uint16_t layer = changed.CreateNewLayer(CString(L"Survey"), 1, L"1", L"");
+  for (int i = 0; i < 2000; ++i)
+    changed.AddNEZ(geo_nee{1000.0 + i, 2000.0 + i, 10.0}, layer, 0, 0, 0);
+  changed.SetFilePath(CString((root.wstring() + L"\\site.qj3").c_str()));
+  changed.SetModifiedFlag(1);
+  CQJ3File*& open = CSiteParameters::Instance()->m_pProject;
+  CQJ3File* const previous = open;
+  open = &changed;
+  CCopyFilesDlg dlg(copyfile_ProjectFiles, nullptr);
+  bool stayedOpen = false;
+  script.Run({[&] { ClickRow(dlg.List(), 0); }, [&] { Press(dlg.m_hWnd, CCopyFilesDlg::kOk); },
+              [&] {
+                stayedOpen = ::IsWindowVisible(dlg.m_hWnd);
+                Press(dlg.m_hWnd, CCopyFilesDlg::kCancel);
+              }});
+  INT_PTR result = 0;
+  {
+    const testsupport::FileSizeLimit limit(static_cast<rlim_t>(fs::file_size(project)) + 1024);
+    result = dlg.DoModal();
+  }
+  open = previous;
+  EXPECT_FALSE(fs::exists(Usb() / "site.qj3")) << "the project on the drive would lack the changes";
+  EXPECT_EQ(InternalName(project), L"Before");
+  EXPECT_NE(changed.IsModified(), 0) << "the changes are still unsaved";
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"File copy failed !");
 }
 
 TEST_F(CopyFilesDlgTest, SortingBySizeOrdersByTheByteCountNotTheShownKilobytes)
