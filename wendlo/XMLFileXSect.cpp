@@ -51,9 +51,15 @@ int CXMLFile::ConvertXSectFromCLReference()
   for (std::size_t x = 0; x < m_designXSects.size(); ++x) {
     CXMLDesignXSect work = m_designXSects[x];
     auto& pts = work.points;
-    for (std::size_t k = 1; k < pts.size(); ++k)
-      if (pts[k].offset == pts[k - 1].offset)
-        pts[k].offset += 1e-6;
+    // A point repeating the offset read before it goes a little past the one before it (itself
+    // perhaps moved), so a run of repeats keeps its order through the sort.
+    double previous = pts.empty() ? 0.0 : pts[0].offset;
+    for (std::size_t k = 1; k < pts.size(); ++k) {
+      const double read = pts[k].offset;
+      if (read == previous)
+        pts[k].offset = pts[k - 1].offset + 1e-6;
+      previous = read;
+    }
     std::stable_sort(pts.begin(), pts.end(),
                      [](const xml_designXSectPt& a, const xml_designXSectPt& b) { return a.offset < b.offset; });
     if (pts.empty())

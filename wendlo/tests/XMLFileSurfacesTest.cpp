@@ -249,6 +249,35 @@ TEST_F(XMLFileSurfaces, DesignPointsGivenAsGradesAndRepeatedOffsets)
   reader.m_road = nullptr;
 }
 
+TEST_F(XMLFileSurfaces, ThreeOrMorePointsAtOneOffsetKeepTheirOrder)
+{
+  // A vertical face drawn with several points at one offset: each repeat is moved a little
+  // further out than the one before it, so the face runs down in the file's order.
+  auto road = LevelRoad();
+  CXMLFile reader;
+  reader.m_road = road.get();
+  reader.m_roadIter = new CGeoRoadIterator;
+  reader.m_roadIter->Set(road.get());
+  CXMLDesignXSect x;
+  x.station = 10;
+  x.side = 0;
+  x.points = {Pt(0.0, 100.0), Pt(3.5, 99.9), Pt(3.5, 99.4), Pt(3.5, 98.9), Pt(3.5, 98.4), Pt(6.0, 98.4)};
+  reader.m_designXSects = {x};
+  EXPECT_EQ(reader.ConvertXSectFromCLReference(), 1);
+  const auto& p = reader.m_designXSects[0].points;
+  ASSERT_EQ(p.size(), 6u);
+  EXPECT_NEAR(p[1].offset, 3.5, 1e-9);
+  EXPECT_NEAR(p[1].elevation, -0.1, 1e-9);
+  for (std::size_t k = 2; k <= 4; ++k) {
+    SCOPED_TRACE(testing::Message() << "point " << k);
+    EXPECT_NEAR(p[k].offset, 1e-6, 1e-12);
+    EXPECT_NEAR(p[k].elevation, -0.5, 1e-9);
+  }
+  EXPECT_NEAR(p[5].offset, 2.5 - 3e-6, 1e-9);
+  EXPECT_NEAR(p[5].elevation, 0.0, 1e-9);
+  reader.m_road = nullptr;
+}
+
 TEST_F(XMLFileSurfaces, SectionWithoutCentreLineElevationIsSkipped)
 {
   CXMLFile reader;
