@@ -182,6 +182,9 @@ void CTowScraper::CalcHeading(double minimumMove)
   }
 
   double speed = 0.0;
+  // Only a heading found in this pass is turned for reversing: the one kept from an earlier pass
+  // was turned then already.
+  bool found = false;
   if (dynamic_cast<CGPS*>(front)) {
     CGeoPoint reference;
     if (!m_frontScraper || !m_frontScraper->MidEdge(reference, true))
@@ -211,6 +214,7 @@ void CTowScraper::CalcHeading(double minimumMove)
     if (!Unset(h)) {
       CSingleLock hold(&m_positionLock, TRUE);
       m_heading = h;
+      found = true;
     }
   }
 
@@ -228,7 +232,7 @@ void CTowScraper::CalcHeading(double minimumMove)
   double heading;
   {
     CSingleLock hold(&m_positionLock, TRUE);
-    if (IsReversing() && !Unset(m_heading))
+    if (found && IsReversing())
       m_heading = geo_normalised_bearing(m_heading + std::numbers::pi);
     heading = m_heading;
   }

@@ -53,6 +53,13 @@ public:
   bool simReversing = false;
 };
 
+// A front sensor that is no GNSS receiver, in a simulator backing up.
+class ReversingStation : public towscrapertest::TowReceiver {
+public:
+  using TowReceiver::TowReceiver;
+  bool SimReversing() override { return true; }
+};
+
 // A heading sensor whose state and heading the test sets.
 class ScriptedCompass : public CHeadingSensor {
 public:
@@ -217,6 +224,39 @@ TEST(TowScraperHeading, TheReverseInputTurnsTheHeadingOnlyOnTheMoveAndTheSimulat
     EXPECT_EQ(rig.machine->IsReversing(), c.reversing);
     EXPECT_NEAR(rig.machine->Heading(), c.reversing ? 1.0 + std::numbers::pi : 1.0, 1e-12);
     rig.machine->SetReverseSwitch(nullptr);
+  }
+}
+
+TEST(TowScraperHeading, WhileReversingAPassWithoutANewHeadingKeepsTheTurnedOne)
+{
+  // The simulator backs the machine up; the receiver gives a heading on the first pass only.
+  HeadingRig rig;
+  rig.machine->SetSimulatorActive(true);
+  rig.receiver->simReversing = true;
+  rig.receiver->heading = 1.0;
+  rig.machine->CalcHeading(0.015);
+  ASSERT_TRUE(rig.machine->IsReversing());
+  ASSERT_NEAR(rig.machine->Heading(), 1.0 + std::numbers::pi, 1e-12);
+
+  rig.receiver->heading.reset();
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    rig.machine->CalcHeading(0.015);
+    EXPECT_NEAR(rig.machine->Heading(), 1.0 + std::numbers::pi, 1e-12) << "the previous heading stays";
+    EXPECT_NEAR(rig.frontBowl->lastHeading, 1.0 + std::numbers::pi, 1e-12);
+  }
+
+  // A front sensor that is no GNSS receiver gives no heading at all: reversing leaves it as it is.
+  Rig plain;
+  auto* station = new ReversingStation(5);
+  plain.machine->UseFrontSensor(station);
+  plain.front = nullptr; // deleted with the swap
+  plain.machine->SetHeadingForTest(0.25);
+  plain.machine->SetSimulatorActive(true);
+  for (int pass = 0; pass < 2; ++pass) {
+    plain.machine->CalcHeading(0.015);
+    EXPECT_TRUE(plain.machine->IsReversing());
+    EXPECT_DOUBLE_EQ(plain.machine->Heading(), 0.25);
   }
 }
 
