@@ -305,18 +305,21 @@ void CRedUruvoformation::BuildSourcesAndTargets(const geo_nee& c)
   for (size_t i = 0; i < m_points.size(); ++i) {
     const morvath_CalibrationPoint& p = m_points[i];
     geo_nee& src = m_source[i];
+    // Every source is taken into the reference frame once: Forward does so itself.
     if (projected) {
-      if (p.flags & CALPT_HAS_WGS84)
+      if (p.flags & CALPT_HAS_WGS84) {
         Forward(p.wgs84, src);
-      else if (p.flags & CALPT_HAS_PROJECTED)
+      } else if (p.flags & CALPT_HAS_PROJECTED) {
         src = p.projected;
+        m_refFrame.Transform(src);
+      }
     } else {
       m_stereo->Forward(p.wgs84, src);
       double h = GEO_UNSET;
       OrthoHt(p.wgs84, h);
       src.elev = h;
+      m_refFrame.Transform(src);
     }
-    m_refFrame.Transform(src);
     if (HasNorthEast(src)) {
       src.north -= c.north;
       src.east -= c.east;

@@ -38,6 +38,55 @@ bool MakeGeoid(const ScratchFolder& folder, const wchar_t* name)
                                           (folder.Path() / name).wstring(), L"EGM96", L"WGS84");
 }
 
+// Positions about a site near Zurich.
+const std::vector<geo_llh>& SitePositions()
+{
+  static const std::vector<geo_llh> positions = {{47.3701 * kDeg, 8.5402 * kDeg, 410.0},
+                                                 {47.3725 * kDeg, 8.5431 * kDeg, 415.5},
+                                                 {47.3689 * kDeg, 8.5467 * kDeg, 420.2},
+                                                 {47.3662 * kDeg, 8.5399 * kDeg, 408.7}};
+  return positions;
+}
+
+// The first count site positions as calibration points whose local coordinates are the plain
+// UTM 32 north grid moved by a site shift, added to t.
+void AddShiftedSitePoints(CStdTransform& t, size_t count)
+{
+  CStdTransform plain;
+  UseUtm32(plain);
+  for (size_t i = 0; i < count; ++i) {
+    geo_nee grid{};
+    ASSERT_EQ(plain.Forward(SitePositions()[i], grid), 1);
+    morvath_CalibrationPoint p{};
+    p.name[0] = static_cast<wchar_t>(L'A' + i);
+    p.wgs84 = SitePositions()[i];
+    p.local = {grid.north - 5000000.0, grid.east - 400000.0, grid.elev - 380.0};
+    p.alternate = p.projected = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    p.flags = CALPT_HORIZONTAL | CALPT_VERTICAL | CALPT_HAS_WGS84;
+    morvath_Error error = morvath_NoMemory;
+    ASSERT_EQ(t.AddPoint(&p, &error), 1);
+  }
+}
+
+// Every calibration point of t goes forward onto its local coordinates and back onto its position.
+void ExpectPointsReproduced(CStdTransform& t)
+{
+  for (int i = 0; i < t.NumberOfPoints(); ++i) {
+    SCOPED_TRACE(testing::Message() << "point " << i);
+    const morvath_CalibrationPoint& p = *t.NthPoint(i);
+    geo_nee grid{};
+    ASSERT_EQ(t.Forward(p.wgs84, grid), 1);
+    EXPECT_NEAR(grid.north, p.local.north, 1e-4);
+    EXPECT_NEAR(grid.east, p.local.east, 1e-4);
+    EXPECT_NEAR(grid.elev, p.local.elev, 1e-4);
+    EXPECT_LT(t.NthHResidual(i), 1e-4);
+    geo_llh back{};
+    ASSERT_EQ(t.Reverse(p.local, back), 1);
+    EXPECT_NEAR(back.lat, p.wgs84.lat, 1e-10);
+    EXPECT_NEAR(back.lon, p.wgs84.lon, 1e-10);
+  }
+}
+
 } // namespace
 
 TEST(StdTransform, ProjectionWithoutPointsGivesPlainGridCoordinates)
@@ -387,4 +436,19 @@ TEST(StdTransform, PointsChangeWhileAnotherThreadConverts)
   done.store(true);
   converter.join();
   EXPECT_EQ(other, 0);
+}
+
+// A document whose coordinates run south and west turns the reference frame by half a turn; the
+// calibration on the projection must then still put its points onto their local coordinates.
+TEST(StdTransform, ReferenceFrameRotationWithAProjectionKeepsPointsOnTheirLocalCoordinates)
+{
+  for (const double rotation : {0.01, std::numbers::pi}) {
+    SCOPED_TRACE(testing::Message() << "rotation " << rotation);
+    CStdTransform t;
+    UseUtm32(t);
+    t.SetReferenceFrameRotation(rotation);
+    AddShiftedSitePoints(t, 4);
+    ASSERT_EQ(t.IsCalibrated(), 1);
+    ExpectPointsReproduced(t);
+  }
 }
