@@ -469,7 +469,32 @@ int CRedUruvoformation::ComputeHorizontal(const geo_nee& origin, morvath_Error* 
     if (!SolveTwoPoints(theta, s, error))
       return 0;
   }
-  m_hAdjust = std::make_unique<CGeoHorizontalAdjustment>(origin, s, theta, tN, tE);
+  geo_nee about = origin;
+  if (m_horizontalIndex.size() < 3 && IsProjectionUsed()) {
+    // The plane is centred on the points, a projection's grid is not: fewer than three points
+    // solve no shift, so the adjustment turns about the points' mean grid position and moves it
+    // onto their mean local position (the shift then holds whatever the rotation).
+    double sourceN = 0.0, sourceE = 0.0, targetN = 0.0, targetE = 0.0;
+    int count = 0;
+    for (int i : m_horizontalIndex) {
+      const geo_nee& src = m_source[static_cast<size_t>(i)];
+      const geo_nee& dst = m_target[static_cast<size_t>(i)];
+      if (!HasNorthEast(src) || !HasNorthEast(dst))
+        continue;
+      sourceN += src.north;
+      sourceE += src.east;
+      targetN += dst.north;
+      targetE += dst.east;
+      ++count;
+    }
+    if (count > 0) {
+      about.north += sourceN / count;
+      about.east += sourceE / count;
+      tN = (targetN - sourceN) / count;
+      tE = (targetE - sourceE) / count;
+    }
+  }
+  m_hAdjust = std::make_unique<CGeoHorizontalAdjustment>(about, s, theta, tN, tE);
   return 1;
 }
 

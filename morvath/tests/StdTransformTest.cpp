@@ -452,3 +452,29 @@ TEST(StdTransform, ReferenceFrameRotationWithAProjectionKeepsPointsOnTheirLocalC
     ExpectPointsReproduced(t);
   }
 }
+
+// One or two points on a projection solve no shift of their own: the calibration must still move
+// the grid onto the site, whatever default rotation a project file gives a single point.
+TEST(StdTransform, OneOrTwoPointsOnAProjectionMoveTheGridOntoTheSite)
+{
+  for (const size_t count : {1u, 2u}) {
+    SCOPED_TRACE(testing::Message() << count << " points");
+    CStdTransform t;
+    UseUtm32(t);
+    AddShiftedSitePoints(t, count);
+    ASSERT_EQ(t.IsCalibrated(), 1);
+    ExpectPointsReproduced(t);
+    EXPECT_LT(t.MaxHResidual(), 1e-4);
+    EXPECT_LT(t.MaxVResidual(), 1e-4);
+  }
+  CStdTransform t;
+  UseUtm32(t);
+  AddShiftedSitePoints(t, 1);
+  t.SetDefaultScaleAndRotation(1.0, 0.3);
+  EXPECT_EQ(t.HorizontalRotation(), 0.3);
+  const morvath_CalibrationPoint& p = *t.NthPoint(0);
+  geo_nee grid{};
+  ASSERT_EQ(t.Forward(p.wgs84, grid), 1);
+  EXPECT_NEAR(grid.north, p.local.north, 1e-4);
+  EXPECT_NEAR(grid.east, p.local.east, 1e-4);
+}
