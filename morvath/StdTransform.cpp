@@ -130,6 +130,9 @@ void CStdTransform::Copy(const CStdTransform& other)
     m_projection.reset(static_cast<CProjectionSystem*>(other.m_projection->Clone()));
   else
     m_projectionUsed = 0;
+  // Only other's geoid is taken: one of this transformation's own that other's file cannot
+  // replace (other has none, or names one not found) would otherwise stay and be used.
+  m_geoid.reset();
   SyncGeoid(); // the clone refers to other's geoid until this one's is attached
   SetGeoidFile(other.m_geoidFileName, other.m_geoidUsed);
   SetSnakeGridDataFileName(other.m_snakeGridFileName);

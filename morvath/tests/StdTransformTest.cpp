@@ -478,3 +478,38 @@ TEST(StdTransform, OneOrTwoPointsOnAProjectionMoveTheGridOntoTheSite)
   EXPECT_NEAR(grid.north, p.local.north, 1e-4);
   EXPECT_NEAR(grid.east, p.local.east, 1e-4);
 }
+
+// Taking over another transformation's settings takes over its geoid too: a project read over
+// one with a geoid keeps none of the old one, whether it names none or one not found here.
+TEST(StdTransform, AssignmentTakesTheOtherTransformationsGeoidOrNone)
+{
+  ScratchFolder folder("stdassigngeoid");
+  if (!MakeGeoid(folder, L"EGM96.GFF"))
+    GTEST_SKIP() << "the engine's EGM96 grid is not installed";
+  const geo_llh p{48.0 * kDeg, 9.0 * kDeg, 500.0};
+  const struct {
+    const wchar_t* name;
+    int use;
+  } cases[] = {{L"", 0}, {L"missing.gff", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << CStringA(c.name).GetString());
+    CStdTransform t;
+    UseUtm32(t);
+    ASSERT_EQ(t.SetGeoidFolder(CString(folder.W().c_str())), 1);
+    ASSERT_EQ(t.SetGeoidFile(L"EGM96.GFF", 1), 1);
+    ASSERT_EQ(t.IsGeoidSet(), 1);
+    CStdTransform other;
+    UseUtm32(other);
+    other.SetGeoidFolder(CString(folder.W().c_str()));
+    other.SetGeoidFile(c.name, c.use);
+    ASSERT_EQ(other.IsGeoidSet(), 0);
+    t = other;
+    EXPECT_EQ(t.IsGeoidSet(), 0);
+    EXPECT_TRUE(t.GetGeoidName().IsEmpty());
+    EXPECT_EQ(t.GetGeoidFileName(), CString(c.name));
+    geo_nee expected{}, grid{};
+    ASSERT_EQ(other.Forward(p, expected), 1);
+    ASSERT_EQ(t.Forward(p, grid), 1);
+    EXPECT_NEAR(grid.elev, expected.elev, 1e-9);
+  }
+}
