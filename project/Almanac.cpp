@@ -49,8 +49,11 @@ int CAlmanac::SatellitePosition(std::int16_t satellite, std::uint16_t week, doub
   const double meanMotion = std::sqrt(kMu / (semiMajor * semiMajor * semiMajor));
 
   // The full week of the almanac: its 10-bit week moved by whole rollovers toward the week asked.
+  // The division rounds down, so an almanac of the weeks before a rollover asked in the weeks
+  // after it moves back a rollover as one asked in the weeks before it moves forward.
   const int w = a.week;
-  const int k = (int(week) - w + kWeekRollover / 2) / kWeekRollover; // truncates toward zero
+  const int shifted = int(week) - w + kWeekRollover / 2;
+  const int k = shifted / kWeekRollover - (shifted % kWeekRollover < 0 ? 1 : 0);
   const auto fullWeek = static_cast<std::int16_t>(w + kWeekRollover * k);
   const double tk = double(int(week) - fullWeek) * kSecondsPerWeek + secondsOfWeek - a.timeOfAlmanac;
 

@@ -125,6 +125,30 @@ TEST(Almanac, TenBitWeekIsExtendedTowardTheWeekAsked)
   }
 }
 
+TEST(Almanac, AlmanacOfTheWeeksBeforeARolloverIsOldWhenAskedInTheWeeksAfterIt)
+{
+  // The planning chart asks with the week modulo 1024. An almanac of week 1023 (or 1020) asked at
+  // week 1 (1025 modulo 1024) is two (five) weeks old, like an almanac of week 1 asked at week 3,
+  // not a thousand weeks younger than the week asked. The same holds of a receiver's full week.
+  struct Case {
+    std::int16_t almanacWeek;
+    std::uint16_t ask;
+    std::int16_t referenceWeek;
+    std::uint16_t askReference;
+  } cases[] = {{1023, 1, 1, 3}, {1020, 1, 1, 6},       {1000, 0, 100, 124}, {1023, 510, 100, 611},
+               {2047, 1, 1, 3}, {2040, 1000, 100, 84}, {1, 1023, 100, 98}};
+  for (const Case& c : cases) {
+    const CAlmanac almanac(gps_Almanac{{3, Record(3, 0.2, 0.3, 0.01, c.almanacWeek)}});
+    const CAlmanac reference(gps_Almanac{{3, Record(3, 0.2, 0.3, 0.01, c.referenceWeek)}});
+    geo_vector a, b;
+    ASSERT_EQ(almanac.SatellitePosition(3, c.ask, 86400.0, &a), 1);
+    ASSERT_EQ(reference.SatellitePosition(3, c.askReference, 86400.0, &b), 1);
+    EXPECT_EQ(a.x, b.x) << c.almanacWeek << " asked at " << c.ask;
+    EXPECT_EQ(a.y, b.y) << c.almanacWeek << " asked at " << c.ask;
+    EXPECT_EQ(a.z, b.z) << c.almanacWeek << " asked at " << c.ask;
+  }
+}
+
 // DOP computed independently: design matrix in the local frame, normal matrix inverted by
 // cofactors-free Gauss-Jordan in plain arrays.
 bool ReferenceDops(const gps_Almanac& almanac, std::uint16_t week, double t, const geo_llh& here, double mask,
