@@ -85,6 +85,10 @@ void HubControlLink::Connect()
   if (m_address == 0 || m_port == 0)
     return;
   const std::int64_t now = m_clock();
+  // The clock was set back: the interval counts from now, or no attempt would be made until the
+  // clock came back to the last one.
+  if (m_connectStarted > now)
+    m_connectStarted = now;
   if (m_everStarted && now - m_connectStarted < m_settings.connectIntervalSeconds)
     return;
   CloseLocked();

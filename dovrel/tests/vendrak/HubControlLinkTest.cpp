@@ -136,6 +136,23 @@ TEST_F(HubControlLinkTest, AttemptsAreAtLeastTheIntervalApart)
   EXPECT_TRUE(testsupport::WaitForQuickly([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
 }
 
+TEST_F(HubControlLinkTest, ClockSetBackSpacesTheNextAttemptFromNow)
+{
+  // The machine's clock set back by an hour (from the receiver's time, say) after an attempt:
+  // the next one comes an interval later, not an hour and an interval later.
+  Connected(link, port);
+  link.Close();
+  clock.now -= 3600;
+  EXPECT_FALSE(link.IsConnected());
+  clock.now += 4;
+  EXPECT_FALSE(link.IsConnected());
+  EXPECT_FALSE(port.Accept(0)); // still within the interval
+  clock.now += 1;
+  EXPECT_FALSE(link.IsConnected()); // starts the second attempt
+  ASSERT_TRUE(port.Accept());
+  EXPECT_TRUE(testsupport::WaitForQuickly([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
+}
+
 TEST_F(HubControlLinkTest, RequestAndReply)
 {
   Connected(link, port);
