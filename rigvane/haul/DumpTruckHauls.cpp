@@ -111,6 +111,10 @@ bool CDumpTruck::CheckIfTruckStandsStill(CGeoPoint* p)
   }
   if (!IsSet(h.standStillTime))
     return false;
+  // The clock was set back: the stopping time counts from now (the unsigned difference would
+  // count the truck as stood still at once).
+  if (now < h.standStillTime)
+    h.standStillTime = now;
   return now - h.standStillTime >= static_cast<ULONGLONG>(h.stoppingTimeTolerance);
 }
 

@@ -33,6 +33,7 @@ public:
   ULONGLONG JavaTime() const override { return m_now.load(); }
   DWORD TickCount() const override { return static_cast<DWORD>(m_now.load()); }
   void Advance(ULONGLONG ms) { m_now += ms; }
+  void SetBack(ULONGLONG ms) { m_now -= ms; }
 
 private:
   std::atomic<ULONGLONG> m_now{kStart};
@@ -125,6 +126,21 @@ TEST_F(DumpTruckHauls, TheStandStillReferenceHoldsInsideTheToleranceAndMovesBeyo
   // Held for one millisecond less than the stopping time: not yet.
   truck->ResetLoadCount(false);
   EXPECT_FALSE(StandsStill());
+  clock.Advance(59999);
+  EXPECT_FALSE(StandsStill());
+  clock.Advance(1);
+  EXPECT_TRUE(StandsStill());
+}
+
+TEST_F(DumpTruckHauls, AClockSetBackWhileTheTruckStandsCountsAFullStoppingTimeFromItsNewTime)
+{
+  // The receiver sets the computer's clock back by an hour just after the truck stopped: the
+  // truck has not stood still for a stopping time until one has passed on the clock's new time.
+  MoveTo(1000.0, 2000.0);
+  EXPECT_FALSE(StandsStill());
+  clock.Advance(1000);
+  clock.SetBack(3600000);
+  EXPECT_FALSE(StandsStill()) << "just after the clock was set back";
   clock.Advance(59999);
   EXPECT_FALSE(StandsStill());
   clock.Advance(1);
