@@ -296,8 +296,11 @@ bool CGeoGrid::SetData(int column, int row, const void* record)
     NarrowEntry(m_rows, row, column, true);
     NarrowEntry(m_cols, column, row, false);
   }
-  const std::uint32_t now = static_cast<std::uint32_t>(_currentjavatime());
-  m_lastCellUpdate = (now - static_cast<std::uint32_t>(m_created)) / 100u;
+  // Tenths of a second after the creation, counted on the full millisecond times (on their low
+  // 32 bits the count would wrap 49.7 days after it); the creation itself when the clock was set
+  // back before it.
+  const std::uint64_t now = _currentjavatime();
+  m_lastCellUpdate = now > m_created ? static_cast<std::uint32_t>((now - m_created) / 100u) : 0u;
   m_modified = 1;
   return true;
 }

@@ -1,6 +1,7 @@
 #include "tessam/GeoGrid.h"
 
 #include "tessam/DesignFileBytes.h"
+#include "zentha/EpochTime.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,31 @@ TEST(CGeoGrid, StoringAndRemovingKeepCountAndTables)
   EXPECT_EQ(grid.MinRowDataIndex(1), 10);
   EXPECT_EQ(grid.MaxRowDataIndex(1), -1);
   EXPECT_EQ(grid.Data(1, 1), nullptr);
+}
+
+TEST(CGeoGrid, LastCellUpdateOfAGridMadeLongAgoIsThePresent)
+{
+  // The last cell update is kept in tenths of a second after the grid's creation: a cell set
+  // in a grid made 60 or 400 days ago stamps the present, not a time some 49.7 days (the 32-bit
+  // millisecond count's span) before it; in a grid whose creation lies ahead of the clock (set
+  // back since) it stamps the creation.
+  constexpr std::uint64_t kDay = 86400000;
+  for (const std::int64_t age :
+       {60 * static_cast<std::int64_t>(kDay), 400 * static_cast<std::int64_t>(kDay)}) {
+    SCOPED_TRACE(age / static_cast<std::int64_t>(kDay));
+    CGeoGrid grid(0, 0, 0, 1, 10, 10, 2, kTwoFields);
+    grid.RestoreTimes(_currentjavatime() - age, 0);
+    const std::uint64_t before = _currentjavatime();
+    ASSERT_TRUE(grid.SetData(3, 5, Cell(1, 2)));
+    const std::uint64_t after = _currentjavatime();
+    EXPECT_GE(grid.LastCellUpdate() + 100, before);
+    EXPECT_LE(grid.LastCellUpdate(), after);
+  }
+  CGeoGrid ahead(0, 0, 0, 1, 10, 10, 2, kTwoFields);
+  const std::uint64_t created = _currentjavatime() + kDay;
+  ahead.RestoreTimes(created, 0);
+  ASSERT_TRUE(ahead.SetData(3, 5, Cell(1, 2)));
+  EXPECT_EQ(ahead.LastCellUpdate(), created);
 }
 
 TEST(CGeoGrid, DefinedGridRefusesImpossibleDimensions)
