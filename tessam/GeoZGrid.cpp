@@ -178,8 +178,14 @@ bool CGeoZGrid::GetValue(int column, int row, float* elevation, std::uint32_t* f
 bool CGeoZGrid::SetValue(int column, int row, const float* elevation, const std::uint32_t* flags,
                          const std::uint32_t* value, const std::uint64_t* updateTime, const float* attribute)
 {
-  const std::uint32_t created = static_cast<std::uint32_t>(Created());
-  geozgrid_Record r{FLT_MAX, 0, 0, (static_cast<std::uint32_t>(_currentjavatime()) - created) / 10u, FLT_MAX};
+  // Hundredths of a second after the grid's creation, counted on the full millisecond times (on
+  // their low 32 bits the count would wrap 49.7 days after it); a time before the creation is
+  // the creation.
+  const std::uint64_t created = Created();
+  const auto since = [created](std::uint64_t time) {
+    return time > created ? static_cast<std::uint32_t>((time - created) / 10u) : 0u;
+  };
+  geozgrid_Record r{FLT_MAX, 0, 0, since(_currentjavatime()), FLT_MAX};
   if (elevation)
     r.elevation = *elevation;
   if (flags)
@@ -187,7 +193,7 @@ bool CGeoZGrid::SetValue(int column, int row, const float* elevation, const std:
   if (value)
     r.value = *value;
   if (updateTime)
-    r.updateTime = (static_cast<std::uint32_t>(*updateTime) - created) / 10u;
+    r.updateTime = since(*updateTime);
   if (attribute)
     r.attribute = *attribute;
   if (RecordSize() < GEOZGRID_RECORD_SIZE)

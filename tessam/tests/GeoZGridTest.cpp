@@ -95,6 +95,40 @@ TEST(CGeoZGrid, ValuesOfOneCell)
   EXPECT_DOUBLE_EQ(centre.elev, 12.5);
 }
 
+TEST(CGeoZGrid, CellUpdateTimesLongAfterTheGridWasCreatedKeepTheirDay)
+{
+  // A cell's update time is kept in hundredths of a second after the grid's creation, which
+  // holds some 497 days: a cell updated 50 or 400 days on reads back that day, not one some
+  // 49.7 days earlier (the 32-bit millisecond count's span), and a time from before the
+  // grid was made (a cell copied from an older grid) reads as the grid's creation.
+  CGeoZGrid g;
+  ASSERT_TRUE(g.SetGrid(0, 0, 0, 1, 4, 4));
+  constexpr std::uint64_t kDay = 86400000;
+  const std::uint64_t created = 1798000000000ull; // a day in 2026, ms since 1970
+  g.RestoreTimes(created, 0);
+  const struct {
+    std::int64_t after; // ms after the grid's creation
+    std::uint64_t read;
+  } cases[] = {{12340, created + 12340},
+               {50 * kDay + 1230, created + 50 * kDay + 1230},
+               {400 * kDay + 70, created + 400 * kDay + 70},
+               {-3 * static_cast<std::int64_t>(kDay), created}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    const std::uint64_t when = created + c.after;
+    const float z = 1.0f;
+    ASSERT_TRUE(g.SetValue(2, 2, &z, nullptr, nullptr, &when, nullptr));
+    EXPECT_EQ(g.GridCellUpdateTime(2, 2), c.read);
+  }
+  // A cell stamped with the present of a grid made 60 days ago reads as the present.
+  g.RestoreTimes(_currentjavatime() - 60 * kDay, 0);
+  const std::uint64_t before = _currentjavatime();
+  ASSERT_TRUE(SetZ(g, 1, 1, 2.0f));
+  const std::uint64_t after = _currentjavatime();
+  EXPECT_GE(g.GridCellUpdateTime(1, 1) + 10, before);
+  EXPECT_LE(g.GridCellUpdateTime(1, 1), after);
+}
+
 TEST(CGeoZGrid, ElevationRangeIsNeverNarrowed)
 {
   CGeoZGrid g;
