@@ -131,7 +131,10 @@ bool CSensor::IsDataTimedOut()
 void CSensor::RequestDataFrames()
 {
   const std::int64_t now = Now();
-  if (now <= m_lastRequest.load() + Timings().requestIntervalSeconds)
+  // A last request ahead of the clock (the clock was set back) holds nothing back: it would hold
+  // every request until the clock came back to it.
+  const std::int64_t last = m_lastRequest.load();
+  if (now >= last && now <= last + Timings().requestIntervalSeconds)
     return;
   if (EnableDataFrames(true)) {
     m_lastData.store(now);

@@ -342,6 +342,41 @@ TEST_F(HubFactoryTest, StreamingFollowsUse)
   EXPECT_EQ(switches.back().uid, 5);
 }
 
+TEST_F(HubFactoryTest, ClockSetBackAsksForSilentDataOnceTheyAreMissed)
+{
+  // The machine's clock set back by an hour after the data were asked for, and no frame comes:
+  // the data are asked for again once they are missed, not an hour later.
+  hub.SetSensor(SensorInfo(5, true, vendrak::kCapDirection, "dir", "", true));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  vendrak::CSensor* sensor = factory->GetSensor(5);
+  ASSERT_NE(sensor, nullptr);
+  auto* direction = dynamic_cast<vendrak::CDirectionSensor*>(sensor);
+  direction->SetSensorInUse();
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 1; }, kPatience));
+  ASSERT_TRUE(WaitForQuickly([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; },
+                             kPatience));
+
+  now -= 3600;
+  direction->SetSensorInUse();
+  ASSERT_NO_FATAL_FAILURE(Passes());
+  EXPECT_EQ(sensor->StreamingState(), vendrak::CSensor::StreamRequested) << "not yet missed";
+  now += 4; // past the data time-out, counted from the clock's new time
+  EXPECT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 2; }, kPatience))
+      << "4 s after the clock was set back";
+  ASSERT_TRUE(WaitForQuickly([&] { return sensor->StreamingState() == vendrak::CSensor::StreamRequested; },
+                             kPatience));
+
+  // From that request on the interval holds again.
+  now += 4;
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return sensor->StreamingState() == vendrak::CSensor::StreamIdle; }, kPatience));
+  ASSERT_NO_FATAL_FAILURE(Passes());
+  EXPECT_EQ(hub.CountOf(vendrak::kCmdEnableDataFrame), 2u) << "4 s after the second request";
+  now += 2;
+  EXPECT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 3; }, kPatience));
+}
+
 TEST_F(HubFactoryTest, ListenersKeepTheDataComing)
 {
   hub.SetSensor(SensorInfo(6, true, vendrak::kCapHobrisk, "laser", "", true));
