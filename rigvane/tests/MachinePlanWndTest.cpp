@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <memory>
 
 namespace machineplanwnd_test {
@@ -267,6 +268,59 @@ TEST_F(PolyWndTest, LoadAndSaveGiveTheSameMetresAndClicksFollowZoomAndPan)
   const CPolyWnd::Point w = board->ToWindow(d);
   EXPECT_DOUBLE_EQ(w.x, 280.0);
   EXPECT_DOUBLE_EQ(w.y, 150.0);
+}
+
+// The board drawn into a bitmap of its own size, so that a test counts the pixels it drew.
+class PaintedBoard : public CPolyWnd {
+public:
+  int RedPixels(int width, int height)
+  {
+    CClientDC window(this);
+    CDC target;
+    CBitmap bitmap;
+    if (!target.CreateCompatibleDC(&window) || !bitmap.CreateCompatibleBitmap(&window, width, height))
+      return -1;
+    CBitmap* old = target.SelectObject(&bitmap);
+    Render(target);
+    int red = 0;
+    for (int x = 0; x < width; ++x)
+      for (int y = 0; y < height; ++y)
+        red += target.GetPixel(x, y) == RGB(255, 0, 0);
+    target.SelectObject(old);
+    return red;
+  }
+};
+
+TEST_F(PolyWndTest, APointOfInterestFarOffTheBoardDrawsNothingOnIt)
+{
+  auto* board = new PaintedBoard;
+  ASSERT_TRUE(Host(board, 400, 300));
+  XMLOffset3D near;
+  near.Name = L"Tip";
+  near.Right = -1.0;
+  near.Ahead = 1.0;
+  board->SetOffsets({near});
+  const int alone = board->RedPixels(400, 300);
+  ASSERT_GT(alone, 0) << "the near point's mark is drawn";
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    double right, ahead;
+  } cases[] = {
+      {"100 000 km to the left", 1e8, 0.0}, {"100 000 km to the right", -1e8, 0.0},
+      {"100 000 km ahead", 0.0, -1e8},      {"100 000 km behind", 0.0, 1e8},
+      {"no number to the right", nan, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    XMLOffset3D far;
+    far.Name = L"Far";
+    far.Right = c.right;
+    far.Ahead = c.ahead;
+    board->SetOffsets({near, far});
+    EXPECT_EQ(board->RedPixels(400, 300), alone);
+  }
 }
 
 } // namespace

@@ -32,6 +32,8 @@ namespace {
 
 constexpr double kUnitsPerMetre = 50.0;
 constexpr double kSnap = 8.0;
+// Window coordinates beyond this are off any board, labels and marks included.
+constexpr double kFarPixels = 1e6;
 constexpr COLORREF kKey = RGB(128, 128, 0);
 
 bool Near(double a, double b)
@@ -410,8 +412,14 @@ void CPolyWnd::RenderOffsets(CDC& dc)
       h = offset.Right;
       v = offset.Above;
     }
-    const int x = static_cast<int>(m_originX + (m_panX - kUnitsPerMetre * h) * m_zoom);
-    const int y = static_cast<int>(m_originY + (kUnitsPerMetre * v + m_panY) * m_zoom);
+    const double wx = m_originX + (m_panX - kUnitsPerMetre * h) * m_zoom;
+    const double wy = m_originY + (kUnitsPerMetre * v + m_panY) * m_zoom;
+    // A point far off the board, or one without a number, has no mark on it; its pixels past
+    // the int range would wrap round onto the board.
+    if (!(std::fabs(wx) < kFarPixels && std::fabs(wy) < kFarPixels))
+      continue;
+    const int x = static_cast<int>(wx);
+    const int y = static_cast<int>(wy);
     CRect rect(x - 20, y + 5, x + 100, y + 25);
     dc.DrawText(offset.Name, &rect, 0);
     dc.Ellipse(x - 2, y - 2, x + 2, y + 2);
