@@ -177,11 +177,21 @@ CDozerData::NodeClass CDozerData::ClassifyNode(std::uint32_t G, double Y, double
 namespace {
 
 // The footprint's node window on one axis: from ceil(lowest) - 1 to ceil(highest) - 1, inside
-// 0 ... count - 1.
+// 0 ... count - 1. The ends are held next to the grid before they become node numbers, so a
+// footprint reaching past the int range keeps its part over the grid; one without a number
+// has an empty window.
 void Window(double lowest, double highest, int count, int& first, int& last)
 {
-  first = std::max(static_cast<int>(std::ceil(lowest)) - 1, 0);
-  last = static_cast<int>(std::ceil(highest)) - 1;
+  if (std::isnan(lowest) || std::isnan(highest)) {
+    first = count;
+    last = std::max(count - 1, 0);
+    return;
+  }
+  const auto node = [count](double end) {
+    return static_cast<int>(std::clamp(std::ceil(end) - 1.0, -1.0, static_cast<double>(count)));
+  };
+  first = std::max(node(lowest), 0);
+  last = node(highest);
   if (last >= count)
     last = count - 1;
   if (last < 0)

@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -369,4 +371,51 @@ TEST(DozerPush, ANodeKeepsItsPivotSideAndItsStoredValuesWhenTheBladeWritesIt)
   EXPECT_NEAR(grid.ReferenceElevations()[4][4], 9.95, 1e-6) << "a cut on the pivot side moves the reference";
   EXPECT_GT(dozer.data.Cell(0, 0).cutPivotSide, 0.0);
   EXPECT_DOUBLE_EQ(dozer.data.Cell(0, 0).cutOtherSide, 0.0);
+}
+
+namespace {
+
+// The nodes a swept blade lowers when it moves from (9.5, 9.5) to `east`, `north` with the
+// heading `heading` on a flat 20 x 20 grid of 1 m cells.
+std::vector<std::pair<int, int>> SweptNodes(double east, double north, double heading)
+{
+  CGeoZGrid source = FlatGrid(20, 20, 1.0, 10.0f);
+  CDozerPushGrid grid(source);
+  grid.StoreOutline();
+  grid.PrepareRun(1);
+  Dozer dozer;
+  dozer.At(9.5, 9.5, 9.0, dozerflag::kPush);
+  dozer.At(east, north, 9.0, dozerflag::kPush | dozerflag::kSwept);
+  dozer.data.Current().heading = heading;
+  dozer.data.UpdateSweptFootprint();
+  dozer.data.ApplyToPushGrid(grid, 0, true, 0);
+  std::vector<std::pair<int, int>> lowered;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j)
+      if (grid.GridElevation(i, j) < 10.0)
+        lowered.emplace_back(i, j);
+  return lowered;
+}
+
+} // namespace
+
+TEST(DozerPush, ASweptBladeRunningFarOffTheGridPushesTheNodesItCrossesInIt)
+{
+  // A move to a place far off (a bad position) sweeps a long thin band; its part over the grid
+  // is pushed the same however far past the int range of node numbers the band runs on.
+  const struct {
+    const char* what;
+    double east, north, nearEast, nearNorth, heading;
+  } cases[] = {
+      {"south", 9.5, -1e10, 9.5, -1e3, 0.0},
+      {"west", -1e10, 9.5, -1e3, 9.5, kPi / 2},
+      {"north", 9.5, 1e10, 9.5, 1e3, 0.0},
+      {"east", 1e10, 9.5, 1e3, 9.5, kPi / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto near = SweptNodes(c.nearEast, c.nearNorth, c.heading);
+    ASSERT_GE(near.size(), 10u) << "the band over the grid is pushed";
+    EXPECT_EQ(SweptNodes(c.east, c.north, c.heading), near);
+  }
 }
