@@ -53,9 +53,11 @@ bool CLandXMLImporter::ReadAlignment(const Text& attributes, CIEDataset* dataset
     } else if (token.tag == L"CoordGeom") {
       m_bIrregularLineRead = false;
       Pieces pieces;
-      result = ReadCoordGeom(token.attributes, name, pieces);
-      if (!result)
+      // A dropped geometry keeps the alignment a partial read, whatever is read after it.
+      if (!ReadCoordGeom(token.attributes, name, pieces)) {
+        result = false;
         continue;
+      }
       for (std::size_t i = 0; i < pieces.size(); ++i) {
         CIEHorizontalAlignment* piece = pieces[i];
         if (startPoint)
@@ -83,7 +85,8 @@ bool CLandXMLImporter::ReadAlignment(const Text& attributes, CIEDataset* dataset
     } else if (token.tag == L"Profile") {
       const Text profileName = Attr(token.attributes, L"name");
       const double profileStation = Length(Attr(token.attributes, L"staStart"));
-      result = ReadProfile(verticals, designs);
+      if (!ReadProfile(verticals, designs))
+        result = false;
       for (CIEVerticalAlignment* vertical : verticals) {
         if (vertical->GetName().IsEmpty())
           vertical->SetName(profileName.IsEmpty() ? name : profileName);
@@ -160,10 +163,12 @@ bool CLandXMLImporter::ReadPlanFeature(const Text& attributes, CIEDataset* datas
     if (token.tag != L"CoordGeom")
       continue;
     Pieces pieces;
-    result = ReadCoordGeom(token.attributes, name, pieces);
-    if (result)
-      for (CIEHorizontalAlignment* piece : pieces)
-        dataset->Add(piece);
+    if (!ReadCoordGeom(token.attributes, name, pieces)) {
+      result = false;
+      continue;
+    }
+    for (CIEHorizontalAlignment* piece : pieces)
+      dataset->Add(piece);
   }
   return result;
 }

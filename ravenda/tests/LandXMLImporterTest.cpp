@@ -796,6 +796,34 @@ TEST(LandXMLImporter, AlignmentsWithoutANameAreSkippedAsAPartialImport)
   EXPECT_EQ(run.Count(IE_DESIGN_POINT), 1);
 }
 
+TEST(LandXMLImporter, ADroppedGeometryStaysAPartialImportWhateverIsReadAfterIt)
+{
+  const std::string broken = "<Curve><Start>0 0</Start><Center>0 20</Center></Curve>";
+  const std::string profile = "<Profile><ProfAlign name=\"P\"><PVI>0 10</PVI></ProfAlign></Profile>\n";
+  const struct {
+    const char* what;
+    std::string body;
+    int alignments;
+    int compositeLines;
+  } cases[] = {
+      {"a profile after the dropped geometry", Alignment("A", broken, profile), 0, 0},
+      {"a second geometry after the dropped one",
+       Alignment("A", broken, "<CoordGeom>" + Line("0 0", "0 100") + "</CoordGeom>\n"), 1, 0},
+      {"a plan feature's second geometry after the dropped one",
+       "<PlanFeatures><PlanFeature name=\"F\"><CoordGeom>" + broken + "</CoordGeom><CoordGeom>" +
+           Line("0 0", "0 5") + "</CoordGeom></PlanFeature></PlanFeatures>",
+       0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LandXMLRun run(Doc(c.body));
+    EXPECT_EQ(run.result, static_cast<EIEResult>(5));
+    // What was whole is still kept.
+    EXPECT_EQ(run.Set().GetNumberOfAlignments(), c.alignments);
+    EXPECT_EQ(run.Set().GetNumberOfCompositeLines(), c.compositeLines);
+  }
+}
+
 TEST(LandXMLImporter, StartPointsParcelsAndPlanFeatures)
 {
   LandXMLRun run(Doc("<Alignments><Alignment name=\"S\"><Start name=\"S0\">1 2</Start><CoordGeom>" +
