@@ -80,7 +80,7 @@ bool CCarlsonRoadImporter::ReadHAL(CIEHorizontalAlignment*& part)
     m_CurPoint.east = Number(values, 4);
     if (first) {
       first = false;
-      part->SetStaStart(m_CurPoint.station);
+      part->SetStaStart(Feet(m_CurPoint.station));
       m_PrevPoint = m_CurPoint;
       continue;
     }

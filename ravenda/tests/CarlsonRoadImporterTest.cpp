@@ -88,6 +88,19 @@ TEST(CarlsonRoadImporter, CentreLinePointsMakeStraightsAndCurvesInFeet)
   EXPECT_NEAR(curve->GetData(CIECurve::CURVE_LENGTH), 157.08 * kFoot, 1e-9);
 }
 
+TEST(CarlsonRoadImporter, TheCentreLineStartsAtItsFirstStationInFeet)
+{
+  CarlsonRun run("1,1000.000,L,5000.000,2000.000\r\n2,1100.000,L,5000.000,2100.000\r\n", kPro);
+  ASSERT_EQ(run.result, IER_OK);
+  const auto* h = static_cast<const CIEHorizontalAlignment*>(run.Part(IIEAlignmentPart::PART_HORIZONTAL));
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->GetNumberOfSegments(), 1);
+  const auto* line = dynamic_cast<const CIELine2D*>(h->GetSegmentAt(0));
+  ASSERT_NE(line, nullptr);
+  EXPECT_NEAR(line->GetData(CIELine2D::LINE_START_STATION), 1000.0 * kFoot, 1e-9);
+  EXPECT_NEAR(h->GetStaStart(), 1000.0 * kFoot, 1e-9);
+}
+
 TEST(CarlsonRoadImporter, ProfileLinesAreGradePointsOrCurves)
 {
   CarlsonRun run(kCl, kPro);
