@@ -8,6 +8,7 @@
 #include "wendlo/RoadTextLines.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -30,6 +31,21 @@ bool SkipHeader(CRoadTextLines& lines)
 double RadiusOf(double r)
 {
   return r == 0.0 ? GEO_INFINITE : std::fabs(r);
+}
+
+// Whether every value of a line is a finite number. The line reader takes "nan", "inf" and
+// numbers beyond the range of a double as strtod does; such a value would reach the alignment and
+// carry on into every element after it (each starts where the one before ends), so its line is
+// left out (and logged) and the reading goes on.
+bool Finite(std::initializer_list<double> values, const char* what)
+{
+  for (double v : values) {
+    if (!std::isfinite(v)) {
+      qelv_err_log(__FILE__, __LINE__, what);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool IsBlank(const std::string& line)
@@ -73,6 +89,9 @@ bool CCLIPHorizontalCls::ReadFromFile(const wchar_t* path, CGeoRoad* road)
     m_radius = in.Number();
     in.Skip(kSeparators);
     m_spiral = in.Number();
+    if (!Finite({m_station, m_east, m_north, m_azimuth, m_radius, m_spiral},
+                "CLIP alignment: a point holding a value that is no finite number is left out"))
+      continue;
     if (k > 0 && ((m_radius < 0 && m_previousRadius > 0) || (m_radius > 0 && m_previousRadius < 0)))
       m_previousRadius = 0.0; // a reverse curve joins as if through a straight
     if (k == 0) {
@@ -144,6 +163,10 @@ bool CCLIPVerticalCls::ReadFromFile(const wchar_t* path, CGeoRoad* road)
     const bool isElevation = in.Peek() == 'C';
     in.SkipOne();
     in.Skip(kSeparators);
+    const double curve = in.Number();
+    if (!Finite({m_station, value, curve},
+                "CLIP profile: a point holding a value that is no finite number is left out"))
+      continue;
     if (isElevation) {
       m_elevation = value;
       m_grade = value;
@@ -153,7 +176,7 @@ bool CCLIPVerticalCls::ReadFromFile(const wchar_t* path, CGeoRoad* road)
       m_grade = value;
       m_elevation = m_grade * (m_station - m_previousStation) / 100.0 + m_previousElevation;
     }
-    m_curve = in.Number();
+    m_curve = curve;
     const char kind = in.Peek();
     if (pending) {
       const double g1 = m_previousGrade, g2 = m_grade, p = m_previousCurve;

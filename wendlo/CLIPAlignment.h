@@ -9,7 +9,8 @@ public:
   CCLIPHorizontalCls();
   // Appends the file's points as elements after a start at its first point; false when the file
   // cannot be opened, the road is null, a line is longer than 1024 bytes or a read fails (what
-  // was added before stays).
+  // was added before stays). A line holding a value that is no finite number ("nan", "inf",
+  // beyond the range of a double) is left out and logged.
   bool ReadFromFile(const wchar_t* path, CGeoRoad* road);
 
   double m_station, m_previousStation;
@@ -24,7 +25,8 @@ class CCLIPVerticalCls {
 public:
   CCLIPVerticalCls();
   // Appends the file's intersection points and curves; false as the horizontal reader. A line
-  // that does not begin with a number ends the reading successfully.
+  // that does not begin with a number ends the reading successfully; one holding a value that is
+  // no finite number is left out and logged.
   bool ReadFromFile(const wchar_t* path, CGeoRoad* road);
 
   double m_station, m_previousStation;

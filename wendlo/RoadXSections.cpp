@@ -1,5 +1,6 @@
 #include "wendlo/RoadXSections.h"
 
+#include "platform/brastel/Brastel.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
 #include "tessam/road/GeoTemplate.h"
@@ -8,12 +9,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* kSeparators = ", ";
+
+// Whether every value is a finite number. The line reader takes "nan", "inf" and numbers beyond
+// the range of a double as strtod does; such a value would end in the road's templates and turn
+// the distances of the points after it in the template to NaN too, so its point or section is
+// left out (and logged) and the reading goes on.
+bool Finite(std::initializer_list<double> values, const char* what)
+{
+  for (double v : values) {
+    if (!std::isfinite(v)) {
+      qelv_err_log(__FILE__, __LINE__, what);
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr const char* kPointRefused =
+    "Cross sections: a point holding a value that is no finite number is left out";
+constexpr const char* kSectionRefused =
+    "Cross sections: a section whose station is no finite number is left out";
 
 // A template element of kind `type` with its two distances and name.
 rd3def_TemplateElement Element(int type, double h, double v, const CString& name)
@@ -207,11 +229,14 @@ bool CCLIPXSections::ReadFromFile(const wchar_t* path)
       in.Skip(kSeparators);
       const double elevation = in.Number();
       in.Skip(kSeparators);
-      section.Add(offset, elevation, RoadCode(in.Rest()));
+      if (Finite({offset, elevation}, kPointRefused))
+        section.Add(offset, elevation, RoadCode(in.Rest()));
       ++read;
     }
     if (read < wanted)
       break;
+    if (!Finite({section.m_station}, kSectionRefused))
+      continue;
     section.m_points.unique();
     m_sections.push_back(std::move(section));
   }
@@ -257,6 +282,8 @@ bool CINROADXSections::ReadFromFile(const wchar_t* path)
     const double elevation = in.Number();
     in.Skip(kFieldSeparators);
     const CString code = RoadCode(in.Rest());
+    if (!Finite({station, offset, elevation}, kPointRefused))
+      continue;
     if (open && station != section.m_station) {
       section.m_points.unique();
       m_sections.push_back(std::move(section));
@@ -294,6 +321,8 @@ bool CISPOLXSections::ReadFromFile(const wchar_t* path)
     std::replace(line.begin(), line.end(), ',', '.');
     CRoadFieldCursor in(line);
     CRoadXSection section(in.Number());
+    if (!Finite({section.m_station}, kSectionRefused))
+      continue;
     for (;;) {
       in.Skip(" \t");
       if (in.AtEnd())
@@ -309,7 +338,8 @@ bool CISPOLXSections::ReadFromFile(const wchar_t* path)
       in.MoveTo(end);
       if (!readOffset && !readElevation && start == end)
         break;
-      section.Add(offset, elevation, RoadCode(std::string(start, end)));
+      if (Finite({offset, elevation}, kPointRefused))
+        section.Add(offset, elevation, RoadCode(std::string(start, end)));
     }
     section.m_points.unique();
     // Points of equal offset end in the reverse of their order in the line.

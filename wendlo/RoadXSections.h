@@ -65,7 +65,8 @@ class CRoadXSections {
 public:
   virtual ~CRoadXSections() = default;
   // False when the file cannot be opened, a line is longer than 1024 bytes or a read fails;
-  // what was read before stays.
+  // what was read before stays. A point or section holding a value that is no finite number
+  // ("nan", "inf", beyond the range of a double) is left out and logged.
   virtual bool ReadFromFile(const wchar_t* path) = 0;
   // Adds the sections' templates and applications to the road; nothing when it is null.
   void ConvertToRD3(CGeoRoad* road) const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -157,6 +158,36 @@ TEST(CLIPHorizontal, MissingFileNullRoadAndOverlongLine)
   EXPECT_DOUBLE_EQ(road.StartStationHorizontal(), 0.0); // what was read before stays
 }
 
+TEST(CLIPHorizontal, ALineWithAValueThatIsNoFiniteNumberIsLeftOut)
+{
+  // The file reads as the same file without the line: the elements after it start where the
+  // element before it ends.
+  wendlo::test::ScratchFolder folder;
+  const std::string good = "CLIP\r\n0 1000 2000 100 0 0\r\n40 1040 2000 100 0 0\r\n80 1080 2000 100 0 0\r\n";
+  const std::string bad[] = {
+      "CLIP\r\n0 1000 2000 100 0 0\r\n20 1020 2000 nan 0 0\r\n40 1040 2000 100 0 0\r\n80 1080 2000 100 0 "
+      "0\r\n",
+      "CLIP\r\n0 1000 2000 100 0 0\r\ninf 1020 2000 100 0 0\r\n40 1040 2000 100 0 0\r\n80 1080 2000 100 0 "
+      "0\r\n",
+      "CLIP\r\n0 1000 2000 100 0 0\r\n40 1040 2000 100 0 0\r\n60 1060 1e999 100 0 0\r\n80 1080 2000 100 0 "
+      "0\r\n",
+  };
+  CGeoRoad expected;
+  ASSERT_TRUE(CCLIPHorizontalCls().ReadFromFile(folder.Write("good.plt", good).wstring().c_str(), &expected));
+  for (const std::string& bytes : bad) {
+    SCOPED_TRACE(bytes);
+    Seed('P', "nan.plt", bytes);
+    wendlo::test::LogCatcher log;
+    CGeoRoad road;
+    ASSERT_TRUE(CCLIPHorizontalCls().ReadFromFile(folder.Write("bad.plt", bytes).wstring().c_str(), &road));
+    ASSERT_EQ(road.NumberHorizontalElements(), expected.NumberHorizontalElements());
+    EXPECT_DOUBLE_EQ(road.EndStationHorizontal(), expected.EndStationHorizontal());
+    EXPECT_DOUBLE_EQ(road.EndPtHorizontal().Easting(), expected.EndPtHorizontal().Easting());
+    EXPECT_DOUBLE_EQ(road.EndPtHorizontal().Northing(), expected.EndPtHorizontal().Northing());
+    EXPECT_FALSE(log.Lines().empty());
+  }
+}
+
 // --- CLIP vertical profiles.
 
 TEST(CLIPVertical, ElevationThenGradeGiveIntersectionPoints)
@@ -213,6 +244,37 @@ TEST(CLIPVertical, ExternalDistanceBetweenEqualGradesGivesAPlainPoint)
     EXPECT_EQ(road.NthVerticalType(i), georoad_VertPoint);
   EXPECT_DOUBLE_EQ(road.NthPVIElevation(1), 102.0);
   EXPECT_FALSE(log.Lines().empty());
+}
+
+TEST(CLIPVertical, ALineWithAValueThatIsNoFiniteNumberIsLeftOut)
+{
+  // A grade line takes its elevation from the point before it: a point left out lends it
+  // nothing.
+  wendlo::test::ScratchFolder folder;
+  const std::string good = "ALZ\r\n0 100C 0\r\n100 2 0\r\n200 -1 0\r\n";
+  const std::string bad[] = {
+      "ALZ\r\n0 100C 0\r\n50 nanC 0\r\n100 2 0\r\n200 -1 0\r\n",
+      "ALZ\r\n0 100C 0\r\n100 2 0\r\n150 inf 0\r\n200 -1 0\r\n",
+      "ALZ\r\n0 100C 0\r\nnan 3 0\r\n100 2 0\r\n200 -1 0\r\n",
+      "ALZ\r\n0 100C 0\r\n100 2 0\r\n150 1 1e999\r\n200 -1 0\r\n",
+  };
+  CGeoRoad expected;
+  ASSERT_TRUE(CCLIPVerticalCls().ReadFromFile(folder.Write("good.alz", good).wstring().c_str(), &expected));
+  ASSERT_EQ(expected.NumberVerticalElements(), 3);
+  for (const std::string& bytes : bad) {
+    SCOPED_TRACE(bytes);
+    Seed('A', "nan.alz", bytes);
+    wendlo::test::LogCatcher log;
+    CGeoRoad road;
+    ASSERT_TRUE(CCLIPVerticalCls().ReadFromFile(folder.Write("bad.alz", bytes).wstring().c_str(), &road));
+    ASSERT_EQ(road.NumberVerticalElements(), expected.NumberVerticalElements());
+    for (int i = 0; i < road.NumberVerticalElements(); ++i) {
+      EXPECT_EQ(road.NthVerticalType(i), expected.NthVerticalType(i));
+      EXPECT_DOUBLE_EQ(road.NthPVIStation(i), expected.NthPVIStation(i));
+      EXPECT_DOUBLE_EQ(road.NthPVIElevation(i), expected.NthPVIElevation(i));
+    }
+    EXPECT_FALSE(log.Lines().empty());
+  }
 }
 
 // --- Cross sections.
@@ -412,4 +474,72 @@ TEST(RoadXSections, IncompleteOrEmptyClipBlocksGiveNoSection)
   ASSERT_EQ(reader.Sections().size(), 1u);
   EXPECT_DOUBLE_EQ(reader.Sections().front().m_station, 20.0);
   reader.ConvertToRD3(nullptr);
+}
+
+TEST(RoadXSections, AValueThatIsNoFiniteNumberLeavesOutItsPointOrSection)
+{
+  // Each file reads as the same file without the points and sections that hold "nan", "inf" or
+  // a number beyond the range of a double.
+  wendlo::test::ScratchFolder folder;
+  CCLIPXSections clip, clipClean;
+  CINROADXSections inroads, inroadsClean;
+  CISPOLXSections ispol, ispolClean;
+  struct Case {
+    const char* name;
+    char format; // of the fuzz corpus
+    CRoadXSections& reader;
+    CRoadXSections& clean;
+    std::string bytes;
+    std::string cleanBytes;
+  } cases[] = {
+      {"n.trv", 'T', clip, clipClean,
+       "CLIP sections\r\nline two\r\n10 4\r\n-5 10 a\r\ninf 10 b\r\n0 10 xD\r\n5 9 c\r\n"
+       "nan 2\r\n0 10 xD\r\n5 8 c\r\n30 3\r\n-5 10 a\r\n0 10 xD\r\n5 NAN c\r\n",
+       "CLIP sections\r\nline two\r\n10 3\r\n-5 10 a\r\n0 10 xD\r\n5 9 c\r\n30 2\r\n-5 10 a\r\n0 10 xD\r\n"},
+      {"n.soe", 'I', inroads, inroadsClean,
+       "10.0\t-5\t10\ta\r\n10.0\tnan\t10\tb\r\n10.0\t0\t10\tCL\r\n10.0\t5\t1e999\tc\r\n"
+       "inf\t0\t10.5\tCL\r\n20.0\t-5\t11\ta\r\n20.0\t0\t11\tCL\r\n",
+       "10.0\t-5\t10\ta\r\n10.0\t0\t10\tCL\r\n20.0\t-5\t11\ta\r\n20.0\t0\t11\tCL\r\n"},
+      {"n.sc1", 'S', ispol, ispolClean,
+       "10 -5 10 a nan 9 b -3 9,5 d 0 10 CL 5 -inf c 4 9,8 e\r\nnan -5 10 a 0 10 CL\r\n20 -5 11 a 0 11 "
+       "CL\r\n",
+       "10 -5 10 a -3 9,5 d 0 10 CL 4 9,8 e\r\n20 -5 11 a 0 11 CL\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seed(c.format, std::string("nan_") + c.name, c.bytes);
+    wendlo::test::LogCatcher log;
+    ASSERT_TRUE(c.reader.ReadFromFile(folder.Write(c.name, c.bytes).wstring().c_str()));
+    ASSERT_TRUE(
+        c.clean.ReadFromFile(folder.Write(std::string("clean_") + c.name, c.cleanBytes).wstring().c_str()));
+    ASSERT_EQ(c.reader.Sections().size(), c.clean.Sections().size());
+    for (const CRoadXSection& s : c.reader.Sections())
+      for (const CRoadXSectionNode& p : s.m_points)
+        EXPECT_TRUE(std::isfinite(p.m_offset) && std::isfinite(p.m_elevation)) << s.m_station;
+    CGeoRoad road, cleanRoad;
+    c.reader.ConvertToRD3(&road);
+    c.clean.ConvertToRD3(&cleanRoad);
+    ASSERT_EQ(road.NumberTemplates(), cleanRoad.NumberTemplates());
+    for (int t = 0; t < road.NumberTemplates(); ++t) {
+      EXPECT_EQ(NameOf(road, t), NameOf(cleanRoad, t));
+      const auto seen = ElementsOf(road, t);
+      const auto expected = ElementsOf(cleanRoad, t);
+      ASSERT_EQ(seen.size(), expected.size()) << NameOf(road, t);
+      for (std::size_t e = 0; e < seen.size(); ++e) {
+        EXPECT_EQ(seen[e].name, expected[e].name);
+        EXPECT_EQ(seen[e].type, expected[e].type);
+        EXPECT_DOUBLE_EQ(seen[e].h, expected[e].h) << NameOf(road, t) << " " << seen[e].name;
+        EXPECT_DOUBLE_EQ(seen[e].v, expected[e].v) << NameOf(road, t) << " " << seen[e].name;
+      }
+    }
+    const auto applications = ApplicationsOf(road);
+    const auto cleanApplications = ApplicationsOf(cleanRoad);
+    ASSERT_EQ(applications.size(), cleanApplications.size());
+    for (std::size_t a = 0; a < applications.size(); ++a)
+      EXPECT_DOUBLE_EQ(applications[a].station, cleanApplications[a].station);
+    const auto lines = log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("no finite number") != std::string::npos;
+    }));
+  }
 }
