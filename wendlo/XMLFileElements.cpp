@@ -534,7 +534,10 @@ void CXMLFile::PointText(const wchar_t* text, int n)
 {
   m_pointDataSeen = 1;
   double v[3] = {0.0, 0.0, 0.0};
-  if (ParsePoint(text, n, v) == 0) {
+  // A value beyond the range of a double ("1e999") reads as infinity, which would carry on into
+  // the geometry and the cross-section distances after it: such a text gives no point.
+  if (ParsePoint(text, n, v) == 0 ||
+      !std::all_of(std::begin(v), std::end(v), [](double x) { return std::isfinite(x); })) {
     MissingPointDataHandler();
     return;
   }

@@ -4,6 +4,7 @@
 #include "platform/com/Com.h"
 #include "project/QJ3File.h"
 #include "tessam/road/GeoRoad.h"
+#include "tessam/road/GeoTemplate.h"
 #include "zentha/GeoTypes.h"
 
 #include <cmath>
@@ -550,3 +551,83 @@ TEST_F(XMLFile, AbortIndexesPastTheListChangeNothing)
 }
 
 } // namespace
+
+TEST_F(XMLFile, APointValueBeyondTheRangeOfADoubleIsNoPoint)
+{
+  // "1e999" reads as infinity. A design cross-section point holding one is skipped, so the
+  // section reads as it does without it; a point of the plan or the profile holding one is
+  // missing, as if its text were empty.
+  const auto section = [](const std::string& extra) {
+    return "<CrossSects><CrossSect sta=\"50\"><DesignCrossSectSurf side=\"right\">"
+           "<CrossSectPnt code=\"CL\">0 100</CrossSectPnt>" +
+           extra +
+           "<CrossSectPnt code=\"EP\">3.5 "
+           "99.93</CrossSectPnt></DesignCrossSectSurf></CrossSect></CrossSects>";
+  };
+  const auto plan = [](const std::string& end) {
+    return "<Alignments><Alignment name=\"A\" length=\"100\" staStart=\"0\"><CoordGeom><Line><Start>1000 "
+           "2000</Start>"
+           "<End>" +
+           end + "</End></Line></CoordGeom></Alignment></Alignments>\n";
+  };
+  const auto profile = [](const std::string& pvi) {
+    return "<Profile><ProfAlign name=\"P\"><PVI>0 100</PVI><PVI>" + pvi +
+           "</PVI><PVI>100 100</PVI></ProfAlign></Profile>";
+  };
+  const struct {
+    const char* what;
+    std::string doc, clean; // clean: the document the first must read as, or empty for no road
+    const char* logged;
+  } cases[] = {
+      {"a cross-section offset",
+       StraightAlignment("A", section("<CrossSectPnt code=\"X\">1e999 99</CrossSectPnt>")),
+       StraightAlignment("A", section("")), "is invalid. Point skipped."},
+      {"a cross-section elevation",
+       StraightAlignment("A", section("<CrossSectPnt code=\"X\">1 -1e999</CrossSectPnt>")),
+       StraightAlignment("A", section("")), "is invalid. Point skipped."},
+      {"an end point", plan("1000 1e999"), "", "is missing its end coordinates"},
+      {"an elevation of the plan", plan("1000 2100 1e999"), "", "is missing its end coordinates"},
+      {"a profile point", StraightAlignment("A", "", profile("50 1e999")),
+       StraightAlignment("A", "", "<Profile/>"), "is missing station/elevation data"},
+  };
+  const auto templates = [](CGeoRoad* road) {
+    std::vector<std::pair<std::string, std::vector<double>>> all;
+    for (int i = 0; i < road->NumberTemplates(); ++i) {
+      CGeoTemplate t;
+      road->GetNthTemplate(i, &t);
+      std::vector<double> values;
+      for (int k = 0; k < t.NumberElements(); ++k) {
+        rd3def_TemplateElement e{};
+        t.GetElement(k, e);
+        values.push_back(e.params[0]);
+        values.push_back(e.params[1]);
+      }
+      all.emplace_back(CStringA(t.Name()).GetString(), values);
+    }
+    return all;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CXMLFile reader;
+    CQJ3File project;
+    EXPECT_EQ(QueryAndRead(reader, project, Write("huge.xml", Doc(c.doc))), xmlfile_MessagesLogged) << Log();
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    if (c.clean.empty()) {
+      EXPECT_EQ(project.NumberOfAlignments(), 0);
+      continue;
+    }
+    CXMLFile cleanReader;
+    CQJ3File cleanProject;
+    QueryAndRead(cleanReader, cleanProject, Write("clean.xml", Doc(c.clean)));
+    ASSERT_EQ(project.NumberOfAlignments(), 1);
+    ASSERT_EQ(cleanProject.NumberOfAlignments(), 1);
+    CGeoRoad* road = project.Alignment(0);
+    CGeoRoad* cleanRoad = cleanProject.Alignment(0);
+    EXPECT_EQ(templates(road), templates(cleanRoad));
+    ASSERT_EQ(road->NumberVerticalElements(), cleanRoad->NumberVerticalElements());
+    for (int i = 0; i < road->NumberVerticalElements(); ++i) {
+      EXPECT_DOUBLE_EQ(road->NthPVIStation(i), cleanRoad->NthPVIStation(i));
+      EXPECT_DOUBLE_EQ(road->NthPVIElevation(i), cleanRoad->NthPVIElevation(i));
+    }
+  }
+}
