@@ -232,6 +232,7 @@ void VeskConnectionsListCtrl::Refresh()
   const VeskConfigData* marked = RowAt(GetSelectionMark());
   const bool hadMark = marked != nullptr;
   const uint32_t markedId = hadMark ? marked->clientId : 0;
+  const std::vector<uint32_t> selected = SelectedClients();
   // Each client's road evaluator is carried over, so a refresh keeps its place on the road.
   std::map<uint32_t, CGeoRoadIterator> iterators;
   for (VeskConfigData& row : rows)
@@ -261,6 +262,7 @@ void VeskConnectionsListCtrl::Refresh()
   UpdateTransfers();
   SetItemCountEx(static_cast<int>(rows.size()), LVSICF_NOSCROLL);
   SortRows();
+  SelectClients(selected);
   SetSelectionMark(hadMark ? RowOfClient(markedId) : -1);
   Invalidate();
   std::vector<site_report::ListedClient> listed;
@@ -399,6 +401,26 @@ int VeskConnectionsListCtrl::RowOfClient(uint32_t clientId) const
   return -1;
 }
 
+std::vector<uint32_t> VeskConnectionsListCtrl::SelectedClients() const
+{
+  std::vector<uint32_t> ids;
+  if (!m_hWnd)
+    return ids;
+  for (const VeskConfigData& row : GetSelectedRows())
+    ids.push_back(row.clientId);
+  return ids;
+}
+
+void VeskConnectionsListCtrl::SelectClients(const std::vector<uint32_t>& clientIds)
+{
+  if (!m_hWnd)
+    return;
+  SetItemState(-1, 0, LVIS_SELECTED);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (std::find(clientIds.begin(), clientIds.end(), rows[i].clientId) != clientIds.end())
+      SetItemState(static_cast<int>(i), LVIS_SELECTED, LVIS_SELECTED);
+}
+
 std::vector<VeskConfigData> VeskConnectionsListCtrl::GetSelectedRows() const
 {
   std::vector<VeskConfigData> selected;
@@ -476,7 +498,13 @@ LRESULT VeskConnectionsListCtrl::OnColumnClick(int column)
     entry.direction = 1;
   ShowSortMark(column, entry.direction != 0);
   SetSortColumn(column);
+  const VeskConfigData* marked = RowAt(GetSelectionMark());
+  const bool hadMark = marked != nullptr;
+  const uint32_t markedId = hadMark ? marked->clientId : 0;
+  const std::vector<uint32_t> selected = SelectedClients();
   SortRows();
+  SelectClients(selected);
+  SetSelectionMark(hadMark ? RowOfClient(markedId) : -1);
   return 0;
 }
 

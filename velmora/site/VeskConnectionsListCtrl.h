@@ -140,6 +140,10 @@ protected:
   void DrawProgressCell(NMLVCUSTOMDRAW* cd, const VeskConfigData& row);
   const VeskConfigData* RowAt(int index) const;
   int RowOfClient(uint32_t clientId) const;
+  // The clients of the selected rows, and the rows of those clients selected again (alone) once
+  // the rows were rebuilt or sorted: the list's selection is kept by row.
+  std::vector<uint32_t> SelectedClients() const;
+  void SelectClients(const std::vector<uint32_t>& clientIds);
 
   using Target = CallbackFunctorTarget<VeskConnectionsListCtrl, unsigned int>;
   struct Registration {

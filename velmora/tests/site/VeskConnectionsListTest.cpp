@@ -10,6 +10,7 @@
 #include "tessam/GeoLine.h"
 #include "tessam/road/GeoRoad.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -188,6 +189,64 @@ TEST_F(ConnectionsList, TheMarkedClientStaysMarkedWhenItsRowMovesAndGoesWithIt)
   }
   list->Refresh();
   EXPECT_EQ(list->GetSelectionMark(), -1);
+}
+
+// The selected rows are clients, not places in the list: a refresh that brings a client in above
+// them or takes one away, and a header click, leave the same clients selected, so what is sent to
+// the selection or cancelled there goes to the clients the user picked.
+TEST_F(ConnectionsList, TheSelectedClientsStaySelectedWhenTheirRowsMove)
+{
+  AddClient({1, L"b", 1, L"Dozer", "10.0.0.1:1"});
+  AddClient({2, L"d", 1, L"Dozer", "10.0.0.2:1"});
+  AddClient({4, L"f", 1, L"Dozer", "10.0.0.4:1"});
+  Open();
+  list->OnColumnClick(1); // b, d, f
+  auto selectedIds = [&] {
+    std::vector<uint32_t> ids;
+    for (const VeskConfigData& row : list->GetSelectedRows())
+      ids.push_back(row.clientId);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  list->SetItemState(-1, 0, LVIS_SELECTED);
+  list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED); // d
+  list->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED); // f
+  ASSERT_EQ(selectedIds(), (std::vector<uint32_t>{2, 4}));
+
+  AddClient({3, L"a", 1, L"Dozer", "10.0.0.3:1"});
+  list->Refresh(); // a, b, d, f
+  EXPECT_EQ(selectedIds(), (std::vector<uint32_t>{2, 4})) << "a client listed above them";
+  EXPECT_EQ(list->GetSelectedCount(), 2u);
+
+  {
+    qelv_vesk::CVeskListsLock lock(&site);
+    sitetest::ListWriter::Remove(*site.Clients(), 3);
+    sitetest::ListWriter::Remove(*site.Clients(), 1);
+  }
+  list->Refresh(); // d, f
+  EXPECT_EQ(selectedIds(), (std::vector<uint32_t>{2, 4})) << "clients above them gone";
+
+  {
+    qelv_vesk::CVeskListsLock lock(&site);
+    sitetest::ListWriter::Remove(*site.Clients(), 2);
+  }
+  list->Refresh(); // f
+  EXPECT_EQ(selectedIds(), (std::vector<uint32_t>{4})) << "a selected client gone";
+  EXPECT_EQ(list->GetSelectedCount(), 1u);
+
+  AddClient({5, L"g", 1, L"Dozer", "10.0.0.5:1"});
+  AddClient({6, L"e", 1, L"Dozer", "10.0.0.6:1"});
+  list->Refresh(); // e, f, g
+  EXPECT_EQ(selectedIds(), (std::vector<uint32_t>{4}));
+  list->OnColumnClick(1); // g, f, e
+  EXPECT_EQ(selectedIds(), (std::vector<uint32_t>{4})) << "a header click";
+  list->OnColumnClick(1); // e, f, g
+  list->SetItemState(-1, 0, LVIS_SELECTED);
+  list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED); // e
+  list->SetSelectionMark(0);
+  list->OnColumnClick(1); // g, f, e
+  EXPECT_EQ(selectedIds(), (std::vector<uint32_t>{6})) << "a header click";
+  EXPECT_EQ(list->GetSelectionMark(), 2) << "the clicked row goes with its client";
 }
 
 TEST_F(ConnectionsList, DisconnectionEmptiesTheListUntilTheNextConnection)
