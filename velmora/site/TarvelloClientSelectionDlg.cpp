@@ -6,6 +6,7 @@
 #include "velmora/resources/PlanViewSelectionResource.h"
 #include "velmora/resources/SiteTransfersResource.h"
 
+#include <algorithm>
 #include <climits>
 
 using namespace site_selection;
@@ -93,6 +94,7 @@ void CTarvelloClientSelectionDlg::Refill()
 {
   UpdateData(TRUE);
   CWaitCursor wait;
+  const std::vector<std::uint32_t> chosen = ChosenClients();
   m_rows.clear();
   SYSTEMTIME picked{};
   const std::int64_t since = m_picker.GetTime(&picked) == GDT_VALID ? PickerTimeMs(picked) : 0;
@@ -101,7 +103,32 @@ void CTarvelloClientSelectionDlg::Refill()
   m_list.SetItemCountEx(static_cast<int>(m_rows.size()), 0);
   m_list.InitialiseItemListEx(&CTarvelloClientSelectionDlg::SortValueOf, &CompareSortValues, nullptr);
   m_list.SortItemList(this, m_sortColumn, INT_MAX);
+  ChooseClients(chosen);
   m_list.Invalidate();
+}
+
+std::vector<std::uint32_t> CTarvelloClientSelectionDlg::ChosenClients() const
+{
+  std::vector<std::uint32_t> ids;
+  POSITION pos = m_list.GetFirstSelectedItemPosition();
+  while (pos) {
+    const int index = m_list.GetItemIndex(m_list.GetNextSelectedItem(pos));
+    if (index >= 0 && index < static_cast<int>(m_rows.size()))
+      ids.push_back(m_rows[static_cast<size_t>(index)].clientId);
+  }
+  return ids;
+}
+
+void CTarvelloClientSelectionDlg::ChooseClients(const std::vector<std::uint32_t>& clientIds)
+{
+  m_list.SetItemState(-1, 0, LVIS_SELECTED);
+  for (int row = 0; row < static_cast<int>(m_rows.size()); ++row) {
+    const int index = m_list.GetItemIndex(row);
+    if (index >= 0 && index < static_cast<int>(m_rows.size()) &&
+        std::find(clientIds.begin(), clientIds.end(), m_rows[static_cast<size_t>(index)].clientId) !=
+            clientIds.end())
+      m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  }
 }
 
 CString CTarvelloClientSelectionDlg::SortValueOf(const void* page, int item, int column)
@@ -154,7 +181,9 @@ void CTarvelloClientSelectionDlg::OnColumnClick(NMHDR* header, LRESULT* result)
   if (m_rows.empty())
     return;
   const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem + 1;
+  const std::vector<std::uint32_t> chosen = ChosenClients();
   m_list.SortItemList(this, column, INT_MAX);
+  ChooseClients(chosen);
   m_sortColumn = column;
   m_list.Invalidate();
 }
@@ -163,12 +192,6 @@ LRESULT CTarvelloClientSelectionDlg::OnWizardNext()
 {
   if (!m_recipients)
     return -1;
-  m_recipients->clear();
-  POSITION pos = m_list.GetFirstSelectedItemPosition();
-  while (pos) {
-    const int index = m_list.GetItemIndex(m_list.GetNextSelectedItem(pos));
-    if (index >= 0 && index < static_cast<int>(m_rows.size()))
-      m_recipients->push_back(m_rows[static_cast<size_t>(index)].clientId);
-  }
+  *m_recipients = ChosenClients();
   return CPropertyPage::OnWizardNext();
 }

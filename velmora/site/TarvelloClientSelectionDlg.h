@@ -48,6 +48,10 @@ protected:
 private:
   static CString SortValueOf(const void* page, int item, int column);
   void PostNextButton();
+  // The client ids of the chosen rows, in display order; and those clients' rows chosen again
+  // (alone) after the rows were refilled or sorted, since the list keeps its choice by row.
+  std::vector<std::uint32_t> ChosenClients() const;
+  void ChooseClients(const std::vector<std::uint32_t>& clientIds);
 
   VU21ListCtrl m_list;
   CDateTimeCtrl m_picker;

@@ -315,4 +315,69 @@ TEST_F(SelectionOnSite, HeaderClicksToggleTheSortAndARefillKeepsIt)
   sheet.DestroyWindow();
 }
 
+// The machines chosen are the machines sent to: a header click that turns the rows round, and a
+// filter that takes a machine listed above them away, leave the same machines chosen, and Next
+// hands those over.
+TEST_F(SelectionOnSite, TheChosenMachinesStayChosenWhenTheRowsMove)
+{
+  std::vector<std::uint32_t> recipients;
+  CTarvelloClientSelectionDlg selection(&recipients);
+  CTarvelloFileTransferDlg transfer(&recipients);
+  CPropertySheet sheet;
+  sheet.SetWizardMode();
+  sheet.AddPage(&selection);
+  sheet.AddPage(&transfer);
+  ASSERT_TRUE(sheet.Create());
+  velmora::test::PumpPages();
+  auto choose = [&](int radio) {
+    for (int id : {IDC_SELECT_ACTIVE_SINCE, IDC_SELECT_CONNECTED, IDC_SELECT_ALL})
+      ::SendDlgItemMessageW(selection.m_hWnd, id, BM_SETCHECK, id == radio ? BST_CHECKED : BST_UNCHECKED, 0);
+    selection.SendMessage(WM_COMMAND, MAKEWPARAM(radio, BN_CLICKED), 0);
+  };
+  VU21ListCtrl& list = selection.List();
+  auto clickHeader = [&](int column) {
+    NMLISTVIEW click{};
+    click.hdr =
+        NMHDR{list.m_hWnd, static_cast<UINT_PTR>(IDC_SELECT_LIST), static_cast<UINT>(LVN_COLUMNCLICK)};
+    click.iItem = -1;
+    click.iSubItem = column;
+    selection.SendMessage(WM_NOTIFY, IDC_SELECT_LIST, reinterpret_cast<LPARAM>(&click));
+  };
+  auto chosen = [&] {
+    std::vector<std::uint32_t> ids;
+    POSITION pos = list.GetFirstSelectedItemPosition();
+    while (pos) {
+      const int index = list.GetItemIndex(list.GetNextSelectedItem(pos));
+      if (index >= 0 && index < static_cast<int>(selection.Rows().size()))
+        ids.push_back(selection.Rows()[static_cast<size_t>(index)].clientId);
+    }
+    return ids;
+  };
+  const std::uint32_t dozer = recent->ClientId(), grader = old->ClientId();
+  choose(IDC_SELECT_ALL);
+  ASSERT_EQ(list.GetItemText(1, 0), CString(L"Grader 2")); // newest first
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  ASSERT_EQ(chosen(), std::vector<std::uint32_t>{grader});
+
+  clickHeader(2); // oldest first: the grader on top
+  ASSERT_EQ(list.GetItemText(0, 0), CString(L"Grader 2"));
+  EXPECT_EQ(chosen(), std::vector<std::uint32_t>{grader}) << "a header click";
+
+  list.SetItemState(-1, 0, LVIS_SELECTED);
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED); // the dozer, under the grader
+  ASSERT_EQ(chosen(), std::vector<std::uint32_t>{dozer});
+  choose(IDC_SELECT_ACTIVE_SINCE); // a week back: the grader is no longer listed
+  ASSERT_EQ(selection.Rows().size(), 1u);
+  EXPECT_EQ(chosen(), std::vector<std::uint32_t>{dozer}) << "a filter without the machine above";
+  choose(IDC_SELECT_ALL); // the grader back above it
+  EXPECT_EQ(chosen(), std::vector<std::uint32_t>{dozer}) << "a filter with a machine above";
+
+  NMHDR click{list.m_hWnd, IDC_SELECT_LIST, static_cast<UINT>(NM_CLICK)};
+  selection.SendMessage(WM_NOTIFY, IDC_SELECT_LIST, reinterpret_cast<LPARAM>(&click));
+  velmora::test::PumpPages();
+  sheet.PressButton(PSBTN_NEXT);
+  EXPECT_EQ(recipients, std::vector<std::uint32_t>{dozer});
+  sheet.DestroyWindow();
+}
+
 } // namespace
