@@ -265,8 +265,8 @@ void CSimulationView::RefreshSiteMachines()
   for (const auto& [id, record] : manager->Clients())
     if (CMachine* machine = SiteClientMachine(record))
       list.push_back({id, record.Name, machine});
-  if (!list.empty())
-    m_scene->SyncSiteMachines(list);
+  // An empty list is a list too: the last machine that left goes with it.
+  m_scene->SyncSiteMachines(list);
 }
 
 LRESULT CSimulationView::OnServerConnected(WPARAM, LPARAM)

@@ -73,17 +73,22 @@ protected:
   }
   // A bulldozer client named `name` published at (north, east, 10), until the office's virtual
   // machine of it stands there.
-  bool Publish(SiteDozer& d, const wchar_t* name, double north, double east)
+  // `settings`: LeavingClientSettings for a client that is to leave the site, so that its
+  // disconnect goes out before its transport closes (else the server holds it until its
+  // keep-alive runs out).
+  bool Publish(SiteDozer& d, const wchar_t* name, double north, double east,
+               const qelv_vesk::VeskClientSettings& settings = vesk_test::FastClientSettings())
   {
-    return PublishAs<CBullDozer>(d, name, L"Bulldozer", BullDozerFileBytes(name), north, east);
+    return PublishAs<CBullDozer>(d, name, L"Bulldozer", BullDozerFileBytes(name), north, east, settings);
   }
   // A client of type `type` publishing the machine file `bytes`, until the office's virtual
   // machine of it is a `Kind` standing at (north, east).
   template <class Kind>
   bool PublishAs(SiteDozer& d, const wchar_t* name, const wchar_t* type,
-                 const std::vector<std::uint8_t>& bytes, double north, double east)
+                 const std::vector<std::uint8_t>& bytes, double north, double east,
+                 const qelv_vesk::VeskClientSettings& settings = vesk_test::FastClientSettings())
   {
-    d.client = std::make_unique<qelv_vesk::CVesk>(vesk_test::FastClientSettings(), name);
+    d.client = std::make_unique<qelv_vesk::CVesk>(settings, name);
     d.client->RegisterInterest(&d.log);
     d.client->ConnectToServer(name, type, L"", L"127.0.0.1", server.Port());
     if (!d.log.WaitForIndex(1))
@@ -302,6 +307,41 @@ TEST_F(SimulationSiteTest, ASiteAsphaltPaverIsShownAsOneAndTheAsphaltPaverComman
   EXPECT_NE(dynamic_cast<CAsphaltPaver*>(view->LocalMachine()->Machine()), nullptr);
   ASSERT_NE(view->Scene()->LocalMachine(), nullptr);
   EXPECT_EQ(view->Scene()->LocalMachine()->GetObjectType(), kAsphaltPaverType);
+}
+
+// Machines that leave the site leave the view: each full list without a machine takes its model,
+// the last one's too, whose list names no machine at all. Every list counts as a later second.
+TEST_F(SimulationSiteTest, AMachineThatLeavesTheSiteLosesItsModelAlsoWhenItWasTheLast)
+{
+  CSimulationView* view = OpenOnTin();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(ConnectOffice());
+  ASSERT_TRUE(Publish(first, L"Dozer 7", 5004, 2002, vesk_test::LeavingClientSettings()));
+  ASSERT_TRUE(Publish(second, L"Dozer 8", 4996, 1997, vesk_test::LeavingClientSettings()));
+  ASSERT_TRUE(
+      velmora::test::ServeUntil([&] { return frame->FindClient(first.id) && frame->FindClient(second.id); }));
+  view->SendMessage(WM_COMMAND, ID_SIM_MONITOR_SITE, 0);
+  ASSERT_TRUE(view->SiteMode());
+  std::int64_t seconds = 2000000000;
+  view->Scene()->SetClock([&seconds] { return ++seconds; });
+  ASSERT_NE(ModelOf(view, first.id), nullptr);
+  ASSERT_NE(ModelOf(view, second.id), nullptr);
+
+  for (SiteDozer* leaving : {&first, &second}) {
+    const std::uint32_t id = leaving->id;
+    leaving->client->LoseInterest(&leaving->log);
+    leaving->client->DisconnectFromServer();
+    // The manager's record goes with the list that no longer names the client, which the view
+    // hears at once.
+    ASSERT_TRUE(velmora::test::ServeUntil([&] { return frame->FindClient(id) == nullptr; })) << id;
+    leaving->client.reset();
+    EXPECT_EQ(ModelOf(view, id), nullptr) << id;
+    view->RenderFrame();
+  }
+  EXPECT_EQ(view->Scene()->SiteMachines().size(), 0u);
+  EXPECT_EQ(view->Scene()->Selected(), nullptr);
+  EXPECT_EQ(view->Scene()->Camera()->GetObjectType(), kFreeCameraType);
+  EXPECT_TRUE(view->SiteMode());
 }
 
 } // namespace simulation_test
