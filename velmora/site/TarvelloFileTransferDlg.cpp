@@ -365,8 +365,12 @@ CTarvelloFileTransferDlg::Copy CTarvelloFileTransferDlg::CopyOtherFile(const CSt
   return !folder.IsEmpty() && WriteExclusiveFile(path, bytes) ? Copy::Made : Copy::Failed;
 }
 
-LRESULT CTarvelloFileTransferDlg::OnSendFileProgress(WPARAM percent, LPARAM)
+LRESULT CTarvelloFileTransferDlg::OnSendFileProgress(WPARAM percent, LPARAM transferId)
 {
+  // The site client tells every interested window of every transfer: the page follows the one
+  // it handed over, and only once it has one.
+  if (m_transferId == 0 || static_cast<std::uint32_t>(transferId) != m_transferId)
+    return 0;
   const ProgressStep step = ProgressFor(static_cast<unsigned>(percent), m_cancelled);
   if (step.setPosition)
     m_progress.SetPos(step.position);

@@ -57,7 +57,8 @@ protected:
   afx_msg void OnSelectProjectData();
   afx_msg void OnSendOrCancel();
   afx_msg void OnOptionChanged();
-  afx_msg LRESULT OnSendFileProgress(WPARAM percent, LPARAM);
+  // The site client's report of a transfer (`transferId` in the low 32 bits).
+  afx_msg LRESULT OnSendFileProgress(WPARAM percent, LPARAM transferId);
   DECLARE_MESSAGE_MAP()
 
   // The site client (the program's machine-side site client); null without one.

@@ -141,9 +141,10 @@ protected:
     return static_cast<int>(::SendMessageW(::GetDlgItem(page.m_hWnd, IDC_XFER_PROGRESS), PBM_GETPOS, 0, 0));
   }
   bool WizardButton(int id) { return ::IsWindowEnabled(::GetDlgItem(sheet.m_hWnd, id)) != FALSE; }
-  static void Progress(CWnd& page, unsigned percent)
+  // A progress report of the page's own transfer, as the site client posts it.
+  static void Progress(CTarvelloFileTransferDlg& page, unsigned percent)
   {
-    page.SendMessage(CVesk::WM_VESK_SEND_FILE_PROGRESS, percent, 0);
+    page.SendMessage(CVesk::WM_VESK_SEND_FILE_PROGRESS, percent, static_cast<LPARAM>(page.TransferId()));
     velmora::test::PumpPages();
   }
 
@@ -298,6 +299,46 @@ TEST_F(FileTransferPage, CancelThenProgressZeroReadsAsCancelled)
   EXPECT_FALSE(page.Cancelled()) << "a new send clears the cancel";
   Progress(page, 0);
   EXPECT_EQ(Text(page, IDC_XFER_STATUS), CString(L"An error occured while transferring data to server!"));
+}
+
+// The site client reports every transfer's progress to every page: a page follows its own
+// transfer only. Two clients' sheets each send; the second one's cancel (its progress 0) and a
+// report of a third transfer leave the first page sending, and its own end still ends it.
+TEST_F(FileTransferPage, APageFollowsItsOwnTransferOnly)
+{
+  RecordingPage first(std::uint32_t{77});
+  Open(first, false);
+  RecordingPage second(std::uint32_t{78});
+  second.site = &site;
+  second.SetProject(&project);
+  second.SetCopyFolder(Wide(folder.Path()) + L"/");
+  CPropertySheet other;
+  other.AddPage(&second);
+  ASSERT_TRUE(other.Create());
+  velmora::test::PumpPages();
+
+  Click(first, IDC_SITE_SEND);
+  Click(second, IDC_SITE_SEND);
+  ASSERT_EQ(first.handed.size(), 1u);
+  ASSERT_EQ(second.handed.size(), 1u);
+  ASSERT_NE(first.TransferId(), second.TransferId());
+  Progress(first, 30);
+  ASSERT_EQ(Bar(first), 30);
+
+  Click(second, IDC_SITE_SEND); // cancels the second transfer, whose 0 every page hears
+  EXPECT_EQ(Text(second, IDC_XFER_STATUS), CString(L"Cancelled transfer of file to server"));
+  EXPECT_EQ(Text(first, IDC_XFER_STATUS), CString(L"Transfering file to server")) << "another's cancel";
+  EXPECT_EQ(Text(first, IDC_SITE_SEND), CString(L"Cancel"));
+  first.SendMessage(CVesk::WM_VESK_SEND_FILE_PROGRESS, 100, static_cast<LPARAM>(first.TransferId() + 100));
+  velmora::test::PumpPages();
+  EXPECT_EQ(Text(first, IDC_XFER_STATUS), CString(L"Transfering file to server")) << "another's end";
+  EXPECT_EQ(Bar(first), 30);
+  EXPECT_EQ(Text(first, IDC_SITE_SEND), CString(L"Cancel"));
+
+  Progress(first, 0);
+  EXPECT_EQ(Text(first, IDC_XFER_STATUS), CString(L"An error occured while transferring data to server!"));
+  EXPECT_EQ(Text(first, IDC_SITE_SEND), CString(L"Send"));
+  other.DestroyWindow();
 }
 
 // Without a folder of its own the page copies into the user's temporary folder: one of this user
