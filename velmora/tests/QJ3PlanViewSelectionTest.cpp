@@ -13,6 +13,7 @@
 #include "project/QJ3Surface.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/AppSettings.h"
+#include "velmora/MainFrame.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/VelmoraResource.h"
 #include <Poco/Logger.h>
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -485,6 +488,54 @@ TEST_F(QJ3PlanViewSelectionTest, TheThirdRotatedRectangleClickProposesTheGrid)
   EXPECT_EQ(view->m_mouseState, 0);
   EXPECT_TRUE(view->TestCursorMode(planview_Select));
   EXPECT_EQ(Project(view).NumberOfGrids(), 0);
+}
+
+// The rotated-grid tool's progress, read through members of the view's own class.
+struct RotatedProgress : CQJ3PlanView {
+  static constexpr auto state = &RotatedProgress::m_rotRectState;
+  static constexpr auto origin = &RotatedProgress::m_rotRectPt1;
+};
+
+// Choosing the rotated-grid tool starts a new rectangle, whatever an earlier one left: a third
+// click on the base line (no width, so no grid) or an origin left behind by the select tool.
+// The first click of the new rectangle is its origin.
+TEST_F(QJ3PlanViewSelectionTest, ChoosingTheRotatedGridToolStartsANewRectangle)
+{
+  struct Case {
+    const char* what;
+    const char* file;
+    std::vector<CPoint> clicks;
+    UINT between; // a command after the clicks, 0 for none
+  };
+  const Case cases[] = {
+      {"a third click on the base line",
+       "base.qj3",
+       {CPoint(100, 300), CPoint(260, 300), CPoint(200, 300)},
+       0},
+      {"an origin, then the select tool", "origin.qj3", {CPoint(100, 300)}, CQJ3PlanView::kCmdSelect},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3File project;
+    FillSite(project);
+    CQJ3PlanView* view = Show(project, c.file, 400, 400, 50, 50, 4);
+    ASSERT_NE(view, nullptr);
+    Command(view, CQJ3PlanView::kCmdGridFromRotatedRect);
+    for (CPoint p : c.clicks)
+      Click(view, p);
+    if (c.between != 0)
+      Command(view, c.between);
+    Command(view, CQJ3PlanView::kCmdGridFromRotatedRect);
+    Click(view, CPoint(60, 100));
+    EXPECT_EQ(view->*RotatedProgress::state, 1);
+    const CPoint origin = view->*RotatedProgress::origin;
+    EXPECT_EQ(origin.x, 60);
+    EXPECT_EQ(origin.y, 100);
+    Move(view, CPoint(220, 100));
+    CString prompt;
+    frame->StatusBar().GetPaneText(0, prompt);
+    EXPECT_EQ(std::wstring(prompt.GetString()), L"Click to define the length and bearing.");
+  }
 }
 
 // What a handler's body throws (the framework's exceptions, the standard ones, anything else)

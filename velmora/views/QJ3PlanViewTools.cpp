@@ -446,6 +446,13 @@ void CQJ3PlanView::OnGridFromRect()
 
 void CQJ3PlanView::OnGridFromRotatedRect()
 {
+  // Each choice starts a new rectangle: what an earlier one left (a third click on its base
+  // line, an origin the select tool left behind) would otherwise take this one's clicks.
+  if (m_rotRectCapture) {
+    ::ReleaseCapture();
+    m_rotRectCapture = false;
+  }
+  m_rotRectState = 0;
   SetCursorMode(planview_RotatedRect);
   m_toolTipText.Empty();
   m_mouseState = toolGridRotated;
