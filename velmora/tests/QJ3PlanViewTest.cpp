@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <utility>
 
@@ -205,6 +206,37 @@ TEST_F(QJ3PlanViewTest, ZoomToExtentsOfOnePointGivesNinetyPixelsPerMetre)
   EXPECT_EQ(other->RequestedChange(), requested + 1);
   EXPECT_DOUBLE_EQ(other->Scale(), 3.0);
   EXPECT_DOUBLE_EQ(other->Centre().east, 20.0);
+}
+
+// Content that lies along one north (or one east) fits the window all the same: both ends are
+// drawn inside it, 90% of the window's width (or height) apart.
+TEST_F(QJ3PlanViewTest, ZoomToExtentsFitsContentAlongOneLine)
+{
+  struct Case {
+    const char* what;
+    const char* file;
+    double east1, north1, east2, north2;
+  };
+  const Case cases[] = {
+      {"a row along one north", "row.qj3", 5000, 7000, 6000, 7000},
+      {"a column along one east", "column.qj3", 5000, 7000, 5000, 8000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3PlanView* view =
+        Open(WritePointProject(c.file, {{{c.east1, c.north1, 0x01}}, {{c.east2, c.north2, 0x01}}}));
+    ASSERT_NE(view, nullptr);
+    view->ZoomToExtents(127);
+    CRect client;
+    view->GetClientRect(&client);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    EXPECT_TRUE(view->WorldToWindow(c.east1, c.north1, x1, y1));
+    EXPECT_TRUE(view->WorldToWindow(c.east2, c.north2, x2, y2));
+    EXPECT_TRUE(client.PtInRect(CPoint(x1, y1))) << x1 << "," << y1;
+    EXPECT_TRUE(client.PtInRect(CPoint(x2, y2))) << x2 << "," << y2;
+    const int extent = c.north1 == c.north2 ? client.Width() : client.Height();
+    EXPECT_NEAR(std::hypot(x2 - x1, y2 - y1), 0.9 * extent, 2.0);
+  }
 }
 
 // Zoom in (menu and tool bar) doubles every distance from the window's centre; zoom out halves it.

@@ -447,8 +447,9 @@ void CQJ3PlanView::ZoomToExtents(int kinds)
     centre.east = (extents.maxEast + extents.minEast) / 2;
     const double northSpan = extents.maxNorth - extents.minNorth;
     const double eastSpan = extents.maxEast - extents.minEast;
+    // One extent may be nothing (content along one north or one east): the other fits then.
     double scale = 100.0;
-    if (northSpan != 0)
+    if (northSpan != 0 || eastSpan != 0)
       scale = std::min(m_width / eastSpan, m_height / northSpan);
     const bool outside = extents.maxNorth > m_northMax || extents.minNorth < m_northMin ||
                          extents.maxEast > m_eastMax || extents.minEast < m_eastMin;
