@@ -320,14 +320,15 @@ void CVeskClientBehavior::SaveConnectList()
     Lock guard(m_lock);
     addresses = m_addresses;
   }
-  DeleteFileW(path.c_str());
-  if (addresses.empty())
-    return;
   Writer w;
   for (const std::wstring& address : addresses)
     w.Str(address, 128);
-  if (!w.Ok())
+  // The save replaces the earlier list whole, so a save that fails keeps it; only a list that is
+  // empty or cannot be written leaves no file.
+  if (addresses.empty() || !w.Ok()) {
+    DeleteFileW(path.c_str());
     return;
+  }
   const std::string framed = w.Framed(0);
   SaveFile(path, framed.substr(6)); // "Connect.dat" has no frame
 }

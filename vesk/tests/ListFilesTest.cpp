@@ -1,6 +1,7 @@
 // The site client's list files: record layouts, the frame and its checksum, what a reader
 // refuses, and a client that starts offline with the lists of its last session.
 #include "vesk/client/ListFiles.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/WaitFor.h"
 #include "vesk/client/ClientBehavior.h"
@@ -20,11 +21,13 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -703,6 +706,49 @@ TEST_F(SiteClientFiles, TheVersionToldWithAConnectResponseIsThatSitesOwn)
     ASSERT_GE(file.size(), 6u) << record.folder;
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 6, file.end()), record.body) << record.folder;
   }
+}
+
+// A new session whose server address list cannot be saved (the disk full) keeps the list of the
+// session before: the earlier file stays whole instead of being removed ahead of the write. The
+// test plays the engine, so no other thread writes while the files are limited.
+TEST_F(SiteClientFiles, AServerListThatCannotBeSavedLeavesTheEarlierOne)
+{
+  test::NullTransport transport;
+  CVeskClientBehavior behavior(FastClientSettings());
+  CProtocolEngine engine(&transport, &behavior); // never started: it only takes queued items
+  behavior.SetEngine(&engine);
+  behavior.SetOrvanPath(root.wstring());
+  CWITransportState up;
+  up.SetTransportUp(1);
+  up.SetText("02:00:00:00:00:04");
+  behavior.OnTransportState(&up, 0);
+  behavior.ConnectToServer(L"unit-c", L"grader", {L"grader", L"", {L"10.0.0.7:20211", L"10.0.0.8:20211"}});
+  behavior.OnTick(); // the connect request
+  ASSERT_EQ(behavior.GetState(), VeskState_ConnectSent);
+
+  // A connect response of the site A0 A0 ... naming the client `clientId`.
+  auto connect = [&](std::uint32_t clientId) {
+    CPacket packet;
+    packet.SetPeerId(-2); // the server
+    const vesk_test::Payload response =
+        vesk_test::Payload().U32(clientId).U16(1).Raw(std::vector<std::uint8_t>(16, 0xA0));
+    behavior.OnWorkItem(108, static_cast<std::uint16_t>(response.bytes.size()), response.bytes.data(),
+                        &packet);
+    behavior.OnTick();
+  };
+  connect(100);
+  const fs::path list = fs::path(behavior.GetSitePath()) / "Connect.dat";
+  const auto saved = SiteFileBytes(list);
+  ASSERT_EQ(saved.size(), 2u * (2 + 14)) << "each address as a 16-bit count and its bytes";
+  {
+    // Another client id on the same site is a new session, which saves the list again.
+    testsupport::FileSizeLimit full(8);
+    connect(101);
+  }
+  EXPECT_EQ(behavior.GetState(), VeskState_Connected);
+  EXPECT_EQ(behavior.GetClientId(), 101u);
+  EXPECT_EQ(SiteFileBytes(list), saved);
+  engine.Stop();
 }
 
 } // namespace
