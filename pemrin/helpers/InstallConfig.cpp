@@ -32,6 +32,8 @@ int main(int argc, char** argv)
   if (destination.has_parent_path())
     fs::create_directories(destination.parent_path(), ec);
   std::ifstream in(source, std::ios::binary);
+  if (!in.is_open()) // read as empty, it would install an empty configuration
+    return 1;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad())
     return 1;

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -52,7 +54,51 @@ protected:
   fs::path m_folder;
 };
 
+// Runs the worker on a source and a destination and gives its exit code (-1 when it did not end by
+// itself). Run by root, whom no file mode keeps from reading, the worker runs as the unprivileged
+// user, so a source file without read permission is one it cannot open.
+int RunWorkerUnprivileged(const fs::path& source, const fs::path& destination)
+{
+  const std::string worker = fs::path(OpenVPN::WorkerPath()).string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(126);
+    ::execl(worker.c_str(), worker.c_str(), source.c_str(), destination.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
 } // namespace
+
+// A source the worker cannot read is a failed copy: the installed configuration stays as it was.
+TEST_F(Installer, WorkerThatCannotReadTheSourceKeepsTheInstalledFile)
+{
+  if (::geteuid() == 0) {
+    // The test runner's temporary folder is private to its owner: the unprivileged worker must
+    // be let through it to reach the source and the destination.
+    for (const fs::path& folder : {fs::path(::testing::TempDir()), m_folder})
+      fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+  }
+  const fs::path config = m_folder / "config";
+  fs::create_directories(config);
+  fs::permissions(config, fs::perms::all); // the unprivileged worker may replace files in it
+  const fs::path installed = config / "site.ovpn";
+  std::ofstream(installed) << "client\r\nkey\r\n";
+  const fs::path source = m_folder / "new.ovpn";
+  std::ofstream(source) << "second\r\n";
+  fs::permissions(source, fs::perms::none);
+  EXPECT_EQ(RunWorkerUnprivileged(source, installed), 1);
+  EXPECT_EQ(Read(installed), "client\r\nkey\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(config), fs::directory_iterator()), 1);
+  fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(RunWorkerUnprivileged(source, installed), 0) << "a readable source is installed";
+  EXPECT_EQ(Read(installed), "second\r\n");
+}
 
 TEST_F(Installer, WorkerSuccessInstallsTheFileWithCrLfLines)
 {
