@@ -335,6 +335,7 @@ bool ProductionReport::Open(const CString& reportPath, const CString& templateNa
   DeleteFileW(reportPath);
   if (!CopyFileW(folder + templateName, reportPath, FALSE))
     return false;
+  m_reportPath = reportPath;
   const DWORD attributes = GetFileAttributesW(reportPath);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
       !SetFileAttributesW(reportPath, attributes & ~FILE_ATTRIBUTE_READONLY))
@@ -382,8 +383,9 @@ void ProductionReport::Close()
     platform::com::GetProperty(m_worksheets, L"Count", &count);
     release(m_worksheets);
   }
+  bool unsaved = false;
   if (m_workbook) {
-    platform::com::CallMethod(m_workbook, L"Close", nullptr, {_variant_t(true)});
+    unsaved = FAILED(platform::com::CallMethod(m_workbook, L"Close", nullptr, {_variant_t(true)}));
     release(m_workbook);
   }
   if (m_workbooks) {
@@ -395,6 +397,14 @@ void ProductionReport::Close()
   if (m_application) {
     platform::com::CallMethod(m_application, L"Quit");
     release(m_application);
+  }
+  // A workbook that could not be saved leaves the unfilled copy of the template under the
+  // report's name, which would read as a report of nothing.
+  if (unsaved) {
+    DeleteFileW(m_reportPath);
+    CString text;
+    text.Format(L"Unable to save Report File: %s", m_reportPath.GetString());
+    AfxMessageBox(text, MB_ICONERROR);
   }
 }
 

@@ -28,7 +28,8 @@ class ProductionReport {
 public:
   // `units` gives the volume and distance units (null: the application's unit system).
   explicit ProductionReport(CQuantityUnits* units = nullptr);
-  // Saves and closes the workbook and ends the application when they were opened.
+  // Saves and closes the workbook and ends the application when they were opened. A workbook
+  // that cannot be saved is deleted, with "Unable to save Report File: <path>".
   ~ProductionReport();
   ProductionReport(const ProductionReport&) = delete;
   ProductionReport& operator=(const ProductionReport&) = delete;
@@ -92,6 +93,7 @@ private:
   CQuantityUnits* m_units = nullptr;
   CString m_programFolder;
   CString m_applicationProgId;
+  CString m_reportPath; // the copy of the template Open made
   IDispatch* m_application = nullptr;
   IDispatch* m_workbooks = nullptr;
   IDispatch* m_workbook = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/com/OleDate.h"
 #include "platform/mfc/Afx.h"
 #include "platform/sheet/Workbook.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempFolder.h"
 #include "velmora/AppSettings.h"
 #include "velmora/dialogs/MineInfo.h"
@@ -659,6 +660,29 @@ TEST_F(ProductionReportTest, ARefusedSheetNameEndsOnlyItsStep)
   Book book(report);
   EXPECT_EQ(book.Names(), (std::vector<std::wstring>{L"Grid", L"Dozer"}));
   EXPECT_EQ(book.Text(1, L"C4"), L"Pad");
+}
+
+// A workbook that cannot be saved as it closes (the disk full) would leave the unfilled copy of
+// the template under the report's name, read as a report of nothing: the copy goes and the user
+// is told.
+TEST_F(ProductionReportTest, AReportThatCannotBeSavedIsToldAndLeavesNoTemplateCopy)
+{
+  AddGrid(L"Pad", false);
+  AddDozer(L"D10");
+  Run();
+  {
+    auto r = NewReport();
+    ASSERT_TRUE(OpenReport(*r));
+    EXPECT_TRUE(r->PrepareSheets(grids, Dozers()));
+    EXPECT_TRUE(r->WriteGridSheets(grids, query));
+    testsupport::FileSizeLimit full(16);
+    r.reset();
+  }
+  ASSERT_EQ(boxes, std::vector<std::wstring>{L"Unable to save Report File: " + W(report.string())});
+  EXPECT_TRUE(boxTypes[0] & MB_ICONERROR);
+  EXPECT_FALSE(fs::exists(report));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1)
+      << "only the program's folder is left";
 }
 
 } // namespace productionreporttest
