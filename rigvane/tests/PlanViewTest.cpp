@@ -532,6 +532,45 @@ TEST_P(PlanViewTest, TheRotatedRectangleShowsOnlyItsBaseLineWithinFivePixels)
   EXPECT_EQ(view->m_rotRectPt4, CPoint(1, 2));
 }
 
+// Whichever way the base line was drawn, the far side stands on the cursor's side of it, square
+// to it at the cursor's distance, and runs parallel to it from P4 to P3.
+TEST_P(PlanViewTest, TheRotatedRectanglesFarSideFollowsTheCursorForEveryDirectionOfTheBaseLine)
+{
+  TestPlanView* view = MakeView(300, 300);
+  ASSERT_NE(view, nullptr);
+  const CPoint p1(150, 150);
+  const struct {
+    const char* name;
+    int dx, dy;
+  } directions[] = {{"right", 100, 0},     {"left", -100, 0},      {"down", 0, 100},
+                    {"up", 0, -100},       {"down right", 80, 80}, {"up left", -80, -80},
+                    {"up right", 80, -80}, {"down left", -80, 80}};
+  constexpr double kDistance = 40.0;
+  for (const auto& d : directions) {
+    for (int side : {-1, 1}) {
+      SCOPED_TRACE(testing::Message() << d.name << ", cursor on side " << side);
+      const CPoint p2(p1.x + d.dx, p1.y + d.dy);
+      const double length = std::hypot(d.dx, d.dy);
+      // The cursor: from the base line's middle, kDistance along one of its normals.
+      const CPoint cursor(
+          static_cast<int>(std::lround((p1.x + p2.x) / 2.0 - side * kDistance * d.dy / length)),
+          static_cast<int>(std::lround((p1.y + p2.y) / 2.0 + side * kDistance * d.dx / length)));
+      view->m_rotRectPt1 = p1;
+      view->m_rotRectPt2 = p2;
+      ASSERT_EQ(view->CalcRotatedRectPoints(cursor), CRRP_Corners);
+      const CPoint p4 = view->m_rotRectPt4, p3 = view->m_rotRectPt3;
+      const auto across = [&](const CPoint& p) {
+        return (static_cast<double>(d.dx) * (p.y - p1.y) - static_cast<double>(d.dy) * (p.x - p1.x)) / length;
+      };
+      EXPECT_GT(across(cursor) * across(p4), 0.0) << "P4 (" << p4.x << ", " << p4.y << ")";
+      EXPECT_NEAR(across(p4), across(cursor), 1.5);
+      EXPECT_NEAR(((p4.x - p1.x) * d.dx + (p4.y - p1.y) * d.dy) / length, 0.0, 1.5);
+      EXPECT_EQ(p3.x - p4.x, d.dx);
+      EXPECT_EQ(p3.y - p4.y, d.dy);
+    }
+  }
+}
+
 TEST_P(PlanViewTest, TheRotatedRectangleToolStepsOnReleases)
 {
   TestPlanView* view = MakeView(300, 300);

@@ -1074,6 +1074,13 @@ CRRP_RETURN CPlanView::CalcRotatedRectPoints(const CPoint& c)
   }
   if (onLine)
     return CRRP_OnBaseLine;
+  // A vertical base line has no slope to turn: the far side stands at the cursor's x, whether
+  // the line was drawn down or up.
+  if (p1.x == p2.x) {
+    m_rotRectPt4 = CPoint(c.x, p1.y);
+    m_rotRectPt3 = CPoint(c.x, p2.y);
+    return CRRP_Corners;
+  }
 
   const CPoint& l = p1.x <= p2.x ? p1 : p2;
   const CPoint& r = p1.x <= p2.x ? p2 : p1;
