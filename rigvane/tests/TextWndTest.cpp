@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace textwnd_test {
 namespace {
 
@@ -98,6 +100,45 @@ TEST_F(TextWndTest, ThrottleAndTheLatestStringAndRemovingTexts)
   window->SetView(0);
   ASSERT_TRUE(window->DrawingThread().WaitForFrames(3, kBound));
   EXPECT_EQ(viewtest::Count(window->BackBuffers(), RGB(255, 255, 255)), 300 * 60);
+}
+
+// A text without a font of its own is drawn in the view's font, however many texts with fonts
+// of their own come before it: it looks the same as when it is the only text.
+TEST_F(TextWndTest, ATextWithoutAFontKeepsTheViewsFontAfterTextsWithTheirOwn)
+{
+  auto* window = new CTextWnd(clock.Source(), 150);
+  ASSERT_TRUE(Host(window, 400, 100));
+  window->SetMapBkColor(RGB(0, 0, 0));
+  CFont large;
+  ASSERT_TRUE(large.CreatePointFont(480, L"Arial"));
+  CString& title = strings[0];
+  title = L"Cut";
+  CString& plain = strings[1];
+  plain = L"WWWWWWWW";
+  const CRect plainRect(10, 60, 110, 80);
+  // The plain text's pixels in the frame drawn last.
+  const auto plainPixels = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = plainRect.top; y < plainRect.bottom; ++y)
+      for (int x = plainRect.left; x < plainRect.right; ++x)
+        pixels.push_back(window->BackBuffers().FrontPixel(x, y));
+    return pixels;
+  };
+  window->SetText(&plain, plainRect.left, plainRect.top, nullptr, 0, DT_LEFT | DT_SINGLELINE);
+  window->SetView(0);
+  ASSERT_TRUE(window->DrawingThread().WaitForFrames(1, kBound));
+  const std::vector<COLORREF> alone = plainPixels();
+  ASSERT_GT(viewtest::Count(window->BackBuffers(), RGB(255, 255, 255), plainRect), 0);
+
+  window->RemoveAllText();
+  window->SetText(&title, 250, 0, static_cast<HFONT>(large.GetSafeHandle()), 0, DT_LEFT | DT_SINGLELINE);
+  window->SetText(&plain, plainRect.left, plainRect.top, nullptr, 0, DT_LEFT | DT_SINGLELINE);
+  clock.now += 150;
+  window->SetView(0);
+  ASSERT_TRUE(window->DrawingThread().WaitForFrames(2, kBound));
+  EXPECT_TRUE(plainPixels() == alone);
+  window->RemoveAllText();
+  window->DestroyWindow();
 }
 
 TEST_F(TextWndTest, ClicksArePostedToTheParentWithTheStoredPoint)

@@ -27,8 +27,8 @@ void DrawViewTexts(CDC& dc, const view_text* texts, size_t count, COLORREF colou
     const view_text& t = texts[i];
     if (!t.text)
       continue;
-    if (t.font)
-      ::SelectObject(hdc, t.font);
+    // A text without a font of its own takes the DC's font, not the last text's.
+    ::SelectObject(hdc, t.font ? t.font : oldFont);
     dc.SetTextColor(colour);
     CRect rect = t.rect;
     dc.DrawText(*t.text, &rect, t.format);
