@@ -202,8 +202,18 @@ bool ClientView::ParseConfig(std::string_view bytes, std::string& failure)
       return false;
     const std::string json = in.Narrow();
     Json::Value root;
-    if (!Json::Reader().parse(json, root, true))
+    bool parsed = false;
+    try {
+      parsed = Json::Reader().parse(json, root, true);
+    } catch (const std::exception&) {
+      // The reader throws for a text nested past its limit.
+    }
+    if (!parsed || !(root.isObject() || root.isNull()))
       VIEW_LOG(WARNING, failure, Narrowed(ConfigPath()));
+    // Every project opens its member of the object's "Projects": a document of another kind (or
+    // the array a refused text left begun) would make each opening throw.
+    if (!root.isObject())
+      root = Json::Value();
     if (in.U32() != kEndTag)
       return false;
     std::lock_guard lock(projectsLock);

@@ -151,6 +151,44 @@ TEST_F(ClientViewTest, FilesThatDoNotFitLeaveTheViewEmpty)
   }
 }
 
+// The JSON part of the file is read as the view's configuration, whose "Projects" member every
+// project opens: a text nested past the reader's limit, or a document that is not an object, is
+// malformed, and leaves a configuration that projects can still be opened in.
+TEST_F(ClientViewTest, AJsonPartThatIsNoObjectIsMalformedAndProjectsStillOpen)
+{
+  const std::string project = "jorp" + Le32(1) + std::string("a\0", 2) + Le32(0) + Le32(0) + Le32(0) +
+                              std::string(1, '\0') + Le32(0) + Le64(0.1) + Le64(0) + Le32(0) + Le32(0) +
+                              Le32(0) + Le32(0);
+  struct Case {
+    const char* name;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"nested past the reader's limit", std::string(5000, '[') + std::string(5000, ']')},
+      {"an array", "[1]\n"},
+      {"an array cut short", "[1,"},
+      {"a number", "7\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("bcvc" + Le32(11) + Le32(1) + project + "porp" + Le32(std::uint32_t(c.json.size())) + c.json +
+              "ecvc");
+    const std::size_t before = log.Lines().size();
+    ASSERT_NO_THROW(Make());
+    const auto lines = log.Lines();
+    ASSERT_GT(lines.size(), before);
+    EXPECT_NE(lines[before].text.find("malformed in file"), std::string::npos) << lines[before].text;
+    // The projects are read as for any JSON part that does not parse.
+    EXPECT_EQ(view->CopyProjects().size(), 1u);
+    std::shared_ptr<Project> opened;
+    ASSERT_NO_THROW(opened = view->OpenProject(L"b", true));
+    ASSERT_NO_THROW(opened->GetConfig()["RenderCache"] = 1);
+    EXPECT_EQ(view->config["Projects"]["b"]["RenderCache"].asInt(), 1);
+    opened.reset();
+    Close();
+  }
+}
+
 TEST_F(ClientViewTest, TheCacheMetaDataHoldsBothManagersChunksInOrder)
 {
   Make();
