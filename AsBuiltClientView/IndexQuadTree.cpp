@@ -39,9 +39,11 @@ IndexQuadTree::~IndexQuadTree()
 
 CellRect IndexQuadTree::ChildBounds(const CellRect& bounds, int child)
 {
-  const std::int32_t half = (bounds.x1 - bounds.x0 + 1) >> 1;
-  const std::int32_t x0 = bounds.x0 + (child & 1) * half, y0 = bounds.y0 + (child >> 1) * half;
-  return {x0, y0, x0 + half - 1, y0 + half - 1};
+  // A root may span 2^31 or 2^32 cells, whose edge no 32-bit integer holds; each child lies
+  // inside it, so its own corners do.
+  const std::int64_t half = (std::int64_t(bounds.x1) - bounds.x0 + 1) >> 1;
+  const std::int64_t x0 = bounds.x0 + (child & 1) * half, y0 = bounds.y0 + (child >> 1) * half;
+  return {std::int32_t(x0), std::int32_t(y0), std::int32_t(x0 + half - 1), std::int32_t(y0 + half - 1)};
 }
 
 IndexQuadTree::Node* IndexQuadTree::AllocateChildren()

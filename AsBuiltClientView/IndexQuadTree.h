@@ -61,7 +61,8 @@ public:
 
   bool Empty() const
   {
-    return m_rootBounds.x1 - m_rootBounds.x0 < -1 || m_rootBounds.y1 - m_rootBounds.y0 < -1;
+    return std::int64_t(m_rootBounds.x1) - m_rootBounds.x0 < -1 ||
+           std::int64_t(m_rootBounds.y1) - m_rootBounds.y0 < -1;
   }
   const CellRect& RootBounds() const { return m_rootBounds; }
   const Node& Root() const { return m_root; }

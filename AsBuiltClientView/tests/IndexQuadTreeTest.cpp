@@ -122,3 +122,35 @@ TEST(IndexQuadTree, RefusesToGrowBeyondTheCellRange)
   EXPECT_FALSE(tree.Grow({-2000000000, 0, 2000000000, 10}));
   EXPECT_EQ(tree.RootBounds(), (CellRect{0, 0, 2047, 2047}));
 }
+
+// A root may grow to 2^31 or 2^32 cells a side, the most the cell range holds: the boxes filed
+// before and after the growth are found at their places.
+TEST(IndexQuadTree, ARootAsWideAsTheCellRangeFilesAndFindsItsBoxes)
+{
+  struct Case {
+    const char* name;
+    CellRect grownTo;
+    CellRect root;
+  };
+  const CellRect near{0, 0, 10, 10};
+  const Case cases[] = {
+      {"2^31 cells toward the far east", {2000000000, 5, 2000000010, 10}, {0, -2147481600, 2147483647, 2047}},
+      {"2^32 cells, every way",
+       {-2000000000, -2000000000, 2000000000, 2000000000},
+       {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IndexQuadTree tree(2048);
+    ASSERT_TRUE(tree.Grow(near));
+    tree.Insert(1, near);
+    ASSERT_NO_THROW(ASSERT_TRUE(tree.Grow(c.grownTo)));
+    EXPECT_EQ(tree.RootBounds(), c.root);
+    EXPECT_FALSE(tree.Empty());
+    const CellRect corner{c.grownTo.x1 - 3, c.grownTo.y1 - 3, c.grownTo.x1, c.grownTo.y1};
+    tree.Insert(2, corner);
+    EXPECT_EQ(Found(tree, near), (std::multiset<int>{1}));
+    EXPECT_EQ(Found(tree, corner), (std::multiset<int>{2}));
+    EXPECT_EQ(Found(tree, c.grownTo).count(2), 1u);
+  }
+}

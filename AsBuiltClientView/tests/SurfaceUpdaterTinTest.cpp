@@ -66,6 +66,26 @@ TEST(SurfaceUpdaterTin, AppendsMeshesAndFilesOnlyTrianglesItCanPlace)
   EXPECT_EQ(std::set<int>(filed.begin(), filed.end()), (std::set<int>{0, 1, 2, 3}));
 }
 
+// A triangle far from the others (two thousand million cells east and north) grows the tree to the
+// whole width of the cell range; it is filed like any other, with a stamp of its own.
+TEST(SurfaceUpdaterTin, FilesATriangleAsFarAsTheCellRangeReaches)
+{
+  boost::asio::io_context idle;
+  SurfaceManager surfaces(idle);
+  Layer layer(HeightCells(), "a", 1.0, 1.0);
+  layer.tileEdge = 128;
+  SurfaceUpdaterTin updater(surfaces, layer);
+  updater.AddMesh(*Square(0, 10, 0, 0));
+  ASSERT_NO_THROW(updater.AddMesh(*Square(2e9, 2e9 + 10, 0, 0)));
+  ASSERT_EQ(updater.Mesh().triangles.size(), 4u);
+  EXPECT_EQ(updater.Stamps().size(), 4u);
+  std::multiset<int> filed;
+  auto query = updater.Tree().Find({2000000000, 2000000000, 2000000010, 2000000010});
+  while (query.Next())
+    filed.insert(query.Indices().begin(), query.Indices().end());
+  EXPECT_EQ(std::set<int>(filed.begin(), filed.end()), (std::set<int>{2, 3}));
+}
+
 TEST(SurfaceUpdaterTin, DrawsEachTriangleOnceAndWrapsItsStampsAfter255Tiles)
 {
   surface_cache_test::TestFolder folder;
