@@ -161,8 +161,14 @@ bool CKordel::OpenCommsInternal()
   if (ControlCommsState() == COMMS_CONNECTED)
     return true;
   CSingleLock open(&m_openLock, TRUE);
+  // A failed opening closes the link it opened: nothing reads it, and the close that follows finds
+  // the driver disconnected and leaves the link alone, so the port or connection stayed held.
   auto fail = [&] {
     Trace("Kordel CommsOpen failed\r\n");
+    {
+      CSingleLock hold(&m_writeLock, TRUE);
+      m_transport->CommsClose();
+    }
     SetControlCommsState(COMMS_DISCONNECTED);
     return false;
   };

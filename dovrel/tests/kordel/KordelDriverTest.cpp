@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <numeric>
@@ -23,6 +24,17 @@ using namespace kordeltest;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
+
+// The descriptors the test program holds open: files, sockets, ports.
+std::size_t OpenDescriptors()
+{
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
 
 std::vector<Received> CommandsOf(const KordelBox& box, std::uint8_t id)
 {
@@ -522,6 +534,34 @@ TEST_P(KordelOverEachLink, ASilentBoxEndsTheOpeningsWaitByItsBound)
   ASSERT_TRUE(Await([&] { return rig.driver.FailedOpens() == 1; }));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
   EXPECT_TRUE(Await([&] { return rig.driver.ControlCommsState() == COMMS_DISCONNECTED; }));
+}
+
+// An opening the box does not answer gives its link back as it fails: the port or connection it
+// opened is closed then, not held (a serial port kept from every other program) until a later
+// opening, which never comes once the retries have stopped; the close that follows finds the
+// driver disconnected and leaves the link alone. (A UDP link's socket is shared by the users of
+// its local port and stays while the driver lives.)
+TEST(KordelDriver, AFailedOpeningClosesThePortOrConnectionItOpened)
+{
+  for (const LinkKind kind : {LinkKind::Tcp, LinkKind::Serial}) {
+    SCOPED_TRACE(LinkName(kind));
+    Rig rig(kind);
+    KordelTiming timing = rig.driver.Timing();
+    timing.readTimeOut = 1;
+    timing.openAckWait = 1;
+    rig.driver.SetTiming(timing);
+    rig.box().SetSilent(true);
+    const std::size_t before = OpenDescriptors();
+    for (int i = 1; i <= 2; ++i) {
+      rig.driver.OpenComms();
+      ASSERT_TRUE(Await([&] { return rig.driver.FailedOpens() == i; }));
+      // The TCP box closes its end of the connection once it sees the driver's end go.
+      EXPECT_TRUE(Await([&] { return OpenDescriptors() == before; }))
+          << OpenDescriptors() - before << " more open after failed opening " << i;
+    }
+    rig.driver.CloseComms();
+    EXPECT_EQ(OpenDescriptors(), before);
+  }
 }
 
 // A setter called once the link says it is open, while the connect thread has not yet replayed
