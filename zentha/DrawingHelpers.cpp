@@ -3,6 +3,7 @@
 #include "platform/gui/Gdi.h"
 #include "zentha/PlatformInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -114,6 +115,44 @@ COLOR16 DarkenedChannel(BYTE channel, float factor)
   if (value >= 65535.0f)
     return 0xFFFF;
   return static_cast<COLOR16>(value);
+}
+
+bool ClipWindowLine(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
+                    double bottom)
+{
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+    return false;
+  // The line as (x0, y0) + t (dx, dy), 0 <= t <= 1; each edge narrows the range of t inside it.
+  const double dx = x1 - x0, dy = y1 - y0;
+  if (!std::isfinite(dx) || !std::isfinite(dy))
+    return false; // ends so far apart that their distance is no number
+  double enter = 0.0, leave = 1.0;
+  const double toward[4] = {-dx, dx, -dy, dy};
+  const double room[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (toward[i] == 0.0) {
+      if (room[i] < 0.0)
+        return false; // parallel to this edge and outside it
+      continue;
+    }
+    const double t = room[i] / toward[i];
+    if (toward[i] < 0.0)
+      enter = std::max(enter, t);
+    else
+      leave = std::min(leave, t);
+  }
+  if (enter > leave)
+    return false;
+  const double sx = x0, sy = y0;
+  if (enter > 0.0) {
+    x0 = sx + enter * dx;
+    y0 = sy + enter * dy;
+  }
+  if (leave < 1.0) {
+    x1 = sx + leave * dx;
+    y1 = sy + leave * dy;
+  }
+  return true;
 }
 
 } // namespace qelv_util

@@ -41,6 +41,13 @@ BOOL MaskedTransparentBlt(HDC dst, int x, int y, HDC src, int xs, int ys, int ws
 // kept inside 0 to 0xFFFF (a factor of 0 or below 1 cannot overflow the channel).
 COLOR16 DarkenedChannel(BYTE channel, float factor);
 
+// Cuts the line (x0, y0)-(x1, y1) in window pixels to the part inside left <= x <= right,
+// top <= y <= bottom, working in doubles: an end far outside, past the int range a window
+// coordinate takes, keeps the line's direction. False (the ends left as they were) when no part
+// lies inside or an end is not a number.
+bool ClipWindowLine(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
+                    double bottom);
+
 } // namespace qelv_util
 
 namespace qelv_lib {

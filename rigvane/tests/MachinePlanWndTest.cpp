@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -289,6 +290,23 @@ public:
     target.SelectObject(old);
     return red;
   }
+  // The pixels of `colour` within `within` of the board drawn at `width` x `height`.
+  int Pixels(COLORREF colour, const CRect& within, int width = 400, int height = 300)
+  {
+    CClientDC window(this);
+    CDC target;
+    CBitmap bitmap;
+    if (!target.CreateCompatibleDC(&window) || !bitmap.CreateCompatibleBitmap(&window, width, height))
+      return -1;
+    CBitmap* old = target.SelectObject(&bitmap);
+    Render(target);
+    int count = 0;
+    for (int x = within.left; x < within.right; ++x)
+      for (int y = within.top; y < within.bottom; ++y)
+        count += target.GetPixel(x, y) == colour;
+    target.SelectObject(old);
+    return count;
+  }
 };
 
 TEST_F(PolyWndTest, APointOfInterestFarOffTheBoardDrawsNothingOnIt)
@@ -320,6 +338,53 @@ TEST_F(PolyWndTest, APointOfInterestFarOffTheBoardDrawsNothingOnIt)
     far.Ahead = c.ahead;
     board->SetOffsets({near, far});
     EXPECT_EQ(board->RedPixels(400, 300), alone);
+  }
+}
+
+TEST_F(PolyWndTest, AnEdgeToAVertexFarOffTheBoardRunsTowardIt)
+{
+  auto* board = new PaintedBoard;
+  ASSERT_TRUE(Host(board, 400, 300));
+  const COLORREF blue = RGB(0, 0, 255);
+  const CRect all(0, 0, 400, 300);
+  const int none = board->Pixels(blue, all);
+  ASSERT_GE(none, 0);
+
+  // The near vertex 1 m below the origin, at (200, 200) on the board; the far one 100 000 km
+  // or more away, a vertex from a machine file whose numbers went wrong.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    double x, y;
+  } cases[] = {
+      {"to the right", 1e8, -1.0},
+      {"to the left", -1e8, -1.0},
+      {"below", 0.0, -1e8},
+      {"above", 0.0, 1e8},
+      {"right and half as far down", 2e8, -1e8 - 1.0},
+      {"no number", nan, -1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    XMLPolygonDrawing drawing;
+    drawing.Polygons.resize(1);
+    drawing.Polygons[0].Color.Blue = 255;
+    drawing.Polygons[0].Points = {{0.0, -1.0}, {c.x, c.y}};
+    board->SetDrawing(drawing);
+    if (c.x != c.x) {
+      EXPECT_EQ(board->Pixels(blue, all), none) << "an edge to no place is not drawn";
+      continue;
+    }
+    const double dx = c.x * 50.0, dy = -(c.y + 1.0) * 50.0, length = std::hypot(dx, dy);
+    for (int t : {20, 40, 60}) {
+      const int x = static_cast<int>(std::lround(200 + t * dx / length));
+      const int y = static_cast<int>(std::lround(200 + t * dy / length));
+      EXPECT_GT(board->Pixels(blue, CRect(x - 1, y - 1, x + 2, y + 2)), 0)
+          << "toward it at " << x << ", " << y;
+      const int bx = 400 - x, by = 400 - y;
+      EXPECT_EQ(board->Pixels(blue, CRect(bx - 2, by - 2, bx + 3, by + 3)), 0)
+          << "away from it at " << bx << ", " << by;
+    }
   }
 }
 

@@ -357,14 +357,24 @@ void CPolyWnd::RenderPolygons(CDC& dc)
   dc.MoveTo(at(cx, cy - 5));
   dc.LineTo(at(cx, cy + 5));
   ::SelectObject(dc.GetSafeHdc(), oldBrush);
+  // Each edge is cut to the board before its ends become ints: a vertex far off the board (or
+  // one without a number) would otherwise wrap round and turn its edges the wrong way.
+  const double margin = 2.0;
+  auto edge = [&](const Point& from, const Point& to) {
+    Point a = ToWindow(from), b = ToWindow(to);
+    if (!qelv_util::ClipWindowLine(a.x, a.y, b.x, b.y, m_clientRect.left - margin, m_clientRect.top - margin,
+                                   m_clientRect.right + margin, m_clientRect.bottom + margin))
+      return;
+    dc.MoveTo(static_cast<int>(a.x), static_cast<int>(a.y));
+    dc.LineTo(static_cast<int>(b.x), static_cast<int>(b.y));
+  };
   for (const Polygon& polygon : m_polygons) {
     if (polygon.points.empty())
       continue;
     CPen pen(PS_SOLID, 1, polygon.colour);
     dc.SelectObject(&pen);
-    dc.MoveTo(at(polygon.points.front().x, polygon.points.front().y));
-    for (const Point& p : polygon.points)
-      dc.LineTo(at(p.x, p.y));
+    for (size_t i = 1; i < polygon.points.size(); ++i)
+      edge(polygon.points[i - 1], polygon.points[i]);
     dc.SelectObject(&own);
   }
   CPen thick(PS_SOLID, 2, m_colour);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 using zentha_test::MemoryCanvas;
@@ -232,4 +233,40 @@ TEST(DrawingHelpers, HsvToRgbCases)
   EXPECT_FLOAT_EQ(r0, r1);
   EXPECT_FLOAT_EQ(g0, g1);
   EXPECT_FLOAT_EQ(b0, b1);
+}
+
+TEST(DrawingHelpers, WindowLinesAreCutToTheWindowKeepingTheirDirection)
+{
+  const double nan = std::nan("");
+  const struct {
+    const char* what;
+    double x0, y0, x1, y1;
+    bool kept;
+    double cx0, cy0, cx1, cy1;
+  } cases[] = {
+      {"inside", 10, 20, 300, 250, true, 10, 20, 300, 250},
+      {"out through the right edge", 200, 100, 600, 300, true, 200, 100, 400, 200},
+      {"across the whole window", -100, 150, 500, 150, true, 0, 150, 400, 150},
+      {"toward a point past the int range", 200, 200, 200 + 1e10, 200 + 5e9, true, 200, 200, 400, 300},
+      {"from a point past the int range", -1e12, 150 - 2e12, 100, 250, true, 0, 50, 100, 250},
+      {"wholly left", -50, 10, -1, 290, false, 0, 0, 0, 0},
+      {"along an edge, outside it", 10, -3, 390, -3, false, 0, 0, 0, 0},
+      {"missing the corner", 350, -100, 500, 50, false, 0, 0, 0, 0},
+      {"an end with no number", 200, 150, nan, 150, false, 0, 0, 0, 0},
+      {"ends too far apart to measure", -1.7e308, 150, 1.7e308, 150, false, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    double x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
+    ASSERT_EQ(qelv_util::ClipWindowLine(x0, y0, x1, y1, 0, 0, 400, 300), c.kept);
+    if (!c.kept) {
+      EXPECT_EQ(x0, c.x0); // a line left out keeps its ends
+      EXPECT_EQ(y0, c.y0);
+      continue;
+    }
+    EXPECT_NEAR(x0, c.cx0, 1e-6);
+    EXPECT_NEAR(y0, c.cy0, 1e-6);
+    EXPECT_NEAR(x1, c.cx1, 1e-6);
+    EXPECT_NEAR(y1, c.cy1, 1e-6);
+  }
 }
