@@ -292,6 +292,27 @@ TEST_F(SectionWndTest, FeatureTicksOnlyWithTheirFlagAndNotAtUnmarkedPoints)
   EndViews();
 }
 
+TEST_F(SectionWndTest, FeatureTicksFarAboveOrBelowTheViewStayOutOfIt)
+{
+  auto road = StraightRoadNorth();
+  CGeoSurfaceIterator iterator(road.get(), 0.0, CGeoSurfaceIterator::kNeverReassess, 0.001, false, false);
+  CSectionWnd* window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  window->SetSurfaceData(road.get(), &iterator);
+  // A view point whose height went wrong: the road's features lie across the view as ever, but
+  // a million kilometres above or below it, past the int range of window rows.
+  const struct {
+    const char* what;
+    double elevation;
+  } cases[] = {{"far above the road", 1e9}, {"far below the road", -1e9}, {"no number", std::nan("")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Draw(window, CGeoPoint(1100, 2000, c.elevation), 0.0, 20.0, SECTION_FLAG_FEATURE_TICKS));
+    EXPECT_EQ(viewtest::Count(window->BackBuffers(), kRed), 0);
+  }
+  EndViews();
+}
+
 TEST_F(SectionWndTest, ClickPostsTheWindowPointAndTheWorldPointUnderIt)
 {
   CSectionWnd* window = MakeWindow();
