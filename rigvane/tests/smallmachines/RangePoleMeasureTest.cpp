@@ -640,3 +640,29 @@ TEST(RangePoleDrawing, SectionViewCrossAtTheTip)
   EXPECT_TRUE(canvas.Is(150, 100, line));
   EXPECT_FALSE(canvas.Is(143, 93, line));
 }
+
+TEST(RangePoleDrawing, SectionViewCrossOfATipFarOffTheViewIsLeftOut)
+{
+  const COLORREF background = RGB(0, 0, 0);
+  const COLORREF line = _complementarycolor(background);
+  auto file = PoleFile(Receiver(L"GPS"));
+  auto pole = MakeOpenPole(*file);
+  TiltingReceiver* receiver = pole->UseTiltingReceiver(*file);
+  // A tip beside the view's rows or columns but past the int range of window pixels (as the view
+  // maps east and north here), or one with no number: its cross has nothing in the view.
+  const double nan = std::nan("");
+  const struct {
+    const char* what;
+    double north, east;
+  } cases[] = {{"far to the right", 100.0, 1e10}, {"far to the left", 100.0, -1e10},
+               {"far below", 1e10, 150.0},        {"far above", -1e10, 150.0},
+               {"no number across", 100.0, nan},  {"no number down", nan, 150.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    receiver->antenna = CGeoPoint(c.north, c.east, 0.0);
+    drawtest::Canvas canvas(300, 300, background);
+    CGeo7PTrans identity;
+    pole->DrawSectionToDC(canvas.Dc(), background, identity);
+    EXPECT_TRUE(canvas.BoxOf(line).Empty());
+  }
+}
