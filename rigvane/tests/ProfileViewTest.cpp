@@ -343,6 +343,44 @@ TEST_F(ProfileWindow, WithoutASurfaceOnlyTheMachineAndTextsShowAndAPlaneDrawsOnI
   view->DestroyWindow();
 }
 
+// The range pole's point of interest is marked by a cross; a point far off the view (past the int
+// range of window pixels) or one without a number has no cross in it.
+TEST_F(ProfileWindow, ThePointOfInterestCrossOfAPointFarOffTheViewIsLeftOut)
+{
+  CProfileWnd* view = Make(600, 300);
+  machine->stringId = 13835; // the range pole
+  machine->hasPoi = true;
+  const double nan = std::nan("");
+  const struct {
+    const char* what;
+    geo_nee poi;
+    bool drawn;
+  } cases[] = {
+      {"near", {1051.0, 2000.0, 99.0}, true},
+      {"far ahead", {1050.0 + 1e9, 2000.0, 100.0}, false},
+      {"far behind", {1050.0 - 1e9, 2000.0, 100.0}, false},
+      {"far above", {1050.0, 2000.0, 1e9}, false},
+      {"far below", {1050.0, 2000.0, -1e9}, false},
+      {"no number ahead", {nan, 2000.0, 100.0}, false},
+      {"no number for its height", {1050.0, 2000.0, nan}, false},
+  };
+  unsigned long frames = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine->poi = c.poi;
+    clock.now += 150;
+    Request(*view);
+    ASSERT_TRUE(view->DrawingThread().WaitForFrames(++frames, kFrameWait));
+    const ColourBox cross = Box(*view, RGB(255, 255, 255));
+    if (c.drawn) {
+      EXPECT_NEAR(cross.left, 290, 2);
+      EXPECT_NEAR(cross.right, 330, 2);
+    } else {
+      EXPECT_EQ(cross.count, 0);
+    }
+  }
+}
+
 // ---- The button ----
 
 class ProfileButton : public ProfileWindow {

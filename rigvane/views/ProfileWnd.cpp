@@ -17,6 +17,8 @@ namespace {
 // elevation machine and the range pole.
 constexpr UINT kGenericElevationStringId = 13463;
 constexpr UINT kRangePoleStringId = 13835;
+// Window coordinates beyond this are off any view.
+constexpr double kFarPixels = 1e6;
 // The label font: the face of string 13110 at 24 points.
 constexpr const wchar_t* kLabelFace = L"Arial bold";
 
@@ -286,6 +288,12 @@ void CProfileWnd::DrawCross(CDC& dc)
     return;
   CGeoPoint poi;
   if (!m_machine->PrimaryPointOfInterest(poi, true))
+    return;
+  // A point far off the view, or one without a number, has no cross in it: its window pixels
+  // past the int range would wrap round and draw the cross's arms across the whole view.
+  geo_nee w = poi.Grid();
+  m_viewTrans.Transform(w);
+  if (!(std::fabs(w.elev) < kFarPixels && std::fabs(w.north) < kFarPixels))
     return;
   const POINT p = WorldToWindow(poi.Grid());
   CPen* old = dc.SelectObject(&m_crossPen);
