@@ -250,6 +250,29 @@ TEST_F(MultiProfile, EachVisibleSurfaceIsDrawnInItsColourOnItsRowAndTheMainOneIn
   EXPECT_GT(BoxOf(*view, kBlue).count, 0);
 }
 
+// A view point whose height went wrong, a million kilometres above or below the surfaces: their
+// vertices lie past the int range of window rows, and their ticks stay out of the view.
+TEST_F(MultiProfile, VertexTicksFarAboveOrBelowTheViewStayOutOfIt)
+{
+  Project project;
+  project.Add(L"Middle", 96.0, kYellow);
+  CMultiProfileWindow* view = MakeWindow();
+  view->SetQJ3Data(project.surfaces, project.Iterators(), L"middle", 0.001);
+  Draw(*view, kProfileVertexTicks);
+  ASSERT_GT(BoxOf(*view, kTickPen).count, 0) << "the ticks of a view at the surface";
+  for (double elevation : {1e9, -1e9}) {
+    SCOPED_TRACE(elevation);
+    for (int i = 0; i < 2; ++i) { // the section of a request is drawn one frame after it
+      clock.now += 150;
+      const unsigned long before = view->DrawingThread().FrameCount();
+      CGeoPoint p(geo_nee{1050.0, 2000.0, elevation});
+      view->SetView(machine.get(), p, 0.0, 0.0, 10.0, kProfileVertexTicks);
+      ASSERT_TRUE(view->DrawingThread().WaitForFrames(before + 1, kFrameWait));
+    }
+    EXPECT_EQ(BoxOf(*view, kTickPen).count, 0);
+  }
+}
+
 // The machine's simulator moved by hand: each position it reports reaches the view through the
 // machine, and the surfaces' rows follow its elevation.
 TEST_F(MultiProfile, TheSimulatorDrivesTheMachineAndTheViewFollowsItsPosition)

@@ -21,6 +21,8 @@ constexpr std::size_t kMaxSurfaces = 65535;
 // The main surface's pieces marked for the dotted pen.
 constexpr std::uint32_t kDottedPiece = 0x10000;
 constexpr int kLabelFontHeight = 14;
+// Window coordinates beyond this are off any view.
+constexpr double kFarPixels = 1e6;
 
 POINT ToWindow(const MultiProfileFrame& frame, const geo_nee& p) { return ProfileWorldToWindow(*frame.trans, p); }
 
@@ -219,6 +221,12 @@ void CMultiProfileSections::Ticks(CDC& dc, const MultiProfileFrame& frame, const
   geo_nee point;
   for (int n = 0; n < section.NumberOfSegments(); ++n) {
     section.GetNthSegmentPoint(n, point);
+    // A vertex far off the view, or one without a number, has no tick in it: its window pixels
+    // past the int range would wrap round and draw the tick down the whole view.
+    geo_nee w = point;
+    frame.trans->Transform(w);
+    if (!(std::fabs(w.elev) < kFarPixels && std::fabs(w.north) < kFarPixels))
+      continue;
     const POINT p = ToWindow(frame, point);
     dc.MoveTo(p.x, p.y - 10);
     dc.LineTo(p.x, p.y + 10);
