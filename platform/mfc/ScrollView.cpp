@@ -200,7 +200,16 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
   CRect client;
   GetClientRect(&client);
   const CPoint pos = GetDeviceScrollPosition();
-  auto step = [&](BYTE code, int current, int line, int page, int total, int view) -> int {
+  // A thumb position comes as the message's 16 bits (the message map widens them as a signed
+  // short); the bar's own track position holds all of it while the thumb is dragged.
+  auto thumb = [&](int bar) {
+    const int sent = static_cast<int>(nPos & 0xFFFF);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    if (::GetScrollInfo(m_hWnd, bar, &si) && (si.nTrackPos & 0xFFFF) == sent)
+      return si.nTrackPos;
+    return sent;
+  };
+  auto step = [&](BYTE code, int current, int line, int page, int total, int view, int bar) -> int {
     switch (code) {
     case SB_TOP:
       return -current;
@@ -216,14 +225,14 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
       return std::max(page, 1);
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-      return static_cast<int>(nPos) - current;
+      return thumb(bar) - current;
     default:
       return 0;
     }
   };
   const CSize by(
-      step(LOBYTE(nScrollCode), pos.x, m_lineDev.cx, m_pageDev.cx, m_totalDev.cx, client.Width()),
-      step(HIBYTE(nScrollCode), pos.y, m_lineDev.cy, m_pageDev.cy, m_totalDev.cy, client.Height()));
+      step(LOBYTE(nScrollCode), pos.x, m_lineDev.cx, m_pageDev.cx, m_totalDev.cx, client.Width(), SB_HORZ),
+      step(HIBYTE(nScrollCode), pos.y, m_lineDev.cy, m_pageDev.cy, m_totalDev.cy, client.Height(), SB_VERT));
   return OnScrollBy(by, bDoScroll);
 }
 

@@ -123,6 +123,34 @@ TEST_F(ViewTest, ScrollViewScrollsWithinItsDocument)
   EXPECT_EQ(line.cx, 20); // a hundredth of the total
 }
 
+// Dragging the thumb of a document taller than a scroll message's 16-bit position reaches the
+// place the thumb was dragged to, not the top (past 32767) or a wrapped place (past 65535).
+TEST_F(ViewTest, DraggingTheThumbOfATallDocumentScrollsToWhereItIsDropped)
+{
+  CBigView& view = Big();
+  view.SetScrollSizes(MM_TEXT, CSize(100, 400000));
+  CRect window;
+  view.GetWindowRect(&window);
+  const int arrow = ::GetSystemMetrics(SM_CYVSCROLL);
+  const int x = window.right - ::GetSystemMetrics(SM_CXVSCROLL) / 2 - 1;
+  const int bottom = window.bottom - ::GetSystemMetrics(SM_CYHSCROLL); // above the horizontal bar
+  const int grab = window.top + arrow + 2;
+  for (const double along : {0.15, 0.5}) {
+    SCOPED_TRACE(along);
+    const int from = grab + view.GetScrollPosition().y * (bottom - window.top - 2 * arrow) / 400000;
+    const int to = grab + static_cast<int>(along * (bottom - window.top - 2 * arrow));
+    platform::gui::InjectMouse(x, from, platform::gui::MouseEvent::Move);
+    platform::gui::InjectMouse(x, from, platform::gui::MouseEvent::LeftDown);
+    platform::gui::InjectMouse(x, to, platform::gui::MouseEvent::Move);
+    platform::gui::InjectMouse(x, to, platform::gui::MouseEvent::LeftUp);
+    Pump();
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(view.m_hWnd, SB_VERT, &si));
+    EXPECT_GT(si.nTrackPos, 32767) << "the drag went past a signed 16-bit position";
+    EXPECT_EQ(view.GetScrollPosition().y, si.nTrackPos);
+  }
+}
+
 TEST_F(ViewTest, ScrollSizesInMetricUnitsBecomeDevicePixels)
 {
   CBigView& view = Big();
