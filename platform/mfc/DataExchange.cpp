@@ -274,11 +274,14 @@ void AFXAPI DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
   HWND hWnd = pDX->PrepareCtrl(nIDC);
   const bool dropList = (::GetWindowLongW(hWnd, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST;
   if (pDX->m_bSaveAndValidate) {
-    // The edit part holds the text; a drop-down list has none, so its selection is read.
-    value = dropList ? CString() : ControlText(hWnd);
-    const int sel = static_cast<int>(::SendMessageW(hWnd, CB_GETCURSEL, 0, 0));
-    if (value.IsEmpty() && sel != CB_ERR)
-      value = ListItemText(hWnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, sel);
+    // The edit part holds the text, also when the user has cleared it; a drop-down list has
+    // none, so its selection is read.
+    if (!dropList) {
+      value = ControlText(hWnd);
+    } else {
+      const int sel = static_cast<int>(::SendMessageW(hWnd, CB_GETCURSEL, 0, 0));
+      value = sel == CB_ERR ? CString() : ListItemText(hWnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, sel);
+    }
   } else if (::SendMessageW(hWnd, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                             reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(value))) == CB_ERR &&
              !dropList) {

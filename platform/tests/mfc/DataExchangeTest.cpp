@@ -244,3 +244,43 @@ TEST(DataExchange, ListAndComboStrings)
 }
 
 } // namespace
+
+namespace {
+
+// A drop-down combo's value is the text of its edit part: text the user typed over a chosen
+// item, and no text at all once the user has cleared it, never the item chosen before.
+TEST(DataExchange, AComboBoxGivesTheTextOfItsEditPart)
+{
+  CListsForm form;
+  ASSERT_TRUE(form.CreateEx(0, nullptr, L"lists", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr));
+  auto make = [&](const wchar_t* cls, int id, DWORD style) {
+    return ::CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 80, form.m_hWnd,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  };
+  make(L"ListBox", IDC_SITE_LIST, LBS_NOTIFY);
+  HWND combo = make(L"ComboBox", IDC_SITE_COMBO, CBS_DROPDOWN);
+  make(L"ComboBox", IDC_SITE_DROP, CBS_DROPDOWNLIST);
+  for (const wchar_t* site : {L"North", L"South"})
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(site));
+  HWND edit = ::GetWindow(combo, GW_CHILD);
+  ASSERT_NE(edit, nullptr);
+
+  const struct {
+    const wchar_t* typed;
+    const wchar_t* expected;
+  } cases[] = {{nullptr, L"South"}, {L"South pit", L"South pit"}, {L"", L""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<const char*>(CStringA(c.expected)));
+    ::SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    if (c.typed) {
+      // The user selects the edit's text and types over it (or deletes it).
+      ::SendMessageW(edit, EM_SETSEL, 0, -1);
+      ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.typed));
+    }
+    form.m_comboText = L"before";
+    ASSERT_TRUE(form.UpdateData(TRUE));
+    EXPECT_EQ(form.m_comboText, CString(c.expected));
+  }
+}
+
+} // namespace
