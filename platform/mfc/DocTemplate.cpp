@@ -336,8 +336,10 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
   CFrameWnd* frame = nullptr;
   if (doc) {
     // The one document is reused: its changes are saved (or dropped) first.
-    if (!doc->SaveModified())
+    if (!doc->SaveModified()) {
+      AfxGetDocManager()->m_bOpenCancelled = TRUE;
       return nullptr;
+    }
     POSITION pos = doc->GetFirstViewPosition();
     if (CView* view = doc->GetNextView(pos))
       frame = view->GetParentFrame();
@@ -407,6 +409,7 @@ int CDocManager::GetDocumentCount() const
 
 CDocument* CDocManager::OpenDocumentFile(LPCTSTR lpszFileName, BOOL bAddToMRU)
 {
+  m_bOpenCancelled = FALSE;
   if (!lpszFileName || !*lpszFileName || m_templateList.empty())
     return nullptr;
   CDocTemplate* best = nullptr;

@@ -154,6 +154,9 @@ public:
   static void SetPromptHook(PromptHook hook);
 
   std::vector<CDocTemplate*> m_templateList;
+  // Set when the last OpenDocumentFile came back empty because the user kept the open document
+  // (Cancel at "Save changes?"), not because the file failed to open.
+  BOOL m_bOpenCancelled = FALSE;
 };
 
 // The application's document manager (made at first use, emptied by AfxDeleteDocManager).

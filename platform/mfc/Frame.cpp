@@ -567,8 +567,9 @@ BOOL CFrameWnd::OnStandardCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHAND
         state->Enable(TRUE);
     } else if (index < list.GetSize() && !list[index].IsEmpty()) {
       const CString name = list[index];
-      if (!docs->OpenDocumentFile(name))
-        list.Remove(index); // a file that no longer opens leaves the list
+      // A file that no longer opens leaves the list; one the user chose not to open yet stays.
+      if (!docs->OpenDocumentFile(name) && !docs->m_bOpenCancelled)
+        list.Remove(index);
     }
     return TRUE;
   }

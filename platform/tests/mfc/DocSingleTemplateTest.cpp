@@ -74,3 +74,47 @@ TEST_F(DocSingleTemplateTest, TheOneDocumentAndFrameAreReusedForTheNextFile)
 }
 
 } // namespace
+
+namespace {
+
+// A recent file whose opening the user stops at "Save changes?" (Cancel keeps the open document)
+// stays in the recent-file list; only a file that fails to open leaves it.
+TEST_F(DocSingleTemplateTest, ACancelledOpenOfARecentFileKeepsItInTheList)
+{
+  CRecentFileList recent(0, L"Recent File List", L"File%d", 4);
+  app->m_pRecentFileList = &recent;
+  const std::wstring first = WriteFile(dir / "first.txt", "1"), second = WriteFile(dir / "second.txt", "2");
+  const std::wstring gone = (dir / "gone.txt").wstring();
+  recent.Add(gone.c_str());
+  recent.Add(second.c_str());
+  auto* doc = static_cast<CTextDoc*>(AfxGetDocManager()->OpenDocumentFile(first.c_str()));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(recent[1], CString(second.c_str()));
+  CWnd* frame = app->m_pMainWnd;
+  ASSERT_NE(frame, nullptr);
+
+  int answer = IDCANCEL;
+  platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR text, LPCWSTR, UINT) {
+    prompts.emplace_back(text);
+    return answer;
+  });
+  doc->SetModifiedFlag();
+  frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1);
+  EXPECT_EQ(doc->text, "1");
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(recent[0], CString(first.c_str()));
+  EXPECT_EQ(recent[1], CString(second.c_str())) << "the file the user did not open yet";
+  EXPECT_EQ(recent[2], CString(gone.c_str()));
+
+  answer = IDNO;
+  frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 2); // a file that no longer exists
+  EXPECT_EQ(recent[2], CString()) << "it leaves the list";
+  doc->SetModifiedFlag();
+  frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1);
+  EXPECT_EQ(doc->text, "2");
+  EXPECT_EQ(recent[0], CString(second.c_str()));
+  EXPECT_EQ(recent[1], CString(first.c_str()));
+  app->m_pRecentFileList = nullptr;
+}
+
+} // namespace
