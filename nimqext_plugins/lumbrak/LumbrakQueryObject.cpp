@@ -93,6 +93,13 @@ void LumbrakQueryObject::OnExecute_Init()
   nimq_ext::QueryObject::OnExecute_Init();
 }
 
+void LumbrakQueryObject::OnExecute_PreProcessResults(int machine)
+{
+  // The cells still under the machine before stay held and are written once the sweeps go on.
+  m_resetPending = true;
+  nimq_ext::QueryObject::OnExecute_PreProcessResults(machine);
+}
+
 void LumbrakQueryObject::OnExecute_ProcessResult(int machine,
                                                  const std::vector<Nimbrel::cPointOfInterest>& points,
                                                  const Nimbrel::cQueryResult& result)

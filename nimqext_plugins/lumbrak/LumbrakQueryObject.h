@@ -29,6 +29,9 @@ public:
   // A fresh updater over the current grid of the project (none: no grid), with the query's
   // filter flags.
   void OnExecute_Init() override;
+  // Each machine's first record is a new reference: its path does not go on from where the
+  // machine before it stopped.
+  void OnExecute_PreProcessResults(int machine) override;
   void OnExecute_ProcessResult(int machine, const std::vector<Nimbrel::cPointOfInterest>& points,
                                const Nimbrel::cQueryResult& result) override;
   // Marks the project modified, and its grid changed, when a cell was written; drops the grid.

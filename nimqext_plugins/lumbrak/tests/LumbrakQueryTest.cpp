@@ -326,3 +326,41 @@ TEST_F(LumbrakQueryTest, WithoutAGridOnlyTheTotalIsCounted)
   }
   EXPECT_EQ(noGrid.IsModified(), 0);
 }
+
+// Two machines in one run: the second machine's first record is its own first position, not a
+// step from where the first machine stopped, so no cell between the two paths is painted.
+TEST_F(LumbrakQueryTest, EachMachineStartsItsOwnPathInARunOfSeveral)
+{
+  TestQueryObject o(&project);
+  // The first machine ends with its edge in row 5; the second starts 4 m farther north (within
+  // a step) in row 9, earlier in the period, and drives on to row 12.
+  const std::vector<Nimbrel::cQueryResult> machines[2] = {
+      North(3, 20.0, kCreated + 100000),
+      {EdgeAt(kCreated + 1000, 9.0, 21.0), EdgeAt(kCreated + 2000, 10.0, 21.0),
+       EdgeAt(kCreated + 3000, 11.0, 21.0), EdgeAt(kCreated + 4000, 12.0, 21.0)}};
+  o.OnExecute_Init();
+  for (int machine = 0; machine < 2; ++machine) {
+    o.OnExecute_PreServerExecute(machine);
+    o.OnExecute_PreProcessResults(machine);
+    for (std::size_t i = 0; i < machines[machine].size(); ++i) {
+      const Nimbrel::cQueryResult& r = machines[machine][i];
+      o.OnExecute_ProcessResult(machine, r.pointsOfInterest, r);
+      if (i == 0) {
+        EXPECT_EQ(o.LastStatus(), Nimbrel::guLumbrakr::kFirstPosition) << machine;
+      }
+    }
+    o.OnExecute_PostProcessResults(machine);
+  }
+  o.OnExecute_Done();
+  for (int column = 0; column < gridtest::kCells; ++column)
+    for (int row = 6; row <= 8; ++row)
+      EXPECT_FALSE(grid->GetValue(column, row, nullptr, nullptr, nullptr, nullptr, nullptr))
+          << column << "," << row;
+  // Each machine's own path: rows 2 to 4 of the first, 9 to 11 of the second.
+  EXPECT_FLOAT_EQ(static_cast<float>(grid->GridElevation(7, 3)), 20.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(grid->GridElevation(7, 10)), 21.0f);
+  const UpdateStatistics& s = o.Statistics();
+  EXPECT_EQ(s.totalPositions, 8) << "the statistics are the run's, over both machines";
+  EXPECT_EQ(s.validPositions, 8);
+  EXPECT_EQ(s.droppedPositions, 0);
+}
