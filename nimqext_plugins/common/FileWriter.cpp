@@ -121,7 +121,10 @@ void FileWriter_txt::AppendTxtLine(const std::vector<CString>& values, std::wstr
   for (const CString& value : values) {
     const std::size_t from = line.size();
     line.append(value.GetString(), static_cast<std::size_t>(value.GetLength()));
-    std::replace(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(), L'\t', L' ');
+    // A tab would split the value and a line break the record: each becomes a blank.
+    std::replace_if(
+        line.begin() + static_cast<std::ptrdiff_t>(from), line.end(),
+        [](wchar_t c) { return c == L'\t' || c == L'\r' || c == L'\n'; }, L' ');
     line += L'\t';
   }
   TrimSeparators(line, start, L'\t');

@@ -83,8 +83,9 @@ protected:
   }
 };
 
-// Tab-separated values: every tab inside a value is written as a blank; nothing is quoted; empty
-// values at the end of a record leave no separators behind.
+// Tab-separated values: every tab, carriage return and line feed inside a value is written as a
+// blank, so a record stays one line; nothing is quoted; empty values at the end of a record leave
+// no separators behind.
 class FileWriter_txt : public DelimitedFileWriter {
 public:
   static CString FormatTxtLine(const std::vector<CString>& values);

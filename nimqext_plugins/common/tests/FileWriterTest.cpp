@@ -105,6 +105,29 @@ TEST(FileWriter_txt, TurnsTabsToBlanksAndQuotesNothing)
   }
 }
 
+// A line break inside a value of a tab-separated file would end the record there and move the
+// values after it into a line of their own: every record stays one line, its breaks blanks.
+TEST(FileWriter_txt, LineBreaksInAValueKeepTheRecordOnOneLine)
+{
+  struct Case {
+    std::vector<CString> values;
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      {{L"Dozer\n12", L"Night shift"}, L"Dozer 12\tNight shift"},
+      {{L"a\r\nb", L"c"}, L"a  b\tc"},
+      {{L"cr\r", L"", L"x"}, L"cr \t\tx"},
+      {{L"\n"}, L" "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::wstring(c.line)));
+    EXPECT_EQ(std::wstring(FileWriter_txt::FormatTxtLine(c.values).GetString()), std::wstring(c.line));
+  }
+  EXPECT_EQ(
+      WriteFile(Kind::Txt, {{L"Name", L"Shift"}, {L"Dozer\r\n12", L"Night"}, {L"Grader", L"Day"}}, true),
+      kUtf8Bom + "Name\tShift\r\nDozer  12\tNight\r\nGrader\tDay\r\n");
+}
+
 TEST(DelimitedFileWriter, WritesHeadingsAndRecordsAsUtf8LinesEndingInCrLf)
 {
   const std::vector<std::vector<CString>> records = {
