@@ -75,8 +75,12 @@ std::vector<CString> StatusHeadings()
 
 std::vector<CString> StatusRow(const CString& machineName, const MachineTotals& totals, bool utc)
 {
-  const CalendarTexts start = FormatRecordTime(totals.firstTime, utc);
-  const CalendarTexts stop = FormatRecordTime(totals.lastTime, utc);
+  // A time of 0 is no record (a machine without a valid one): its date and time stay empty.
+  const auto timeOf = [utc](std::int64_t ms) {
+    return ms != 0 ? FormatRecordTime(ms, utc) : CalendarTexts{};
+  };
+  const CalendarTexts start = timeOf(totals.firstTime);
+  const CalendarTexts stop = timeOf(totals.lastTime);
   return {machineName,
           start.date,
           start.time,

@@ -28,7 +28,8 @@ CalendarTexts FormatRecordTime(std::int64_t milliseconds, bool utc);
 // The heading row's ten names, from the plug-in's string table.
 std::vector<CString> StatusHeadings();
 
-// The row of a machine named `machineName` with these totals.
+// The row of a machine named `machineName` with these totals; the dates and times of a machine
+// without a valid record (first and last time 0) are empty.
 std::vector<CString> StatusRow(const CString& machineName, const MachineTotals& totals, bool utc);
 
 } // namespace mst_rpt

@@ -107,3 +107,25 @@ TEST(MachineStatusRow, TheRowAndTheHeadingsInTheirOrder)
   for (std::size_t i = 0; i < names.size(); ++i)
     EXPECT_EQ(W(headings[i]), names[i]);
 }
+
+// A machine none of whose records was valid (or that logged none in the period) has no first
+// or last record: its row leaves their dates and times empty instead of showing 1970.
+TEST(MachineStatusRow, AMachineWithoutAValidRecordHasNoStartOrStop)
+{
+  mst_rpt::MachineTimeline timeline;
+  mst_rpt::RunStatistics statistics;
+  Nimbrel::cQueryResult noPoint;
+  noPoint.time = kMay1Ms;
+  noPoint.primaryIndex = 0;
+  EXPECT_FALSE(timeline.Process(noPoint, statistics));
+  ASSERT_EQ(statistics.droppedPositions, 1);
+  for (bool utc : {true, false}) {
+    SCOPED_TRACE(utc ? "utc" : "local");
+    const std::vector<CString> row = mst_rpt::StatusRow(L"Grader 3", timeline.Totals(), utc);
+    const std::vector<std::wstring> expected = {L"Grader 3", L"",      L"",      L"",      L"",
+                                                L"0s",       L"0.00%", L"0.00%", L"0.00%", L"0.00%"};
+    ASSERT_EQ(row.size(), expected.size());
+    for (std::size_t i = 0; i < row.size(); ++i)
+      EXPECT_EQ(W(row[i]), expected[i]) << i;
+  }
+}
