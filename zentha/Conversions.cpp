@@ -124,7 +124,8 @@ double _normalisedbearing(double a)
     a -= kTwoPi;
   while (a < 0)
     a += kTwoPi;
-  return a;
+  // A turn added to an angle a hair below zero rounds to the whole turn, which is north.
+  return a == kTwoPi ? 0.0 : a;
 }
 
 double factorial(ULONG n)

@@ -118,7 +118,8 @@ double geo_normalised_bearing(double a)
     a -= kTwoPi;
   while (a < 0)
     a += kTwoPi;
-  return a;
+  // A turn added to an angle a hair below zero rounds to the whole turn, which is north.
+  return a == kTwoPi ? 0.0 : a;
 }
 
 double geo_grid_bearing(const geo_nee& from, const geo_nee& to)

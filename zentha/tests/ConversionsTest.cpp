@@ -120,6 +120,17 @@ TEST(AngleConversions, NormalisedBearingReducesEveryFiniteMagnitude)
   EXPECT_TRUE(std::isnan(_normalisedbearing(std::numeric_limits<double>::quiet_NaN())));
 }
 
+TEST(AngleConversions, NormalisedBearingJustBelowZeroIsNorthNotAWholeTurn)
+{
+  // Adding a turn to these rounds to the turn itself; the result must still lie below it.
+  for (double hair : {-1e-17, -4e-16, -std::numeric_limits<double>::denorm_min()}) {
+    const double r = _normalisedbearing(hair);
+    EXPECT_GE(r, 0) << hair;
+    EXPECT_LT(r, kTwoPi) << hair;
+    EXPECT_NEAR(std::remainder(r - hair, kTwoPi), 0, 1e-15) << hair;
+  }
+}
+
 TEST(AngleConversions, Factorial)
 {
   EXPECT_EQ(factorial(0), 1);

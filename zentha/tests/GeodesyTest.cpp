@@ -80,6 +80,23 @@ TEST(GeodesyAngles, NormalisedBearingReducesAnglesAndKeepsMarkers)
   EXPECT_EQ(geo_normalised_bearing(GEO_UNSET), GEO_UNSET);
 }
 
+TEST(GeodesyAngles, BearingsJustWestOfNorthStayBelowAWholeTurn)
+{
+  // Angles a hair below zero, straight and as the bearing to a point a hair west of due north:
+  // adding a turn rounds them to the turn itself.
+  const double bearings[] = {
+      geo_normalised_bearing(-1e-17),
+      geo_normalised_bearing(-4e-16),
+      geo_grid_bearing(ne(0, 0), ne(1000, -1e-14)),
+      geo_grid_bearing(ne(5, 5), ne(6, 5 - 1e-16)),
+  };
+  for (double b : bearings) {
+    EXPECT_GE(b, 0);
+    EXPECT_LT(b, kTwoPi);
+    EXPECT_NEAR(std::remainder(b, kTwoPi), 0, 1e-15) << "north";
+  }
+}
+
 TEST(GeodesyAngles, GridBearingMeasuresClockwiseFromNorth)
 {
   struct Case {
