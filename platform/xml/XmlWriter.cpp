@@ -4,7 +4,9 @@
 // escapes '&', '<', '>' and carriage returns, attribute values also '"' and line breaks and
 // tabs, so that text and values read back unchanged. Top-level nodes of a document each end with
 // CR LF. The XML declaration is written from its pseudo-attributes: the `xml` text leaves out the
-// encoding (the text is Unicode), a saved file keeps it.
+// encoding (the text is Unicode), a saved file keeps it. A character that XML 1.0 cannot carry (a
+// control character other than tab, line feed and carriage return) is written as U+FFFD, as the
+// stream writer does: written as it is, it would leave a file that no parser loads again.
 #include "platform/xml/DomTree.h"
 #include "platform/xml/XmlStreamWriter.h"
 
@@ -15,7 +17,13 @@ namespace {
 
 void Escape(std::string* out, const xmlChar* s, bool attribute)
 {
-  AppendEscaped(out, s ? reinterpret_cast<const char*>(s) : "", attribute);
+  AppendEscaped(out, ReplaceNonXmlCharacters(s ? reinterpret_cast<const char*>(s) : ""), attribute);
+}
+
+// The content of a CDATA section, comment or processing instruction, which is written unescaped.
+void Raw(std::string* out, const xmlChar* s)
+{
+  out->append(ReplaceNonXmlCharacters(s ? reinterpret_cast<const char*>(s) : ""));
 }
 
 std::string PseudoAttribute(const std::string& data, const char* name)
@@ -108,20 +116,24 @@ void Write(std::string* out, xmlNodePtr n, bool forSave)
     Escape(out, n->content, false);
     break;
   case XML_CDATA_SECTION_NODE:
-    out->append("<![CDATA[")
-        .append(n->content ? reinterpret_cast<const char*>(n->content) : "")
-        .append("]]>");
+    out->append("<![CDATA[");
+    Raw(out, n->content);
+    out->append("]]>");
     break;
   case XML_COMMENT_NODE:
-    out->append("<!--").append(n->content ? reinterpret_cast<const char*>(n->content) : "").append("-->");
+    out->append("<!--");
+    Raw(out, n->content);
+    out->append("-->");
     break;
   case XML_PI_NODE:
     if (xmlStrEqual(n->name, BAD_CAST "xml") && n->parent && n->parent->type == XML_DOCUMENT_NODE) {
       WriteDeclaration(out, n, forSave);
     } else {
       out->append("<?").append(reinterpret_cast<const char*>(n->name));
-      if (n->content && *n->content)
-        out->append(" ").append(reinterpret_cast<const char*>(n->content));
+      if (n->content && *n->content) {
+        out->append(" ");
+        Raw(out, n->content);
+      }
       out->append("?>");
     }
     break;

@@ -143,6 +143,52 @@ TEST(DomDocument, SaveWritesTheEncodingTheDeclarationNames)
   EXPECT_EQ(dir.Read("plain.xml"), "<R>\xC3\xA9</R>\r\n");
 }
 
+// A machine file whose name, value or note holds a character that XML cannot carry (a control
+// character pasted with a name, U+FFFE) still loads after a save: that character reads back as
+// U+FFFD and everything around it as it was.
+TEST(DomDocument, ACharacterXmlCannotCarryIsSavedAsAReplacementSoTheFileLoadsAgain)
+{
+  struct Case {
+    const char* where;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"text", L"Dozer\x01 7"},
+      {"attribute", L"Dozer\x0B 7"},
+      {"cdata", L"Dozer\x1B 7"},
+      {"comment", L"Dozer\xFFFE 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    TempDir dir;
+    MSXML2::IXMLDOMDocumentPtr doc = BuildMachineFile();
+    MSXML2::IXMLDOMElementPtr machine = doc->selectSingleNode(L"//Machine");
+    MSXML2::IXMLDOMElementPtr note = doc->createElement(L"Note");
+    machine->appendChild(note);
+    const std::string where = c.where;
+    if (where == "text")
+      note->Puttext(c.text);
+    else if (where == "attribute")
+      note->setAttribute(L"by", c.text);
+    else if (where == "cdata")
+      note->appendChild(doc->createCDATASection(c.text));
+    else
+      note->appendChild(doc->createComment(c.text));
+    ASSERT_EQ(doc->save(dir.Wide("m.xml").c_str()), S_OK);
+
+    MSXML2::IXMLDOMDocumentPtr back = NewDocument();
+    ASSERT_EQ(back->load(dir.Wide("m.xml").c_str()), VARIANT_TRUE) << W(back->GetparseError()->Getreason());
+    MSXML2::IXMLDOMElementPtr read = back->selectSingleNode(L"//Machine/Note");
+    ASSERT_TRUE(read);
+    const std::wstring value = where == "attribute" ? W(read->getAttribute(L"by"))
+                               : where == "comment" ? W(read->GetfirstChild()->GetnodeValue())
+                                                    : W(read->Gettext());
+    EXPECT_EQ(value, L"Dozer\xFFFD 7");
+    MSXML2::IXMLDOMElementPtr readMachine = back->selectSingleNode(L"//Machine");
+    EXPECT_EQ(W(readMachine->getAttribute(L"name")), L"Dozer <1> & \"A\"");
+  }
+}
+
 TEST(DomDocument, MalformedXmlGivesAParseErrorWithItsLine)
 {
   struct Case {
