@@ -109,7 +109,13 @@ std::optional<DATE> ParseDate(const std::wstring& text)
 {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   wchar_t sep = 0;
-  int n = std::swscanf(text.c_str(), L"%d-%d-%d%lc%d:%d:%d", &y, &mo, &d, &sep, &h, &mi, &s);
+  // Where the date, the hour, the minutes and the seconds end: the text must end with the last
+  // field read, so that "10:20:30 PM" or a date followed by other words is no date.
+  int end[4] = {-1, -1, -1, -1};
+  int n = std::swscanf(text.c_str(), L"%d-%d-%d%n%lc%d%n:%d%n:%d%n", &y, &mo, &d, &end[0], &sep, &h, &end[1],
+                       &mi, &end[2], &s, &end[3]);
+  if (n == 4 || (n >= 3 && end[n == 3 ? 0 : n - 4] != static_cast<int>(text.size())))
+    return std::nullopt;
   if (n < 3 || mo < 1 || mo > 12 || d < 1 ||
       d > static_cast<int>(DaysInMonth(y, static_cast<unsigned>(mo))) || h < 0 || h > 23 || mi < 0 ||
       mi > 59 || s < 0 || s > 59)

@@ -42,6 +42,13 @@ TEST(Variant, ChangeTypeConvertsTextToNumbers)
       {L"2024-02-29", VT_DATE, S_OK, 45351},
       {L"2023-02-29", VT_DATE, DISP_E_TYPEMISMATCH, 0}, // no such day
       {L"2024-04-31 10:00:00", VT_DATE, DISP_E_TYPEMISMATCH, 0},
+      {L"2024-02-29T06:00:00", VT_DATE, S_OK, 45351.25},
+      {L"2023-01-05 10:20", VT_DATE, S_OK, 44931 + 37200 / 86400.0},
+      // Text after the date or time is no part of it: 10:20:30 PM is not 10:20:30.
+      {L"2023-01-05 10:20:30 PM", VT_DATE, DISP_E_TYPEMISMATCH, 0},
+      {L"2023-01-05 10:20 pm", VT_DATE, DISP_E_TYPEMISMATCH, 0},
+      {L"2023-01-05 noon", VT_DATE, DISP_E_TYPEMISMATCH, 0},
+      {L"2023-01-05 10h", VT_DATE, DISP_E_TYPEMISMATCH, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + std::wcslen(c.text)) << " -> " << c.vt);
