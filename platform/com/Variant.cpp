@@ -437,6 +437,16 @@ HRESULT Build(const Value& in, USHORT flags, VARTYPE vt, VARIANT* out)
     break;
   }
   case VT_CY: {
+    if (number.kind == Value::Integer) {
+      // A whole number is scaled exactly: through a double, one beyond 2^53 / 10000 would lose its
+      // last digits without an error.
+      constexpr Int128 kMaxUnits = std::numeric_limits<LONGLONG>::max() / 10000;
+      if (number.integer > kMaxUnits || number.integer < -kMaxUnits)
+        hr = DISP_E_OVERFLOW;
+      else
+        out->cyVal.int64 = static_cast<LONGLONG>(number.integer * 10000);
+      break;
+    }
     double d = 0.0;
     hr = ToReal(number, &d);
     // Written so that a number that is no number does not fit either.

@@ -263,6 +263,12 @@ TEST(Variant, CurrencyTakesOnlyANumberThatFits)
       {"infinite", _variant_t(-HUGE_VAL), DISP_E_OVERFLOW, 0},
       {"no number", _variant_t(std::nan("")), DISP_E_OVERFLOW, 0},
       {"no number, single precision", _variant_t(std::nanf("")), DISP_E_OVERFLOW, 0},
+      // Whole numbers keep every digit, up to the last whole unit that fits.
+      {"a large whole amount", _variant_t(100000000000001LL), S_OK, 1000000000000010000LL},
+      {"a large whole amount as text", _variant_t(L"-500000000000003"), S_OK, -5000000000000030000LL},
+      {"the largest whole amount", _variant_t(922337203685477LL), S_OK, 9223372036854770000LL},
+      {"one more", _variant_t(922337203685478LL), DISP_E_OVERFLOW, 0},
+      {"true", _variant_t(true), S_OK, -10000},
   };
   for (const Case& c : cases) {
     VARIANT dst;
