@@ -115,11 +115,21 @@ void Write(std::string* out, xmlNodePtr n, bool forSave)
   case XML_TEXT_NODE:
     Escape(out, n->content, false);
     break;
-  case XML_CDATA_SECTION_NODE:
+  case XML_CDATA_SECTION_NODE: {
+    // A "]]>" in the text would end the section early: it is split across two sections.
+    std::string text;
+    Raw(&text, n->content);
     out->append("<![CDATA[");
-    Raw(out, n->content);
+    for (std::size_t at = 0, end; at < text.size(); at = end) {
+      end = text.find("]]>", at);
+      end = end == std::string::npos ? text.size() : end + 2;
+      out->append(text, at, end - at);
+      if (end < text.size())
+        out->append("]]><![CDATA[");
+    }
     out->append("]]>");
     break;
+  }
   case XML_COMMENT_NODE:
     out->append("<!--");
     Raw(out, n->content);

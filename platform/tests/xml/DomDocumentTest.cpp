@@ -189,6 +189,26 @@ TEST(DomDocument, ACharacterXmlCannotCarryIsSavedAsAReplacementSoTheFileLoadsAga
   }
 }
 
+// The end marker of a CDATA section inside its text does not end the section early when saved:
+// the file loads, with the element's text as it was.
+TEST(DomDocument, ACDataSectionHoldingItsEndMarkerSavesAFileThatLoadsTheSameText)
+{
+  for (const wchar_t* text : {L"a ]]> b", L"]]>", L"x]]>]]]>y]]"}) {
+    SCOPED_TRACE(testing::Message() << std::string(text, text + std::wcslen(text)));
+    TempDir dir;
+    MSXML2::IXMLDOMDocumentPtr doc = BuildMachineFile();
+    MSXML2::IXMLDOMElementPtr note = doc->createElement(L"Note");
+    doc->selectSingleNode(L"//Machine")->appendChild(note);
+    note->appendChild(doc->createCDATASection(text));
+    ASSERT_EQ(doc->save(dir.Wide("m.xml").c_str()), S_OK);
+
+    MSXML2::IXMLDOMDocumentPtr back = NewDocument();
+    ASSERT_EQ(back->load(dir.Wide("m.xml").c_str()), VARIANT_TRUE) << W(back->GetparseError()->Getreason());
+    EXPECT_EQ(W(back->selectSingleNode(L"//Machine/Note")->Gettext()), text);
+    EXPECT_EQ(back->selectNodes(L"//Machine/Value")->Getlength(), 3);
+  }
+}
+
 TEST(DomDocument, MalformedXmlGivesAParseErrorWithItsLine)
 {
   struct Case {
