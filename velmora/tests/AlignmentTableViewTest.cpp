@@ -759,6 +759,44 @@ TEST_F(AlignmentTableViewTest, StationAndStartCoordinatesMoveThePointOfBeginning
   }
 }
 
+// Under feet and inches a distance cell's editor opens on decimal feet ("%.*f" of the display
+// value): accepting it as it stands, or a decimal typed over it, keeps that many feet rather
+// than reading the decimals as inches.
+TEST_F(AlignmentTableViewTest, FeetAndInchesCellsEditAsTheDecimalFeetTheEditorShows)
+{
+  constexpr double kFoot = 0.3048006096012192;
+  CAlignmentTableView* table = OpenTable(kThree);
+  ASSERT_NE(table, nullptr);
+  doc->Units()->SetHorizontalDistance(hdist_FeetInches);
+  const Shape first = ShapeOf(Road(), 0), arc = ShapeOf(Road(), 1);
+  struct Case {
+    int row, column;
+    const wchar_t* typed; // null: the editor's own text accepted
+    int element;
+    double Shape::*field;
+    double expected;
+  };
+  const Case cases[] = {
+      {0, 6, nullptr, 0, &Shape::north, first.north},    {0, 7, nullptr, 0, &Shape::east, first.east},
+      {1, 3, nullptr, 1, &Shape::length, arc.length},    {1, 4, nullptr, 1, &Shape::radius, arc.radius},
+      {0, 0, L"12.5", 0, &Shape::station, 12.5 * kFoot}, {0, 3, L"100.5", 0, &Shape::length, 100.5 * kFoot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+    Click(table, c.row, c.column);
+    Click(table, c.row, c.column);
+    HWND edit = Editor(table);
+    ASSERT_NE(edit, nullptr);
+    const std::wstring text = TextOf(edit);
+    table->SetFocus();
+    PumpMessages();
+    EndEdit(table, c.row, c.column, c.typed ? c.typed : text.c_str());
+    // Within the editor's three decimals of a foot.
+    EXPECT_NEAR(ShapeOf(Road(), c.element).*c.field, c.expected, 0.0005 * kFoot)
+        << std::string(text.begin(), text.end());
+  }
+}
+
 TEST_F(AlignmentTableViewTest, InsertAndDeleteKeepTheCurrentRowOnTheTable)
 {
   CAlignmentTableView* table = OpenTable(kThree);

@@ -520,6 +520,49 @@ CWnd* OpenEditor(CPointListView* list)
   return editor ? CWnd::FromHandle(editor) : nullptr;
 }
 
+// Under feet and inches the coordinate editor opens on decimal feet ("%.*f" of the display
+// value), a real number: accepting it as it stands, or a decimal typed over it, keeps that many
+// feet rather than reading the decimals as inches.
+TEST_F(PointListViewTest, FeetAndInchesCoordinatesEditAsTheDecimalFeetTheEditorShows)
+{
+  constexpr double kFoot = 0.3048006096012192;
+  CPointListView* list = OpenList({{L"A", 12.5 * kFoot, 40.25 * kFoot}}, 0, hdist_FeetInches);
+  ASSERT_NE(list, nullptr);
+  CQJ3File& p = Project();
+  const std::uint16_t survey = p.NamedLayerIndex(L"Survey");
+  const geo_nee before = p.PointNEZ(survey, 0);
+  struct Case {
+    int column;
+    const wchar_t* typed; // null: the editor's own text accepted
+    double north, east, elev;
+  };
+  const Case cases[] = {
+      {4, nullptr, before.north, before.east, before.elev},
+      {5, nullptr, before.north, before.east, before.elev},
+      {6, nullptr, before.north, before.east, before.elev},
+      {4, L"20.25", 20.25 * kFoot, before.east, before.elev},
+      {6, L"-3.5", 20.25 * kFoot, before.east, -3.5 * kFoot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    ClickCell(list, 0, c.column);
+    ClickCell(list, 0, c.column);
+    CWnd* editor = OpenEditor(list);
+    ASSERT_NE(editor, nullptr);
+    CString text;
+    editor->GetWindowText(text);
+    list->SetFocus();
+    PumpMessages();
+    EndEdit(list, 0, c.column, c.typed ? c.typed : text.GetString());
+    const geo_nee& nez = p.PointNEZ(survey, 0);
+    // Within the editor's three decimals of a foot (the elevation of 100 m shows as 328.083).
+    EXPECT_NEAR(nez.north, c.north, 0.0005 * kFoot) << CStringA(text).GetString();
+    EXPECT_NEAR(nez.east, c.east, 0.0005 * kFoot) << CStringA(text).GetString();
+    EXPECT_NEAR(nez.elev, c.elev, 0.0005 * kFoot) << CStringA(text).GetString();
+  }
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(PointListViewTest, ASecondClickOrATypedCharacterOpensTheCellsEditor)
 {
   CPointListView* list = OpenList(kFive);

@@ -483,6 +483,44 @@ TEST_F(ProfileTableViewTest, EditorsOpenWithTheTypedDigitOrTheTypesList)
   EXPECT_FALSE(view->CellEditable(1, 6));
 }
 
+// Under feet and inches a cell's editor opens on decimal feet ("%.*f" of the display value):
+// accepting it as it stands keeps the element, and a decimal typed over it is that many feet,
+// not feet and inches.
+TEST_F(ProfileTableViewTest, FeetAndInchesCellsEditAsTheDecimalFeetTheEditorShows)
+{
+  constexpr double kFoot = 0.3048006096012192;
+  const std::vector<Vert> start = {{0, 0, 100, 0}, {1, 200, 103.5, 40}, {0, 400, 102, 0}};
+  CProfileTableView* view = OpenTable(start);
+  ASSERT_NE(view, nullptr);
+  doc->Units()->SetHorizontalDistance(hdist_FeetInches);
+  view->SetFocus();
+  auto key = [&](UINT vk) { velmora::test::PressListKey(view, vk); };
+  key(VK_DOWN);
+  ASSERT_EQ(view->CurrentRow(), 1);
+  for (int column = 1; column <= 3; ++column) {
+    SCOPED_TRACE(column);
+    key(VK_RIGHT);
+    ASSERT_EQ(view->CurrentColumn(), column);
+    key(VK_F2);
+    CWnd* edit = view->GetDlgItem(CCellTableView::kEditorId);
+    ASSERT_NE(edit, nullptr);
+    CString text;
+    edit->GetWindowText(text);
+    view->SetFocus();
+    PumpMessages();
+    EndEdit(view, 1, column, text.GetString());
+    const std::vector<Vert> now = Elements();
+    ASSERT_EQ(now.size(), start.size());
+    // Within the editor's three decimals of a foot.
+    EXPECT_NEAR(now[1].station, 200, 0.0005 * kFoot) << CStringA(text).GetString();
+    EXPECT_NEAR(now[1].elevation, 103.5, 0.0005 * kFoot) << CStringA(text).GetString();
+    EXPECT_NEAR(now[1].length, 40, 0.0005 * kFoot) << CStringA(text).GetString();
+  }
+  EndEdit(view, 1, 3, L"150.5");
+  EXPECT_NEAR(Elements()[1].length, 150.5 * kFoot, 1e-9);
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(ProfileTableViewTest, CommandsWaitForACurrentAlignment)
 {
   CProfileTableView* view = OpenTable({}, false);

@@ -578,7 +578,7 @@ void CAlignmentTableView::ApplyCellEdit(int row, int column, const CString& text
     }
   } else if (column == 0 || column == 6 || column == 7) {
     if (row == 0) {
-      const double V = units->ParseDistance(text.GetString());
+      const double V = CellDistance(*units, text);
       geo_nee nee{};
       m_editStart.GetGrid(nee);
       double station = m_editStation;
@@ -605,7 +605,7 @@ void CAlignmentTableView::ApplyCellEdit(int row, int column, const CString& text
     const int direction = text == velmora::ResourceString(IDS_AT_RIGHT) ? 1 : 0;
     ReplaceElement(row, type, L, R, IsSpiral(type) ? keptR2 : GEO_UNSET, direction, A, false);
   } else if (column >= 3 && column <= 5) {
-    const double V = units->ParseDistance(text.GetString());
+    const double V = CellDistance(*units, text);
     const bool compound = IsSpiral(type) && AlignmentTableFinite(R2);
     // A compound spiral whose radius edit reverses its change of radius becomes the other kind.
     if (compound && type == georoad_HorzEntrySpiral && column == 4 && V < R)

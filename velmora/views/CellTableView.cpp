@@ -1,11 +1,14 @@
 #include "velmora/views/CellTableView.h"
 
 #include "pemrin/InPlaceEditors.h"
+#include "pemrin/QuantityUnits.h"
+#include "pemrin/QuantityUnitsText.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/CustomProjectionResource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 IMPLEMENT_DYNAMIC(CCellTableView, CListView)
@@ -339,6 +342,16 @@ bool CCellTableView::AcceptedEditText(const NMLVDISPINFOW& info, int rowCount, C
   if (item.state == inplaceEnd_Refused)
     AfxMessageBox(velmora::ResourceString(IDS_LTX_INVALID_ENTRY), MB_ICONEXCLAMATION);
   return false;
+}
+
+double CCellTableView::CellDistance(const CQuantityUnits& units, const CString& text)
+{
+  if (units.HorizontalDistance() != hdist_FeetInches)
+    return units.ParseDistance(text.GetString());
+  if (text.IsEmpty())
+    return GEO_UNSET;
+  const double feet = quantity_text::LeadingNumber(text.GetString());
+  return std::isfinite(feet) ? units.HDistanceToMetres(feet) : GEO_UNSET;
 }
 
 void CCellTableView::EndOpenCellEdit(CWnd& view)

@@ -15,6 +15,7 @@
 #include "platform/mfc/ListView.h"
 
 class CQJ3Doc;
+class CQuantityUnits;
 
 class CCellTableView : public CListView {
   DECLARE_DYNAMIC(CCellTableView)
@@ -84,6 +85,12 @@ public:
   // row below `rowCount`; a refused text says "Invalid entry"; a cancel, an accepted empty text
   // and a row at or beyond the count change nothing.
   static bool AcceptedEditText(const NMLVDISPINFOW& info, int rowCount, CString& text);
+  // The metres of a distance typed in a cell's real-number editor. The editor opens on the
+  // display value written as a decimal number ("%.*f" of MetresToHDistance), so under feet and
+  // inches its number is decimal feet, not the feet.inches form the distance edits type; other
+  // units read as ParseDistance reads them. An empty text or one that is no finite number is
+  // GEO_UNSET.
+  static double CellDistance(const CQuantityUnits& units, const CString& text);
   // An editor open over a cell of `view` keeps the focus while a header click, a tool bar button
   // or a menu item acts on the rows. Taking the focus first closes it, which commits its text
   // into the row it was opened on before the rows move under it.

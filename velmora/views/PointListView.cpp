@@ -869,7 +869,7 @@ void CPointListView::ApplyEdit(int row, int column, const CString& text)
     } else if (column >= 4 && column <= 6) {
       geo_nee nez{};
       where.GetGrid(nez);
-      const double value = units->ParseDistance(text.GetString());
+      const double value = CCellTableView::CellDistance(*units, text);
       const bool eastFirst = Coords() == 1 || Coords() == 2;
       if (column == 6)
         nez.elev = value;

@@ -469,7 +469,7 @@ void CProfileTableView::ApplyCellEdit(int row, int column, const CString& text)
   if (m_cachedRow != row)
     LoadCachedElement(row);
   const int newType = column == 0 ? ElementTypeFromName(text) : -1;
-  const double value = column == 0 ? 0.0 : Units()->ParseDistance(text.GetString());
+  const double value = column == 0 ? 0.0 : CellDistance(*Units(), text);
   const double station = m_cachedElement[0];
   const double elevation = m_cachedElement[1];
   const double length = m_cachedElement[2];
