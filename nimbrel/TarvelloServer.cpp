@@ -103,9 +103,10 @@ long cTarvelloServerImpl::Connect(const wchar_t* serverName, TV_AuthType auth, c
 
 long cTarvelloServerImpl::OpenDatabase(const wchar_t* name)
 {
-  // The same name needs no reconnection, unless the last attempt left no open connection: a
-  // retry after a failed open must not report success without a database.
-  if (database == name && IsOpen(connections[0]))
+  // The same name needs no reconnection, unless the last attempt left a connection closed: a
+  // retry after a failed open must not report success without a database or without the
+  // machine-object connection (and the schema version read once both are open).
+  if (database == name && IsOpen(connections[0]) && IsOpen(connections[1]))
     return 0;
   const std::wstring s = server, u = user, p = password;
   return Connect(s.c_str(), authType, u.c_str(), p.c_str(), name);

@@ -138,6 +138,31 @@ TEST_F(TarvelloServerTest, ARetriedOpenOfAMissingDatabaseFailsAgain)
   EXPECT_TRUE(cTarvelloServerImpl::IsOpen(server.Impl()->connections[1]));
 }
 
+TEST_F(TarvelloServerTest, ARetriedOpenAfterTheMachineObjectConnectionFailedFailsAgain)
+{
+  // The database takes one session of an ordinary login: the query connection opens on it and the
+  // machine-object connection is refused.
+  const std::string name =
+      MakeDatabase(testsupport::PostgresCluster::DatabaseNameForTest(), "VALUES (35, 'v')");
+  const std::string role = "one_" + name;
+  ASSERT_TRUE(Cluster().Sql("postgres", "CREATE ROLE \"" + role + "\" LOGIN PASSWORD 'pw';"));
+  ASSERT_TRUE(Cluster().Sql(name, "GRANT USAGE ON SCHEMA slo TO \"" + role + "\";"));
+  ASSERT_TRUE(Cluster().Sql("postgres", "ALTER DATABASE \"" + name + "\" CONNECTION LIMIT 1;"));
+  cTarvelloServer server;
+  ASSERT_EQ(server.OpenServer(Folder().c_str(), TV_AuthSqlLogin, Wide(role).c_str(), L"pw"), 0);
+  cTarvelloServerImpl& impl = *server.Impl();
+  EXPECT_EQ(server.OpenDatabase(Wide(name).c_str()), E_FAIL);
+  ASSERT_TRUE(cTarvelloServerImpl::IsOpen(impl.connections[0]));
+  ASSERT_FALSE(cTarvelloServerImpl::IsOpen(impl.connections[1]));
+  EXPECT_NE(server.OpenDatabase(Wide(name).c_str()), 0) << "no success without the machine-object connection";
+  // Once the database takes both sessions the same name opens it whole.
+  ASSERT_TRUE(Cluster().Sql("postgres", "ALTER DATABASE \"" + name + "\" CONNECTION LIMIT -1;"));
+  EXPECT_EQ(server.OpenDatabase(Wide(name).c_str()), 0);
+  EXPECT_TRUE(cTarvelloServerImpl::IsOpen(impl.connections[0]));
+  EXPECT_TRUE(cTarvelloServerImpl::IsOpen(impl.connections[1]));
+  EXPECT_EQ(impl.databaseVersion, 35u);
+}
+
 TEST_F(TarvelloServerTest, AFailedOpenServerReturnsEFailAndLeavesTheMachineObjectConnection)
 {
   cTarvelloServer server;
