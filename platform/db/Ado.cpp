@@ -835,6 +835,13 @@ HRESULT ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, const Column& c, _variant_
     if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind)))
       return failed();
     if (ind != SQL_NULL_DATA) {
+      // A time of day is that time on day 0 (1899-12-30), as an automation date holds a time;
+      // the driver puts it on the current date.
+      if (c.sqlType == SQL_TYPE_TIME) {
+        ts.year = 1899;
+        ts.month = 12;
+        ts.day = 30;
+      }
       bool ok = false;
       const DATE d = FromTimestamp(ts, ok);
       if (!ok)

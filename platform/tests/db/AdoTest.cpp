@@ -277,6 +277,9 @@ TEST_F(AdoTest, EachColumnArrivesAsTheTypeAndVariantOfItsKind)
       {L"false", adBoolean, VT_BOOL, _variant_t(false)},
       {L"'1970-01-02 06:00:00'::timestamp", adDBTimeStamp, VT_DATE, _variant_t(25570.25, VT_DATE)},
       {L"'1970-01-02'::date", adDBDate, VT_DATE, _variant_t(25570.0, VT_DATE)},
+      // A time of day is that time on day 0, whatever the date it is read on.
+      {L"'06:00:00'::time", adDBTimeStamp, VT_DATE, _variant_t(0.25, VT_DATE)},
+      {L"'18:00:00'::time", adDBTimeStamp, VT_DATE, _variant_t(0.75, VT_DATE)},
       {L"'x'::text", adLongVarWChar, VT_BSTR, _variant_t(L"x")},
   };
   _ConnectionPtr c = Open();
