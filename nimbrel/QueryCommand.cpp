@@ -80,6 +80,15 @@ long OpenAndWait(const _RecordsetPtr& recordset, const _CommandPtr& command, HAN
   return recordset->GetadoEOF() ? S_FALSE : S_OK;
 }
 
+void MovePastDeliveredRow(const _RecordsetPtr& recordset)
+{
+  try {
+    recordset->MoveNext();
+  } catch (const _com_error&) {
+    // The set has ended; the row read stands.
+  }
+}
+
 void CloseRecordset(_RecordsetPtr& recordset)
 {
   try {

@@ -199,7 +199,7 @@ bool cTarvelloQueryImpl::NextSample(cQueryResult& work)
     work.machine = entry->machine.get();
     FeedSample(*entry->machine, work);
     FillPositions(work, *entry->machine, requestedPoints, entry->machinePoints);
-    recordset->MoveNext();
+    MovePastDeliveredRow(recordset);
     return true;
   }
 }

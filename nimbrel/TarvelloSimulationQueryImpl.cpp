@@ -122,7 +122,7 @@ bool cTarvelloSimulationQueryImpl::NextSample(cQueryResult& work)
     if (!FillSimulationPositions(work, *entry->machine, SimulationPoints(*entry->machine)))
       continue;
     work.machine = entry->machine.get();
-    recordset->MoveNext();
+    MovePastDeliveredRow(recordset);
     return true;
   }
 }

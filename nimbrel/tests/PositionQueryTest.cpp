@@ -7,6 +7,7 @@
 #include "nimbrel/tests/QueryChecks.h"
 #include "nimbrel/tests/ScriptedMachine.h"
 #include "nimbrel/tests/SiteDbTest.h"
+#include "platform/db/Ado.h"
 #include "testsupport/sitedb/PositionHistory.h"
 
 #include <gtest/gtest.h>
@@ -416,6 +417,36 @@ TEST_F(PositionQueryTest, AnUnreadableRowFailsEveryCallUntouchedAndADateThatIsNo
   EXPECT_FALSE(query->GetQueryResult(untouched));
   EXPECT_EQ(untouched.clientId, 55u);
   EXPECT_TRUE(traces.empty());
+}
+
+TEST_F(PositionQueryTest, ANextBlockThatFailsToArriveEndsTheSetAfterTheRowsAlreadyRead)
+{
+  // Blocks of two rows; the third row divides by zero when the second block is fetched (the
+  // procedure's one select is read row by row through the server's cursor).
+  ASSERT_TRUE(db->Define(testsupport::sitedb::ProcedureSql(
+      "uspNimqGetMachineQueryResults4",
+      {{"smallint"}, {"timestamp"}, {"timestamp"}, {"integer"}, {"integer"}, {"integer"}, {"integer"}},
+      testsupport::sitedb::PositionColumns(true, true),
+      "SELECT " + testsupport::sitedb::PositionSelectList(true, true) +
+          R"( FROM slo."PosnHist" WHERE (3 - "Seq") / (3 - "Seq") = 1)",
+      testsupport::sitedb::Logging::Unlogged)));
+  for (const PositionRow& r : {Row(1), Row(2), Row(3), Row(4)})
+    ASSERT_TRUE(AddPosition(*db, r));
+  const std::size_t before = platform::db::FetchBlockRows();
+  platform::db::SetFetchBlockRows(2); // read by the connection when it opens
+  server.CloseServer();
+  OpenSiteDatabase();
+  platform::db::SetFetchBlockRows(before);
+  server.SelectSite(65539);
+  Version(28);
+  auto query = Scripted();
+  ASSERT_EQ(query->Execute(), S_OK);
+  EXPECT_EQ(Drain(*query), (std::vector<std::int64_t>{1, 2}))
+      << "the last row of the first block is not lost";
+  cQueryResult untouched;
+  untouched.clientId = 55;
+  EXPECT_FALSE(query->GetQueryResult(untouched)) << "the failed block ended the set";
+  EXPECT_EQ(untouched.clientId, 55u);
 }
 
 TEST_F(PositionQueryTest, CancelEndsDeliveryUntilTheNextExecuteAndCancelBeforeExecuteIsForgotten)

@@ -7,6 +7,7 @@
 #include "nimbrel/tests/QueryChecks.h"
 #include "nimbrel/tests/ScriptedMachine.h"
 #include "nimbrel/tests/SiteDbTest.h"
+#include "platform/db/Ado.h"
 #include "testsupport/sitedb/PositionHistory.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,35 @@ TEST_F(SimulationQueryTest, AnUnreadableRowFailsEveryCallUntouchedUntilTheNextEx
     destroyed = 0;
   }
   EXPECT_TRUE(traces.empty());
+}
+
+TEST_F(SimulationQueryTest, ANextBlockThatFailsToArriveEndsTheSetAfterTheRowsAlreadyRead)
+{
+  // Blocks of two rows; the third row divides by zero when the second block is fetched (the
+  // procedure's one select is read row by row through the server's cursor).
+  ASSERT_TRUE(db->Define(testsupport::sitedb::ProcedureSql(
+      "uspNimqGetSimulationQueryResults", {{"smallint"}, {"timestamp"}, {"timestamp"}, {"bigint"}},
+      testsupport::sitedb::PositionColumns(true, false) + R"(, "VersionStamp" bytea)",
+      "SELECT " + testsupport::sitedb::PositionSelectList(true, false) +
+          R"(, "VersionStamp" FROM slo."PosnHist" WHERE (3 - "Seq") / (3 - "Seq") = 1)",
+      testsupport::sitedb::Logging::Unlogged)));
+  for (const PositionRow& r : {Row(1), Row(2), Row(3), Row(4)})
+    ASSERT_TRUE(AddPosition(*db, r));
+  const std::size_t before = platform::db::FetchBlockRows();
+  platform::db::SetFetchBlockRows(2); // read by the connection when it opens
+  server.CloseServer();
+  OpenSiteDatabase();
+  platform::db::SetFetchBlockRows(before);
+  server.SelectSite(65539);
+  Version(17);
+  auto query = Scripted();
+  ASSERT_EQ(query->Execute(), S_OK);
+  EXPECT_EQ(Drain(*query), (std::vector<std::int64_t>{1, 2}))
+      << "the last row of the first block is not lost";
+  cQueryResult untouched;
+  untouched.clientId = 55;
+  EXPECT_FALSE(query->GetQueryResult(untouched)) << "the failed block ended the set";
+  EXPECT_EQ(untouched.clientId, 55u);
 }
 
 TEST_F(SimulationQueryTest, WithoutAConnectionOrTheProcedureExecuteFailsUntraced)
