@@ -72,7 +72,8 @@ FaceMeasurement::Outcome FaceMeasurement::Add(double angle, DWORD now)
     return Outcome::NoData;
   }
   Outcome outcome = Outcome::Measuring;
-  if (angle != kUnset) {
+  // An angle that is no number is no angle: it would make the whole face's mean no number.
+  if (angle != kUnset && !std::isnan(angle)) {
     m_lastData = now;
     if (std::abs(angle) > kOneDegree) {
       if (now - m_start <= kSettleMs)

@@ -33,7 +33,8 @@ int ArcSeconds(double radians);
 // Both axes under the tolerance: nothing to upload.
 bool WithinTolerance(double axis1, double axis2);
 
-// One face's measurement, fed with each new beam angle (2e-308: none) and the time it came.
+// One face's measurement, fed with each new beam angle (2e-308 or no number: none) and the time
+// it came.
 class FaceMeasurement {
 public:
   enum class Outcome {

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -160,4 +161,31 @@ TEST_F(SorvikLevelCalibrationTest, AFaceNeedsMoreThanThirtySecondsAndOneSample)
     EXPECT_EQ(face.Add(Beam(0.0005), clock + t), Outcome::Measuring) << t;
   EXPECT_EQ(face.Add(kUnsetAngle, clock + 30001), Outcome::Complete);
   EXPECT_NEAR(face.Mean(), 0.0005, 5e-7);
+}
+
+TEST(SorvikLevelCalibrationFace, AnAngleThatIsNoNumberCountsAsNoAngle)
+{
+  // The receiver's binary beam record carries the angle as a raw double, so a face may be fed
+  // one that is no number; it must neither enter the mean nor keep the face alive.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double bad : {nan, -nan, std::numeric_limits<double>::signaling_NaN()}) {
+    FaceMeasurement face;
+    const DWORD start = 1000;
+    face.Start(start);
+    EXPECT_EQ(face.Add(0.0004, start + 1000), Outcome::Measuring) << bad;
+    EXPECT_EQ(face.Add(bad, start + 2000), Outcome::Measuring) << bad;
+    EXPECT_EQ(face.Count(), 1) << bad;
+    EXPECT_DOUBLE_EQ(face.Mean(), 0.0004) << bad;
+    Outcome outcome = Outcome::Measuring;
+    for (DWORD t = 3000; t <= 31000 && outcome == Outcome::Measuring; t += 1000)
+      outcome = face.Add(t % 2000 ? 0.0006 : bad, start + t);
+    EXPECT_EQ(outcome, Outcome::Complete) << bad;
+    EXPECT_TRUE(std::isfinite(face.Mean())) << bad;
+    EXPECT_NEAR(face.Mean(), (0.0004 + 15 * 0.0006) / 16, 1e-12) << bad;
+    // Only such angles for more than ten seconds: no data.
+    face.Start(start);
+    EXPECT_EQ(face.Add(0.0004, start + 1000), Outcome::Measuring) << bad;
+    EXPECT_EQ(face.Add(bad, start + 11000), Outcome::Measuring) << bad;
+    EXPECT_EQ(face.Add(bad, start + 11001), Outcome::NoData) << bad;
+  }
 }
