@@ -134,6 +134,8 @@ void CCopySorvikDataDlg::FillProjects()
 void CCopySorvikDataDlg::LoadProject()
 {
   const CString path = SelectedText(m_project);
+  // What an earlier project gave goes first: a project that does not read offers nothing.
+  m_source.clear();
   if (!path.IsEmpty()) {
     VU21WaitCursor wait;
     const CString extension = PathFindExtensionW(path.GetString());

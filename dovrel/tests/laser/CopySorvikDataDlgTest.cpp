@@ -208,4 +208,37 @@ TEST_F(CopySorvikDataDlgTest, AnEmptyFolderOffersNothingAndOkMergesNothing)
   EXPECT_EQ(std::wstring(target[0].m_identifier), L"0.90");
 }
 
+TEST_F(CopySorvikDataDlgTest, AProjectThatDoesNotReadCopiesNothingOfTheOneShownBefore)
+{
+  // A project whose header names it but whose body was cut short: listed, but not readable.
+  WriteProject(root / "broken.gc3", L"Broken", {CopyStation(L"TX-B", 2, L"B", 0, 3)});
+  const auto size = fs::file_size(root / "broken.gc3");
+  fs::resize_file(root / "broken.gc3", size / 2);
+  std::vector<CSorvikTransmitterParams> target{CopyStation(L"TX-1", 2, L"0.90", 5, 1)};
+  CopyDlg dlg(&target, nullptr);
+  std::vector<std::wstring> projects;
+  int shownBefore = -1;
+  std::vector<std::vector<std::wstring>> rows;
+  script.Run({[&] {
+                projects = Items(dlg.m_hWnd, CopyDlg::kProject);
+                shownBefore = ListOf(dlg).GetItemCount();
+                const auto broken = std::find(projects.begin(), projects.end(), L"Broken");
+                Pick(dlg.m_hWnd, CopyDlg::kProject, static_cast<int>(broken - projects.begin()));
+              },
+              [&] {
+                for (int r = 0; r < ListOf(dlg).GetItemCount(); ++r)
+                  rows.push_back(Row(ListOf(dlg), r, 2));
+                Press(dlg.m_hWnd, CopyDlg::kOk);
+              }});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_FALSE(script.GaveUp());
+  ASSERT_NE(std::find(projects.begin(), projects.end(), L"Broken"), projects.end());
+  EXPECT_EQ(projects.front(), L"Other");
+  EXPECT_EQ(shownBefore, 3) << "the first project's transmitters were shown";
+  EXPECT_TRUE(rows.empty()) << "the unreadable project has no transmitters to show";
+  ASSERT_EQ(target.size(), 1u) << "nothing of the project shown before is copied";
+  EXPECT_EQ(std::wstring(target[0].m_identifier), L"0.90");
+  EXPECT_EQ(target[0].m_calibrationTime, 5u);
+}
+
 } // namespace
