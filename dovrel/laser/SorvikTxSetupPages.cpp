@@ -219,8 +219,10 @@ bool CSorvikTxSetupTabDlg::Download(int row)
     return false;
   XMLComms link = receiverLink->GetParameters();
   link.ComPortNum = static_cast<BYTE>(m_pSetup ? m_pSetup->m_nTransmitterPort : kFirstPort);
-  // The driver works on the project's own station.
-  CSorvikTransmitter transmitter(&(*stations)[static_cast<std::size_t>(row)], m_waits);
+  // The driver works on a copy of the station, which replaces the project's own only when the
+  // whole table came: a download that fails part way keeps none of what it read.
+  CSorvikTransmitterParams station = (*stations)[static_cast<std::size_t>(row)];
+  CSorvikTransmitter transmitter(&station, m_waits);
   bool connected = transmitter.Connect(link) != 0;
   bool done = false;
   if (connected) {
@@ -233,6 +235,8 @@ bool CSorvikTxSetupTabDlg::Download(int row)
   }
   if (connected)
     transmitter.Disconnect();
+  if (done)
+    (*stations)[static_cast<std::size_t>(row)] = station;
   return done;
 }
 

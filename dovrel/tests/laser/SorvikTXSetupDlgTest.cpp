@@ -306,3 +306,54 @@ TEST_F(SorvikTXSetupDlgTest, AnUploadFailingFiveTimesClosesTheReceiversLinkAndOk
   EXPECT_EQ(ScopedSite::Stations().size(), 1u) << "the changes stay in the project";
   EXPECT_TRUE(dlg->m_bStationChanged);
 }
+
+TEST_F(SorvikTXSetupDlgTest, ADownloadThatFailsPartWayLeavesTheStationAsItWas)
+{
+  // The transmitter answers its identity and the first two blocks, then falls silent.
+  lasertest::SorvikTransmitterPeer peer(8);
+  peer.SetChannel(3);
+  peer.SetFirmware("2.07");
+  peer.SetBlock(1, {11, 11, 11, 11, 11, 11, 11, 11, 11, 11});
+  peer.SetBlock(2, {22, 22, 22, 22, 22, 22, 22, 22, 22, 22});
+  const std::string first = peer.BlockReply(1), second = peer.BlockReply(2);
+  peer.Answer('Z', [first, second](const std::string& body) {
+    return body == "Z,1,@" ? first : body == "Z,2,@" ? second : std::string();
+  });
+  ScopedSite site([] {
+    auto stations = TwoStations();
+    stations[0].m_identifier = L"1.00";
+    for (auto& block : stations[0].m_calibrationTable)
+      for (std::int16_t& v : block)
+        v = 5;
+    return stations;
+  });
+  auto dlg = Open();
+  std::vector<CSorvikTransmitterParams> afterFailure;
+  script.Run({[&] {
+                dlg->TransmittersPage()->SetTransmitterWaits(lasertest::SilentTransmitterWaits());
+                Pick(dlg->TransmittersPage()->m_hWnd, Transmitters::kPort, 7);
+              },
+              [&] { ClickRow(dlg->TransmittersPage()->List(), 0); },
+              [&] {
+                answer = IDOK;
+                Press(dlg->TransmittersPage()->m_hWnd, Transmitters::kDownload);
+              },
+              [&] {
+                afterFailure = ScopedSite::Stations();
+                ClickCentre(dlg->OkButton()->m_hWnd);
+              }});
+  EXPECT_EQ(dlg->DoModal(), IDOK);
+  EXPECT_FALSE(script.GaveUp());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, L"Failed to download calibration data !");
+  EXPECT_GE(peer.CountOf('Z'), 3u) << "the first blocks came before the silence";
+  ASSERT_EQ(afterFailure.size(), 2u);
+  const CSorvikTransmitterParams& station = afterFailure[0];
+  EXPECT_EQ(station.m_channel, 1) << "the channel of a failed download is not taken";
+  EXPECT_EQ(station.m_stationSetUp, 1);
+  EXPECT_EQ(std::wstring(station.m_identifier), L"1.00");
+  for (int block = 0; block < 4; ++block)
+    for (int i = 0; i < 10; ++i)
+      EXPECT_EQ(station.m_calibrationTable[block][i], 5) << "block " << block + 1 << " value " << i;
+  EXPECT_FALSE(dlg->m_bUploadTransmitters);
+}
