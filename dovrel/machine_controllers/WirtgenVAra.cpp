@@ -241,6 +241,12 @@ void CWirtgenVAra::HandlePacket(tagCAN_PACKET& packet)
       kept = i;
   if (kept < 0)
     return;
+  // Bytes at and beyond the frame's length are not the machine's: a frame too short for what it
+  // carries (a depth with its bytes 2 and 5, an elevation word, the four slope words) is not
+  // decoded, kept or counted.
+  const size_t needed = kept <= RX_DEPTH_RIGHT ? 6 : kept == RX_SLOPES ? 8 : 2;
+  if (packet.dlc < needed)
+    return;
   const BYTE* data = packet.data;
   double slopes[4] = {};
   {

@@ -178,6 +178,65 @@ TEST_F(WirtgenVAraTest, ElevationFramesReachTheTwoSensorsAndEveryFrameIsCounted)
   EXPECT_EQ(a->Identifier(), CString(L"Sonic Sensor"));
 }
 
+// A depth needs six bytes, an elevation two and the slopes all eight: what lies beyond a shorter
+// frame's length is not the machine's, so such a frame feeds no sensor, is not kept and does not
+// count; the shortest whole frames still do.
+TEST_F(WirtgenVAraTest, FrameShorterThanItsValuesNeedIsIgnored)
+{
+  std::vector<CSlopeSensor*> sensors;
+  vara_.GetSlopeSensors(sensors);
+  ASSERT_EQ(sensors.size(), 4u);
+  C2DElevationSensor* elevation[2] = {vara_.GetElevationSensor(SMP_IMPLEMENT_LEFT),
+                                      vara_.GetElevationSensor(SMP_IMPLEMENT_RIGHT)};
+  ASSERT_NE(elevation[0], nullptr);
+  ASSERT_NE(elevation[1], nullptr);
+  const std::initializer_list<BYTE> full = {0x01, 0xF4, 0x07, 0xE8, 0x03, 0x09, 0xD0, 0x07};
+  const struct {
+    DWORD id;
+    WORD needed;
+  } frames[] = {{0x028, 6}, {0x032, 6}, {0x030, 6}, {0x001, 2}, {0x002, 2}, {0x18F, 8}};
+  for (const auto& f : frames)
+    for (WORD dlc = 0; dlc < f.needed; ++dlc)
+      vara_.Receive(CanFrame(f.id, 0, dlc, full));
+
+  int counts[6];
+  vara_.GetRxPacketCounts(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(counts[i], 0) << "frame " << i;
+  unsigned short depth = 0;
+  BYTE byte2 = 0, byte5 = 0;
+  EXPECT_FALSE(vara_.DepthOfCutLeft(depth, byte2, byte5));
+  EXPECT_FALSE(vara_.DepthOfCutCentre(depth, byte2, byte5));
+  EXPECT_FALSE(vara_.DepthOfCutRight(depth, byte2, byte5));
+  EXPECT_EQ(byte2, 0xFF) << "no depth was taken";
+  for (C2DElevationSensor* sensor : elevation)
+    EXPECT_FALSE(sensor->IsConnected()) << "an elevation nobody sent";
+  double a = 1, b = 1, c = 1, d = 1;
+  vara_.GetSlope(a, b, c, d);
+  EXPECT_EQ(a, 0.0);
+  EXPECT_EQ(b, 0.0);
+  EXPECT_EQ(c, 0.0);
+  EXPECT_EQ(d, 0.0);
+  for (CSlopeSensor* sensor : sensors)
+    EXPECT_EQ(SlopeOf(sensor), 0.0) << "a slope nobody sent";
+  BYTE kept[48];
+  vara_.GetRxPacketContents(kept);
+  for (BYTE byte : kept)
+    EXPECT_EQ(byte, 0);
+
+  for (const auto& f : frames)
+    vara_.Receive(CanFrame(f.id, 0, f.needed, full));
+  vara_.GetRxPacketCounts(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(counts[i], 1) << "frame " << i;
+  EXPECT_TRUE(vara_.DepthOfCutLeft(depth, byte2, byte5));
+  EXPECT_EQ(depth, 500);
+  EXPECT_EQ(byte5, 9);
+  EXPECT_EQ(elevation[0]->GetElevation(), 0xF401);
+  vara_.GetSlope(a, b, c, d);
+  EXPECT_DOUBLE_EQ(d, std::atan(0x07D0 / 10000.0));
+}
+
 TEST_F(WirtgenVAraTest, SlopeSensorsAreFoundByAxisAndMount)
 {
   std::vector<CSlopeSensor*> s;
