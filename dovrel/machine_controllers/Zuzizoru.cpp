@@ -45,8 +45,11 @@ void CZuzizoru::HandlePacket(tagCAN_PACKET& packet)
     m_heartbeatBytes = bytes;
     m_heartbeatTime = now;
     m_heartbeatOK = true;
-    m_screedDirection = bytes[1] & 0x03;
-    m_drivingDirection = (bytes[1] >> 2) & 0x03;
+    // A heartbeat too short for byte 1 keeps the directions the last one brought.
+    if (packet.dlc >= 2) {
+      m_screedDirection = bytes[1] & 0x03;
+      m_drivingDirection = (bytes[1] >> 2) & 0x03;
+    }
   }
   ++m_heartbeats;
 }

@@ -140,6 +140,14 @@ TEST_F(ZuzizoruTest, HeartbeatByteOneGivesBothDirections)
             (std::vector<BYTE>{0x11, 0x06, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(static_cast<int>(zuzi_.ScreedDirection()), 2);
   EXPECT_EQ(static_cast<int>(zuzi_.DrivingDirection()), 1);
+  // One without byte 1 is still a heartbeat, but the directions it never carried stay as they were.
+  for (WORD dlc : {0, 1}) {
+    zuzi_.Receive(CanFrame(0x18FF4501, CAN_FLAG_EXTENDED, dlc, {0x11, 0x0F}));
+    EXPECT_TRUE(zuzi_.HeartbeatOK());
+    EXPECT_EQ(static_cast<int>(zuzi_.ScreedDirection()), 2) << dlc;
+    EXPECT_EQ(static_cast<int>(zuzi_.DrivingDirection()), 1) << dlc;
+  }
+  EXPECT_EQ(CountsOf(zuzi_).heartbeats, 9);
 }
 
 // A heartbeat over the bus at t: a send at t + 1000 keeps the link, one at t + 1001 closes it. A
