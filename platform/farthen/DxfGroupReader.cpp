@@ -69,7 +69,8 @@ bool DxfParseReal(std::string_view text, double& value)
   const std::string_view v = DxfTrim(text);
   const char* first = v.data();
   const char* last = v.data() + v.size();
-  if (first != last && *first == '+')
+  // A '+' may lead the digits; one before a '-' stays, so that "+-5" is refused.
+  if (last - first > 1 && *first == '+' && first[1] != '-')
     ++first;
   double d = 0.0;
   const auto [end, ec] = std::from_chars(first, last, d);
@@ -84,7 +85,8 @@ bool DxfParseInteger(std::string_view text, long long& value)
   const std::string_view v = DxfTrim(text);
   const char* first = v.data();
   const char* last = v.data() + v.size();
-  if (first != last && *first == '+')
+  // A '+' may lead the digits; one before a '-' stays, so that "+-5" is refused.
+  if (last - first > 1 && *first == '+' && first[1] != '-')
     ++first;
   long long i = 0;
   const auto [end, ec] = std::from_chars(first, last, i);

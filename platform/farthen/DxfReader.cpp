@@ -290,7 +290,8 @@ private:
     double d = 0.0;
     const char* first = v.data();
     const char* last = v.data() + v.size();
-    if (first != last && *first == '+')
+    // A '+' may lead the digits; one before a '-' stays, so that "+-5" is refused.
+    if (last - first > 1 && *first == '+' && first[1] != '-')
       ++first;
     const auto [end, ec] = std::from_chars(first, last, d);
     if (first == last || ec != std::errc() || end != last || !std::isfinite(d))
@@ -322,7 +323,8 @@ private:
     long long i = 0;
     const char* first = v.data();
     const char* last = v.data() + v.size();
-    if (first != last && *first == '+')
+    // A '+' may lead the digits; one before a '-' stays, so that "+-5" is refused.
+    if (last - first > 1 && *first == '+' && first[1] != '-')
       ++first;
     const auto [end, ec] = std::from_chars(first, last, i);
     if (first == last || ec != std::errc() || end != last)

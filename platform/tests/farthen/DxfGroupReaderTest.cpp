@@ -208,9 +208,20 @@ TEST(DxfGroupReader, NumbersAreReadStrictly)
     bool integer;
   };
   const std::vector<Case> cases = {
-      {" 1.5 ", true, 1.5, false}, {"+2", true, 2.0, true},   {"-3", true, -3.0, true},
-      {"1e3", true, 1000.0, false}, {"nan", false, 0.0, false}, {"1.5x", false, 0.0, false},
-      {"", false, 0.0, false},      {"1e999", false, 0.0, false},
+      {" 1.5 ", true, 1.5, false},
+      {"+2", true, 2.0, true},
+      {"-3", true, -3.0, true},
+      {"1e3", true, 1000.0, false},
+      {"nan", false, 0.0, false},
+      {"1.5x", false, 0.0, false},
+      {"", false, 0.0, false},
+      {"1e999", false, 0.0, false},
+      // One sign only: a '+' followed by another sign is no number.
+      {"+-5", false, 0.0, false},
+      {"+-1.5", false, 0.0, false},
+      {"++5", false, 0.0, false},
+      {"+", false, 0.0, false},
+      {" +-0 ", false, 0.0, false},
   };
   for (const Case& c : cases) {
     double d = 0.0;
