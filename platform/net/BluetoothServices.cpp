@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -101,6 +102,9 @@ bool ParseAddress(const wchar_t* text, BTH_ADDR& address)
   for (int i = 0; i < 6; ++i) {
     const std::wstring pair = s.substr(static_cast<std::size_t>(i) * 3, 2);
     if (i < 5 && s[static_cast<std::size_t>(i) * 3 + 2] != L':')
+      return false;
+    // Two hex digits exactly: the number reader below would also take a sign or a blank.
+    if (!std::iswxdigit(pair[0]) || !std::iswxdigit(pair[1]))
       return false;
     wchar_t* end = nullptr;
     const unsigned long byte = std::wcstoul(pair.c_str(), &end, 16);

@@ -155,6 +155,26 @@ TEST_F(BluetoothServices, QueriesOutsideTheBluetoothNameSpaceOrWithABadAddressAr
   }
 }
 
+TEST_F(BluetoothServices, AnAddressByteOtherThanTwoHexDigitsIsRefused)
+{
+  bool asked = false;
+  platform::net::SetBluetoothServiceSource(
+      [&](BTH_ADDR, WORD, std::vector<platform::net::BluetoothServiceRecord>&) {
+        asked = true;
+        return 0;
+      });
+  // Each of these reads as a number of its own and would name another device.
+  const wchar_t* const cases[] = {L"(00:11:22:33:44:-1)", L"(00:11:22:33:44:+f)", L"(00:11:22:33:44: f)",
+                                  L"-0:11:22:33:44:55", L"00:11:+2:33:44:55"};
+  for (const wchar_t* context : cases) {
+    HANDLE lookup = reinterpret_cast<HANDLE>(1);
+    EXPECT_EQ(Begin(context, lookup), SOCKET_ERROR) << testing::PrintToString(std::wstring(context));
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    EXPECT_EQ(lookup, nullptr);
+  }
+  EXPECT_FALSE(asked) << "no device is asked for a refused address";
+}
+
 TEST_F(BluetoothServices, TheSourcesErrorFailsTheBegin)
 {
   platform::net::SetBluetoothServiceSource(
