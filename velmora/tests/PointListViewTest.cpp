@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -481,6 +483,24 @@ TEST_F(PointListViewTest, CoordinateColumnsSortByTheOrdinateTheyShow)
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();
   }
+}
+
+// A project file can hold a point whose ordinate is no number (its reader takes the stored value
+// as it is); sorting by that ordinate still orders every other point, the odd one after them.
+TEST_F(PointListViewTest, APointWithoutANumberForItsOrdinateSortsAfterTheOthers)
+{
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  CPointListView* list = OpenList({{L"A", 3, 30}, {L"B", none, 20}, {L"C", 1, 10}});
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(std::isnan(Project().PointNEZ(Project().NamedLayerIndex(L"Survey"), 1).north))
+      << "the file kept the point as it was written";
+  using Names = std::vector<std::wstring>;
+  ClickHeader(list, 4);
+  EXPECT_EQ(ShownNames(list), (Names{L"C", L"A", L"B"})) << "northing ascending";
+  ClickHeader(list, 4);
+  EXPECT_EQ(ShownNames(list), (Names{L"B", L"A", L"C"})) << "northing descending";
+  ClickHeader(list, 5);
+  EXPECT_EQ(ShownNames(list), (Names{L"C", L"B", L"A"})) << "easting, all numbers";
 }
 
 // Attributes tagged as a vertical distance show and edit in the unit system's form and are

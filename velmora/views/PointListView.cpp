@@ -100,11 +100,15 @@ CString Formatted(const wchar_t* format, double value)
   return text;
 }
 
-// Compares two signed-value keys written with "%f".
+// Compares two signed-value keys written with "%f". A key that is no number ("nan", a coordinate
+// a file held as such) sorts after every number: compared as equal to all of them, it would leave
+// the sort without one order and the numbers around it unsorted.
 int CompareNumbers(const CString& a, const CString& b)
 {
   const double x = std::wcstod(a.GetString(), nullptr);
   const double y = std::wcstod(b.GetString(), nullptr);
+  if (std::isnan(x) || std::isnan(y))
+    return static_cast<int>(std::isnan(x)) - static_cast<int>(std::isnan(y));
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
