@@ -356,8 +356,10 @@ BOOL CNameAndTypeDlg::OnKillActive()
       laser.Use2DMode = false;
       m_xml->ModifyRecord(laser, false, 0);
     }
+    // The machine still has the name it had when the page was entered: a new name typed here is
+    // given to it below.
     XMLMachine header;
-    header.Name = name;
+    header.Name = m_machineName;
     if (m_xml->ExtractHeader(header, true)) {
       header.CurrentSensorType = sensor;
       header.CurrentMountPoint = location;

@@ -303,6 +303,36 @@ TEST_F(NameAndTypeDlgTest, RenamingAloneChangesOnlyTheNameAndAsksForNoReload)
   EXPECT_FALSE(FirstPage()->ReloadRequired());
 }
 
+// The header's sensor type and location are those chosen when the machine is renamed on the
+// same visit: the header is looked up under the name the file still holds, not the one typed.
+TEST_F(NameAndTypeDlgTest, RenamingWithANewSensorOrLocationKeepsBothInTheHeader)
+{
+  const struct {
+    const char* name;
+    UINT combo;
+    UINT text;
+    const wchar_t* sensor;
+    const wchar_t* location;
+  } cases[] = {{"sensor type", CNameAndTypeDlg::kSensorType, kPzGnssText, L"pzGPS", L"Body"},
+               {"location", CNameAndTypeDlg::kLocation, kMiddleText, L"GPS", L"Implement Middle"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFile(CGPS::StaticIdentifier(), L"Body");
+    ASSERT_TRUE(file->CreateRecord(Sensor(L"Body", L"GPS", L"UDP")));
+    Open(false);
+    TypeName(L"DOZER 9");
+    Choose(c.combo, Resource(c.text));
+    PressNext();
+    const XMLMachine header = Header(L"DOZER 9");
+    EXPECT_EQ(header.CurrentSensorType, CString(c.sensor));
+    EXPECT_EQ(header.CurrentMountPoint, CString(c.location));
+    XMLMachine old;
+    old.Name = L"Rig 1";
+    EXPECT_FALSE(file->ExtractHeader(old, true)) << "the machine was renamed, not copied";
+    CloseWizard();
+  }
+}
+
 TEST_F(NameAndTypeDlgTest, TheNamesOfTheDataFoldersMachineFilesAreForbidden)
 {
   for (const char* name : {"Grader 2.mx3", "Loader.MX3", "notes.txt", "Short.mx"})
