@@ -249,8 +249,10 @@ std::optional<DWORD> CGPSCommsDlg::AddressFromEdits() const
 
 WORD CGPSCommsDlg::PortFromEdit() const
 {
-  // The leading digits as a decimal number (0 when there are none), kept in 16 bits.
-  return static_cast<WORD>(std::wcstoul(EditText(m_ipPort).GetString(), nullptr, 10));
+  // The leading digits as a decimal number; 0 when there are none, and for a number no port has
+  // (below 0 or past 16 bits), which cut to 16 bits would name another port.
+  const long long port = std::wcstoll(EditText(m_ipPort).GetString(), nullptr, 10);
+  return port < 0 || port > 0xFFFF ? WORD(0) : static_cast<WORD>(port);
 }
 
 void CGPSCommsDlg::StoreSerial(XMLComms& comms) const

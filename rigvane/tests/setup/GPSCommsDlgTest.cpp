@@ -315,6 +315,32 @@ TEST_F(GPSCommsPage, AnEmptyOrOutOfRangeOctetKeepsTheStoredAddress)
   }
 }
 
+// A port beyond the 16 bits a port has, or below zero, is no port, as text that is no number is:
+// it stores 0 and never another port that the number wraps round to (70000 is not 4464).
+TEST_F(GPSCommsPage, APortTypedOutsideThePortRangeStoresNoPort)
+{
+  XMLComms udp;
+  udp.ConnectionType = L"UDP";
+  udp.DestinationIPAddress = Address(L"10.0.0.9");
+  udp.DestinationPort = 5017;
+  const struct {
+    const wchar_t* typed;
+    int port;
+  } cases[] = {{L"65535", 65535}, {L"65536", 0}, {L"70000", 0}, {L"4294967297", 0}, {L"-1", 0}};
+  for (const bool tcp : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (tcp ? "TCP " : "UDP ") << CStringA(c.typed).GetString());
+      Fresh();
+      CreateRecord(tcp ? Tcp(L"10.1.1.1", 8002, L"pw") : udp);
+      Open();
+      TypeAddress({L"10", L"1", L"1", L"2"}, c.typed);
+      Leave();
+      const XMLGPS gps = Stored();
+      EXPECT_EQ(tcp ? gps.Comms.Port : gps.Comms.DestinationPort, c.port);
+    }
+  }
+}
+
 TEST_F(GPSCommsPage, AMissingRecordStartsFromTheSharedDefaultsAndIsCreatedOnLeaving)
 {
   CRigvanePage::m_primaryCommsDefault = Tcp(L"10.3.3.3", 8030, L"one");
