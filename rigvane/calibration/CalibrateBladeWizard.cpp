@@ -74,10 +74,10 @@ void CCalibrateBladeWizard::SetLivePeriod(UINT ms)
 void CCalibrateBladeWizard::ReadSlopes(bool forward)
 {
   // Validity is not asked: a failed read leaves the value as it was.
-  if (m_pSlopeSensor)
-    m_pSlopeSensor->GetSlope(forward ? m_forwardSlope : m_reverseSlope);
-  if (m_pMainfallSensor)
-    m_pMainfallSensor->GetSlope(forward ? m_forwardMainfall : m_reverseMainfall);
+  if (m_pSlopeSensor && m_pSlopeSensor->GetSlope(forward ? m_forwardSlope : m_reverseSlope))
+    (forward ? m_forwardSlopeTaken : m_reverseSlopeTaken) = true;
+  if (m_pMainfallSensor && m_pMainfallSensor->GetSlope(forward ? m_forwardMainfall : m_reverseMainfall))
+    (forward ? m_forwardMainfallTaken : m_reverseMainfallTaken) = true;
 }
 
 double TwoWaySlopeOffset(double forward, double reverse, double c)
@@ -495,16 +495,20 @@ BOOL CCalibrateBladeCompletedDlg::OnSetActive()
   CSlopeSensor* slope = m_pSheet ? m_pSheet->m_pSlopeSensor : nullptr;
   CSlopeSensor* mainfall = m_pSheet ? m_pSheet->m_pMainfallSensor : nullptr;
   CRotationSensor* rotation = m_pSheet ? m_pSheet->m_pRotationSensor : nullptr;
+  // A sensor not read at both positions keeps its offset: no adjustment.
   if (slope) {
     const double c = slope->GetOffset(false);
-    m_newSlopeOffset = TwoWaySlopeOffset(m_pSheet->m_forwardSlope, m_pSheet->m_reverseSlope, c);
+    m_newSlopeOffset =
+        m_pSheet->SlopeTaken() ? TwoWaySlopeOffset(m_pSheet->m_forwardSlope, m_pSheet->m_reverseSlope, c) : c;
     m_slopeAdjustment.m_value = m_newSlopeOffset - c;
   }
   ShowItem(*this, ids::kBladeSlopeLabel, slope != nullptr);
   ShowItem(*this, ids::kBladeSlope, slope != nullptr);
   if (mainfall) {
     const double c = mainfall->GetOffset(false);
-    m_newMainfallOffset = TwoWaySlopeOffset(m_pSheet->m_forwardMainfall, m_pSheet->m_reverseMainfall, c);
+    m_newMainfallOffset = m_pSheet->MainfallTaken()
+                              ? TwoWaySlopeOffset(m_pSheet->m_forwardMainfall, m_pSheet->m_reverseMainfall, c)
+                              : c;
     m_mainfallAdjustment.m_value = m_newMainfallOffset - c;
   }
   ShowItem(*this, ids::kMainfallLabel, mainfall != nullptr);
@@ -532,9 +536,9 @@ void CCalibrateBladeCompletedDlg::Apply()
   if (!m_pSheet)
     return;
   // The shown adjustments are for reading: the offsets come from the sheet's readings.
-  if (m_pSheet->m_pSlopeSensor)
+  if (m_pSheet->m_pSlopeSensor && m_pSheet->SlopeTaken())
     m_pSheet->m_pSlopeSensor->SetOffset(m_newSlopeOffset);
-  if (m_pSheet->m_pMainfallSensor)
+  if (m_pSheet->m_pMainfallSensor && m_pSheet->MainfallTaken())
     m_pSheet->m_pMainfallSensor->SetOffset(m_newMainfallOffset);
   if (m_pSheet->m_pRotationSensor && m_pSheet->m_rotationTaken)
     m_pSheet->m_pRotationSensor->SetRotationSensorOffset(m_pSheet->m_rotationOffset);

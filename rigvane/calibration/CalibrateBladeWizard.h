@@ -34,11 +34,20 @@ public:
   // Reads both slope sensors (those present) into the forward or the reverse readings; a reading
   // that fails leaves the value as it was.
   void ReadSlopes(bool forward);
+  // Whether the slope or the mainfall sensor was read at both positions: only then has it a new
+  // offset (one never read keeps its own, as the rotation sensor does).
+  bool SlopeTaken() const { return m_forwardSlopeTaken && m_reverseSlopeTaken; }
+  bool MainfallTaken() const { return m_forwardMainfallTaken && m_reverseMainfallTaken; }
 
   double m_forwardSlope = 0.0;
   double m_reverseSlope = 0.0;
   double m_forwardMainfall = 0.0;
   double m_reverseMainfall = 0.0;
+  // Whether each of the four readings above was ever taken.
+  bool m_forwardSlopeTaken = false;
+  bool m_reverseSlopeTaken = false;
+  bool m_forwardMainfallTaken = false;
+  bool m_reverseMainfallTaken = false;
   double m_rotationOffset = 0.0;
   // Whether the rotation page took m_rotationOffset from a reading: without one the sensor keeps
   // its offset (as a slope that was not read keeps the slope sensor's).
@@ -195,7 +204,8 @@ public:
   LRESULT OnWizardBack() override;
   LRESULT OnWizardNext() override;
   BOOL OnWizardFinish() override;
-  // Gives each present sensor its new offset.
+  // Gives each present sensor its new offset: each slope sensor read at both positions, the
+  // rotation sensor when its page read it.
   virtual void Apply();
 
   CCalibrateBladeWizard* m_pSheet = nullptr; // not owned

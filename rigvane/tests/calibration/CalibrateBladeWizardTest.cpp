@@ -276,6 +276,61 @@ TEST_P(CalibrateBladeUnreadRotationTest, FinishKeepsTheSensorsOffset)
 INSTANTIATE_TEST_SUITE_P(Readings, CalibrateBladeUnreadRotationTest,
                          ::testing::Values(UnreadRotationCase{false, true}, UnreadRotationCase{true, false}));
 
+// A slope sensor that gives no reading while `fails` is set, as one whose control box is not
+// connected.
+class UnreadableSlopeSensor : public OffsetSlopeSensor {
+public:
+  using OffsetSlopeSensor::OffsetSlopeSensor;
+  bool GetSlope(double& slope) override { return !fails && OffsetSlopeSensor::GetSlope(slope); }
+  bool fails = false;
+};
+
+// A slope sensor that could not be read at one of the two positions has no two-way offset: the
+// completed page shows no adjustment for it and Finish leaves its offset as it was, rather than
+// working one out of the reading it has and the sheet's empty 0 (0.007 or -0.013 here). The other
+// sensor, read at both, is calibrated as ever.
+struct UnreadSlopeCase {
+  const char* name;
+  bool bladeFails; // else the mainfall sensor
+  bool atForward;  // else at the reverse position
+};
+
+class CalibrateBladeUnreadSlopeTest : public CalibrateBladeWizardTest,
+                                      public ::testing::WithParamInterface<UnreadSlopeCase> {};
+
+TEST_P(CalibrateBladeUnreadSlopeTest, FinishKeepsTheOffsetOfTheSensorNotRead)
+{
+  const UnreadSlopeCase c = GetParam();
+  UnreadableSlopeSensor unreadBlade{SLOPE_AXIS_CROSS}, unreadMainfall{SLOPE_AXIS_MAIN};
+  UnreadableSlopeSensor& failing = c.bladeFails ? unreadBlade : unreadMainfall;
+  UnreadableSlopeSensor& read = c.bladeFails ? unreadMainfall : unreadBlade;
+  unreadBlade.offset = unreadMainfall.offset = 0.002;
+  Build(&unreadBlade, &unreadMainfall, nullptr);
+  for (const bool forwardPosition : {true, false}) {
+    failing.fails = forwardPosition == c.atForward;
+    unreadBlade.Read(forwardPosition ? 0.03 : -0.01);
+    unreadMainfall.Read(forwardPosition ? 0.03 : -0.01);
+    run->Next();
+  }
+  run->Next();
+  ASSERT_EQ(run->Active(), 3);
+  const double shown =
+      c.bladeFails ? completed->m_slopeAdjustment.m_value : completed->m_mainfallAdjustment.m_value;
+  EXPECT_DOUBLE_EQ(shown, 0.0);
+  run->Finish();
+  EXPECT_TRUE(failing.offsets.empty());
+  EXPECT_DOUBLE_EQ(failing.GetOffset(false), 0.002);
+  ASSERT_EQ(read.offsets.size(), 1u);
+  EXPECT_NEAR(read.offsets[0], -0.008, kTol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, CalibrateBladeUnreadSlopeTest,
+                         ::testing::Values(UnreadSlopeCase{"BladeAtForward", true, true},
+                                           UnreadSlopeCase{"BladeAtReverse", true, false},
+                                           UnreadSlopeCase{"MainfallAtForward", false, true},
+                                           UnreadSlopeCase{"MainfallAtReverse", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CalibrateBladeWizardTest, CompletedPageBeforeTheLastOffersNextAndAppliesOnIt)
 {
   blade.offset = 0.002;
