@@ -723,6 +723,57 @@ TEST_P(PlanViewTest, OnDrawCopiesTheBufferAndDrawsTheSelectionRectangle)
   EXPECT_TRUE(view->m_polygonPoints.empty());
 }
 
+// A selection polygon whose next vertex lies far off the window (the view zoomed in on one
+// corner, 2 000 000 km of pixels away): its edge runs from the near vertex toward the far one,
+// two pixels across for one down, open or closed.
+TEST_P(PlanViewTest, ASelectionPolygonsEdgeToAVertexFarOffTheWindowRunsTowardIt)
+{
+  TestPlanView* view = MakeView(200, 160);
+  ASSERT_NE(view, nullptr);
+  // The world origin at (100, 80), 1000 pixels a metre.
+  view->SetView(geo_nee{0.0, 0.0, 0.0}, 1000.0, 0.0);
+  view->SetBackgroundColor(RGB(0, 0, 0));
+  const COLORREF white = RGB(255, 255, 255);
+  CClientDC window(view);
+  CDC target;
+  ASSERT_TRUE(target.CreateCompatibleDC(&window));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&window, 200, 160));
+  CBitmap* old = target.SelectObject(&bitmap);
+  auto lit = [&](int x, int y, int reach) {
+    int n = 0;
+    for (int i = x - reach; i <= x + reach; ++i)
+      for (int j = y - reach; j <= y + reach; ++j)
+        n += target.GetPixel(i, j) == white;
+    return n;
+  };
+
+  // The near vertex at the origin; the far one 4e9 pixels right and 2e9 down (or twice as far,
+  // past the int range).
+  for (double far : {2e6, 4e6}) {
+    for (BOOL closed : {FALSE, TRUE}) {
+      SCOPED_TRACE(testing::Message() << far << (closed ? " closed" : " open"));
+      view->m_polygonPoints = {geo_nee{0.0, 0.0, 0.0}, geo_nee{-far, 2.0 * far, 0.0}};
+      if (closed)
+        view->m_polygonPoints.push_back(view->m_polygonPoints.front());
+      view->m_polygonClosed = closed;
+      view->m_polygonNearStart = FALSE;
+      view->OnMouseMove(0, CPoint(100, 80)); // the open polygon's rubber band ends at the origin
+      view->OnDraw(&target);
+      for (int t : {20, 40, 80}) {
+        const int x = static_cast<int>(std::lround(100 + t * 2 / std::sqrt(5.0)));
+        const int y = static_cast<int>(std::lround(80 + t / std::sqrt(5.0)));
+        EXPECT_GT(lit(x, y, 1), 0) << "toward it at " << x << ", " << y;
+        // Not along the diagonal, as each coordinate cut to the int range alone would give.
+        const int d = static_cast<int>(std::lround(100 + t / std::sqrt(2.0)));
+        const int e = static_cast<int>(std::lround(80 + t / std::sqrt(2.0)));
+        EXPECT_EQ(lit(d, e, 2), 0) << "the diagonal at " << d << ", " << e;
+      }
+    }
+  }
+  target.SelectObject(old);
+}
+
 // ---- Printing ----
 
 TEST_P(PlanViewTest, PrintingSendsTheDrawingToThePrinterOnItsOwnScaleAndArea)

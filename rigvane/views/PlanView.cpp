@@ -853,20 +853,19 @@ void CPlanView::OnDraw(CDC* pDC)
     CPen polygonPen;
     polygonPen.CreatePen(PS_SOLID, m_polygonNearStart ? 2 : 1, _complementarycolor(m_backgroundColor));
     oldPen = pDC->SelectObject(&polygonPen);
-    std::vector<POINT> window;
-    window.reserve(m_polygonPoints.size() + 1);
-    for (const geo_nee& p : m_polygonPoints) {
-      int x = 0, y = 0;
-      WorldToWindow(p.east, p.north, x, y);
-      window.push_back(POINT{x, y});
-    }
-    if (m_polygonClosed) {
-      pDC->Polygon(window.data(), static_cast<int>(window.size()));
-    } else {
-      int x = 0, y = 0;
-      WorldToWindow(m_cursorWorld.east, m_cursorWorld.north, x, y);
-      window.push_back(POINT{x, y});
-      pDC->Polyline(window.data(), static_cast<int>(window.size()));
+    std::vector<geo_nee> corners = m_polygonPoints;
+    corners.push_back(m_polygonClosed ? m_polygonPoints.front() : m_cursorWorld);
+    // Each edge is cut to the window before its ends become ints: a vertex far off the window (the
+    // view zoomed in on one corner) would otherwise be cut to the int range one coordinate at a
+    // time and turn its edges the wrong way.
+    const double margin = 4.0;
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+      const geo_nee a = WorldToWindow(corners[i - 1]), b = WorldToWindow(corners[i]);
+      double x0 = a.east, y0 = a.north, x1 = b.east, y1 = b.north;
+      if (!qelv_util::ClipWindowLine(x0, y0, x1, y1, -margin, -margin, m_width + margin, m_height + margin))
+        continue;
+      pDC->MoveTo(RoundToInt(x0), RoundToInt(y0));
+      pDC->LineTo(RoundToInt(x1), RoundToInt(y1));
     }
     pDC->SelectObject(oldPen);
   }
