@@ -400,6 +400,46 @@ TEST_F(RoadProfileViewTest, TheDesignLinePassesThePvisPixels)
   EXPECT_EQ(view->MemoryDC().GetPixel(x, y) & 0xFFFFFF, RGB(255, 255, 255));
 }
 
+// Zoomed in on the middle PVI until its neighbours lie past the int range of window pixels: the
+// design line still leaves it toward each neighbour, falling to the right and to the left, and
+// nowhere else in the columns it crosses.
+TEST_F(RoadProfileViewTest, ZoomedInFarTheDesignLineRunsTowardPvisOffTheWindow)
+{
+  CRoadProfileView* view = OpenProfile({{0, 0, 100, 0}, {0, 150, 120, 0}, {0, 300, 105, 0}});
+  ASSERT_NE(view, nullptr);
+  Resize(view, 900, 600);
+  view->GetDocument()->m_nProfileDrawFlags = 0; // no marks over the line
+  view->OnZoomExtents();
+  const double exaggeration = view->Exaggeration();
+  int zoomed = 0;
+  for (int times : {10, 24, 28}) {
+    SCOPED_TRACE(testing::Message() << times << " zoom-ins");
+    view->SetProfileView(150, 120, view->Scale());
+    for (; zoomed < times; ++zoomed)
+      view->SendMessage(WM_COMMAND, ID_ZOOM_IN, 0);
+    view->RenderProfile();
+    int x0 = 0, y0 = 0;
+    ASSERT_TRUE(view->WorldToProfile(150, 120, x0, y0));
+    // Rows fallen per column: 15 m over 150 m to the right, 20 m over 150 m to the left.
+    const struct {
+      int side;
+      double fall;
+    } neighbours[] = {{1, 15.0 / 150.0 * exaggeration}, {-1, 20.0 / 150.0 * exaggeration}};
+    for (const auto& n : neighbours) {
+      for (int along : {40, 120, 300}) {
+        const int x = x0 + n.side * along;
+        const int y = static_cast<int>(std::lround(y0 + along * n.fall));
+        int near = 0, elsewhere = 0;
+        for (int j = 0; j < 600; ++j)
+          if ((view->MemoryDC().GetPixel(x, j) & 0xFFFFFF) == RGB(207, 0, 0))
+            ++(std::abs(j - y) <= 1 ? near : elsewhere);
+        EXPECT_GE(near, 1) << "column " << x << " row " << y;
+        EXPECT_EQ(elsewhere, 0) << "column " << x;
+      }
+    }
+  }
+}
+
 // The number of pages of a PDF file: its page objects.
 int PdfPages(const fs::path& pdf)
 {

@@ -216,6 +216,25 @@ bool CRoadProfileView::WorldToProfile(double station, double elevation, int& x, 
   return x >= 0 && x <= size.cx && y >= 0 && y <= size.cy;
 }
 
+void CRoadProfileView::DrawProfileSegment(CDC& dc, double s1, double e1, double s2, double e2) const
+{
+  // The ends stay doubles until the segment is cut to the window: an end far off it (the view
+  // zoomed in far) would wrap round past the int range and turn the segment the wrong way.
+  const double scale = m_printing ? m_printScale : m_scale;
+  const CPoint origin = m_printing ? m_printOrigin : m_originPixel;
+  const CSize size = m_printing ? m_printSize : m_clientSize;
+  auto x = [&](double station) { return std::trunc((station - m_originStation) * scale) + origin.x; };
+  auto y = [&](double elevation) {
+    return std::trunc((m_originElevation - elevation) * scale * Exaggeration()) + origin.y;
+  };
+  double x1 = x(s1), y1 = y(e1), x2 = x(s2), y2 = y(e2);
+  const double margin = 2;
+  if (!qelv_util::ClipWindowLine(x1, y1, x2, y2, -margin, -margin, size.cx + margin, size.cy + margin))
+    return;
+  dc.MoveTo(static_cast<int>(x1), static_cast<int>(y1));
+  dc.LineTo(static_cast<int>(x2), static_cast<int>(y2));
+}
+
 void CRoadProfileView::ProfileToWorld(int x, int y, double& station, double& elevation) const
 {
   const double scale = m_printing ? m_printScale : m_scale;
@@ -371,19 +390,12 @@ void CRoadProfileView::RenderProfile()
   {
     CPen pen(PS_SOLID, 1, kDesignLineColour);
     CPen* old = dc->SelectObject(&pen);
-    int px = 0, py = 0;
+    double previous = 0;
     for (size_t i = 0; i < m_sampleStations.size(); ++i) {
-      int x = 0, y = 0;
-      WorldToProfile(m_sampleStations[i], DesignElevation(m_iterator, m_sampleStations[i]), x, y);
-      if (i > 0) {
-        int x1 = px, y1 = py, x2 = x, y2 = y;
-        if (ClipProfileSegment(x1, y1, x2, y2)) {
-          dc->MoveTo(x1, y1);
-          dc->LineTo(x2, y2);
-        }
-      }
-      px = x;
-      py = y;
+      const double elevation = DesignElevation(m_iterator, m_sampleStations[i]);
+      if (i > 0)
+        DrawProfileSegment(*dc, m_sampleStations[i - 1], previous, m_sampleStations[i], elevation);
+      previous = elevation;
     }
     dc->SelectObject(old);
   }
@@ -393,13 +405,7 @@ void CRoadProfileView::RenderProfile()
     CPen pen(PS_SOLID, 1, fore);
     CPen* old = dc->SelectObject(&pen);
     auto segment = [&](double s1, double e1, double s2, double e2) {
-      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-      WorldToProfile(s1, e1, x1, y1);
-      WorldToProfile(s2, e2, x2, y2);
-      if (ClipProfileSegment(x1, y1, x2, y2)) {
-        dc->MoveTo(x1, y1);
-        dc->LineTo(x2, y2);
-      }
+      DrawProfileSegment(*dc, s1, e1, s2, e2);
     };
     for (int n = 0; n < road->NumberVerticalElements(); ++n) {
       const georoad_VertElementType type = road->NthVerticalType(static_cast<unsigned>(n));

@@ -54,6 +54,8 @@ public:
   bool WorldToProfile(double station, double elevation, int& x, int& y) const;
   void ProfileToWorld(int x, int y, double& station, double& elevation) const;
   bool ClipProfileSegment(int& x1, int& y1, int& x2, int& y2) const;
+  // Draws the segment between two (station, elevation) points, cut to the window, in the DC's pen.
+  void DrawProfileSegment(CDC& dc, double s1, double e1, double s2, double e2) const;
   // Sets the origin and the scale (the print scale while printing) and repaints.
   void SetProfileView(double station, double elevation, double scale);
   void OnZoomExtents();
