@@ -30,6 +30,16 @@ constexpr float kDrawDotSpacing = 10.0f;
 constexpr double kDrawUnmeasuredPathLength = 300.0;
 constexpr double kDrawPi = 3.14159265358979323846;
 
+// A window point this far out lies off any view. A plan view cuts a point past the int range to
+// the end of that range, where the few pixels a symbol adds about it would wrap round and cross
+// the whole view; such a point draws no symbol, which could not reach the view anyway.
+constexpr LONG kDrawFarPixels = 1000000;
+
+bool DrawFarOff(POINT w)
+{
+  return w.x < -kDrawFarPixels || w.x > kDrawFarPixels || w.y < -kDrawFarPixels || w.y > kDrawFarPixels;
+}
+
 POINT DrawMapped(MachineToWindowFn toWindow, void* view, CGeoPoint point, CGeo7PTrans* trans)
 {
   POINT window{0, 0};
@@ -172,6 +182,8 @@ void CMachine::DrawPlanViewCrossHairsAtPPOI(CDC* dc, MachineToWindowFn toWindow,
   if (!GetPointOfInterest(m_poiImplement[1], m_poiName[1], point, false))
     PrimaryPointOfInterest(point, false);
   const POINT w = DrawMapped(toWindow, view, point, &trans);
+  if (DrawFarOff(w))
+    return;
   dc->MoveTo(w.x, w.y + kDrawCrossHairArm);
   dc->LineTo(w.x, w.y - kDrawCrossHairArm);
   dc->MoveTo(w.x - kDrawCrossHairArm, w.y);
@@ -190,9 +202,11 @@ void CMachine::DrawPlanViewTransmitters(CDC* dc, COLORREF, MachineToWindowFn toW
     if (!sensor->StationPos(station) || !station.Ok2DGrid())
       continue;
     const POINT w = DrawMapped(toWindow, view, station, nullptr);
-    dc->Ellipse(w.x, w.y, w.x + kDrawStationSymbolSize, w.y + kDrawStationSymbolSize);
-    const POINT triangle[3] = {{w.x + 14, w.y + 4}, {w.x + 22, w.y + 18}, {w.x + 6, w.y + 18}};
-    dc->Polygon(triangle, 3);
+    if (!DrawFarOff(w)) {
+      dc->Ellipse(w.x, w.y, w.x + kDrawStationSymbolSize, w.y + kDrawStationSymbolSize);
+      const POINT triangle[3] = {{w.x + 14, w.y + 4}, {w.x + 22, w.y + 18}, {w.x + 6, w.y + 18}};
+      dc->Polygon(triangle, 3);
+    }
     if (!m_showTotalStationPath)
       continue;
 

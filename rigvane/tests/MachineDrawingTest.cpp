@@ -9,6 +9,7 @@
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
 #include "rigvane/tests/support/MachineGuidanceTestSupport.h"
+#include "rigvane/views/PlanView.h"
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,65 @@ TEST_F(MachineDrawingOps, AStationsPathRunsAlongItsTrackedAngle300MetresWithoutA
     // The line is dashed: its last dash ends at the target or a gap before it.
     EXPECT_LE(path.right, 20 + c.reach);
     EXPECT_GE(path.right, 20 + c.reach - 7);
+  }
+}
+
+// A plan view zoomed in to a million pixels a metre, its window's (50, 50) on the grid origin: a
+// point 3 km away lies past the int range of window pixels, where the view cuts it to that range.
+class FarPlanView : public CPlanView {
+public:
+  FarPlanView() { SetView(geo_nee{50.0 / kScale, -50.0 / kScale, 0.0}, kScale, 0.0); }
+  static constexpr double kScale = 1e6;
+  void* View() { return static_cast<CPlanView*>(this); }
+};
+
+// The cross hairs at the primary point and the station symbols about a point that far off the
+// view, or without a number, stay out of it (the coordinate the view cut to the end of the int
+// range, with the arm or symbol's size added, would wrap round and cross the whole view).
+TEST_F(MachineDrawingOps, CrossHairsAndStationSymbolsFarOffThePlanViewStayOutOfIt)
+{
+  constexpr COLORREF kYellow = RGB(255, 255, 0);
+  const double nan = std::nan("");
+  const struct {
+    const char* what;
+    double north, east;
+    bool drawn;
+  } cases[] = {
+      {"at the origin", 0.0, 0.0, true},    {"far north", 3000.0, 0.0, false},
+      {"far south", -3000.0, 0.0, false},   {"far east", 0.0, 3000.0, false},
+      {"far west", 0.0, -3000.0, false},    {"far south-east", -3000.0, 3000.0, false},
+      {"no number north", nan, 0.0, false},
+  };
+  FarPlanView plan;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGeoPoint at(c.north, c.east, 0.0);
+    machine->UpdatePosition(at, 0.0, 0.0, 0.0, 0.0);
+    drawtest::Canvas hairs(100, 100, kDrawingBack);
+    Select(hairs);
+    machine->DrawPlanViewCrossHairsAtPPOI(hairs.Dc(), &CPlanView::MachineToWindow, plan.View(),
+                                          machine->Body());
+    if (c.drawn) {
+      EXPECT_EQ(hairs.At(50, 45), kDrawingWhite);
+      EXPECT_EQ(hairs.At(45, 50), kDrawingWhite);
+    } else {
+      EXPECT_EQ(hairs.Count(kDrawingWhite), 0);
+    }
+
+    if (c.north != c.north)
+      continue; // a station without a number is not drawn at all
+    DrawingTotalStation station(L"Body", *file);
+    geo_nee place{c.north, c.east, 30.0};
+    station.SetStation(place, 0.0);
+    RecordingMachine drawer(L"Test", *file);
+    drawer.AddPositionSensor(&station, true);
+    drawer.SetShowTotalStationPath(false);
+    drawtest::Canvas symbols(100, 100, kDrawingBack);
+    drawer.DrawPlanViewTransmitters(symbols.Dc(), kDrawingBack, &CPlanView::MachineToWindow, plan.View());
+    if (c.drawn)
+      EXPECT_EQ(symbols.BoxOf(kYellow).left, 50);
+    else
+      EXPECT_EQ(symbols.Count(kYellow), 0);
   }
 }
 
