@@ -71,6 +71,16 @@ void Line(CDC* dc, POINT a, POINT b)
   dc->LineTo(b.x, b.y);
 }
 
+// A window point this far out lies off any view. A plan view cuts a point past the int range to
+// the end of that range, where the arms a cross adds about it would wrap round and cross the
+// whole view; such a point draws no cross, which could not reach the view anyway.
+constexpr LONG kFarPixels = 1000000;
+
+bool FarOff(POINT w)
+{
+  return w.x < -kFarPixels || w.x > kFarPixels || w.y < -kFarPixels || w.y > kFarPixels;
+}
+
 void Circle(CDC* dc, POINT c, int radius)
 {
   dc->Ellipse(c.x - radius, c.y - radius, c.x + radius, c.y + radius);
@@ -330,13 +340,17 @@ void CDrillMachine::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn
     // The cross hairs at the primary point of interest, from the copy in grid.
     if (pose.head.primaryOk) {
       const POINT w = PlanPixel(toWindow, view, pose.head.primary, nullptr);
-      Line(dc, POINT{w.x, w.y + kCrossArm}, POINT{w.x, w.y - kCrossArm});
-      Line(dc, POINT{w.x - kCrossArm, w.y}, POINT{w.x + kCrossArm, w.y});
+      if (!FarOff(w)) {
+        Line(dc, POINT{w.x, w.y + kCrossArm}, POINT{w.x, w.y - kCrossArm});
+        Line(dc, POINT{w.x - kCrossArm, w.y}, POINT{w.x + kCrossArm, w.y});
+      }
     }
     if (plane) {
       const POINT w = PlanPixel(toWindow, view, surface.EndPt(), nullptr);
-      Line(dc, POINT{w.x - kCrossArm, w.y}, POINT{w.x + kCrossArm, w.y});
-      Line(dc, POINT{w.x, w.y - kCrossArm}, POINT{w.x, w.y + kCrossArm});
+      if (!FarOff(w)) {
+        Line(dc, POINT{w.x - kCrossArm, w.y}, POINT{w.x + kCrossArm, w.y});
+        Line(dc, POINT{w.x, w.y - kCrossArm}, POINT{w.x, w.y + kCrossArm});
+      }
     }
     dc->SelectObject(&outlinePen);
   }

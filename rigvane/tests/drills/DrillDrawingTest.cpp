@@ -10,10 +10,11 @@
 #include "morvath/Geo7PTrans.h"
 #include "rigvane/tests/support/FakeHubSensors.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
-#include "testsupport/WaitFor.h"
+#include "rigvane/views/PlanView.h"
 #include "rigvane/views/ProfileGeometry.h"
 #include "tessam/GeoNavIterator.h"
 #include "tessam/GeoPolyLine.h"
+#include "testsupport/WaitFor.h"
 #include "zentha/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
@@ -583,6 +584,47 @@ TEST(DrillDrawing, EveryDrawingGivesBackThePenAndBrushItFound)
     EXPECT_EQ(canvas.Dc()->GetCurrentPen()->m_hObject, pen.m_hObject);
     EXPECT_EQ(canvas.Dc()->GetCurrentBrush()->m_hObject, brush.m_hObject);
     EXPECT_GT(canvas.Count(Outline()), 0);
+  }
+  rig->navigation = nullptr;
+}
+
+// A plan view zoomed in to a million pixels a metre with its window's (50, 50) on a grid point.
+class ZoomedPlanView : public CPlanView {
+public:
+  ZoomedPlanView(double north, double east)
+  {
+    SetView(geo_nee{north + 50.0 / kScale, east - 50.0 / kScale, 0.0}, kScale, 0.0);
+  }
+  static constexpr double kScale = 1e6;
+};
+
+// The rig 3 km north or south of a zoomed-in plan view, straight above or below its middle (its
+// points past the int range, which the view cuts to the end of that range): the arms of its
+// cross hairs and of the target plane's cross, added to the cut point, must not wrap round into
+// the view.
+TEST(DrillDrawing, TheMarksOfARigFarOffAZoomedInPlanViewStayOutOfIt)
+{
+  auto rig = PosedRig(CDrillMachine::kSecondaryBoomFlag);
+  CGeoNavIterator navigation;
+  const double collarEast = rig->DrawnHead().collar.Easting();
+  CGeoLine hole(Grid(kNorth + 4.0, collarEast, kElevation - 2.0),
+                Grid(kNorth + 4.0, collarEast, kElevation - 5.0));
+  navigation.SetTargetLine(hole);
+  CGeoPlane plane;
+  plane.SetFlatPlane(geo_nee{kNorth, collarEast, kElevation - 5.0});
+  navigation.SetTargetPlane(plane);
+  rig->navigation = &navigation;
+  *rig->RenderFlags() |= 2;
+  CGeoPoint collar = rig->DrawnHead().collar;
+  for (double away : {0.0, 3000.0, -3000.0}) {
+    SCOPED_TRACE(away);
+    ZoomedPlanView view(collar.Northing() - away, collar.Easting());
+    drawtest::Canvas canvas(100, 100, kBackground);
+    rig->DrawPlanToDC(canvas.Dc(), kBackground, &CPlanView::MachineToWindow, static_cast<CPlanView*>(&view));
+    if (away == 0.0)
+      EXPECT_GT(canvas.Count(Outline()), 0) << "the rig in view";
+    else
+      EXPECT_EQ(canvas.Count(kBackground), 100 * 100) << canvas.Picture(Outline());
   }
   rig->navigation = nullptr;
 }
