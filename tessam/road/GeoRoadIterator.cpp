@@ -41,7 +41,6 @@ CGeoRoadIterator::CGeoRoadIterator(CGeoRoad* road)
 CGeoRoadIterator::CGeoRoadIterator(const CGeoRoadIterator& other)
 {
   CopyFrom(other);
-  m_excludeSideSlopes = other.m_excludeSideSlopes;
 }
 
 CGeoRoadIterator& CGeoRoadIterator::operator=(const CGeoRoadIterator& other)
@@ -71,6 +70,7 @@ void CGeoRoadIterator::CopyFrom(const CGeoRoadIterator& other)
   m_extrapolate = other.m_extrapolate;
   m_extendGradeBeyondIsolatedRegion = other.m_extendGradeBeyondIsolatedRegion;
   m_isolatedRegionOnly = other.m_isolatedRegionOnly;
+  m_excludeSideSlopes = other.m_excludeSideSlopes;
   m_endLines = other.m_endLines;
   m_selection = other.m_selection;
   m_tick = other.m_tick;

@@ -127,6 +127,25 @@ TEST_F(RoadSurface, ExcludedSideSlopesAndExtentsLeaveNoSurface)
   EXPECT_NEAR(it.Elevation(inside), StraightDesign(199, 1), 1e-9);
 }
 
+// An iterator assigned from another answers as the other does on a side slope, as a copy made
+// from it does: whether side slopes are left out travels with the rest of its settings.
+TEST_F(RoadSurface, AssignedIteratorTakesWhetherSideSlopesAreExcluded)
+{
+  const CGeoPoint fill = at(50, 6, 90);
+  for (const bool excluded : {true, false}) {
+    Access source(&road);
+    source.ExcludeSideSlopes(excluded);
+    Access target(&road);
+    target.ExcludeSideSlopes(!excluded);
+    target = source;
+    EXPECT_EQ(target.SideSlopesExcluded(), excluded);
+    CGeoPoint p = fill;
+    EXPECT_EQ(target.Elevation(p) == kUnset, excluded) << "excluded " << excluded;
+    Access copy(source);
+    EXPECT_EQ(copy.SideSlopesExcluded(), excluded);
+  }
+}
+
 TEST(RoadSurfaceSides, OffsetZeroUsesTheRightTemplateForGrades)
 {
   CGeoRoad road;
