@@ -249,11 +249,7 @@ TEST_F(HaulQueryTest, ANextBlockThatFailsToArriveEndsTheLoadWithTheRowsAlreadyRe
       testsupport::sitedb::Logging::Unlogged)));
   for (const HaulRow& r : {Row(7, 1), Row(7, 2), Row(7, 3), Row(7, 4)})
     ASSERT_TRUE(AddHaul(*db, r));
-  const std::size_t before = platform::db::FetchBlockRows();
-  platform::db::SetFetchBlockRows(2); // read by the connection when it opens
-  server.CloseServer();
-  OpenSiteDatabase();
-  platform::db::SetFetchBlockRows(before);
+  ReopenSiteDatabaseInBlocksOf(2);
   server.SelectSite(65539);
   Version(27);
   auto query = Query();

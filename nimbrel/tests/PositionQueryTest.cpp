@@ -432,11 +432,7 @@ TEST_F(PositionQueryTest, ANextBlockThatFailsToArriveEndsTheSetAfterTheRowsAlrea
       testsupport::sitedb::Logging::Unlogged)));
   for (const PositionRow& r : {Row(1), Row(2), Row(3), Row(4)})
     ASSERT_TRUE(AddPosition(*db, r));
-  const std::size_t before = platform::db::FetchBlockRows();
-  platform::db::SetFetchBlockRows(2); // read by the connection when it opens
-  server.CloseServer();
-  OpenSiteDatabase();
-  platform::db::SetFetchBlockRows(before);
+  ReopenSiteDatabaseInBlocksOf(2);
   server.SelectSite(65539);
   Version(28);
   auto query = Scripted();

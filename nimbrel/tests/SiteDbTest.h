@@ -6,11 +6,13 @@
 #include "nimbrel/TarvelloServer.h"
 #include "nimbrel/TarvelloServerImpl.h"
 #include "nimbrel/TraceComError.h"
+#include "platform/db/Ado.h"
 #include "testsupport/PostgresCluster.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,16 @@ protected:
 
   // The server opened on the cluster (peer login) and on the test's site database.
   void OpenSiteDatabase() { Open(server, *db); }
+  // The server opened again on the site database with the connection reading result sets in
+  // blocks of `rows` (the block size is read by a connection when it opens).
+  void ReopenSiteDatabaseInBlocksOf(std::size_t rows)
+  {
+    const std::size_t before = platform::db::FetchBlockRows();
+    platform::db::SetFetchBlockRows(rows);
+    server.CloseServer();
+    OpenSiteDatabase();
+    platform::db::SetFetchBlockRows(before);
+  }
   // Another server opened on another site database; the calls and traces of the opening are
   // dropped.
   void Open(Nimbrel::cTarvelloServer& on, const testsupport::sitedb::SiteDatabase& site);
