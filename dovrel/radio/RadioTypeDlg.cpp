@@ -13,6 +13,7 @@
 #include "platform/mfc/WaitCursor.h"
 #include "zentha/PlatformInfo.h"
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -328,9 +329,13 @@ void CRadioTypeDlg::OnSet()
       const int slash = entry.Find(L'/');
       if (slash >= 0 && slash + 1 < entry.GetLength()) {
         const CString name = entry.Left(slash);
+        // Held at the end of the int range, so a longer number is not wrapped round to another
+        // port.
         int port = 0;
-        for (int i = slash + 1; i < entry.GetLength() && entry[i] >= L'0' && entry[i] <= L'9'; ++i)
-          port = port * 10 + (entry[i] - L'0');
+        for (int i = slash + 1; i < entry.GetLength() && entry[i] >= L'0' && entry[i] <= L'9'; ++i) {
+          const int digit = entry[i] - L'0';
+          port = port > (INT_MAX - digit) / 10 ? INT_MAX : port * 10 + digit;
+        }
         XMLIPModem::Server& server = m_record.IPModem.Servers[static_cast<std::size_t>(item)];
         server.Name = name;
         server.Port = port;

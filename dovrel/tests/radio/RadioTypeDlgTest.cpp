@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,32 @@ TEST_F(RadioTypeDlgTest, SetAsksAgainUntilTheEntryHasAPortAndStoresIt)
   EXPECT_EQ(dlg.Record().IPModem.ServerPort, 80);
   EXPECT_EQ(dlg.Record().IPModem.Servers[1].Name, L"base");
   EXPECT_EQ(ReceiverRecord().IPModem.Servers.size(), 3u) << "Cancel writes nothing back";
+}
+
+// A port typed past the int range is held at its end, as the receiver's own radio page holds
+// it, and not wrapped round to a port never typed (4294969397 would have become 2101).
+TEST_F(RadioTypeDlgTest, SetPortPastTheIntRangeIsHeldAtItsEnd)
+{
+  const struct {
+    const wchar_t* typed;
+    int port;
+  } cases[] = {{L"base/4294969397", INT_MAX},
+               {L"base/99999999999", INT_MAX},
+               {L"base/2147483647", INT_MAX},
+               {L"base/2147483646", INT_MAX - 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    receiver_->SetRadioData(RecordOf(L"Halvex FH915 GPRS", 3));
+    CRadioTypeDlg dlg(receiver_.get());
+    const std::wstring typed = c.typed;
+    script_.Run({[&] { Press(dlg.SetButton()); }, [typed] { TypeOnKeypad(typed); },
+                 [] { edittest::PressKey(IDC_KEYPAD_OK); }, [&] { Press(dlg.CancelButton()); }});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(script_.GaveUp());
+    EXPECT_EQ(dlg.Record().IPModem.ServerName, L"base");
+    EXPECT_EQ(dlg.Record().IPModem.ServerPort, c.port);
+    EXPECT_EQ(dlg.Record().IPModem.Servers[1].Port, c.port);
+  }
 }
 
 TEST_F(RadioTypeDlgTest, OkRefusesADialupWithoutPinAndKeepsEveryEntry)
