@@ -140,6 +140,11 @@ bool CNetworkCorrectionsClient::OpenSocket(const char* host, int port)
     Log(text.c_str());
     return false;
   }
+  // A port beyond a TCP port's 16 bits is refused, not cut to the port it wraps round to.
+  if (port <= 0 || port > 0xFFFF) {
+    Log(("No TCP port: " + std::to_string(port)).c_str());
+    return false;
+  }
   DWORD address = 0;
   if (!CConnectionToInternet::ResolveHost(host, address))
     return false;

@@ -468,6 +468,22 @@ TEST_F(NetworkCorrectionsClientTest, AFetchFailsOnTheCastersRefusalAndAtItsLimit
   EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", TcpPeer::RefusingPort(), "", "", found));
 }
 
+// A port beyond the 16 bits of a TCP port is no port: it is refused, not cut to the port it
+// would wrap round to (the caster's own port plus 65536 reached the caster).
+TEST_F(NetworkCorrectionsClientTest, APortOutsideTheTCPRangeReachesNoCaster)
+{
+  Caster caster(kTable + "ENDSOURCETABLE\r\n");
+  for (const int port : {caster.Port() + 65536, caster.Port() - 65536, caster.Port() + 131072}) {
+    SCOPED_TRACE(port);
+    std::vector<CGPSNTRIPMountPoint> found;
+    EXPECT_FALSE(client_.GetNTRIPMountpoints("127.0.0.1", port, "", "", found));
+    EXPECT_TRUE(found.empty());
+  }
+  EXPECT_TRUE(caster.Requests().empty());
+  std::vector<CGPSNTRIPMountPoint> found;
+  EXPECT_TRUE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found));
+}
+
 TEST(NetworkCorrectionsSentences, GGAOfAPosition)
 {
   struct Case {
