@@ -37,6 +37,13 @@ bool IsSet(ULONGLONG time)
   return time != CDumpTruck::kUnsetTime;
 }
 
+// The time from one event to a later one. A clock set back between the two puts the later one
+// first: no time has passed then, where the unsigned difference would wrap into weeks.
+ULONGLONG Elapsed(ULONGLONG from, ULONGLONG to)
+{
+  return to < from ? 0 : to - from;
+}
+
 bool IsSet(CGeoPoint& point)
 {
   return point.Northing() != GEO_UNSET && point.Easting() != GEO_UNSET && point.Elevation() != GEO_UNSET;
@@ -371,20 +378,20 @@ bool CDumpTruck::RecordEvent(bool load, bool force)
     if (load) {
       h.lastLoadPosition = p;
       if (IsSet(h.lastLoadTime))
-        h.lastLoadLoadCycle = now - h.lastLoadTime;
+        h.lastLoadLoadCycle = Elapsed(h.lastLoadTime, now);
       h.lastLoadTime = now;
       if (IsSet(h.lastDumpTime))
-        h.lastDumpLoadCycle = static_cast<DWORD>(h.lastLoadTime - h.lastDumpTime);
+        h.lastDumpLoadCycle = static_cast<DWORD>(Elapsed(h.lastDumpTime, h.lastLoadTime));
       if (!IsSet(h.firstLoadTime))
         h.firstLoadTime = h.lastLoadTime;
       count = ++h.loadCount;
     } else {
       h.lastDumpPosition = p;
       if (IsSet(h.lastDumpTime))
-        h.lastDumpDumpCycle = now - h.lastDumpTime;
+        h.lastDumpDumpCycle = Elapsed(h.lastDumpTime, now);
       h.lastDumpTime = now;
       if (IsSet(h.lastLoadTime))
-        h.lastLoadDumpCycle = static_cast<DWORD>(h.lastDumpTime - h.lastLoadTime);
+        h.lastLoadDumpCycle = static_cast<DWORD>(Elapsed(h.lastLoadTime, h.lastDumpTime));
     }
   }
   Poco::Logger& log = HaulLog();
@@ -414,7 +421,7 @@ ULONGLONG CDumpTruck::GetCurrHaulDuration()
   const ULONGLONG reference = m_haul.loaded ? m_haul.lastLoadTime : m_haul.lastDumpTime;
   if (!IsSet(reference))
     return kUnsetTime;
-  return JavaNow() - reference;
+  return Elapsed(reference, JavaNow());
 }
 
 ULONGLONG CDumpTruck::GetTotalHaulDuration()
@@ -423,7 +430,7 @@ ULONGLONG CDumpTruck::GetTotalHaulDuration()
   const ULONGLONG reference = m_haul.loaded ? m_haul.lastLoadTime : m_haul.lastDumpTime;
   if (!IsSet(reference) || !IsSet(m_haul.firstLoadTime))
     return kUnsetTime;
-  return reference - m_haul.firstLoadTime;
+  return Elapsed(m_haul.firstLoadTime, reference);
 }
 
 bool CDumpTruck::UpdateTravelledDistances(double distance)
@@ -484,8 +491,8 @@ bool CDumpTruck::AddToHaulList(const CString& name, double distance)
   item.full = name.Left(5) != L"DUMP_";
   item.name = name;
   item.distance = distance;
-  item.duration =
-      static_cast<DWORD>(h.loaded ? h.lastLoadTime - h.lastDumpTime : h.lastDumpTime - h.lastLoadTime);
+  item.duration = static_cast<DWORD>(h.loaded ? Elapsed(h.lastDumpTime, h.lastLoadTime)
+                                              : Elapsed(h.lastLoadTime, h.lastDumpTime));
   item.material = material;
   item.visible = true;
   m_haulList.push_back(item);

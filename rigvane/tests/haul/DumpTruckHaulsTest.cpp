@@ -278,6 +278,36 @@ TEST_F(DumpTruckHauls, LoadsAndDumpsKeepTheirTimesCyclesAndCount)
   EXPECT_TRUE(truck->SendEventLoadOn(false, true));
 }
 
+TEST_F(DumpTruckHauls, AClockSetBackBetweenEventsGivesNoTimeInsteadOfAWrappedOne)
+{
+  // The receiver sets the computer's clock back by an hour between two events: the times since
+  // the earlier event are not negative, nor wrapped into weeks, but no time at all. The events
+  // are forced, past the duplicate rule.
+  constexpr ULONGLONG kHour = 3600000;
+  MoveTo(1000.0, 2000.0);
+  ASSERT_TRUE(truck->SendEventLoadOn(false, true));
+  clock.SetBack(kHour);
+  EXPECT_EQ(truck->GetCurrHaulDuration(), 0u) << "loaded an hour after now";
+  clock.Advance(30000);
+  MoveTo(1000.0, 2300.0);
+  ASSERT_TRUE(truck->SendEventLoadOff(false, true));
+  EXPECT_EQ(truck->GetLastLoadDumpCycle(), 0u);
+  EXPECT_EQ(truck->GetTotalHaulDuration(), 0u) << "dumped before the first load's time";
+
+  clock.Advance(40000);
+  MoveTo(1000.0, 2000.0);
+  ASSERT_TRUE(truck->SendEventLoadOn(false, true));
+  EXPECT_EQ(truck->GetLastDumpLoadCycle(), 40000u) << "both on the clock's new time";
+  EXPECT_EQ(truck->GetLastLoadLoadCycle(), 0u);
+  clock.SetBack(kHour);
+  MoveTo(1000.0, 2300.0);
+  ASSERT_TRUE(truck->SendEventLoadOff(false, true));
+  EXPECT_EQ(truck->GetLastDumpDumpCycle(), 0u);
+  EXPECT_EQ(truck->GetLastLoadDumpCycle(), 0u);
+  ASSERT_TRUE(truck->AddToHaulList(L"DUMP_2", 300.0));
+  EXPECT_EQ(truck->HaulList().back().duration, 0u) << "the haul list's duration of that leg";
+}
+
 TEST_F(DumpTruckHauls, TheSameAreaTestExpectsTheTruckBackWhereItLastChangedState)
 {
   MoveTo(1000.0, 2000.0);
