@@ -261,8 +261,12 @@ void Stream::DoClose()
       } else {
         Disconnect();
       }
+    } else if (sendState == kPeerSoftClosed) {
+      // The peer's soft close ended this side's writing; the close ends its reading, and the
+      // peer's unsent rest may wait for credit that only reading would return.
+      Disconnect();
     }
-    // Send state 3: the stream ends once its ring has drained; 4: when the peer disconnects.
+    // Send state 3: the stream ends once its ring has drained.
     return;
   }
   if (connectionState == kAccepting) {

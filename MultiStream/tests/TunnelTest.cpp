@@ -409,6 +409,36 @@ TEST(TunnelStreams, ResponseAskedForAfterThePeersSoftCloseIsStillGiven)
   EXPECT_EQ(Await([&](auto h) { stream->Read(received.data(), 1, h); }).error, boost::asio::error::eof);
 }
 
+// The peer answers, writes more than the client's window and closes softly; the client closes
+// without reading. The peer's rest waits for credit the client will never return, so the client's
+// close must end the stream on both sides rather than wait for the peer's disconnect.
+TEST(TunnelStreams, ClientCloseAfterThePeersSoftCloseEndsTheStreamOnBothSides)
+{
+  PeerSide peer;
+  ClientSide client;
+  client.tunnel->TunnelUp(peer.tunnel->Endpoint());
+  const auto data = Pattern(10000);
+  Ptr<Stream> accepted(new Stream(peer.mux, 8192, 4096));
+  accepted->Accept([&, accepted](const boost::system::error_code& e, const std::string&) {
+    if (e)
+      return;
+    accepted->Response("status=200");
+    accepted->Write(data.data(), 10000, [](const boost::system::error_code&, std::size_t) {});
+    accepted->Close(); // 5904 bytes wait for credit
+  });
+  TextResult response;
+  Ptr<Stream> stream = client.Open("proc=floods", &response);
+  EXPECT_FALSE(response.error) << response.error.message();
+  client.tap.WaitFor(Packet(multi_stream::kSoftClose, 2));
+
+  stream->Close();
+  peer.tap.WaitFor(Packet(multi_stream::kDisconnect, 2));
+  unsigned char byte = 0;
+  EXPECT_EQ(Await([&](auto h) { stream->Read(&byte, 1, h); }).error, boost::asio::error::connection_aborted);
+  EXPECT_EQ(client.thread.Run([&] { return client.mux->StreamCount(); }), 0u);
+  EXPECT_EQ(peer.thread.Run([&] { return peer.mux->StreamCount(); }), 0u);
+}
+
 // Operations asked on the I/O thread itself never complete inside the call: they run after it, in
 // the order asked, and the connect and the first data reach the peer.
 TEST(TunnelStreams, OperationsAskedOnTheIoThreadRunAfterTheCallInOrder)
