@@ -116,8 +116,14 @@ std::string FormatAngle(double angle, int precision, bool withSign, int angleUni
   const double a = std::fabs(angle);
   if (angleUnit == 0) {
     const double x = a * 180.0 / kPi;
-    const int d = static_cast<int>(x);
-    const double r = (x - d) * 3600.0 + 0.0000005;
+    int d = static_cast<int>(x);
+    double r = (x - d) * 3600.0 + 0.0000005;
+    // A degree a hair short of whole (30 degrees made of radians) rounds to sixty minutes: that
+    // is the next degree.
+    if (r >= 3600.0) {
+      ++d;
+      r -= 3600.0;
+    }
     const int m = static_cast<int>(r / 60.0);
     const double s = r - 60.0 * m;
     if (precision == 0)

@@ -94,6 +94,24 @@ TEST(TotalStationNumbers, FormatAngle)
     EXPECT_EQ(FormatAngle(c.angle, c.precision, c.sign, c.unit), c.text) << c.text;
 }
 
+// A whole degree made of radians can come back a hair short of its degree (30 degrees as
+// 29.999999999999996): its seconds round up to a whole minute of sixty, which is the next degree.
+TEST(TotalStationNumbers, FormatAngleOfAWholeDegreeCarriesIntoTheDegree)
+{
+  struct Case {
+    double degrees;
+    int precision;
+    bool sign;
+    const char* text;
+  };
+  const Case cases[] = {
+      {30.0, 0, false, "0300000"},    {60.0, 0, true, "+0600000"},  {11.0, 1, false, "01100000"},
+      {120.0, 2, false, "120000000"}, {-15.0, 0, true, "-0150000"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatAngle(c.degrees * kDeg, c.precision, c.sign, 0), c.text) << c.degrees;
+}
+
 TEST(TotalStationNumbers, FormatDist)
 {
   struct Case {
