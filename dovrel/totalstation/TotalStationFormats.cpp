@@ -219,7 +219,10 @@ int AngleUnitCode(char c)
 std::string StakeoutCommand(double angle)
 {
   const double a = angle * 180.0 / kPi;
-  const long long s = static_cast<long long>(a * 3600.0);
+  // Whole seconds toward zero; half a millionth of a second keeps a second that the radians carried a
+  // hair short of it (30 degrees reads back as 29.999999999999996) on its second.
+  const double seconds = a * 3600.0;
+  const long long s = static_cast<long long>(seconds + (seconds < 0.0 ? -0.0000005 : 0.0000005));
   const unsigned long long magnitude = static_cast<unsigned long long>(s < 0 ? -s : s);
   const unsigned long long d = magnitude / 3600, m = (magnitude % 3600) / 60, sec = magnitude % 60;
   return Printf("J%c%07llud", a >= 0.0 ? '-' : '+', d * 10000 + m * 100 + sec);

@@ -169,6 +169,22 @@ TEST(TotalStationCommands, NumbersMadeIntoCommands)
   EXPECT_EQ(SearchRangeCommand(TS_SEARCH_OTHER, 20.6 * kDeg, 10.0 * kDeg), "ZSE************10021001000210010*d");
 }
 
+// The whole seconds of a stake-out direction are those of the angle: one made of radians a hair
+// short of its second (30 degrees as 29.999999999999996) is not sent a second short.
+TEST(TotalStationCommands, StakeoutOfWholeSecondsKeepsTheirLastSecond)
+{
+  struct Case {
+    double angle;
+    const char* text;
+  };
+  const Case cases[] = {
+      {30.0 * kDeg, "J-0300000d"},   {60.0 * kDeg, "J-0600000d"},     {-120.0 * kDeg, "J+1200000d"},
+      {Dms(44, 0, 0), "J-0440000d"}, {Dms(10, 30, 15), "J-0103015d"}, {Dms(10, 30, 15.99), "J-0103015d"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StakeoutCommand(c.angle), c.text) << c.text;
+}
+
 TEST(TotalStationCommands, FullSettings)
 {
   struct Case {
