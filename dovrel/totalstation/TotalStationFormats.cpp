@@ -232,7 +232,10 @@ std::optional<std::string> PrismConstantCommand(double constant)
 {
   if (!(constant >= -0.099 && constant <= 0.099))
     return std::nullopt;
-  const long n = static_cast<long>(constant * 10000.0);
+  // Whole tenths of a millimetre toward zero; a hair keeps a constant of whole tenths, which the
+  // metres carry a hair short of them (0.043 m is 429.99999999999994 tenths), on its tenth.
+  const double tenths = constant * 10000.0;
+  const long n = static_cast<long>(tenths + (tenths < 0.0 ? -1e-6 : 1e-6));
   const long magnitude = std::min(n < 0 ? -n : n, 999L);
   return Printf("PMS%c%03ld", n < 0 ? '-' : '+', magnitude);
 }

@@ -185,6 +185,22 @@ TEST(TotalStationCommands, StakeoutOfWholeSecondsKeepsTheirLastSecond)
     EXPECT_EQ(StakeoutCommand(c.angle), c.text) << c.text;
 }
 
+// A constant of whole tenths of a millimetre is sent as those tenths, though the metres it is
+// typed or stored in come back a hair short of them (0.043 m x 10000 is 429.99999999999994).
+TEST(TotalStationCommands, PrismConstantKeepsItsLastTenth)
+{
+  struct Case {
+    double constant;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.043, "PMS+430"},   {-0.051, "PMS-510"},  {0.0113, "PMS+113"},
+      {-0.0029, "PMS-029"}, {0.03055, "PMS+305"}, {-0.03059, "PMS-305"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PrismConstantCommand(c.constant).value_or(""), std::string(c.text)) << c.constant;
+}
+
 TEST(TotalStationCommands, FullSettings)
 {
   struct Case {
