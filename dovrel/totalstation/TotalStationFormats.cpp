@@ -160,8 +160,15 @@ std::optional<std::string> FormatDist(double metres, int width, int scale, int d
     v = metres * scale;
   } else if (displayUnit == 3) {
     const double f = metres / TS_FOOT;
-    const double feet = std::trunc(f);
-    v = feet * 10000.0 + (f - feet) * 12.0 * (scale / 100);
+    double feet = std::trunc(f);
+    // The inches as they are written (rounded to the scale's steps); twelve of them are a foot.
+    const double perInch = scale / 100;
+    double inches = std::nearbyint((f - feet) * 12.0 * perInch);
+    if (perInch > 0.0 && std::fabs(inches) >= 12.0 * perInch) {
+      feet += inches < 0.0 ? -1.0 : 1.0;
+      inches -= std::copysign(12.0 * perInch, inches);
+    }
+    v = feet * 10000.0 + inches;
   } else {
     v = metres / TS_FOOT * scale;
   }

@@ -137,6 +137,25 @@ TEST(TotalStationNumbers, FormatDist)
     EXPECT_EQ(FormatDist(c.metres, c.width, c.scale, c.unit), c.text) << c.metres;
 }
 
+// In feet and inches, inches that round up to twelve are the next foot: 10 ft 11.999 in is sent
+// as 11 ft 0 in, never as 10 ft 12 in.
+TEST(TotalStationNumbers, FormatDistInFeetAndInchesCarriesTwelveInchesIntoTheFoot)
+{
+  struct Case {
+    double feet, inches;
+    int width, scale;
+    const char* text;
+  };
+  const Case cases[] = {
+      {10.0, 11.999, 11, 10000, "+0000110000"}, {-10.0, -11.999, 11, 10000, "-0000110000"},
+      {0.0, 11.9996, 8, 10000, "+0010000"},     {3.0, 11.96, 11, 1000, "+0000040000"},
+      {10.0, 11.994, 11, 10000, "+0000101199"}, {-2.0, -6.0, 11, 10000, "-0000020600"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatDist(TS_FOOT * (c.feet + c.inches / 12.0), c.width, c.scale, 3).value_or(""),
+              std::string(c.text));
+}
+
 TEST(TotalStationNumbers, ParseAngleAndUnitCharacters)
 {
   EXPECT_NEAR(ParseAngle("1234530", 0), Dms(123, 45, 30), 1e-12);
