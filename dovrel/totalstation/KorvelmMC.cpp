@@ -91,7 +91,12 @@ bool ReadRecord(std::string_view line, Record& out)
 
 std::string SearchWindowCommand(double verticalRad, double horizontalRad)
 {
-  auto degrees = [](double rad) { return static_cast<int>(std::trunc(rad * 180.0 / kPi)); };
+  // Whole degrees, truncated; a ten-thousandth of a degree keeps a range of whole degrees that
+  // comes back a hair short of it (made of radians, or stored with six decimals) on its degree.
+  auto degrees = [](double rad) {
+    const double d = rad * 180.0 / kPi;
+    return static_cast<int>(std::trunc(d + (d < 0.0 ? -1e-4 : 1e-4)));
+  };
   const int v = degrees(verticalRad);
   const int h = degrees(horizontalRad);
   char text[64];

@@ -240,6 +240,25 @@ TEST(KorvelmMCFormats, SearchWindowTruncatesToWholeDegrees)
     EXPECT_EQ(korvelmmc::SearchWindowCommand(c.vertical, c.horizontal), c.command);
 }
 
+// A range of whole degrees keeps its degree though its radians come back a hair short of it: 30
+// degrees made of radians (29.999999999999996), or 45 degrees as the machine file keeps it with
+// six decimals (0.785398, 44.99998 degrees).
+TEST(KorvelmMCFormats, SearchWindowOfWholeDegreesKeepsTheirDegree)
+{
+  const struct {
+    double vertical, horizontal;
+    const char* degrees; // vertical and horizontal, each written twice
+  } cases[] = {
+      {15 * kMcDeg, 30 * kMcDeg, "0015003000150030"},
+      {11 * kMcDeg, 60 * kMcDeg, "0011006000110060"},
+      {0.349066, 0.785398, "0020004500200045"},
+      {22 * kMcDeg, 120 * kMcDeg, "0022012000220120"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(korvelmmc::SearchWindowCommand(c.vertical, c.horizontal),
+              std::string("ZSE11+21*0000510") + c.degrees + "1d");
+}
+
 TEST(KorvelmMCFormats, StationAndHeightRepliesInMetresAndFeet)
 {
   const std::string metres = "Q"
