@@ -279,12 +279,17 @@ private:
     m_pending = false;
   }
 
-  void AddApplication(const std::uint8_t* at)
+  // False for a station no road has: one that is not a number would sort nowhere in the side
+  // lists and interpolate every template around it into values that are not numbers.
+  bool AddApplication(const std::uint8_t* at)
   {
     const CString name = GetText(at, 33, 32);
     const double station = GetF64(at + 66);
     const std::int32_t side = static_cast<std::int32_t>(GetU32(at + 74));
+    if (!near({station}))
+      return false;
     m_road.templateApps.emplace_back(station, side, name, -1, 0.0001);
+    return true;
   }
 
   bool AddElement(std::uint16_t type, const std::uint8_t* record, int params)
@@ -366,14 +371,14 @@ private:
       return road.AddVertical(kind, station, elevation, length, nullptr) != 0;
     }
     case kOneApplication:
-      AddApplication(r);
-      return true;
+      return AddApplication(r);
     case kApplications: {
       const std::size_t count = GetU16(r);
       if (m_trailing + count * kApplicationRecordSize > m_size)
         return false;
       for (std::size_t i = 0; i < count; ++i)
-        AddApplication(m_data + m_trailing + i * kApplicationRecordSize);
+        if (!AddApplication(m_data + m_trailing + i * kApplicationRecordSize))
+          return false;
       return true;
     }
     case kTemplateRecord: {

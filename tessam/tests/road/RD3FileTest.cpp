@@ -632,6 +632,44 @@ TEST_F(RD3File, ElementsNoRoadCanHaveAreRefused)
   EXPECT_EQ(readBytes(road, late.Finish()), 0);
 }
 
+// A template application at a station that is not a number would sort nowhere in the side
+// lists and make every template around it a template of values that are not numbers.
+TEST_F(RD3File, ApplicationsAtStationsNoRoadHasAreRefused)
+{
+  struct Case {
+    const char* what;
+    double station;
+    int read;
+  };
+  const Case cases[] = {
+      {"a station on the road", 60.0, 1},
+      {"a NaN station", NAN, 0},
+      {"an infinite station", -INFINITY, 0},
+      {"a station beyond any grid", 1e300, 0},
+  };
+  for (const Case& c : cases) {
+    for (std::uint16_t form : {std::uint16_t(20), std::uint16_t(31)}) {
+      Image image(3, 2);
+      image.Block(1);
+      image.Record(1, startRecord(0, 0, 0, 0));
+      image.Record(2, Out().f64(0).f64(100).b);
+      image.Block(3);
+      if (form == 20) {
+        image.Record(20, application(u"T", 0, geodef_RightSide));
+        image.Record(20, application(u"T", c.station, geodef_RightSide));
+      } else {
+        Bytes both = application(u"T", 0, geodef_RightSide);
+        const Bytes second = application(u"T", c.station, geodef_RightSide);
+        both.insert(both.end(), second.begin(), second.end());
+        image.Record(31, Out().u16(2).u16(78).b, both);
+      }
+      CGeoRoad road;
+      EXPECT_EQ(readBytes(road, image.Finish()), c.read) << c.what << " in record " << form;
+      EXPECT_EQ(road.NumberTemplateApplications(), c.read ? 2 : 0) << c.what << " in record " << form;
+    }
+  }
+}
+
 TEST_F(RD3File, PathsBeyond260CharactersAndMissingFolders)
 {
   CGeoRoad road;
