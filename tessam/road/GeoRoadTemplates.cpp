@@ -358,6 +358,9 @@ void CGeoRoad::ReduceTemplates()
       survivors.push_back(&l.back());
     }
     for (const CGeoTemplateApplication* a : survivors) {
+      // An application on both sides sits in both lists: it is kept once.
+      if (a->side == geodef_BothSides && std::find(kept.begin(), kept.end(), *a) != kept.end())
+        continue;
       kept.emplace_back(a->station, a->side, a->templateName, -1, 0.0001);
       const int k = GetTemplateIndex(a->templateName);
       if (k >= 0 && k < NumberTemplates()) {

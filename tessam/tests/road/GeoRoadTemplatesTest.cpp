@@ -176,6 +176,40 @@ TEST(CGeoRoadTemplates, ReductionDropsWhatInterpolationGivesBack)
   EXPECT_EQ(kept.NumberTemplates(), 3);
 }
 
+// An application on both sides is one application of the road, though both side lists hold it.
+TEST(CGeoRoadTemplates, ReductionKeepsAnApplicationOnBothSidesOnce)
+{
+  CGeoRoad road;
+  CGeoTemplate a = grade(L"A", 3), b = grade(L"B", 4), c = grade(L"C", 5);
+  road.AddTemplate(&a);
+  road.AddTemplate(&b);
+  road.AddTemplate(&c);
+  road.AddTemplateApplication(CString(L"A"), 0.0, geodef_BothSides);
+  road.AddTemplateApplication(CString(L"B"), 50.0, geodef_LeftSide); // on the line from A to C
+  road.AddTemplateApplication(CString(L"C"), 100.0, geodef_BothSides);
+  for (int pass = 0; pass < 2; ++pass) {
+    road.ReduceTemplates();
+    ASSERT_EQ(road.NumberTemplateApplications(), 2) << pass;
+    CString name;
+    double station;
+    int side;
+    ASSERT_EQ(road.GetNthTemplateApplication(0, name, station, side, nullptr), 1);
+    EXPECT_EQ(name, CString(L"A"));
+    EXPECT_EQ(side, geodef_BothSides);
+    ASSERT_EQ(road.GetNthTemplateApplication(1, name, station, side, nullptr), 1);
+    EXPECT_EQ(name, CString(L"C"));
+    EXPECT_EQ(side, geodef_BothSides);
+    EXPECT_EQ(road.LeftApplications().size(), 2u) << pass;
+    EXPECT_EQ(road.RightApplications().size(), 2u) << pass;
+  }
+  // The one application at 100 is the one an edit replaces: no copy of C stays in force there.
+  road.SetNthTemplateApplication(1, CString(L"B"), 100.0, geodef_BothSides);
+  for (const auto* list : {&road.LeftApplications(), &road.RightApplications()}) {
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(list->back().templateName, CString(L"B"));
+  }
+}
+
 TEST(CGeoRoadTemplates, ZeroTemplatesForASideWithout)
 {
   CGeoRoad road;
