@@ -77,6 +77,8 @@ public:
   VU21BitmapButton* Swatch(UINT id) const;
   // The colour setting a swatch edits.
   COLORREF* SwatchColor(UINT id);
+  // Whether the page's values may be stored (refuses an empty step or tolerance, and says so).
+  bool Validate();
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -107,8 +109,6 @@ protected:
   CString SwatchLabel(UINT id) const;
   // Asks the user for a colour starting from `color`; false when cancelled. Tests replace it.
   virtual bool PickColor(COLORREF& color);
-  // Whether the page's OK may go on (refuses an empty step or tolerance).
-  bool Validate();
   // The controls read, and the display mode taken from the selected item.
   void ReadControls();
   // The values shown; the edits' change handlers stay quiet meanwhile.

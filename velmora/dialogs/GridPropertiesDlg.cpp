@@ -72,11 +72,21 @@ BOOL CGridPropertiesDlg::OnInitDialog()
 void CGridPropertiesDlg::OnOK()
 {
   CGridSurfacesTab& definition = m_tabs.Definition();
-  if (m_pGrid && definition.m_hWnd && definition.Validate() &&
-      definition.ExchangeGrid(m_layer, m_visibility, m_pGrid, true)) {
-    SaveColoration();
-    EndDialog(IDOK);
-    return;
+  if (m_pGrid && definition.m_hWnd && definition.Validate()) {
+    // The colouring is checked before anything is written: a refused one leaves the grid as it was.
+    CGridColorationDlg& coloration = m_tabs.Coloration();
+    if (coloration.m_hWnd && !coloration.Validate()) {
+      if (m_tabs.GetCurSel() != kDisplayTab) {
+        m_tabs.SetCurSel(kDisplayTab);
+        m_tabs.ShowSelectedPage();
+      }
+      return;
+    }
+    if (definition.ExchangeGrid(m_layer, m_visibility, m_pGrid, true)) {
+      SaveColoration();
+      EndDialog(IDOK);
+      return;
+    }
   }
   // Show the user the field that failed.
   if (m_tabs.GetCurSel() == kDisplayTab) {

@@ -501,6 +501,48 @@ TEST_F(GridPropertiesDlgTest, OkOnTheDisplayTabSavesBothPages)
   EXPECT_EQ(grid.DimensionX(), 100);
 }
 
+// OK with the on-grade tolerance or the pass-difference step emptied on "Display" is refused as
+// the Grid Options sheet refuses it: the dialog stays open on "Display" and the grid keeps its
+// name, geometry and colouring.
+TEST_F(GridPropertiesDlgTest, OkRefusesAnEmptyToleranceOrStepAndWritesNothing)
+{
+  for (int emptied : {IDC_GC_TOLERANCE, IDC_GC_STEP}) {
+    SCOPED_TRACE(emptied);
+    messages.clear();
+    grid.SetName(CString(L"Pad"));
+    grid.SetTolerances(0.05, 0.02);
+    grid.SetType(geogrid_PreviousPassHeightDiff);
+    CGridPropertiesDlg dialog(&project);
+    dialog.m_pGrid = &grid;
+    int selectedAfter = -1;
+    bool openAfter = false;
+    const INT_PTR result = RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_NAME, L"Renamed"); },
+                                             [&] {
+                                               dialog.Tabs().SetCurSel(1);
+                                               dialog.Tabs().ShowSelectedPage();
+                                               HWND edit =
+                                                   ::GetDlgItem(dialog.Tabs().Coloration().m_hWnd, emptied);
+                                               ::SetFocus(edit);
+                                               ::SendMessageW(edit, EM_SETSEL, 0, -1);
+                                               platform::gui::InjectKeyPress(VK_DELETE);
+                                             },
+                                             [&] { Press(IDOK); },
+                                             [&] {
+                                               openAfter = ::IsWindow(dialog.m_hWnd) != FALSE;
+                                               selectedAfter = openAfter ? dialog.Tabs().GetCurSel() : -1;
+                                               if (openAfter)
+                                                 Press(IDCANCEL);
+                                             }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(openAfter);
+    EXPECT_EQ(selectedAfter, 1) << "the page with the empty edit stays shown";
+    EXPECT_EQ(messages, (std::vector<std::wstring>{L"Null value not allowed"}));
+    EXPECT_EQ(grid.Name(), CString(L"Pad"));
+    EXPECT_DOUBLE_EQ(grid.FirstTolerance(), 0.05);
+    EXPECT_DOUBLE_EQ(grid.SecondTolerance(), 0.02);
+  }
+}
+
 // The real-time updates page enables its machine list and its "All" and "None" boxes only while
 // its first box is ticked.
 TEST_F(GridPropertiesDlgTest, RealTimeUpdatesEnableTheMachineChoices)
