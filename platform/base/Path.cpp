@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <locale.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,19 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& c)
   return n;
 }
 
+// The character tables of a UTF-8 locale, whatever the process's own locale is: the layer
+// runs in the "C" locale, whose tables know no letter beyond ASCII.
+locale_t UnicodeCharacters()
+{
+  static const locale_t characters = [] {
+    locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return l ? l : ::newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
+  }();
+  return characters;
+}
+
+// Windows names are case-blind in every script (Polish, Greek, Cyrillic ...), not only in ASCII
+// and Latin-1.
 wchar_t FoldCase(wchar_t c)
 {
   if (c >= L'A' && c <= L'Z')
@@ -59,6 +73,8 @@ wchar_t FoldCase(wchar_t c)
     return c;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
     return c + 32;
+  if (const locale_t characters = UnicodeCharacters())
+    return static_cast<wchar_t>(::towlower_l(static_cast<wint_t>(c), characters));
   return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
 }
 

@@ -155,6 +155,36 @@ TEST_F(PathTest, MapPathFindsNamesThatDifferOnlyInCase)
     EXPECT_EQ(platform::MapPath(c.in), c.out) << platform::PathToUtf8(c.in);
 }
 
+// Site and project names in Polish, Greek or Cyrillic are as case-blind as Latin ones.
+TEST_F(PathTest, NamesOfEveryScriptDifferingOnlyInCaseAreTheSame)
+{
+  const struct {
+    const wchar_t* a;
+    const wchar_t* b;
+    bool same;
+  } cases[] = {
+      {L"\u0141\u00D3D\u0179", L"\u0142\u00F3d\u017A", true},                                   // Polish
+      {L"\u041E\u0411\u042A\u0415\u041A\u0422", L"\u043E\u0431\u044A\u0435\u043A\u0442", true}, // Cyrillic
+      {L"\u03A3\u03A4\u0391\u0398\u039C\u039F\u03A3", L"\u03C3\u03C4\u03B1\u03B8\u03BC\u03BF\u03C3",
+       true}, // Greek
+      {L"\u0178", L"\u00FF", true},
+      {L"\u0141", L"\u0143", false},
+      {L"\u041E", L"\u0430", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::NamesEqualNoCase(c.a, c.b), c.same) << platform::PathToUtf8(c.a);
+    EXPECT_EQ(platform::MatchWildcard(c.a, c.b), c.same) << platform::PathToUtf8(c.a);
+  }
+  const std::string name = platform::PathToUtf8(L"\u0141\u00F3d\u017A");
+  Touch(root_ + "/q/" + name + "/Teren.dxf");
+  EXPECT_EQ(platform::MapPath(L"Q:\\\u0141\u00D3D\u0179\\TEREN.DXF"), root_ + "/q/" + name + "/Teren.dxf");
+  WIN32_FIND_DATAW data{};
+  HANDLE find = FindFirstFileW(L"Q:\\\u0142\u00F3d\u017A\\*.dxf", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(data.cFileName, L"Teren.dxf");
+  FindClose(find);
+}
+
 TEST_F(PathTest, DriveWithoutSettingLivesUnderHomeAndIsCreated)
 {
   const char* oldHome = std::getenv("HOME");
