@@ -364,7 +364,9 @@ void CExcavator::UpdatePOIs()
                                     kTopCornerFraction * length * std::sin(gamma));
     m_points[RightTopPoint] = Offset(bucketPivot, kTopCornerFraction * length * std::cos(gamma), top,
                                      kTopCornerFraction * length * std::sin(gamma));
-    const double delta = geo_normalised_bearing(record.BaseAngle - gamma);
+    // The floor leaves the edge at the base angle from the line back to the pivot, and turns with
+    // the bucket.
+    const double delta = geo_normalised_bearing(gamma + kPi - record.BaseAngle);
     m_points[BucketBasePoint] =
         Offset(m_points[MidEdgePoint], std::cos(delta) * length / 2, 0.0, std::sin(delta) * length / 2);
   } else if (tilting) {

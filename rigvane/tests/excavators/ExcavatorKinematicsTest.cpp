@@ -334,6 +334,44 @@ TEST(ExcavatorReferencePoints, TiltingBucketHangsFromItsTiltPivot)
   }
 }
 
+// The bucket's floor point is a point of the bucket: as the bucket turns about its pivot the point
+// keeps its distance from the pivot and from the edge, and the same bucket on a tilting coupler
+// held level, without offsets, has it on the same spot.
+TEST(ExcavatorReferencePoints, BucketFloorPointTurnsWithTheBucket)
+{
+  const auto open = [](WORD flags) {
+    XMLExcavator record;
+    XMLExcavatorAttachment bucket = NamedAttachment(L"Floor", flags, 1.5, 1.0);
+    bucket.BaseAngle = 1.0;
+    bucket.UpdateCalculatedValues();
+    record.Attachments.push_back(bucket);
+    record.CurrentBucket = L"Floor";
+    auto file = ExcavatorFile({.excavator = &record});
+    return std::pair{std::move(file), OpenExcavator::FromFile(*file)};
+  };
+  auto [plainFile, plain] = open(0);
+  auto [tiltFile, tilting] = open(CExcavatorAttachment::kTilting);
+  const auto distance = [](CGeoPoint a, CGeoPoint b) {
+    return std::hypot(a.Northing() - b.Northing(), a.Easting() - b.Easting(), a.Elevation() - b.Elevation());
+  };
+  // The floor runs from the edge at the base angle: half the length from the edge, and from the
+  // pivot by the law of cosines.
+  const double fromPivot = std::sqrt(1.5 * 1.5 + 0.75 * 0.75 - 2 * 1.5 * 0.75 * std::cos(1.0));
+  for (double bucket : {-kPi / 2, -2.4, -1.0, 0.0, 0.8}) {
+    SCOPED_TRACE(bucket);
+    for (OpenExcavator* machine : {plain.get(), tilting.get()}) {
+      machine->Pose(0.0, 0.0, -kPi / 2, bucket, 0.0);
+      machine->ComputePoints();
+    }
+    CGeoPoint pivot = plain->ReferencePoint(CExcavator::BucketPivotPoint);
+    CGeoPoint floor = plain->ReferencePoint(CExcavator::BucketBasePoint);
+    EXPECT_NEAR(distance(floor, plain->ReferencePoint(CExcavator::MidEdgePoint)), 0.75, kMetreTolerance);
+    EXPECT_NEAR(distance(floor, pivot), fromPivot, kMetreTolerance);
+    ExpectPoint(floor, tilting->ReferencePoint(CExcavator::BucketBasePoint),
+                "floor as on a level tilting coupler");
+  }
+}
+
 // ---- The sensor pass ----
 
 TEST(ExcavatorSensorPass, AttachmentWithoutSensorHangsPlumbWhateverItWasGiven)
