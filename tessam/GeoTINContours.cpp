@@ -5,6 +5,8 @@
 #include "zentha/Geodesy.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr DWORD kContourSegmentBytes = 4096;
@@ -125,8 +127,22 @@ void CGeoTIN::BuildContours(double interval, double offset)
     }
     return true;
   };
+  // A corner at a contour level is a contour point of both its edges, so a triangle may find the
+  // line from that corner across it from either copy; it keeps the line once.
+  auto same = [](const geotin_contourPoint& p, const geotin_contourPoint& q) {
+    return std::fabs(p.north - q.north) < 0.000001 && std::fabs(p.east - q.east) < 0.000001;
+  };
+  std::vector<std::pair<geotin_contourPoint, geotin_contourPoint>> made;
+  auto madeHere = [&](const geotin_contourPoint& p, const geotin_contourPoint& q) {
+    for (const auto& [m0, m1] : made)
+      if (std::fabs(m0.elevation - p.elevation) < 0.000001 &&
+          ((same(m0, p) && same(m1, q)) || (same(m0, q) && same(m1, p))))
+        return true;
+    return false;
+  };
   for (std::uint32_t t = 0; t < m_triangleCount; ++t) {
     const geotin_Triangle& tri = m_triangles[t];
+    made.clear();
     if (tri.point[0] == GEOTIN_NONE || tri.point[1] == GEOTIN_NONE || tri.point[2] == GEOTIN_NONE ||
         (tri.point[0] == tri.point[1] && tri.point[1] == tri.point[2]) || (tri.flags & GEOTIN_TRI_DELETED))
       continue;
@@ -155,7 +171,7 @@ void CGeoTIN::BuildContours(double interval, double offset)
             const geotin_contourPoint* wp = m_contourPoints->Get(w);
             if (std::fabs(up.elevation - wp->elevation) >= 0.000001)
               continue;
-            if (std::fabs(up.north - wp->north) < 0.000001 && std::fabs(up.east - wp->east) < 0.000001)
+            if (same(up, *wp) || madeHere(up, *wp))
               continue;
             const DWORD s = m_contourSegments->Reserve(1, false);
             if (s == SegmentedSegments::kNone) {
@@ -163,6 +179,7 @@ void CGeoTIN::BuildContours(double interval, double offset)
               return;
             }
             *m_contourSegments->Get(s) = geotin_contourSegment{u, w, t};
+            made.push_back({up, *wp});
             joined = true;
           }
         }

@@ -204,7 +204,7 @@ TEST(CGeoTINContours, OneTriangleTenElevenTwelve)
   EXPECT_EQ(tin.NumberOfContourSegments(), 0u); // interval too small
   tin.BuildContours(1.0, 0.0);
   EXPECT_EQ(tin.NumberOfContourPoints(), 7u); // 2 + 2 + 3
-  ASSERT_EQ(tin.NumberOfContourSegments(), 2u);
+  ASSERT_EQ(tin.NumberOfContourSegments(), 1u); // level 11 from its corner across
   geo_nee a, b;
   ASSERT_TRUE(tin.ContourSegmentEnds(0, a, b));
   EXPECT_DOUBLE_EQ(a.elev, 11.0);
@@ -212,6 +212,28 @@ TEST(CGeoTINContours, OneTriangleTenElevenTwelve)
   EXPECT_NEAR(std::hypot(a.north - b.north, a.east - b.east), std::sqrt(50.0), 1e-9);
   EXPECT_EQ(tin.GetNextContourIndex(11.0), 2);
   EXPECT_EQ(tin.GetNextContourIndex(9.0), 0);
+}
+
+// A corner exactly at a contour level is on two edges of its triangle; the level's line from it
+// across the triangle is one segment whichever edges meet at that corner.
+TEST(CGeoTINContours, ALevelThroughACornerIsOneSegment)
+{
+  const geo_nee corners[3] = {{0, 0, 10}, {0, 10, 11}, {10, 10, 12}};
+  const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2]);
+    const geo_nee ordered[3] = {corners[order[0]], corners[order[1]], corners[order[2]]};
+    CGeoTIN tin;
+    ASSERT_EQ(tin.CreateTriangles(1, ordered, nullptr, nullptr, nullptr, 0.001), 1);
+    tin.AllowContourBuilding(1);
+    tin.BuildContours(1.0, 0.0);
+    EXPECT_EQ(tin.NumberOfContourSegments(), 1u);
+    geo_nee a, b;
+    ASSERT_TRUE(tin.ContourSegmentEnds(0, a, b));
+    EXPECT_DOUBLE_EQ(a.elev, 11.0);
+    EXPECT_DOUBLE_EQ(b.elev, 11.0);
+    EXPECT_NEAR(std::hypot(a.north - b.north, a.east - b.east), std::sqrt(50.0), 1e-9);
+  }
 }
 
 TEST(CGeoTINContours, TooManyPointsOnOneEdgeAbandonsTheBuild)
