@@ -700,6 +700,50 @@ TEST_F(QJ3ProfileViewTest, DraggingPansAndTheMiddleButtonPansFromSelectMode)
   EXPECT_EQ(checked(ID_SELECT), 0);
 }
 
+// Zoom extents after a pan that took the section off the window brings it back: the centre goes
+// to the middle of the section's length and of its sampled elevations, and every sample is
+// inside the window again, whichever way the view was dragged.
+TEST_F(QJ3ProfileViewTest, ZoomExtentsAfterAPanCentresTheSectionAgain)
+{
+  CQJ3PlanView* view = OpenProject();
+  ASSERT_NE(view, nullptr);
+  for (bool up : {true, false}) {
+    DrawLine(view, 10, 50, 90, 50);
+    CQJ3ProfileView* profile = ProfileOf(view);
+    ASSERT_NE(profile, nullptr) << up;
+    const CGeoSection& section = profile->Sections().front();
+    ASSERT_GT(section.NumberOfSegments(), 0) << up;
+    double low = 1e9, high = -1e9;
+    for (int j = 0; j < section.NumberOfSegments(); ++j)
+      if (section.NthSegmentType(j) != geosect_Gap) {
+        low = std::min(low, section.NthElevation(j));
+        high = std::max(high, section.NthElevation(j));
+      }
+    const CSize size = profile->ClientSize();
+    ASSERT_GT(size.cy, 40) << up;
+    const int from = up ? 10 : size.cy - 10, to = up ? size.cy - 10 : 10;
+    ProfileCommand(profile, ID_PAN);
+    profile->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(size.cx / 2, from));
+    profile->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(size.cx / 2, from));
+    profile->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(size.cx / 2, to));
+    profile->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(size.cx / 2, to));
+    int x = 0, y = 0;
+    ASSERT_FALSE(profile->WorldToWindow(section.Length() / 2, (low + high) / 2, x, y))
+        << up << ": the pan took the section off the window";
+    ProfileCommand(profile, ID_ZOOM_EXTENTS);
+    EXPECT_NEAR(profile->CentreStation(), section.Length() / 2, 1e-9) << up;
+    EXPECT_NEAR(profile->CentreElevation(), (low + high) / 2, 1e-9) << up;
+    for (int j = 0; j < section.NumberOfSegments(); ++j) {
+      if (section.NthSegmentType(j) != geosect_Gap) {
+        EXPECT_TRUE(profile->WorldToWindow(section.NthStation(j), section.NthElevation(j), x, y))
+            << up << ": sample " << j << " at " << section.NthElevation(j);
+      }
+    }
+    profile->ProfileFrame()->SendMessage(WM_CLOSE);
+    PumpMessages();
+  }
+}
+
 // ----- Playback along a road --------------------------------------------------------------------
 
 // Snapping to the road crossed at station 43 moves the plan view's line square across the road

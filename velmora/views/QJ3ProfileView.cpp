@@ -201,7 +201,9 @@ void CQJ3ProfileView::ZoomExtents()
     }
   }
   m_centreStation = length / 2;
-  if (m_centreElevation == 0)
+  // The elevations sampled decide the centre, as the length does: an elevation kept from a pan
+  // would leave the fitted section above or below the window. A line over nothing keeps it.
+  if (any)
     m_centreElevation = (low + high) / 2;
   const double range = std::fabs(high - low);
   const double byWidth = m_width / length;
