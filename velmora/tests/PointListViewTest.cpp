@@ -697,6 +697,52 @@ TEST_F(PointListViewTest, AHeaderClickEndsTheOpenEditorOnItsPoint)
   }
 }
 
+// A layer made after the list opened (by the layers dialog, an import) is one of the layer list's
+// choices and the list opens on it for a point there: left as it opened, the point stays on its
+// layer rather than going to the first one; chosen for another point, that point goes there.
+TEST_F(PointListViewTest, TheLayerListOffersTheLayersTheProjectHasNow)
+{
+  const struct {
+    const char* what;
+    const wchar_t* point;
+    const wchar_t* chosen; // null: the list is left as it opened
+    const wchar_t* layer;  // the point's layer afterwards
+  } cases[] = {{"a point on the new layer, the list left as it opened", L"C", nullptr, L"Late"},
+               {"the new layer chosen for another point", L"B", L"Late", L"Late"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPointListView* list = OpenList(kFive);
+    ASSERT_NE(list, nullptr);
+    CQJ3File& p = Project();
+    p.CreateNewLayer(L"Late", 3, L"L1", L"");
+    doc->UpdateAllViews(nullptr, 0, nullptr);
+    PumpMessages();
+    EndEdit(list, RowNamed(list, L"C"), 3, L"Late");
+    ASSERT_EQ(list->CellText(RowNamed(list, L"C"), 3), CString(L"Late"));
+    const int row = RowNamed(list, c.point);
+    ClickCell(list, row, 3);
+    ClickCell(list, row, 3);
+    CWnd* editor = OpenEditor(list);
+    ASSERT_NE(editor, nullptr);
+    auto* combo = dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(editor->m_hWnd));
+    ASSERT_NE(combo, nullptr);
+    CString opened;
+    combo->GetWindowText(opened);
+    EXPECT_EQ(opened, list->CellText(row, 3)) << "the list opens on the point's layer";
+    if (c.chosen) {
+      EXPECT_GE(combo->SelectString(-1, c.chosen), 0) << "the new layer is a choice";
+    }
+    list->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(OpenEditor(list), nullptr);
+    EXPECT_EQ(list->CellText(RowNamed(list, c.point), 3), CString(c.layer));
+    EXPECT_EQ(p.NumberOfPoints(p.NamedLayerIndex(L"Late"), 0), c.chosen ? 2u : 1u);
+    EXPECT_TRUE(asked.empty());
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+}
+
 // A menu command leaves an open cell editor the focus as a header click does: Delete points and
 // Paste first end it on the point it was opened over, before the rows move under it.
 TEST_F(PointListViewTest, DeleteAndPasteFirstEndTheOpenEditorOnItsPoint)

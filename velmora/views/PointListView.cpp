@@ -93,6 +93,15 @@ bool TaggedAttribute(const CString& tag)
   return tag == L"%06" || tag == L"%07" || tag == L"%08";
 }
 
+// The project's layer names in layer order, the layer cell's choices.
+void FillLayerNames(CStringList& names, CQJ3File* project)
+{
+  names.RemoveAll();
+  if (project)
+    for (std::uint16_t layer = 0; layer < project->NumberOfLayers(); ++layer)
+      names.AddTail(CString(project->LayerName(layer)));
+}
+
 CString Formatted(const wchar_t* format, double value)
 {
   CString text;
@@ -258,10 +267,7 @@ void CPointListView::OnInitialUpdate()
     m_stateImages.Add(&checks, RGB(0, 0, 255));
   list.SetImageList(&m_smallImages, LVSIL_SMALL);
   list.SetImageList(&m_stateImages, LVSIL_STATE);
-  m_layerNames.RemoveAll();
-  if (CQJ3File* project = Project())
-    for (std::uint16_t layer = 0; layer < project->NumberOfLayers(); ++layer)
-      m_layerNames.AddTail(CString(project->LayerName(layer)));
+  FillLayerNames(m_layerNames, Project());
   CListView::OnInitialUpdate();
 }
 
@@ -746,6 +752,10 @@ void CPointListView::BeginEdit(int row, int column, wchar_t typed)
   const std::uint16_t layer = sorted->CallerLayer(position);
   const std::uint32_t point = sorted->CallerPointIndex(position);
   if (column == 3) {
+    // The choices are the layers the project has now: a layer made or renamed since the list
+    // opened would be missing, and the list would open on the first layer, where leaving it
+    // as it opened would move the point.
+    FillLayerNames(m_layerNames, project);
     int selected = 0, i = 0;
     const CString current = project->LayerName(layer);
     for (POSITION pos = m_layerNames.GetHeadPosition(); pos; ++i)
