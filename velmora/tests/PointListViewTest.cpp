@@ -354,6 +354,42 @@ TEST_F(PointListViewTest, EditsChangeTheirFieldAndRefusalsSaySo)
   }
 }
 
+// A new coordinate order (the project options' display units) retitles the coordinate columns at
+// the list's next repaint, as their cells follow it at once: the column titled "Northing" never
+// shows, nor edits, the easting.
+TEST_F(PointListViewTest, TheCoordinateOrderRetitlesTheCoordinateColumns)
+{
+  CPointListView* list = OpenList(kFive, 0);
+  ASSERT_NE(list, nullptr);
+  auto title = [&](int c) {
+    wchar_t text[32] = {};
+    LVCOLUMN column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = text;
+    column.cchTextMax = 32;
+    list->GetListCtrl().GetColumn(c, &column);
+    return std::wstring(text);
+  };
+  const int row = RowNamed(list, L"B");
+  ASSERT_GE(row, 0);
+  const CString north = list->CellText(row, 4), east = list->CellText(row, 5);
+  const struct {
+    units_Coords coords;
+    const wchar_t* titles[3];
+    CString first;
+  } cases[] = {{coords_ENE, {L"Easting", L"Northing", L"Elevation"}, east},
+               {coords_XYZ, {L"X", L"Y", L"Z"}, east},
+               {coords_NEE, {L"Northing", L"Easting", L"Elevation"}, north}};
+  for (const auto& c : cases) {
+    doc->Units()->SetCoords(c.coords);
+    list->GetListCtrl().GetItemText(row, 4);
+    PumpMessages();
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(title(4 + k), c.titles[k]) << c.coords;
+    EXPECT_EQ(list->CellText(row, 4), c.first) << c.coords;
+  }
+}
+
 TEST_F(PointListViewTest, CoordinatesAreEditedInTheDisplayUnit)
 {
   CPointListView* list = OpenList(kFive, 0, hdist_IntFeet);

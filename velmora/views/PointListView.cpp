@@ -246,6 +246,7 @@ void CPointListView::OnInitialUpdate()
   auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
   CAppSettings* settings = app ? app->Settings() : nullptr;
   const int coords = Coords();
+  m_shownCoords = coords;
   for (int c = 0; c < kColumns; ++c) {
     int width = kDefaultWidth;
     if (settings) {
@@ -495,6 +496,18 @@ CString CPointListView::CellText(int row, int column) const
 void CPointListView::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
 {
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(pNMHDR);
+  // The coordinate cells follow the unit system's order at once; their titles follow here, at
+  // the repaint after the order changed, so that no column shows one ordinate under another's.
+  if (m_columnsMade && Coords() != m_shownCoords) {
+    m_shownCoords = Coords();
+    for (int c = 4; c <= 6; ++c) {
+      CString title = ColumnTitle(c, m_shownCoords);
+      LVCOLUMN column{};
+      column.mask = LVCF_TEXT;
+      column.pszText = const_cast<LPWSTR>(title.GetString());
+      GetListCtrl().SetColumn(c, &column);
+    }
+  }
   LVITEMW& item = info->item;
   if (item.iSubItem == 0) {
     const bool selected = RowSelected(item.iItem);

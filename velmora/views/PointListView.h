@@ -135,4 +135,6 @@ private:
   int m_sortColumn = 1;
   int m_printPage = 0;
   bool m_columnsMade = false;
+  // The coordinate order the coordinate columns are titled for.
+  int m_shownCoords = 0;
 };
