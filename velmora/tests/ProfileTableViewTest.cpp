@@ -396,6 +396,37 @@ TEST_F(ProfileTableViewTest, AddInsertAndDeleteElements)
                  "insert on row 3");
 }
 
+// An undo that takes rows away under the current row leaves the last row there is current, so
+// Delete and Insert act on a row of the table instead of on none.
+TEST_F(ProfileTableViewTest, AnUndoTakingTheCurrentRowAwayLeavesTheLastRowCurrent)
+{
+  const std::vector<Vert> start = {{0, 0, 100, 0}, {0, 100, 104, 0}, {0, 200, 101, 0}};
+  const struct {
+    const char* name;
+    UINT command;
+    std::vector<Vert> expected;
+  } cases[] = {
+      {"delete", ID_PT_DELETE_RECORD, {{0, 0, 100, 0}, {0, 100, 104, 0}}},
+      {"insert",
+       ID_PT_INSERT_ELEMENT,
+       {{0, 0, 100, 0}, {0, 100, 104, 0}, {0, 150, 101.003, 0}, {0, 200, 101, 0}}},
+  };
+  for (const auto& c : cases) {
+    CProfileTableView* view = OpenTable(start);
+    ASSERT_NE(view, nullptr) << c.name;
+    view->SendMessage(WM_COMMAND, ID_PT_ADD_ELEMENT, 0);
+    ASSERT_EQ(view->CurrentRow(), 3) << c.name;
+    doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    PumpMessages();
+    ExpectElements(Elements(), start, c.name);
+    EXPECT_EQ(view->CurrentRow(), 2) << c.name;
+    view->SendMessage(WM_COMMAND, c.command, 0);
+    ExpectElements(Elements(), c.expected, c.name);
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+}
+
 // Insert and Delete from the tool bar or the menu leave an open editor the focus: the text typed
 // into row 1's elevation goes into that element before the rows move under the editor, not into
 // the element that comes to row 1 with the station of the one that was there.

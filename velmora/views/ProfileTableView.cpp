@@ -247,8 +247,12 @@ void CProfileTableView::OnInitialUpdate()
 
 void CProfileTableView::OnUpdate(CView*, LPARAM, CObject*)
 {
-  // The current cell stays where it is: only Delete moves it.
-  GetListCtrl().SetItemCountEx(RowCount(), LVSICF_NOINVALIDATEALL);
+  // The current cell stays where it is: only Delete moves it, and an undo that takes rows away
+  // under it, after which it stays on the last row there is.
+  const int rows = RowCount();
+  GetListCtrl().SetItemCountEx(rows, LVSICF_NOINVALIDATEALL);
+  if (m_currentRow >= rows)
+    m_currentRow = rows - 1;
   Invalidate();
 }
 
