@@ -396,6 +396,27 @@ TEST_F(ProfileTableViewTest, AddInsertAndDeleteElements)
                  "insert on row 3");
 }
 
+// Insert before a curve puts its point halfway between the two PVIs; where that lies on the
+// curve the alignment refuses it: the table says the change was rejected, as a refused edit
+// does, and records no undo step, the profile being as it was.
+TEST_F(ProfileTableViewTest, AnInsertTheAlignmentRefusesSaysSoAndRecordsNoStep)
+{
+  const std::vector<Vert> start = {{0, 0, 100, 0}, {1, 100, 104, 150}, {0, 300, 101, 0}};
+  CProfileTableView* view = OpenTable(start);
+  ASSERT_NE(view, nullptr);
+  view->SetFocus();
+  velmora::test::PressListKey(view, VK_DOWN);
+  ASSERT_EQ(view->CurrentRow(), 1);
+  const CString undo = UndoText();
+  asked.clear();
+  view->SendMessage(WM_COMMAND, ID_PT_INSERT_ELEMENT, 0);
+  ExpectElements(Elements(), start, "refused insert");
+  EXPECT_EQ(asked, std::vector<std::wstring>{kRejected});
+  EXPECT_EQ(UndoText(), undo) << "no undo step";
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(view->CurrentRow(), 1);
+}
+
 // An undo that takes rows away under the current row leaves the last row there is current, so
 // Delete and Insert act on a row of the table instead of on none.
 TEST_F(ProfileTableViewTest, AnUndoTakingTheCurrentRowAwayLeavesTheLastRowCurrent)

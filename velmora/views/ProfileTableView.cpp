@@ -546,7 +546,13 @@ void CProfileTableView::OnInsertElement()
       row == 0 ? road->NthPVIStation(0) - kNewElementStep : (road->NthPVIStation(row) + road->NthPVIStation(row - 1)) / 2;
   const double elevation = road->NthPVIElevation(row) + kNewElementStep;
   georoad_Error error = static_cast<georoad_Error>(0);
-  road->InsertVertical(static_cast<unsigned>(row), georoad_VertPoint, station, elevation, kPtUnset, &error);
+  // A point halfway to the row before may lie on that row's curve or this one's: the alignment
+  // refuses it, which the table says as it says a refused edit, and the profile is unchanged.
+  if (!road->InsertVertical(static_cast<unsigned>(row), georoad_VertPoint, station, elevation, kPtUnset,
+                            &error)) {
+    AfxMessageBox(velmora::ResourceString(IDS_PT_CHANGE_REJECTED), MB_ICONEXCLAMATION);
+    return;
+  }
   doc->UpdateAllViews(nullptr, 0, nullptr);
   GetListCtrl().EnsureVisible(row, FALSE);
   FocusRow(row);
