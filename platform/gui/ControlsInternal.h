@@ -55,13 +55,21 @@ protected:
   bool m_redraw = true;
 
 private:
+  template <class T> friend LRESULT ControlProc(HWND, UINT, WPARAM, LPARAM);
+
   HWND m_hwnd;
+  // Calls of Proc() under way, and whether WM_NCDESTROY has come: a parent may destroy the
+  // control from inside one of its notifications, and the state stays until the outermost
+  // call has returned.
+  int m_calls = 0;
+  bool m_destroyed = false;
 };
 
 // The state object of a control window (null when the window is not one of ours).
 Control* ControlOf(HWND hwnd);
 
-// The window procedure shared by the control classes: makes a T on WM_NCCREATE.
+// The window procedure shared by the control classes: makes a T on WM_NCCREATE and frees it
+// after WM_NCDESTROY, once no call of its Proc() is still running.
 template <class T> LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   Control* c = ControlOf(hwnd);
@@ -71,11 +79,15 @@ template <class T> LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     c = new T(hwnd);
     SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(c));
   }
+  ++c->m_calls;
   LRESULT r = c->Proc(msg, wParam, lParam);
+  --c->m_calls;
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, 0, 0);
-    delete c;
+    c->m_destroyed = true;
   }
+  if (c->m_destroyed && c->m_calls == 0)
+    delete c;
   return r;
 }
 
