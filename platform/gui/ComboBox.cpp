@@ -32,7 +32,7 @@ private:
   void LayoutChildren();
   void SyncEdit();
   void Drop();
-  void CloseUp(bool ok);
+  void CloseUp(bool ok, bool picked = false);
   void Move(int target);
   void OnKey(WPARAM key);
   bool FocusInside(HWND w) const;
@@ -173,8 +173,9 @@ void ComboBox::Drop()
 }
 
 // Closes the list: with `ok` the highlighted item becomes the selection (CBN_SELENDOK),
-// otherwise the selection from before the drop stays (CBN_SELENDCANCEL).
-void ComboBox::CloseUp(bool ok)
+// otherwise the selection from before the drop stays (CBN_SELENDCANCEL). An item `picked` from
+// the list shows in the edit even when it was the selection already.
+void ComboBox::CloseUp(bool ok, bool picked)
 {
   if (!m_dropped)
     return;
@@ -187,6 +188,8 @@ void ComboBox::CloseUp(bool ok)
     if (sel != m_selBeforeDrop) {
       SyncEdit();
       NotifyCommand(CBN_SELCHANGE);
+    } else if (picked && m_edit) {
+      SyncEdit();
     }
     NotifyCommand(CBN_SELENDOK);
   } else {
@@ -524,7 +527,7 @@ LRESULT ComboBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
   case kComboListPick:
     List(LB_SETCURSEL, wParam);
-    CloseUp(true);
+    CloseUp(true, true);
     return 0;
   case kComboListCancel:
     CloseUp(false);

@@ -336,6 +336,37 @@ TEST_F(ControlCombo, DropDownEditTypingSendsEditChange)
   EXPECT_EQ(Notes(60, CBN_KILLFOCUS).size(), 1u);
 }
 
+// An item clicked in a drop-down combo's list shows in its edit, also when it is the item that
+// was selected already and the edit's text has been typed over since.
+TEST_F(ControlCombo, AnItemPickedFromTheListShowsInTheEdit)
+{
+  struct Case {
+    int picked;
+    const wchar_t* text;
+  };
+  const Case cases[] = {{1, L"Feet"}, {2, L"US survey feet"}};
+  int id = 60;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.picked);
+    HWND c = MakeCombo(CBS_DROPDOWN | CBS_AUTOHSCROLL, id);
+    SendMessageW(c, CB_SETCURSEL, 1, 0);
+    Click(c, 20, 8);
+    SendMessageW(c, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    Type(L"Yd");
+    ASSERT_EQ(TextOf(c), L"Yd");
+    Key(VK_F4);
+    HWND list = DroppedList();
+    ASSERT_TRUE(list);
+    ClickItem(list, k.picked);
+    EXPECT_FALSE(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageW(c, CB_GETCURSEL, 0, 0), k.picked);
+    EXPECT_EQ(TextOf(c), k.text);
+    DestroyWindow(c);
+    Pump();
+    ++id;
+  }
+}
+
 // A combo that frees its item data when it goes reads its items at its own WM_DESTROY, whether
 // it goes alone or with its top-level window: its drop-down list is destroyed after it.
 WNDPROC g_comboProc = nullptr;
