@@ -87,6 +87,8 @@ constexpr float kNoValue = -1.0f;
 constexpr double kAmplitudeLogScale = 10.0;
 constexpr double kAmplitudeLogUnit = 0.1;
 constexpr int kAmplitudeLogSlot = 3;
+// A few steps of a 32-bit reading's precision, relative.
+constexpr double kAmplitudeLogHair = 1e-6;
 
 // The as-built shape of the drum's edge line.
 constexpr WORD kAsBuiltDrumShape = 16;
@@ -1014,7 +1016,11 @@ void CAsphaltCompactor::EncodeLogAngles(mblog_Position* record, WORD values[5])
     const double value = record->componentAngles[i];
     std::int16_t word = -1;
     if (value > 0.0) {
-      const double scaled = i == kAmplitudeLogSlot ? value * kAmplitudeLogScale : value;
+      // Whole tenths toward zero; the amplitude comes as a 32-bit reading that lies a hair below
+      // many whole tenths (0.7 mm reads as 0.699999988), and a hair of its precision keeps those
+      // on their tenth.
+      const double scaled =
+          i == kAmplitudeLogSlot ? value * kAmplitudeLogScale * (1.0 + kAmplitudeLogHair) : value;
       word = static_cast<std::int16_t>(std::clamp(std::trunc(scaled), -32768.0, 32767.0));
     }
     values[i] = static_cast<WORD>(word);

@@ -385,6 +385,31 @@ TEST(AsphaltCompactor, LogWordsKeepIntegerPartsAndTenthsOfAMillimetre)
   }
 }
 
+// The sensor reads its amplitude as a 32-bit number and the log keeps it in tenths of a
+// millimetre: an amplitude of whole tenths is logged as those tenths, though the number it comes
+// in lies a hair below many of them (0.7 mm reads as 0.699999988).
+TEST(AsphaltCompactor, TheLogKeepsAnAmplitudeOfWholeTenthsAsItsTenths)
+{
+  const struct {
+    float amplitude;
+    std::int16_t word;
+  } cases[] = {{0.7f, 7}, {0.9f, 9}, {1.4f, 14}, {1.9f, 19}, {2.3f, 23}, {0.6f, 6}, {0.75f, 7}, {3.46f, 34}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.amplitude);
+    SensedCompactor run;
+    run.sensor.Set(Q::Amplitude, c.amplitude, true, true);
+    run.compactor->Reading();
+    mblog_Position log;
+    run.compactor->OnDoMachineLogging(&log);
+    WORD words[5];
+    run.compactor->EncodeLogAngles(&log, words);
+    EXPECT_EQ(static_cast<std::int16_t>(words[3]), c.word);
+    mblog_Position back;
+    run.compactor->DecodeLogAngles(&back, words);
+    EXPECT_NEAR(back.componentAngles[3], c.word / 10.0, 1e-12);
+  }
+}
+
 TEST(AsphaltCompactor, TheBoundsTestComparesWithTheEnabledBounds)
 {
   const auto record = [](bool bounds, bool lowerOn, double lower, bool upperOn, double upper, bool absolute) {
