@@ -15,7 +15,6 @@
 namespace concrete_screed_dimensions {
 namespace {
 
-constexpr const wchar_t* kPzGPSRecord = L"pzGPS";
 constexpr const wchar_t* kDefaultAntenna = L"DefaultAntenna";
 constexpr const wchar_t* kScreedType = L"Screed";
 
@@ -139,7 +138,8 @@ BOOL CConcreteScreedDimensionsDlg::OnSetActive()
       m_rightRight = point.Right;
     }
   }
-  const double a = AntennaOffset(kPzGPSRecord, m_leftRecord);
+  // The offset leaving the page adds back: the side's own receiver record, as it stores it.
+  const double a = AntennaOffset(m_leftRecord, CString());
   m_width.m_value = implement.Width;
   if (m_leftShown) {
     m_leftHeight.m_value = m_leftAbove - a;

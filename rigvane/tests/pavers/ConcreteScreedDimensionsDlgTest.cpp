@@ -112,6 +112,44 @@ TEST_F(ScreedDimensionsPage, AHeightIsStoredWithTheAntennaOffsetAndShownWithoutI
   }
 }
 
+// The page shows the height it stores less the side's own receiver's antenna offset, the one it
+// adds back on leaving: another receiver record of the file, or none, changes neither, so a
+// page passed without an edit keeps the stored height.
+TEST_F(ScreedDimensionsPage, ThePageShowsAndStoresAHeightByTheSidesOwnAntenna)
+{
+  const double v = AntennaOffset();
+  struct Case {
+    const char* name;
+    const wchar_t* otherModel; // the antenna of a "pzGPS" record of the file; none when null
+  } cases[] = {{"no other receiver", nullptr}, {"another receiver's antenna", L"Halvex Subrel"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Close();
+    NewFile();
+    Prepare({{L"Implement Left", 0, 1.5 + v, 0.0, 0.25}}, false);
+    XMLGPS own;
+    own.Name = own.MountedOn = own.Antenna.Name = L"Implement Left";
+    own.Antenna.Type = kAntennaModel;
+    ASSERT_TRUE(file->CreateRecord(own));
+    if (c.otherModel) {
+      XMLGPS other;
+      other.Name = L"pzGPS";
+      other.MountedOn = other.Antenna.Name = L"Implement Left";
+      other.Antenna.Type = c.otherModel;
+      ASSERT_TRUE(file->CreateRecord(other));
+    }
+    MakePage(true, false, false);
+    Open();
+    EXPECT_NEAR(Number(ItemText(Dims::kLeftHeight)), 1.5, 1e-6);
+    NextAndBack();
+    NextAndBack();
+    const std::vector<XMLOffset3D> points = Points();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].Above, 1.5 + v, 1e-6);
+    EXPECT_NEAR(Number(ItemText(Dims::kLeftHeight)), 1.5, 1e-6);
+  }
+}
+
 TEST_F(ScreedDimensionsPage, LeavingWithOneSideShownWritesBothReceiverRecords)
 {
   Prepare({}, false);
