@@ -178,6 +178,9 @@ void CDualPaver::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn to
       dc->SelectObject(sensor->Identifier() == CTotalStation::StaticIdentifier() ? &green : &red);
     CGeoPoint position;
     sensor->GetPosition(position);
+    // A sensor with no position yet has no place to mark (its unset point is the grid origin).
+    if (!position.Ok2DGrid())
+      return;
     POINT at{};
     toWindow(view, position, nullptr, at);
     Cross(dc, at, kCrossArm);

@@ -262,6 +262,35 @@ TEST(DualPaverDrawing, SensorsAreGreenForATotalStationAndRedOtherwise)
   EXPECT_EQ(canvas.Count(kYellow), 0) << "no thickness sensors";
 }
 
+TEST(DualPaverDrawing, ASensorWithoutAPositionDrawsNoCross)
+{
+  // A station on the left with its place and a receiver on the right that has none (it never
+  // connected, or its link went): only the station is marked; the receiver's unset place, which
+  // maps to the grid origin, holds no cross.
+  PaverFileSpec spec;
+  spec.sensorFamily = L"TotalStation+GPS";
+  spec.mount = SMP_IMPLEMENT_LEFT;
+  auto made = MakePaverFromFile(spec);
+  TestPaver& paver = *made.paver;
+  paver.UseFixedReceivers(*made.file);
+  auto* station = new PlacedStation(L"Implement Left", *made.file);
+  station->position = CGeoPoint(3.0, -5.0, 0.0);
+  paver.UseLeftStations(station, nullptr, nullptr);
+  ASSERT_TRUE(paver.fixedSecondary);
+  paver.fixedSecondary->position = CGeoPoint();
+  paver.fixedSecondary->valid = false;
+  drawtest::Canvas canvas(400, 400, kBackground);
+  drawtest::PlanView view = Plan();
+  paver.DrawPlanToDC(canvas.Dc(), kBackground, &drawtest::PlanView::Map, &view);
+  const POINT placed = Mapped(view, station->position);
+  EXPECT_TRUE(canvas.Is(placed.x + 10, placed.y, kGreen));
+  const POINT origin = Mapped(view, CGeoPoint(0.0, 0.0, 0.0));
+  for (int d : {-10, -3, 3, 10}) {
+    EXPECT_FALSE(canvas.Is(origin.x + d, origin.y, kRed)) << d;
+    EXPECT_FALSE(canvas.Is(origin.x, origin.y + d, kRed)) << d;
+  }
+}
+
 TEST(DualPaverDrawing, ThePlanWindowShowsTheSensorsAndTheScreedAtTheirPixels)
 {
   platform::gui::UseHeadlessDisplay(800, 600);
