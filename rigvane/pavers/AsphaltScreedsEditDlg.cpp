@@ -153,8 +153,12 @@ void CAsphaltScreedsEditDlg::OnButtonEdit()
   if (!EnterScreed(screed))
     return;
   m_screeds[screed.name] = screed;
-  if (screed.name != name)
+  if (screed.name != name) {
     m_screeds.erase(name);
+    // The screed in use keeps being the one in use under its new name.
+    if (m_current == name)
+      m_current = screed.name;
+  }
   FillList();
 }
 

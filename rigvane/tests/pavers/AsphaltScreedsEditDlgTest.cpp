@@ -141,6 +141,32 @@ TEST_F(AsphaltScreedsEditDlgTest, EditRenamingOntoAnotherScreedReplacesItAndDrop
   EXPECT_EQ(current, L"20");
 }
 
+TEST_F(AsphaltScreedsEditDlgTest, ARenamedCurrentScreedStaysTheCurrentOne)
+{
+  // The screed in use renamed to a name of its own: the list keeps it selected under its new
+  // name, and OK hands that name back, not the first row's screed.
+  Dlg dlg(13336, L"", L"", L"", L"");
+  dlg.SetScreeds(TwoScreeds(), L"10");
+  std::vector<std::wstring> after;
+  int selected = -2;
+  const INT_PTR result = Run(dlg, {[&] { Press(dlg.m_hWnd, Dlg::kEdit); }, [&] { Enter(dlg, L"30", L"5"); },
+                                   [&] {
+                                     after = Rows(dlg);
+                                     selected = Selected(dlg);
+                                     ClickOk(dlg);
+                                   }});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(shownName, L"10");
+  EXPECT_EQ(after, (std::vector<std::wstring>{L"20|4.000m", L"30|5.000m"}));
+  EXPECT_EQ(selected, 1);
+  Dlg::Screeds screeds;
+  CString current;
+  dlg.GetScreeds(screeds, current);
+  EXPECT_EQ(screeds.size(), 2u);
+  EXPECT_EQ(screeds.count(L"10"), 0u);
+  EXPECT_EQ(current, L"30");
+}
+
 TEST_F(AsphaltScreedsEditDlgTest, NewWithATakenNameReplacesThatScreed)
 {
   const struct {
