@@ -359,7 +359,8 @@ void Edit::Paste()
 
 void Edit::Cut()
 {
-  if (ReadOnly() || m_anchor == m_caret)
+  // A password field copies nothing, so it deletes nothing either.
+  if (ReadOnly() || m_anchor == m_caret || m_password)
     return;
   Copy();
   Replace(L"", true, true);

@@ -23,6 +23,32 @@ protected:
     SendMessageW(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
     return {a, b};
   }
+  void PutOnClipboard(const std::wstring& text)
+  {
+    ASSERT_TRUE(OpenClipboard(parent));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto* p = static_cast<wchar_t*>(GlobalLock(block));
+    std::copy(text.begin(), text.end(), p);
+    p[text.size()] = 0;
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+  }
+  static std::wstring ClipboardText()
+  {
+    std::wstring out;
+    if (!OpenClipboard(nullptr))
+      return out;
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+      if (auto* p = static_cast<const wchar_t*>(GlobalLock(block))) {
+        out = p;
+        GlobalUnlock(block);
+      }
+    }
+    CloseClipboard();
+    return out;
+  }
 };
 
 TEST_F(ControlEdit, EachTypedCharacterSendsUpdateThenChange)
@@ -131,6 +157,36 @@ TEST_F(ControlEdit, PasswordTextIsNotCopied)
   SendMessageW(e, WM_COPY, 0, 0);
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
   EXPECT_EQ(TextOf(e), L"secret");
+}
+
+// A password field hands out none of its text, so a cut that copies nothing must not delete
+// either: the selection would be gone with no copy of it anywhere.
+TEST_F(ControlEdit, PasswordTextIsNotCutAway)
+{
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> cut;
+  };
+  const Case cases[] = {
+      {"Ctrl+X", [](HWND) { Chord(VK_CONTROL, 'X'); }},
+      {"Shift+Delete", [](HWND) { Chord(VK_SHIFT, VK_DELETE); }},
+      {"WM_CUT", [](HWND e) { SendMessageW(e, WM_CUT, 0, 0); }},
+  };
+  int id = 120;
+  for (const Case& c : cases) {
+    HWND e = MakeEdit(ES_PASSWORD | ES_AUTOHSCROLL, id);
+    Type(L"secret");
+    PutOnClipboard(L"earlier");
+    SendMessageW(e, EM_SETSEL, 2, 5);
+    ClearNotes();
+    c.cut(e);
+    EXPECT_EQ(TextOf(e), L"secret") << c.name;
+    EXPECT_EQ(Sel(e), std::make_pair(DWORD{2}, DWORD{5})) << c.name;
+    EXPECT_TRUE(Notes(id, EN_CHANGE).empty()) << c.name;
+    EXPECT_EQ(ClipboardText(), L"earlier") << c.name;
+    DestroyWindow(e);
+    ++id;
+  }
 }
 
 TEST_F(ControlEdit, ClickPlacesTheCaretBetweenCharacters)
