@@ -283,7 +283,12 @@ bool Edit::Replace(const std::wstring& insert, bool canUndo, bool notify)
   int room = m_limit - (static_cast<int>(m_text.size()) - (hi - lo));
   bool truncated = false;
   if (static_cast<int>(text.size()) > std::max(room, 0)) {
-    text.resize(static_cast<size_t>(std::max(room, 0)));
+    size_t keep = static_cast<size_t>(std::max(room, 0));
+    // The cut never falls between the CR and LF of a line break: a lone CR would stay in the
+    // text as an ordinary character.
+    if (keep > 0 && text[keep - 1] == L'\r' && text[keep] == L'\n')
+      --keep;
+    text.resize(keep);
     truncated = true;
   }
   if (truncated && text.empty() && lo == hi) {

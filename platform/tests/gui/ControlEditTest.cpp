@@ -189,6 +189,46 @@ TEST_F(ControlEdit, PasswordTextIsNotCutAway)
   }
 }
 
+// The text limit cuts a paste or a typed line break short, but never between the CR and LF of
+// a line break: a lone CR would be kept in the text as an ordinary character.
+TEST_F(ControlEdit, LimitNeverSplitsALineBreak)
+{
+  struct Case {
+    const char* name;
+    std::wstring before;
+    int selFrom, selTo;
+    int limit;
+    std::wstring pasted; // empty: Enter is typed instead
+    std::wstring after;
+    int lines;
+  };
+  const Case cases[] = {
+      {"paste into an empty field", L"", 0, 0, 3, L"ab\r\ncd", L"ab", 1},
+      {"paste over a selection", L"xyz", 1, 2, 4, L"1\r\n2", L"x1z", 1},
+      {"Enter with one place left", L"abc", 3, 3, 4, L"", L"abc", 1},
+      {"room for the whole break", L"", 0, 0, 4, L"ab\r\ncd", L"ab\r\n", 2},
+  };
+  int id = 130;
+  for (const Case& c : cases) {
+    HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, id);
+    SetWindowTextW(e, c.before.c_str());
+    SendMessageW(e, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
+    SendMessageW(e, EM_SETSEL, static_cast<WPARAM>(c.selFrom), c.selTo);
+    ClearNotes();
+    if (c.pasted.empty()) {
+      Key(VK_RETURN);
+    } else {
+      PutOnClipboard(c.pasted);
+      SendMessageW(e, WM_PASTE, 0, 0);
+    }
+    EXPECT_EQ(TextOf(e), c.after) << c.name;
+    EXPECT_EQ(SendMessageW(e, EM_GETLINECOUNT, 0, 0), c.lines) << c.name;
+    EXPECT_FALSE(Notes(id, EN_MAXTEXT).empty()) << c.name;
+    DestroyWindow(e);
+    ++id;
+  }
+}
+
 TEST_F(ControlEdit, ClickPlacesTheCaretBetweenCharacters)
 {
   HWND e = MakeEdit();
