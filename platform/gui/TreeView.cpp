@@ -20,6 +20,7 @@ struct TREEITEM_ {
   int childrenFlag = 0; // cChildren: 1 shows a button even without children
   LPARAM param = 0;
   UINT state = 0;
+  bool deleteNotified = false; // TVN_DELETEITEM sent; the item is on its way out
 };
 
 namespace platform::gui::ctl {
@@ -190,11 +191,22 @@ TreeView::Node* TreeView::Insert(const TVINSERTSTRUCTW& ins)
   return raw;
 }
 
+// The parent may delete items again from inside TVN_DELETEITEM (this item, a branch above it,
+// the whole tree). Each item is notified once; a delete that finds its item already freed by
+// such a nested one stops there.
 void TreeView::Delete(Node* n)
 {
-  while (!n->children.empty())
+  while (!n->children.empty()) {
     Delete(n->children.back());
-  NotifyTree(TVN_DELETEITEMW, 0, n, nullptr);
+    if (!Live(n))
+      return;
+  }
+  if (!n->deleteNotified) {
+    n->deleteNotified = true;
+    NotifyTree(TVN_DELETEITEMW, 0, n, nullptr);
+    if (!Live(n))
+      return;
+  }
   if (m_sel == n) {
     m_sel = nullptr;
   }

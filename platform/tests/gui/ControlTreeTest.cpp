@@ -3,6 +3,8 @@
 #include "ControlTestSupport.h"
 
 #include <cstring>
+#include <map>
+#include <set>
 
 using namespace ctltest;
 
@@ -145,6 +147,51 @@ TEST_F(ControlTree, SelectionChangeCanBeRefused)
       << "selecting an item shows it";
   SendMessageW(t, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(site));
   EXPECT_EQ(Get(t, TVGN_CARET), site) << "collapsing hides the selection, so it moves up";
+}
+
+// The parent may delete items itself while it hears of a delete: the item it is told about,
+// the branch above it that is already on its way out, or the whole tree. Each item is still
+// reported once and freed once, and the delete the program asked for finishes.
+TEST_F(ControlTree, DeleteFromInsideItsOwnNotification)
+{
+  struct Case {
+    const char* name;
+    std::function<HTREEITEM(HTREEITEM)> deleteOnNotice; // the item to delete, or none
+    int left;
+  };
+  const Case cases[] = {
+      {"the item told about", [](HTREEITEM told) { return told; }, 2},
+      {"its parent, already being deleted",
+       [this](HTREEITEM told) { return told == dozer ? machines : nullptr; }, 2},
+      {"the whole tree", [this](HTREEITEM told) { return told == grader ? TVI_ROOT : nullptr; }, 0},
+  };
+  for (const Case& c : cases) {
+    HWND t = MakeTree();
+    std::map<LPARAM, int> told;
+    std::set<HTREEITEM> acted;
+    State().hook = [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+      if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(l)->code != TVN_DELETEITEMW)
+        return std::nullopt;
+      const TVITEMW& old = reinterpret_cast<NMTREEVIEWW*>(l)->itemOld;
+      ++told[old.lParam];
+      if (acted.insert(old.hItem).second)
+        if (HTREEITEM target = c.deleteOnNotice(old.hItem))
+          SendMessageW(t, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(target));
+      return 0;
+    };
+    EXPECT_TRUE(SendMessageW(t, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(machines))) << c.name;
+    State().hook = nullptr;
+    EXPECT_EQ(SendMessageW(t, TVM_GETCOUNT, 0, 0), c.left) << c.name;
+    std::map<LPARAM, int> once{{2, 1}, {3, 1}, {4, 1}};
+    if (c.left == 0)
+      once.insert({{1, 1}, {5, 1}});
+    EXPECT_EQ(told, once) << c.name << ": each deleted item is reported once";
+    EXPECT_EQ(Get(t, TVGN_ROOT), c.left ? site : nullptr) << c.name;
+    if (c.left) {
+      EXPECT_EQ(Get(t, TVGN_CHILD, site), files) << c.name;
+    }
+    DestroyWindow(t);
+  }
 }
 
 } // namespace
