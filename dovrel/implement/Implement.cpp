@@ -637,7 +637,7 @@ bool CImplement::RightEdge(CGeoPoint& point, bool transform, bool fromOther)
     return m_pois.Get(kRight, point, transform);
   const bool found = m_pois.Get(kLeft, point, transform);
   if (found)
-    point.SetGrid(point.Northing(), point.Easting() - Width(), point.Elevation());
+    point.SetGrid(point.Northing(), point.Easting() + Width(), point.Elevation());
   return found;
 }
 

@@ -230,11 +230,37 @@ TEST_F(ImplementGeometry, EdgesFromTheOtherSideAreAWidthAway)
   ASSERT_TRUE(implement.LeftEdge(fromRight, false, true));
   EXPECT_NEAR(fromRight.Easting(), 0.0, kTight); // right edge at 3, less the width
   ASSERT_TRUE(implement.RightEdge(fromLeft, false, true));
-  EXPECT_NEAR(fromLeft.Easting(), -3.0, kTight); // the left edge less the width, as the base has it
+  EXPECT_NEAR(fromLeft.Easting(), 3.0, kTight); // left edge at 0, plus the width
   // Neither "Left from Right" nor "Right from Left" is registered by the base.
   CGeoPoint none;
   EXPECT_FALSE(implement.LeftEdgeFromRight(none, false));
   EXPECT_FALSE(implement.RightEdgeFromLeft(none, false));
+}
+
+// An edge worked out from the other one lies where the implement's own edge is, whichever edge
+// carries the sensor.
+TEST_F(ImplementGeometry, AnEdgeFromTheOtherSideIsTheImplementsOwnEdge)
+{
+  for (const bool rightPrimary : {false, true}) {
+    SCOPED_TRACE(rightPrimary ? "sensor on the right edge" : "sensor on the left edge");
+    PlainImplement implement(L"Blade", *file_);
+    implement.SetRightSidePrimary(rightPrimary);
+    implement.SetWidth(2.5);
+    implement.ChangeSensorOffset(1.2, 0.4, 0.3);
+    CGeoPoint left, right, leftFromRight, rightFromLeft;
+    ASSERT_TRUE(implement.LeftEdge(left, false, false));
+    ASSERT_TRUE(implement.RightEdge(right, false, false));
+    ASSERT_NEAR(right.Easting() - left.Easting(), 2.5, kTight);
+    ASSERT_TRUE(implement.LeftEdge(leftFromRight, false, true));
+    ASSERT_TRUE(implement.RightEdge(rightFromLeft, false, true));
+    const auto expectAt = [](const char* name, CGeoPoint got, CGeoPoint own) {
+      EXPECT_NEAR(got.Northing(), own.Northing(), kTight) << name;
+      EXPECT_NEAR(got.Easting(), own.Easting(), kTight) << name;
+      EXPECT_NEAR(got.Elevation(), own.Elevation(), kTight) << name;
+    };
+    expectAt("left", leftFromRight, left);
+    expectAt("right", rightFromLeft, right);
+  }
 }
 
 TEST_F(ImplementGeometry, AnEdgeLineIsSetEvenWhenAnEdgeIsMissing)

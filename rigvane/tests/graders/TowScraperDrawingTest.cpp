@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -189,6 +190,43 @@ TEST(TowScraperDrawing, TheSectionOfEitherBowlIsAThirdOfTheFrontWidthHighAndBare
     if (c.localisationMissing) {
       EXPECT_NEAR(pixels, boxArea, 0.05 * boxArea) << "the blade section alone";
     }
+  }
+}
+
+// Without a localisation the section takes the right edge from the left one: the blade section
+// still spans the bowl from its own left edge to its own right edge, as with a localisation.
+TEST(TowScraperDrawing, WithoutALocalisationTheSectionStillSpansTheBowlFromEdgeToEdge)
+{
+  // Seen from behind, 50 pixels a metre: window x = 50 (easting - 1995).
+  CGeo7PTrans section;
+  section.Set(geo_nee{1000.0, 1995.0, 98.0}, std::numbers::pi / 2, 0.0, 0.0, -1995.0, -1000.0, -98.0, 50.0,
+              0.0, 0.0);
+  const auto windowX = [&](CGeoPoint p) {
+    geo_nee w{p.Northing(), p.Easting(), p.Elevation()};
+    CGeo7PTrans view = section;
+    view.Transform(w);
+    return static_cast<int>(std::lround(w.east));
+  };
+  for (const bool localisationMissing : {false, true}) {
+    SCOPED_TRACE(localisationMissing ? "no localisation" : "localised");
+    Rig rig(false);
+    // A bowl 3 m wide, its antenna 2 m over its edge.
+    rig.frontBowl->SetWidth(3.0);
+    rig.frontBowl->ChangeSensorOffset(2.0, 0.0, 0.0);
+    rig.frontBowl->Trans() = CGeo7PTrans(2000.0, 1000.0, 100.0);
+    rig.front->localisationMissing = localisationMissing;
+    CGeoPoint left, right;
+    ASSERT_TRUE(rig.frontBowl->LeftEdge(left, true, false));
+    ASSERT_TRUE(rig.frontBowl->RightEdge(right, true, false));
+    const int leftX = windowX(left), rightX = windowX(right);
+    ASSERT_EQ(std::abs(rightX - leftX), 150) << "a bowl 3 m wide";
+    drawtest::Canvas canvas(800, 800, kBackground);
+    rig.machine->DrawSectionToDC(canvas.Dc(), kBackground, section);
+    const drawtest::Box body = canvas.BoxOf(rig.machine->GetBodyColor());
+    ASSERT_FALSE(body.Empty());
+    // The outline pen takes the border pixels.
+    EXPECT_NEAR(body.left, std::min(leftX, rightX), 2);
+    EXPECT_NEAR(body.right, std::max(leftX, rightX), 2);
   }
 }
 
