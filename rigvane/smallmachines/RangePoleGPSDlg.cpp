@@ -275,7 +275,11 @@ void CRangePoleGPSDlgDimensionsTab::Save()
 
   XMLRangePoleDimensions dimensions;
   file->ExtractRecord(dimensions, 0);
-  dimensions.Height = m_height.m_value;
+  // An emptied height is no height: Next refuses it, and Back (which saves the page too) keeps
+  // the stored one rather than writing the no-value marker, which reads again as a pole of no
+  // height.
+  if (m_height.m_value != GEO_UNSET)
+    dimensions.Height = m_height.m_value;
   dimensions.MeasureToBase = m_measuredTo.GetCurSel() == 1 ? 0 : 1;
   record_store::ModifyOrCreate(*file, dimensions, record_store::Replace::RemoveEvery);
 }

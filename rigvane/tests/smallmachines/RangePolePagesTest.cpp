@@ -7,6 +7,7 @@
 #include "dovrel/gnss/AntennaFactory.h"
 #include "dovrel/gnss/GNSSAntenna.h"
 #include "dovrel/sensor/PositionSensorFactory.h"
+#include "dovrel/tests/dialogs/WizardSheetDriver.h"
 #include "dovrel/tests/support/totalstation/HandheldChild.h"
 #include "dovrel/totalstation/HalvexRoboticTS.h"
 #include "dovrel/totalstation/Lamvrisk.h"
@@ -22,6 +23,7 @@
 #include "rigvane/tests/setup/GnssPagesTestSupport.h"
 #include "rigvane/tests/smallmachines/RangePoleTestSupport.h"
 #include "testsupport/PtyLine.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,74 @@ bool Enabled(CWnd& dialog, UINT id)
 {
   return ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, static_cast<int>(id))) != FALSE;
 }
+
+// ---- Back from a page with an empty pole height ----
+
+// A pole machine file holding the pole's sensor and a pole 1.8 m high, measured to its base.
+constexpr double kStoredHeight = 1.8;
+std::unique_ptr<CXMLMachineFile> PoleWithHeight(PoleFileSpec spec)
+{
+  XMLRangePoleDimensions dimensions;
+  dimensions.MeasureToBase = 1;
+  dimensions.Height = kStoredHeight;
+  spec.dimensions = dimensions;
+  return PoleFile(spec);
+}
+
+// The page as the second page of a wizard sheet, entered from the blank page before it, so that
+// Back is a real page change. Both pages must outlive the sheet.
+template <class Page> std::unique_ptr<CWizardSheet> OpenAfter(gnsspagetest::CBlankPage& before, Page& page)
+{
+  auto sheet = std::make_unique<CWizardSheet>();
+  sheet->AddPage(&before);
+  sheet->AddPage(&page);
+  sheet->SetWizardMode();
+  if (!sheet->Create())
+    return nullptr;
+  sheet->ShowWindow(SW_SHOW);
+  dlgtest::Pump();
+  sheet->SetActivePage(1);
+  dlgtest::Pump();
+  return sheet;
+}
+
+// The user clicks into the height of `tab`, puts `text` there and clicks Back, offered as the
+// setup wizard offers it; the page's Back goes through the wizard's flipper, which turns the sheet
+// to the page before.
+void TypeHeightAndGoBack(CWizardSheet& sheet, CRigvanePage& page, CWnd& tab, UINT heightId,
+                         const wchar_t* text)
+{
+  ::SendMessageW(sheet.m_hWnd, PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(page.WizardButtons()));
+  HWND height = ::GetDlgItem(tab.m_hWnd, static_cast<int>(heightId));
+  dialogtest::ClickCentre(height);
+  ::SetWindowTextW(height, text);
+  dlgtest::Pump();
+  HWND back = ::GetDlgItem(sheet.m_hWnd, ID_WIZBACK);
+  ASSERT_TRUE(back && ::IsWindowEnabled(back));
+  dialogtest::ClickCentre(back);
+  sheet.SetActivePage(0);
+  dlgtest::Pump();
+}
+
+// The machine file saved into `folder` and read again as the program does, and the pole made
+// from what was read.
+std::unique_ptr<CRangePole> PoleFromSaved(CXMLMachineFile& file, const testsupport::TempFolder& folder,
+                                          CXMLMachineFile& read)
+{
+  const CString path((folder.Path() / "pole.mx3").c_str());
+  if (!file.WriteToFile(path, true) || !read.ReadFromFile(path))
+    return nullptr;
+  return MakePole(read);
+}
+
+struct BackCase {
+  const char* name;
+  const wchar_t* typed;
+  double height; // the pole's height in the saved file
+};
+// Back keeps a typed height for the next visit; an empty one, which Next refuses, is no height
+// and leaves the stored one.
+const BackCase kBackCases[] = {{"emptied", L"", kStoredHeight}, {"typed", L"1.25", 1.25}};
 
 // ---- The pages the pole offers ----
 
@@ -364,6 +434,32 @@ TEST_F(ReceiverPage, NextRefusesAnEmptyHeight)
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(ReceiverPage, BackWithAnEmptyHeightLeavesThePoleItsStoredHeight)
+{
+  for (const BackCase& c : kBackCases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    file = PoleWithHeight(rangepoletest::Receiver(L"GPS", L"Halvex Pallix"));
+    CRigvanePage::m_xml = file.get();
+    blank = std::make_unique<gnsspagetest::CBlankPage>();
+    sheet = OpenAfter(*blank, *page);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->GetActiveIndex(), 1);
+    TypeHeightAndGoBack(*sheet, *page, Tab(), CRangePoleGPSDlgDimensionsTab::kHeight, c.typed);
+    ASSERT_EQ(sheet->GetActiveIndex(), 0);
+    EXPECT_TRUE(boxes.empty());
+
+    testsupport::TempFolder folder("rangepole-back");
+    CXMLMachineFile read;
+    auto pole = PoleFromSaved(*file, folder, read);
+    ASSERT_TRUE(pole && pole->Receiver());
+    EXPECT_DOUBLE_EQ(pole->PoleHeight(), c.height);
+    // The antenna stands the pole's height over the measured point, not at it.
+    EXPECT_GE(pole->Implement()->SensorOffsetAbove(), c.height);
+    CloseSheet();
+  }
+}
+
 TEST_F(ReceiverPage, NoRecordTakesTheWizardsConnectionDefaults)
 {
   CRigvanePage::m_primaryCommsDefault.ConnectionType = L"Serial Cable";
@@ -555,6 +651,32 @@ TEST_F(PrismPage, WithoutARecordLeavingCreatesThePolesStation)
   ASSERT_TRUE(file->ExtractRecord(dimensions, 0));
   EXPECT_DOUBLE_EQ(dimensions.Height, 2.125);
   EXPECT_EQ(dimensions.MeasureToBase, 0) << "how the height was measured stays";
+}
+
+TEST_F(PrismPage, BackWithAnEmptyHeightLeavesThePoleItsStoredHeight)
+{
+  for (const BackCase& c : kBackCases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    file = PoleWithHeight(rangepoletest::Station(kStation));
+    CRigvanePage::m_xml = file.get();
+    blank = std::make_unique<gnsspagetest::CBlankPage>();
+    sheet = OpenAfter(*blank, *page);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->GetActiveIndex(), 1);
+    TypeHeightAndGoBack(*sheet, *page, Tab(), CRangePolePrismDlgDimensionsTab::kHeight, c.typed);
+    ASSERT_EQ(sheet->GetActiveIndex(), 0);
+    EXPECT_TRUE(boxes.empty());
+
+    testsupport::TempFolder folder("rangepole-back");
+    CXMLMachineFile read;
+    auto pole = PoleFromSaved(*file, folder, read);
+    ASSERT_TRUE(pole && pole->TotalStation());
+    EXPECT_DOUBLE_EQ(pole->PoleHeight(), c.height);
+    // The prism stands the pole's height over the measured point, not at it.
+    EXPECT_GE(pole->Implement()->SensorOffsetAbove(), c.height);
+    CloseSheet();
+  }
 }
 
 TEST_F(PrismPage, NextRefusesEmptyValuesAndAConstantTheModelRefuses)
