@@ -472,10 +472,11 @@ bool CMireloRoboticTS::MakeObservation(SensorObservation& observation)
   const int level = m_nEDMLevel.load();
   geo_nee point{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   if (quick && tracking) {
-    // The last tracked position, once one newer than the request has been published: the event
-    // thread publishes a line after the read thread has time-stamped it, so the line's own time
-    // would let the position of the line before it through.
-    auto newer = [&] { return static_cast<int>(m_dwLastTrackedTick.load() - asked) > 0; };
+    // The last tracked position, once one of a complete line newer than the request has been
+    // published: the event thread publishes a line after the read thread has time-stamped it, so
+    // the line's own time would let the position of the line before it through, and a line
+    // without a distance (the lock kept) measured nothing, so it would hand the last position on.
+    auto newer = [&] { return static_cast<int>(m_dwLastMeasuredTick.load() - asked) > 0; };
     while (!newer() && clock.TickCount() - asked < m_waits.ObservationLimit)
       clock.Sleep(m_waits.ObservationPoll);
     if (!newer() || !GetTargetNEZ(&point)) {

@@ -144,6 +144,8 @@ protected:
   std::atomic<bool> m_bLostLock{false};
   std::atomic<int> m_nQuickLock{TS_QUICKLOCK_NONE};
   std::atomic<DWORD> m_dwLastPositionTime{0};
+  // When the event thread had published the position of the last complete line.
+  std::atomic<DWORD> m_dwLastMeasuredTick{0};
   std::atomic<bool> m_bStopping{false};
   std::atomic<bool> m_bRotating{false};
   std::atomic<bool> m_bIgnore{false};

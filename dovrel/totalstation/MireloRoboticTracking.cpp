@@ -220,7 +220,8 @@ bool CMireloRoboticTS::NewTrackingPosition(int)
     return false;
   TS_Measurement m;
   GetTrackHVD(m);
-  if (m.HasDistance() && m.HasAngles()) {
+  const bool measured = m.HasDistance() && m.HasAngles();
+  if (measured) {
     if (!m_bLocked.load() && !m_bStopping.load())
       _successbeep();
     m_bLocked.store(true);
@@ -267,7 +268,10 @@ bool CMireloRoboticTS::NewTrackingPosition(int)
     m_bPositionValid.store(true);
     NotifyAll(PSM_TRACKING_GAINED, 0, 0);
   }
-  m_dwLastTrackedTick.store(StationClock().TickCount());
+  const DWORD now = StationClock().TickCount();
+  if (measured)
+    m_dwLastMeasuredTick.store(now);
+  m_dwLastTrackedTick.store(now);
   return true;
 }
 

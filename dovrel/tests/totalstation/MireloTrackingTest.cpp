@@ -227,6 +227,53 @@ TEST(MireloRoboticTracking, QuickTopoWaitsForANewerLine)
   EXPECT_TRUE(rig.station->Running());
 }
 
+// A line without a distance whose status keeps the lock measured nothing: a quick observation
+// asked before it waits on, and takes the position of the next complete line, not the last one's.
+TEST(MireloRoboticTracking, QuickTopoTakesNoLineWithoutADistance)
+{
+  for (int status : {0, 1, 2}) {
+    MireloTrackingRig rig;
+    ASSERT_TRUE(rig.StartTracking());
+    ASSERT_TRUE(rig.Lock());
+    std::atomic<bool> done{false};
+    SensorObservation observation;
+    bool ok = false;
+    const size_t pauses = rig.clock.Sleeps().size();
+    std::jthread ui([&] {
+      ok = rig.station->MakeObservation(observation);
+      done.store(true);
+    });
+    ASSERT_TRUE(rig.Until([&] { return rig.clock.Sleeps().size() > pauses + 2; })) << status;
+    MireloPeer::Target t = rig.peer.GetTarget();
+    t.hasDistance = false;
+    t.statusNumber = status;
+    rig.peer.SetTarget(t);
+    const size_t gained = rig.station->Notified(PSM_TRACKING_GAINED);
+    rig.peer.EmitTrackingLine();
+    // The line is published with the lock kept; the observation polls on past it.
+    ASSERT_TRUE(rig.Until([&] { return rig.station->Notified(PSM_TRACKING_GAINED) > gained; })) << status;
+    const size_t polled = rig.clock.Sleeps().size();
+    rig.Until([&] { return done.load() || rig.clock.Sleeps().size() > polled + 3; });
+    EXPECT_FALSE(done.load()) << status;
+
+    t.hasDistance = true;
+    t.statusNumber = 1;
+    t.horizontal += 0.001;
+    rig.peer.SetTarget(t);
+    rig.peer.EmitTrackingLine();
+    ui.join();
+    ASSERT_TRUE(ok) << status;
+    geo_hvd hvd;
+    ASSERT_TRUE(rig.station->GetTargetHVD(&hvd));
+    EXPECT_NEAR(hvd.h, t.horizontal, 2e-5) << status;
+    geo_nee published;
+    ASSERT_TRUE(rig.station->GetTargetNEZ(&published));
+    const geo_nee got = observation.point.Grid();
+    EXPECT_DOUBLE_EQ(got.north, published.north) << status;
+    EXPECT_DOUBLE_EQ(got.east, published.east) << status;
+  }
+}
+
 TEST(MireloRoboticTracking, ExchangesOfTheUserWhileLinesStreamKeepTheirReplies)
 {
   MireloTrackingRig rig;
