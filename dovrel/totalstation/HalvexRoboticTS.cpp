@@ -612,10 +612,13 @@ bool CHalvexRoboticTS::MakeObservation(SensorObservation& observation)
   const DWORD noted = clock.TickCount();
   geo_nee point{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   if (quick && fast) {
-    while (static_cast<int>(GetLastMeasurementTime() - noted) <= 0 &&
-           clock.TickCount() - noted < m_waits.ObservationLimit)
+    // The tracked position, once one of a message with a distance newer than the request has been
+    // published: a message is time-stamped before the event thread publishes it, and one without
+    // a distance (a search the lock rides out) measured nothing and leaves the last position.
+    auto newer = [&] { return static_cast<int>(m_dwLastMeasuredTick.load() - noted) > 0; };
+    while (!newer() && clock.TickCount() - noted < m_waits.ObservationLimit)
       clock.Sleep(m_waits.ObservationPoll);
-    if (!GetTargetNEZ(&point)) {
+    if (!newer() || !GetTargetNEZ(&point)) {
       m_bMeasuring.store(false);
       return false;
     }

@@ -176,6 +176,8 @@ protected:
 
   std::atomic<DWORD> m_dwTrackingStart{0};
   std::atomic<DWORD> m_dwLastLockTime{0};
+  // When the event thread had published the position of the last message with a distance.
+  std::atomic<DWORD> m_dwLastMeasuredTick{0};
   std::atomic<DWORD> m_nCounter1{0};
   std::atomic<DWORD> m_nCounter2{0};
   std::atomic<bool> m_bSearchFlag{false};

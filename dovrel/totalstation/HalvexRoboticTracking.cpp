@@ -148,7 +148,8 @@ bool CHalvexRoboticTS::NewTrackingPosition(int timeoutMs)
     return false;
   TS_Measurement m;
   GetTrackHVD(m);
-  if (m.HasDistance() && m.HasAngles()) {
+  const bool measured = m.HasDistance() && m.HasAngles();
+  if (measured) {
     if (!m_bTargetLocked.load() && !m_bStopping.load())
       _successbeep();
     m_bTargetLocked.store(true);
@@ -217,7 +218,10 @@ bool CHalvexRoboticTS::NewTrackingPosition(int timeoutMs)
     m_bPositionValid.store(true);
     NotifyAll(PSM_TRACKING_GAINED, 0, 0);
   }
-  m_dwLastTrackedTick.store(StationClock().TickCount());
+  const DWORD now = StationClock().TickCount();
+  if (measured)
+    m_dwLastMeasuredTick.store(now);
+  m_dwLastTrackedTick.store(now);
   return true;
 }
 

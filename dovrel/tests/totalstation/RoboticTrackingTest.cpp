@@ -4,11 +4,15 @@
 // hand-over of a machine from one station to another.
 #include "dovrel/tests/support/totalstation/StationRig.h"
 #include "dovrel/totalstation/HalvexRoboticTS.h"
+#include "dovrel/totalstation/SensorObservation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 using namespace tstest;
 using Peer = TotalStationPeer;
@@ -49,6 +53,41 @@ struct HeldTrackingRig {
   bool Track() { return rig.Connect() && rig.station->StartFastPositioning() && Locked(rig); }
 
   HeldClock clock;
+  StationRig<CHalvexRoboticTS> rig{Peer::Model::Robotic, L"Serial Cable", &clock};
+};
+
+// A station tracking with quick observations on, on a clock the test holds (its event thread's
+// wait for silence long), the instrument sending only the messages the test hands it.
+struct QuickObservationRig {
+  QuickObservationRig()
+  {
+    StationWaits w = rig.station->Waits();
+    w.ObservationLimit = 100;
+    rig.station->SetWaits(w);
+  }
+  // Tracking, locked on one complete message.
+  bool Track()
+  {
+    if (!rig.Connect())
+      return false;
+    rig.peer.HoldStream(true);
+    if (!rig.station->StartFastPositioning() || !rig.station->IsQuickTopo())
+      return false;
+    Send(rig.peer.GetTarget());
+    return Locked(rig);
+  }
+  void Send(const Peer::Target& t)
+  {
+    rig.peer.SetTarget(t);
+    rig.peer.SendMessage(rig.peer.TrackingMessage());
+  }
+  size_t Polls() const
+  {
+    const auto s = clock.Sleeps();
+    return static_cast<size_t>(std::count(s.begin(), s.end(), rig.station->Waits().ObservationPoll));
+  }
+
+  HeldClock clock{kAnsweredWaitCap};
   StationRig<CHalvexRoboticTS> rig{Peer::Model::Robotic, L"Serial Cable", &clock};
 };
 
@@ -131,6 +170,62 @@ TEST(RoboticTracking, AStartAfterAStopReportsASilentInstrumentAsLost)
       [&] { return Status(*rig.station) == '3' && rig.station->Notified(PSM_TRACKING_LOST) > lost; },
       kPatience));
   EXPECT_TRUE(rig.station->TrackingActive());
+}
+
+// While the instrument searches ('2', no distance) the lock is ridden out, but its messages
+// measured nothing: a quick observation asked before them takes the next complete message's
+// position, or fails at its limit when none comes, instead of the last locked position.
+TEST(RoboticTracking, QuickTopoTakesNoSearchMessageAsAMeasurement)
+{
+  for (bool found : {true, false}) {
+    QuickObservationRig q;
+    auto& rig = q.rig;
+    ASSERT_TRUE(q.Track());
+    std::atomic<bool> done{false};
+    SensorObservation observation;
+    bool ok = false;
+    const size_t polls = q.Polls();
+    std::jthread ui([&] {
+      ok = rig.station->MakeObservation(observation);
+      done.store(true);
+    });
+    ASSERT_TRUE(testsupport::WaitForQuickly([&] { return q.Polls() > polls + 2; }, kPatience)) << found;
+    // The messages from here on come after the request.
+    q.clock.Advance(1);
+    Peer::Target t = rig.peer.GetTarget();
+    t.status = '2';
+    t.hasDistance = false;
+    const size_t gained = rig.station->Notified(PSM_TRACKING_GAINED);
+    q.Send(t);
+    ASSERT_TRUE(testsupport::WaitForQuickly(
+        [&] { return Status(*rig.station) == '2' && rig.station->Notified(PSM_TRACKING_GAINED) > gained; },
+        kPatience))
+        << found;
+    const size_t polled = q.Polls();
+    testsupport::WaitForQuickly([&] { return done.load() || q.Polls() > polled + 3; }, kPatience);
+    EXPECT_FALSE(done.load()) << found;
+
+    if (found) {
+      t.status = '1';
+      t.hasDistance = true;
+      t.horizontal += 0.001;
+      q.Send(t);
+    } else {
+      q.clock.MoveWithPauses(); // the observation's polls run to its limit
+    }
+    ui.join();
+    EXPECT_EQ(ok, found);
+    if (found) {
+      geo_hvd hvd;
+      ASSERT_TRUE(rig.station->GetTargetHVD(&hvd));
+      EXPECT_NEAR(hvd.h, t.horizontal, 2e-5);
+      geo_nee published;
+      ASSERT_TRUE(rig.station->GetTargetNEZ(&published));
+      const geo_nee got = observation.point.Grid();
+      EXPECT_DOUBLE_EQ(got.north, published.north);
+      EXPECT_DOUBLE_EQ(got.east, published.east);
+    }
+  }
 }
 
 TEST(RoboticTracking, BatteryCrossingThreeNotifiesEachTime)
