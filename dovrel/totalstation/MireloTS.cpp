@@ -21,6 +21,13 @@ bool StartsWith(const std::string& text, const char* prefix)
   return text.rfind(prefix, 0) == 0;
 }
 
+// Whether a prism constant goes with a reflector type: none given, or one the instrument takes
+// (up to 99 mm either way).
+bool ReflectorConstantFits(double constant)
+{
+  return constant == GEO_UNSET || std::fabs(constant) <= 0.099;
+}
+
 } // namespace
 
 CMireloTS::CMireloTS(CString name, CXMLMachineFile& file, void* wakeEvent)
@@ -368,7 +375,7 @@ SENSOR_SETPRISMCONSTANT_Error CMireloTS::SetPrismConstant(double constant, bool 
 bool CMireloTS::SetReflectorType(int type, double constant, bool remember)
 {
   const bool given = constant != GEO_UNSET;
-  if (given && !(std::fabs(constant) <= 0.099))
+  if (!ReflectorConstantFits(constant))
     return true;
   if (Exchange(mirelo::ReflectorTypeCommand(type, constant), false)) {
     if (remember) {
@@ -409,7 +416,9 @@ bool CMireloTS::SetReflectorlessMode(bool on)
   if (m_nReflectorType.load() == TS_INT_UNSET)
     GetReflectorType();
   const int type = m_nReflectorType.load();
-  if (type != 2 && SetReflectorType(type, m_prism.Constant(), false)) {
+  // A constant the instrument cannot take sends no reflector type: the mode's own command then.
+  const double constant = m_prism.Constant();
+  if (type != 2 && ReflectorConstantFits(constant) && SetReflectorType(type, constant, false)) {
     m_bReflectorless.store(false);
     return true;
   }

@@ -303,6 +303,30 @@ TEST(MireloStationCommands, ReflectorTypesAndTheirConstants)
   EXPECT_TRUE(rig.peer.Texts().empty());
 }
 
+// A prism constant the instrument cannot take (one a machine file gives) sends no reflector type,
+// so leaving the reflectorless mode cannot go that way: the instrument is told by the mode's own
+// command, instead of measuring on without a prism while the station reports the mode off.
+TEST(MireloStationCommands, LeavingReflectorlessWithAConstantOutOfRangeSwitchesTheInstrument)
+{
+  for (double constant : {0.15, -0.1}) {
+    ConventionalRig rig;
+    XMLTotalStation r = Record(L"TS1", L"Serial Cable");
+    r.PrismConstant = constant;
+    rig.file.ModifyRecord(r, false, 0);
+    bool changed = false;
+    rig.station->UpdateParametersFromXML(rig.file, changed);
+    ASSERT_DOUBLE_EQ(rig.station->StoredPrismConstant(), constant);
+    ASSERT_TRUE(rig.OpenLink());
+    ASSERT_TRUE(rig.station->SetReflectorlessMode(true));
+    rig.peer.ClearHeard();
+    EXPECT_TRUE(rig.station->SetReflectorlessMode(false)) << constant;
+    EXPECT_FALSE(rig.station->ReflectorlessMode()) << constant;
+    const auto texts = rig.peer.Texts();
+    ASSERT_FALSE(texts.empty()) << constant;
+    EXPECT_EQ(texts.back(), "/C 0") << constant;
+  }
+}
+
 TEST(MireloStationCommands, RepliesTheStationCannotReadAnswerFalse)
 {
   ConventionalRig rig;
