@@ -599,8 +599,8 @@ TEST_F(XMLFile, APointValueBeyondTheRangeOfADoubleIsNoPoint)
       for (int k = 0; k < t.NumberElements(); ++k) {
         rd3def_TemplateElement e{};
         t.GetElement(k, e);
-        values.push_back(e.params[0]);
-        values.push_back(e.params[1]);
+        // The element is packed: its values are copied out, not bound where they lie.
+        values.insert(values.end(), {e.params[0], e.params[1]});
       }
       all.emplace_back(CStringA(t.Name()).GetString(), values);
     }
