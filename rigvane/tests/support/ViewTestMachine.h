@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -96,6 +97,10 @@ private:
       return;
     geo_nee p = mark;
     viewTrans.Transform(p);
+    // A mark far off the view (a test's point a million kilometres out) is not drawn: its window
+    // position is past what an int holds.
+    if (!(std::fabs(p.east) < 1e6 && std::fabs(p.north) < 1e6))
+      return;
     dc->FillSolidRect(static_cast<int>(p.east) - 3, static_cast<int>(p.north) - 3, 7, 7, colour);
   }
 };
