@@ -81,8 +81,12 @@ bool FarOff(POINT w)
   return w.x < -kFarPixels || w.x > kFarPixels || w.y < -kFarPixels || w.y > kFarPixels;
 }
 
+// A circle about a centre far off (the small radii drawn here cannot reach a view from there) is
+// left out: its bounds would wrap round past the int range.
 void Circle(CDC* dc, POINT c, int radius)
 {
+  if (FarOff(c))
+    return;
   dc->Ellipse(c.x - radius, c.y - radius, c.x + radius, c.y + radius);
 }
 
