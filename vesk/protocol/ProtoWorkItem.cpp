@@ -211,13 +211,23 @@ bool CProtoWorkItem::SetField(const VariableFields& fields, unsigned index, cons
   return true;
 }
 
+std::size_t Utf8FitLength(const char* text, std::size_t length, std::size_t maxBytes)
+{
+  if (length <= maxBytes)
+    return length;
+  std::size_t n = maxBytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0u) == 0x80u)
+    --n;
+  return n;
+}
+
 void CProtoWorkItem::SetTextField(const VariableFields& fields, unsigned index, const char* text,
                                   std::uint8_t maxLength)
 {
   if (maxLength == 0)
     return;
-  const std::size_t textLength = text ? std::strlen(text) : 0;
-  const std::uint8_t n = static_cast<std::uint8_t>(textLength + 1 < maxLength ? textLength + 1 : maxLength);
+  const std::size_t textLength = text ? Utf8FitLength(text, std::strlen(text), maxLength - 1u) : 0;
+  const std::uint8_t n = static_cast<std::uint8_t>(textLength + 1);
   std::uint8_t field[256];
   if (n > 1)
     std::memcpy(field, text, n - 1u);

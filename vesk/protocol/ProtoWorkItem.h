@@ -55,6 +55,11 @@ enum : std::uint32_t {
   WorkItem_Failed = 2,    // the peer was given up or dropped
 };
 
+// How many bytes of the UTF-8 `text` (of `length` bytes) a field keeps that holds at most
+// `maxBytes` of them: a text cut to fit ends before the character that would not fit whole,
+// never inside its byte sequence.
+std::size_t Utf8FitLength(const char* text, std::size_t length, std::size_t maxBytes);
+
 class CProtoWorkItem {
 public:
   virtual ~CProtoWorkItem();
@@ -133,7 +138,8 @@ protected:
   // current GetLength()) first. False, with nothing changed, when the result would not fit the
   // storage or the item is a received one.
   bool SetField(const VariableFields& fields, unsigned index, const void* bytes, std::uint8_t length);
-  // Writes a text field: min(strlen + 1, maxLength) bytes, the last one the terminating NUL.
+  // Writes a text field: min(strlen + 1, maxLength) bytes, the last one the terminating NUL; a
+  // longer text is cut between two characters.
   void SetTextField(const VariableFields& fields, unsigned index, const char* text, std::uint8_t maxLength);
   // The text field `index`; "" when the field is empty, does not lie within the bytes the item
   // holds, or is not terminated inside its length.

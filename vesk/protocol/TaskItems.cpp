@@ -14,12 +14,11 @@ std::uint16_t Count16(std::size_t count)
   return static_cast<std::uint16_t>(std::min<std::size_t>(count, 0xFFFF));
 }
 
-// The first `limit` bytes of a text's UTF-8 form.
+// The UTF-8 form of a text, cut between two characters to at most `limit` bytes.
 std::string CutUtf8(const std::wstring& text, std::size_t limit)
 {
   std::string utf8 = ToUtf8(text);
-  if (utf8.size() > limit)
-    utf8.resize(limit);
+  utf8.resize(Utf8FitLength(utf8.data(), utf8.size(), limit));
   return utf8;
 }
 

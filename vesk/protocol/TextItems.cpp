@@ -12,8 +12,8 @@ constexpr std::uint16_t kQueryLengths[] = {0, 2, 3, 4};
 
 template <std::uint16_t Type> void CWITextMessageBase<Type>::PutText(const char* utf8)
 {
-  const std::size_t length = utf8 ? std::strlen(utf8) : 0;
-  const std::uint8_t n = static_cast<std::uint8_t>(length + 1 < kMaxText ? length + 1 : kMaxText);
+  const std::size_t length = utf8 ? Utf8FitLength(utf8, std::strlen(utf8), kMaxText - 1u) : 0;
+  const std::uint8_t n = static_cast<std::uint8_t>(length + 1);
   if (n > 1)
     PutBytes(5, utf8, n - 1u);
   Put8(5u + n - 1u, 0);
@@ -24,8 +24,8 @@ template class CWITextMessageBase<16>;
 
 template <std::uint16_t Type> void CWISiteText<Type>::SetName(const char* utf8)
 {
-  const std::size_t length = utf8 ? std::strlen(utf8) : 0;
-  const std::uint8_t n = static_cast<std::uint8_t>(length + 1 < kMaxName ? length + 1 : kMaxName);
+  const std::size_t length = utf8 ? Utf8FitLength(utf8, std::strlen(utf8), kMaxName - 1u) : 0;
+  const std::uint8_t n = static_cast<std::uint8_t>(length + 1);
   if (n > 1)
     PutBytes(1, utf8, n - 1u);
   Put8(n, 0);

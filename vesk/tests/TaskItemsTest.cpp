@@ -173,6 +173,31 @@ TEST(TaskDetail, LongTextsAreCutAndTheLongestDetailDoesNotTravel)
   EXPECT_EQ(item.GetData()[1514], 0);
 }
 
+// A description or design surface of letters that take two or three bytes in UTF-8, cut to its
+// field, arrives without half a letter at its end.
+TEST(TaskDetail, LongUtf8TextsAreCutBetweenCharacters)
+{
+  struct Case {
+    const wchar_t* letter;
+    std::size_t bytes;
+  };
+  for (const Case c : {Case{L"\u0142", 2}, Case{L"\u0416", 2}, Case{L"\u20AC", 3}}) {
+    CVeskTaskDetail d(1);
+    d.SetDescription(L"a" + std::wstring(1200, c.letter[0]));
+    d.SetDesignSurface(L"a" + std::wstring(200, c.letter[0]));
+    CWITaskDetail item(13);
+    item.Write(d);
+    const std::size_t description = 1 + 1149 / c.bytes, surface = 1 + 254 / c.bytes;
+    const std::vector<std::uint8_t> sent = Bytes(item);
+    auto received = Build(item.GetType(), sent);
+    ASSERT_NE(received, nullptr);
+    CVeskTaskDetail read(0);
+    static_cast<CWITaskDetail&>(*received).Read(read);
+    EXPECT_EQ(read.GetDescription(), L"a" + std::wstring(description - 1, c.letter[0])) << c.bytes;
+    EXPECT_EQ(read.GetDesignSurface(), L"a" + std::wstring(surface - 1, c.letter[0])) << c.bytes;
+  }
+}
+
 TEST(TaskLists, DependenciesAllocationsAndOtherKinds)
 {
   CVeskTaskDetail d(0x0A);

@@ -96,6 +96,57 @@ TEST(ProjectSettings, BothFormsAndTheirTextStarts)
   EXPECT_EQ(o.GetDesignSurfaceOffset(), 0.0);
 }
 
+// A text longer than its field is cut between two characters: a site name of Polish, Greek or
+// Cyrillic letters (two bytes each in UTF-8), a euro sign (three) or a letter beyond the BMP
+// (four) never arrives with half a character at its end.
+TEST(TextFields, LongUtf8TextIsCutBetweenCharacters)
+{
+  struct Setter {
+    const char* what;
+    std::size_t maxBytes;
+    std::string (*send)(const std::string&);
+  };
+  const Setter setters[] = {
+      {"chat text", 254,
+       [](const std::string& t) {
+         CWITextMessageRequest r;
+         r.SetText(t.c_str());
+         return std::string(r.GetText());
+       }},
+      {"jobsite name", 64,
+       [](const std::string& t) {
+         CWIJobsiteInfo r;
+         r.SetName(t.c_str());
+         return std::string(r.GetName());
+       }},
+      {"project name", 80,
+       [](const std::string& t) {
+         CWIProjectSettings r;
+         r.SetProjectName(t.c_str());
+         r.SetAlignment("CL");
+         EXPECT_STREQ(r.GetAlignment(), "CL");
+         return std::string(r.GetProjectName());
+       }},
+      {"alignment", 140,
+       [](const std::string& t) {
+         CWIProjectSettings r;
+         r.SetAlignment(t.c_str());
+         return std::string(r.GetAlignment());
+       }},
+  };
+  const std::string letters[] = {"\xC5\x82", "\xCE\xA9", "\xD0\x96", "\xE2\x82\xAC", "\xF0\x9D\x9B\x91"};
+  for (const Setter& setter : setters) {
+    for (const std::string& letter : letters) {
+      std::string text = "a";
+      while (text.size() < 300)
+        text += letter;
+      const std::size_t whole = 1 + (setter.maxBytes - 1) / letter.size() * letter.size();
+      EXPECT_EQ(setter.send(text), text.substr(0, whole))
+          << setter.what << ", " << letter.size() << "-byte letters";
+    }
+  }
+}
+
 TEST(QueryParameters, TokenOnlyInTheNewForm)
 {
   std::vector<std::uint8_t> newForm = {2, 9, 1, 0, 3, 0x01, 0x02};
