@@ -2,6 +2,7 @@
 
 #include "vesk/data/Strings.h"
 #include "vesk/data/Tasks.h"
+#include "vesk/protocol/TextItems.h"
 
 #include "platform/base/File.h"
 #include "platform/base/Handle.h"
@@ -186,6 +187,13 @@ std::wstring Reader::Str(std::uint16_t max)
   return Utf8ToString(NarrowStr(max));
 }
 
+namespace {
+// A client's project settings hold what its settings message carried: a project name of up to
+// 80 bytes and surface and alignment names of up to 140.
+constexpr std::uint16_t kProjectNameMax = CWIProjectSettings::kMaxProject - 1;
+constexpr std::uint16_t kSurfaceNameMax = CWIProjectSettings::kMaxSurface - 1;
+} // namespace
+
 void WriteClient(Writer& w, const CVeskClient& client)
 {
   w.U32(client.GetID()).Str(client.GetName(), 64).Str(client.addressText, 64).U32(client.GetClientType());
@@ -193,8 +201,10 @@ void WriteClient(Writer& w, const CVeskClient& client)
   w.Bytes(&client.Position(), sizeof(VeskMachinePosition));
   w.U32(client.announcedHostObjectSize).Bytes(client.announcedHostObjectDigest, 16);
   w.U32(client.heldHostObjectSize).Bytes(client.heldHostObjectDigest, 16);
-  w.Str(client.GetProjectName(), 64).Str(client.GetDesignSurface(), 128).F64(client.GetDesignSurfaceOffset());
-  w.Str(client.GetAsBuiltSurface(), 128).Str(client.GetAlignment(), 128);
+  w.Str(client.GetProjectName(), kProjectNameMax)
+      .Str(client.GetDesignSurface(), kSurfaceNameMax)
+      .F64(client.GetDesignSurfaceOffset());
+  w.Str(client.GetAsBuiltSurface(), kSurfaceNameMax).Str(client.GetAlignment(), kSurfaceNameMax);
 }
 
 CVeskClient ReadClient(Reader& r)
@@ -213,9 +223,9 @@ CVeskClient ReadClient(Reader& r)
   r.Bytes(client.announcedHostObjectDigest, 16);
   client.heldHostObjectSize = r.U32();
   r.Bytes(client.heldHostObjectDigest, 16);
-  const std::wstring project = r.Str(64), design = r.Str(128);
+  const std::wstring project = r.Str(kProjectNameMax), design = r.Str(kSurfaceNameMax);
   const double offset = r.F64();
-  const std::wstring asBuilt = r.Str(128), alignment = r.Str(128);
+  const std::wstring asBuilt = r.Str(kSurfaceNameMax), alignment = r.Str(kSurfaceNameMax);
   client.SetProjectSettings(project, design, offset, asBuilt, alignment);
   client.projectSettingsChanged =
       !project.empty() || !design.empty() || !asBuilt.empty() || !alignment.empty() || offset != 0;

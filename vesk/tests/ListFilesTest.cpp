@@ -8,10 +8,12 @@
 #include "vesk/client/Vesk.h"
 #include "vesk/data/SiteClients.h"
 #include "vesk/data/SiteLists.h"
+#include "vesk/data/Strings.h"
 #include "vesk/data/Tasks.h"
 #include "vesk/protocol/ConnectionItems.h"
 #include "vesk/protocol/Packet.h"
 #include "vesk/protocol/ProtocolEngine.h"
+#include "vesk/protocol/TextItems.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/NullTransport.h"
 #include "vesk/tests/support/SitePeer.h"
@@ -144,6 +146,36 @@ TEST(ListFileRecords, ClientRecordReadsBackAndWritesTheSameBytes)
   Writer second;
   WriteClient(second, read);
   EXPECT_EQ(second.Framed(kClientVersion), bytes);
+}
+
+// The project settings another client told, as long as its message can carry them (an 80-byte
+// project name, 140-byte surface and alignment names), go into the client list file and come
+// back: the list of every client is not refused for them.
+TEST(ListFileRecords, ClientRecordKeepsTheLongestProjectSettingsAMessageCarries)
+{
+  CWIProjectSettings told;
+  told.SetProjectName(std::string(200, 'p').c_str());
+  told.SetDesignSurface(std::string(200, 'd').c_str());
+  told.SetAsBuiltSurface(std::string(100, 'a').append(100, 'b').c_str());
+  told.SetAlignment(std::string(200, 'c').c_str());
+  ASSERT_EQ(std::strlen(told.GetProjectName()), 80u);
+  ASSERT_EQ(std::strlen(told.GetDesignSurface()), 140u);
+
+  CVeskClient client(102, L"dozer 1");
+  client.SetProjectSettings(Utf8ToString(told.GetProjectName()), Utf8ToString(told.GetDesignSurface()), 0.5,
+                            Utf8ToString(told.GetAsBuiltSurface()), Utf8ToString(told.GetAlignment()));
+  Writer w;
+  WriteClient(w, client);
+  ASSERT_TRUE(w.Ok());
+  const auto file = Bytes(w.Framed(kClientVersion));
+  Reader body(nullptr, 0);
+  ASSERT_TRUE(Reader::Unframe(file, kClientVersion, body));
+  const CVeskClient read = ReadClient(body);
+  ASSERT_TRUE(body.Ok());
+  EXPECT_EQ(read.GetProjectName(), client.GetProjectName());
+  EXPECT_EQ(read.GetDesignSurface(), client.GetDesignSurface());
+  EXPECT_EQ(read.GetAsBuiltSurface(), client.GetAsBuiltSurface());
+  EXPECT_EQ(read.GetAlignment(), client.GetAlignment());
 }
 
 TEST(ListFileRecords, ReaderRefusesChangedBytesZeroChecksumAndWrongVersion)
