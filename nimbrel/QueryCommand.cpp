@@ -80,12 +80,14 @@ long OpenAndWait(const _RecordsetPtr& recordset, const _CommandPtr& command, HAN
   return recordset->GetadoEOF() ? S_FALSE : S_OK;
 }
 
-void MovePastDeliveredRow(const _RecordsetPtr& recordset)
+bool MovePastDeliveredRow(const _RecordsetPtr& recordset)
 {
   try {
     recordset->MoveNext();
+    return true;
   } catch (const _com_error&) {
     // The set has ended; the row read stands.
+    return false;
   }
 }
 

@@ -40,8 +40,9 @@ long OpenAndWait(const _RecordsetPtr& recordset, const _CommandPtr& command, HAN
 
 // Steps past a row that has been read whole and goes to the caller. A next block that fails to
 // arrive ends the set after that row (the failure has ended the set, so the next call finds its
-// end) instead of taking the row down with it.
-void MovePastDeliveredRow(const _RecordsetPtr& recordset);
+// end) instead of taking the row down with it; false then, so the caller can tell that end from
+// the set's own.
+bool MovePastDeliveredRow(const _RecordsetPtr& recordset);
 
 // Closes a set that is not closed (an error closing it is let go) and empties the pointer.
 void CloseRecordset(_RecordsetPtr& recordset);

@@ -81,10 +81,10 @@ bool UsablePosition(const cCoordinate& c, irr::core::vector3d<double>& out);
 // Whether the sample's roll, pitch and heading are all numbers.
 bool UsableAngles(const cQueryResult& sample);
 
-// Reads the position query's samples into `grid` until they end or `worker` is asked to stop
-// (the query is then cancelled), each client's through an updater of its own made at its first
-// sample; `feed` hands a sample to its client's updater. An updater that cannot be made cancels
-// the query and ends the sweep.
+// Reads the position query's samples into `grid` until they end (also on a failed read, which the
+// query's ReadFailed then tells) or `worker` is asked to stop (the query is then cancelled), each
+// client's through an updater of its own made at its first sample; `feed` hands a sample to its
+// client's updater. An updater that cannot be made cancels the query and ends the sweep.
 void SweepSamples(cTarvelloQuery& query, CGeoZGrid& grid, const cSurfaceQueryWorker& worker,
                   const std::function<void(guLumbrakr&, const cQueryResult&)>& feed);
 

@@ -143,13 +143,16 @@ bool cTarvelloGridQueryImpl::Run()
   if (query->Execute() != S_OK)
     return false;
   Sweep(*result);
-  if (run.StopRequested())
+  // Samples that ended on a failed read are only part of the history: their cells are no grid of
+  // it, and the run ends as a failed one.
+  const bool readWhole = !query->ReadFailed();
+  if (run.StopRequested() || !readWhole)
     result.reset();
   if (result)
     TrimToData(*result);
   if (callback)
     callback->OnComplete(result ? 1 : 0);
-  return true;
+  return readWhole;
 }
 
 void cTarvelloGridQueryImpl::Sweep(HalvexGrid& grid)

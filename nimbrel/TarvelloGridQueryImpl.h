@@ -52,7 +52,8 @@ public:
   // Whether the running run has been asked to stop.
   bool CancelRequested() const { return run.StopRequested(); }
   // What the last worker ended with, once it has ended: 1 when its run went to its end, 0 when it
-  // stopped early (no grid, the position query failed or had no rows); -1 before any run.
+  // stopped early (no grid, the position query failed, had no rows or failed part way through
+  // them); -1 before any run.
   int LastExitCode() const { return run.ExitCode(); }
 
 private:

@@ -58,4 +58,9 @@ bool cTarvelloQuery::GetQueryResult(cQueryResult& result)
   return m_impl && m_impl->GetQueryResult(result);
 }
 
+bool cTarvelloQuery::ReadFailed() const
+{
+  return m_impl && m_impl->ReadFailed();
+}
+
 } // namespace Nimbrel

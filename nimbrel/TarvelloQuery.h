@@ -42,6 +42,10 @@ public:
   // Safe from another thread while Execute waits.
   long Cancel();
   bool GetQueryResult(cQueryResult& result);
+  // Whether the results ended on a failure of the database (a row that could not be read, a
+  // block of rows that failed to arrive) rather than at the end of the history; what was
+  // delivered is then only part of it. Execute clears it.
+  bool ReadFailed() const;
 
   cTarvelloQueryImpl* Impl() const { return m_impl.get(); }
 

@@ -73,6 +73,7 @@ long cTarvelloQueryImpl::Execute(std::int64_t end)
 long cTarvelloQueryImpl::Execute()
 {
   ReleaseResources();
+  readFailed = false;
   cancelRequested = false;
   ResetEvent(cancelEvent);
   return HResultOf([this]() -> long {
@@ -171,7 +172,12 @@ bool cTarvelloQueryImpl::GetQueryResult(cQueryResult& result)
       ReleaseResources();
       return false;
     }
-    return NextSample(work);
+    try {
+      return NextSample(work);
+    } catch (const _com_error&) {
+      readFailed = true;
+      throw;
+    }
   });
 }
 
@@ -199,7 +205,8 @@ bool cTarvelloQueryImpl::NextSample(cQueryResult& work)
     work.machine = entry->machine.get();
     FeedSample(*entry->machine, work);
     FillPositions(work, *entry->machine, requestedPoints, entry->machinePoints);
-    MovePastDeliveredRow(recordset);
+    if (!MovePastDeliveredRow(recordset))
+      readFailed = true;
     return true;
   }
 }

@@ -45,6 +45,9 @@ public:
   // The next sample that passes the flag filters; false (result untouched) when none is left or
   // the row cannot be read.
   bool GetQueryResult(cQueryResult& result);
+  // Whether the samples ended on a failure rather than at the end of the history: a row that
+  // could not be read, or a block of rows that failed to arrive. Execute clears it.
+  bool ReadFailed() const { return readFailed; }
 
   // The source of the clients' machines; by default the server's machine-object lookup.
   void SetMachineLookup(cMachineLookup lookup) { m_lookup = std::move(lookup); }
@@ -70,6 +73,7 @@ private:
   std::uint32_t appFlagsMask, appFlagsMatch, posFlagsMask, posFlagsMatch;
   std::wstring designSurface;
   _RecordsetPtr recordset;
+  bool readFailed = false;
   cMachineCache machineCache;
   cMachineLookup m_lookup;
 };

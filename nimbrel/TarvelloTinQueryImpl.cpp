@@ -238,6 +238,13 @@ bool cTarvelloTinQueryImpl::Run()
   }
 
   SweepSamples(*m_query, *grid, m_run, Feed);
+  // Samples that ended on a failed read are only part of the history: the run fails as one whose
+  // position query failed, rather than make a TIN of them.
+  if (m_query->ReadFailed()) {
+    Progress(100);
+    Complete(false);
+    return false;
+  }
   if (m_run.StopRequested())
     grid.reset();
   Progress(50);

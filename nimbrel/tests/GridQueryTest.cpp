@@ -301,6 +301,47 @@ TEST_F(GridQueryTest, CancelDuringTheSweepCompletesWithoutAGrid)
   EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"complete 0", "complete 1"}));
 }
 
+TEST_F(GridQueryTest, AReadThatFailsPartWayLeavesNoGridAndTheNextWholeReadLeavesOne)
+{
+  // The set is read in blocks of two; its third row fails, after two samples that would sweep
+  // three cells.
+  const struct {
+    const char* what;
+    int failingRow;  // of the procedure
+    bool unreadable; // the third row's roll is missing
+  } cases[] = {{"the second block fails to arrive", 3, false}, {"the third row cannot be read", 0, true}};
+  ReopenSiteDatabaseInBlocksOf(2);
+  server.SelectSite(3);
+  server.Impl()->databaseVersion = 28;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(db->Sql("TRUNCATE slo.\"PosnHist\" RESTART IDENTITY;"));
+    ASSERT_TRUE(db->Define(ResultsFailingAtRow(c.failingRow)));
+    // The third row is changed before the fourth is added, so the rows stay in their order.
+    AddRows({At(1000.0, 2000.5, 5.0, 0), At(1000.0, 2003.5, 6.0, 1), At(1000.0, 2006.5, 7.0, 2)});
+    if (c.unreadable) {
+      ASSERT_TRUE(db->Sql("UPDATE slo.\"PosnHist\" SET \"Roll\" = NULL WHERE \"Seq\" = 3;"));
+    }
+    AddRows({At(1000.0, 2009.5, 8.0, 3)});
+    CallLog log;
+    cTarvelloGridQuery query(Positions(), 1000.0, 2000.0, 0.0, 1.0, &log);
+    ASSERT_EQ(query.Execute(), 0);
+    EXPECT_EQ(std::unique_ptr<HalvexGrid>(query.GetGridResult()), nullptr)
+        << "the cells of the samples before the failure are no grid of the history";
+    EXPECT_EQ(log.Calls(), kFailed);
+    EXPECT_EQ(query.Impl()->LastExitCode(), 0);
+
+    // Without the failing row the next run reads to the end and leaves its grid.
+    ASSERT_TRUE(db->Sql("DELETE FROM slo.\"PosnHist\" WHERE \"Seq\" = 3;"));
+    ASSERT_EQ(query.Execute(), 0);
+    std::unique_ptr<HalvexGrid> grid(query.GetGridResult());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->DimensionY(), 9) << "swept from the first sample up to the last one's cell";
+    EXPECT_EQ(log.Calls(), (std::vector<std::string>{"complete 0", "complete 1"}));
+    EXPECT_EQ(query.Impl()->LastExitCode(), 1);
+  }
+}
+
 TEST_F(GridQueryTest, DestroyingAQueryWhoseWorkerWaitsInTheDatabaseEndsPromptly)
 {
   // A result procedure that would take half a minute.

@@ -445,6 +445,49 @@ TEST_F(PositionQueryTest, ANextBlockThatFailsToArriveEndsTheSetAfterTheRowsAlrea
   EXPECT_EQ(untouched.clientId, 55u);
 }
 
+TEST_F(PositionQueryTest, AReadThatFailsPartWayIsToldFromTheEndOfTheHistoryUntilTheNextExecute)
+{
+  // Blocks of two rows; the third row fails or not.
+  const struct {
+    const char* what;
+    int failingRow;  // of the procedure
+    bool unreadable; // the third row's roll is missing
+    std::vector<std::int64_t> delivered;
+    bool failed;
+  } cases[] = {{"every row read", 0, false, {1, 2, 3, 4}, false},
+               {"the second block fails to arrive", 3, false, {1, 2}, true},
+               {"the third row cannot be read", 0, true, {1, 2}, true}};
+  ReopenSiteDatabaseInBlocksOf(2);
+  server.SelectSite(65539);
+  Version(28);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(db->Sql("TRUNCATE slo.\"PosnHist\" RESTART IDENTITY;"));
+    ASSERT_TRUE(db->Define(ResultsFailingAtRow(c.failingRow)));
+    // The third row is changed before the fourth is added, so the rows stay in their order.
+    for (const PositionRow& r : {Row(1), Row(2), Row(3)})
+      ASSERT_TRUE(AddPosition(*db, r));
+    if (c.unreadable) {
+      ASSERT_TRUE(db->Sql("UPDATE slo.\"PosnHist\" SET \"Roll\" = NULL WHERE \"Seq\" = 3;"));
+    }
+    ASSERT_TRUE(AddPosition(*db, Row(4)));
+    auto query = Scripted();
+    ASSERT_EQ(query->Execute(), S_OK);
+    EXPECT_FALSE(query->ReadFailed()) << "nothing read yet";
+    EXPECT_EQ(Drain(*query), c.delivered);
+    EXPECT_EQ(query->ReadFailed(), c.failed);
+    cQueryResult r;
+    EXPECT_FALSE(query->GetQueryResult(r));
+    EXPECT_EQ(query->ReadFailed(), c.failed) << "still told once the set has let go";
+
+    ASSERT_TRUE(db->Sql("DELETE FROM slo.\"PosnHist\" WHERE \"Seq\" = 3;"));
+    ASSERT_EQ(query->Execute(), S_OK);
+    EXPECT_FALSE(query->ReadFailed()) << "Execute clears it";
+    EXPECT_EQ(Drain(*query), (std::vector<std::int64_t>{1, 2, 4}));
+    EXPECT_FALSE(query->ReadFailed());
+  }
+}
+
 TEST_F(PositionQueryTest, CancelEndsDeliveryUntilTheNextExecuteAndCancelBeforeExecuteIsForgotten)
 {
   for (const PositionRow& r : {Row(1), Row(2)})

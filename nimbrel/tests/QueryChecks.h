@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,22 @@ namespace nimbreltest {
 constexpr std::int64_t kMay1 = 1714550400; // 2024-05-01 08:00:00 UTC
 inline const char* const kGuid1 = "00000000-0000-0000-0000-000000000001";
 inline const char* const kGuid2 = "00000000-0000-0000-0000-000000000002";
+
+// The result procedure of versions 28 to 34 answering every row added, of which the one added
+// `seq`th fails (it divides by zero) when the server's cursor reaches it (the rows are read in
+// the order they were added, one at a time): read in blocks that leave it out of the first, the
+// set's next block fails to arrive part way. With `seq` 0 no row fails.
+inline std::string ResultsFailingAtRow(int seq)
+{
+  const std::string s = std::to_string(seq);
+  return testsupport::sitedb::ProcedureSql(
+      "uspNimqGetMachineQueryResults4",
+      {{"smallint"}, {"timestamp"}, {"timestamp"}, {"integer"}, {"integer"}, {"integer"}, {"integer"}},
+      testsupport::sitedb::PositionColumns(true, true),
+      "SELECT " + testsupport::sitedb::PositionSelectList(true, true) + R"( FROM slo."PosnHist" WHERE ()" +
+          s + R"( - "Seq") / ()" + s + R"( - "Seq") = 1)",
+      testsupport::sitedb::Logging::Unlogged);
+}
 
 // A logged sample at 08:00:00 plus `milliseconds` (signed) of a client, with its stored object.
 inline testsupport::sitedb::PositionRow SampleRow(int milliseconds, int client = 7, const char* guid = kGuid1)

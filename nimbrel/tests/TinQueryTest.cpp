@@ -508,6 +508,45 @@ TEST_F(TinQueryTest, APositionQueryWithoutRowsOrThatFailsEndsWithoutAResult)
   EXPECT_EQ(recorder.Completions(), std::vector<int>{0});
 }
 
+TEST_F(TinQueryTest, AReadThatFailsPartWayEndsWithoutAResultAndTheNextWholeReadHasOne)
+{
+  // The set is read in blocks of two; its fifth row fails, after samples that alone would make
+  // a TIN.
+  const struct {
+    const char* what;
+    int failingRow;  // of the procedure
+    bool unreadable; // the fifth row's roll is missing
+  } cases[] = {{"the third block fails to arrive", 5, false}, {"the fifth row cannot be read", 0, true}};
+  ReopenSiteDatabaseInBlocksOf(2);
+  server.SelectSite(65539);
+  server.Impl()->databaseVersion = 28;
+  auto design = Rectangle100By50();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(db->Sql("TRUNCATE slo.\"PosnHist\" RESTART IDENTITY;"));
+    ASSERT_TRUE(db->Define(ResultsFailingAtRow(c.failingRow)));
+    // North along the design in nine samples; the fifth is changed before the sixth is added, so
+    // the rows stay in their order.
+    for (int k = 0; k < 9; ++k) {
+      Sample(60.3, 36.3 + 1.25 * k, 100);
+      if (k == 4 && c.unreadable) {
+        ASSERT_TRUE(db->Sql("UPDATE slo.\"PosnHist\" SET \"Roll\" = NULL WHERE \"Seq\" = 5;"));
+      }
+    }
+    recorder.Clear();
+    EXPECT_EQ(RunQuery(design.get()), nullptr) << "the samples before the failure are no TIN of the history";
+    EXPECT_EQ(recorder.Progress(), (std::vector<int>{0, 10, 100}));
+    EXPECT_EQ(recorder.Completions(), std::vector<int>{0});
+
+    // Without the failing row the next run reads to the end and has its TIN.
+    ASSERT_TRUE(db->Sql("DELETE FROM slo.\"PosnHist\" WHERE \"Seq\" = 5;"));
+    recorder.Clear();
+    EXPECT_NE(RunQuery(design.get()), nullptr);
+    EXPECT_EQ(recorder.Progress(), kFullProgress);
+    EXPECT_EQ(recorder.Completions(), std::vector<int>{1});
+  }
+}
+
 TEST_F(TinQueryTest, ACancelWhileSamplesAreReadCompletesWithoutAResult)
 {
   DriveNorth(60.3, 36.3, 46.4, 1.25);
