@@ -199,6 +199,15 @@ bool RunThread::RunMachine(int index)
       q.OnExecute_ProcessResult(index, result.pointsOfInterest, result);
       result = Nimbrel::cQueryResult();
     }
+    // Results that ended on a failed read are only part of the machine's history: the run fails
+    // as it does when the query fails, rather than go on as if they were all.
+    if (!Ending() && query->ReadFailed()) {
+      release();
+      HostLog().error("query run: the results of machine " + std::to_string(machineId) +
+                      " ended on a failed read");
+      q.m_errorCode = kHostErrQuery;
+      return false;
+    }
   }
   release();
   if (Ending())

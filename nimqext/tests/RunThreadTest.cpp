@@ -4,12 +4,14 @@
 // query, and an object destroyed while its run goes.
 #include "nimbrel/TarvelloQuery.h"
 #include "nimbrel/TarvelloQueryImpl.h"
+#include "nimbrel/tests/QueryChecks.h"
 #include "nimbrel/tests/ScriptedMachine.h"
 #include "nimqext/HostErrors.h"
 #include "nimqext/MXML.h"
 #include "nimqext/QueryObject.h"
-#include "testsupport/KeptLog.h"
 #include "nimqext/tests/SiteCluster.h"
+#include "platform/db/Ado.h"
+#include "testsupport/KeptLog.h"
 #include "testsupport/sitedb/PositionHistory.h"
 #include "testsupport/sitedb/SiteDatabase.h"
 
@@ -146,9 +148,19 @@ protected:
     const std::filesystem::path machineFile = std::filesystem::path(VELMORA_TEST_DATA) / "PlainMachine.xml";
     ASSERT_TRUE(db->AddMachineObjectFromFile(3, 12, 7, "2024-01-01 00:00:00", machineFile));
     ASSERT_TRUE(db->AddMachineObjectFromFile(3, 14, 8, "2024-01-01 00:00:00", machineFile));
-    for (const PositionRow& row : {Row(12, 7, 100, 10, 20), Row(14, 8, 500, 30, 40), Row(12, 7, 1000, 50, 60),
-                                   Row(14, 8, 2000, 70, 80)})
+    AddPositions();
+  }
+  // The four logged positions, in their order; the third row's roll is missing when `unreadable`.
+  void AddPositions(bool unreadable = false)
+  {
+    for (const PositionRow& row :
+         {Row(12, 7, 100, 10, 20), Row(14, 8, 500, 30, 40), Row(12, 7, 1000, 50, 60)})
       ASSERT_TRUE(AddPosition(*db, row));
+    if (unreadable) {
+      // Changed before the fourth is added, so the rows stay in their order.
+      ASSERT_TRUE(db->Sql("UPDATE slo.\"PosnHist\" SET \"Roll\" = NULL WHERE \"Seq\" = 3;"));
+    }
+    ASSERT_TRUE(AddPosition(*db, Row(14, 8, 2000, 70, 80)));
   }
 
   static PositionRow Row(int machine, int client, int milliseconds, double x, double y, int veskFlags = 0)
@@ -405,6 +417,35 @@ TEST_F(QueryRun, AFailingQueryEndsTheRunWithTheHostsCode)
   EXPECT_EQ(q.m_errorCode.load(), kHostErrQuery);
   EXPECT_EQ(q.m_runState.load(), kRunIdle);
   EXPECT_FALSE(q.TranslateErrorCode(q.m_errorCode).IsEmpty());
+}
+
+TEST_F(QueryRun, AQueryWhoseResultsFailPartWayEndsTheRunWithTheHostsCode)
+{
+  // The object's connection reads result sets in blocks of two; the third row fails, after the
+  // first of machine 12's two samples.
+  const struct {
+    const char* what;
+    int failingRow;  // of the procedure
+    bool unreadable; // the third row's roll is missing
+  } cases[] = {{"the second block fails to arrive", 3, false}, {"the third row cannot be read", 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(db->Sql("TRUNCATE slo.\"PosnHist\" RESTART IDENTITY;"));
+    AddPositions(c.unreadable);
+    ASSERT_TRUE(db->Define(nimbreltest::ResultsFailingAtRow(c.failingRow)));
+    RecordingQuery q;
+    const std::size_t before = platform::db::FetchBlockRows();
+    platform::db::SetFetchBlockRows(2); // read by the connection when it opens
+    Prepare(q);
+    platform::db::SetFetchBlockRows(before);
+    ASSERT_TRUE(q.Execute());
+    ASSERT_TRUE(q.WaitForRun(kRunBound));
+    EXPECT_EQ(q.Events(), (std::vector<std::string>{"init", "pre-server 0", "pre-results 0",
+                                                    "result 0 100 of 12", "done state 1 code 108"}))
+        << "neither this machine's results nor the next machine's taken as whole";
+    EXPECT_EQ(q.m_errorCode.load(), kHostErrQuery);
+    EXPECT_EQ(q.m_runState.load(), kRunIdle);
+  }
 }
 
 TEST_F(QueryRun, DestroyingTheObjectCancelsAndJoinsItsRun)
