@@ -77,9 +77,13 @@ const Message kMessages[] = {
 
 using Attrs = std::vector<std::pair<std::wstring, std::wstring>>;
 
+// An attribute's number as wcstod reads it. The C library also takes "nan", "inf" and numbers
+// beyond a double as numbers; such a value reads as other text holding no number does, 0, so that
+// it never becomes a station, length or width of the road.
 double Number(const std::wstring& v)
 {
-  return std::wcstod(v.c_str(), nullptr);
+  const double value = std::wcstod(v.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0.0;
 }
 
 // A whole number in range of int, or false (an out-of-range cast is never made).

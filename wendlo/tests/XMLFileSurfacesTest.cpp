@@ -410,6 +410,40 @@ TEST_F(XMLFileSurfaces, CrossSectionsBeforeTheProfileWaitForItAndAGradeModelFoll
   EXPECT_EQ(names[2], L"20.00_L");
 }
 
+// The C library reads "nan", "inf" and numbers beyond a double as numbers. A cross-section's
+// station written so reads as text holding no number does (0), never as a station that names a
+// template "nan_R" and applies it at no station of the road.
+TEST_F(XMLFileSurfaces, AStationThatIsNoNumberReadsAsTextHoldingNone)
+{
+  auto read = [&](const std::string& station) {
+    const std::string half =
+        "<DesignCrossSectSurf side=\"right\"><CrossSectPnt code=\"CL\">0 100</CrossSectPnt>"
+        "<CrossSectPnt code=\"EP\">3.5 99.93</CrossSectPnt></DesignCrossSectSurf>";
+    const std::string xs = "<CrossSects><CrossSect sta=\"30\">" + half + "</CrossSect><CrossSect sta=\"" +
+                           station + "\">" + half + "</CrossSect></CrossSects>";
+    CXMLFile reader;
+    CQJ3File project;
+    QueryAndRead(reader, project, Write("station.xml", Doc(StraightAlignment("A", xs))));
+    std::vector<CString> names;
+    if (project.NumberOfAlignments() != 1)
+      return names;
+    CGeoRoad* road = project.Alignment(0);
+    names = TemplateNames(road);
+    for (int i = 0; i < road->NumberTemplateApplications(); ++i) {
+      CString name;
+      double at = 0.0;
+      int side = 0;
+      road->GetNthTemplateApplication(i, name, at, side, nullptr);
+      EXPECT_TRUE(std::isfinite(at)) << station << ": " << CStringA(name).GetString();
+    }
+    return names;
+  };
+  const std::vector<CString> noNumber = read("abc");
+  ASSERT_EQ(noNumber, (std::vector<CString>{L"30.00_R", L"0.00_R"})) << Log();
+  for (const char* station : {"nan", "NAN", "-nan", "inf", "-Infinity", "1e400"})
+    EXPECT_EQ(read(station), noNumber) << station;
+}
+
 TEST_F(XMLFileSurfaces, ClashingOrMismatchedZonesStopTheDocument)
 {
   std::string outOfRange = Zone(1, 0, 100);
