@@ -466,12 +466,17 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
     JGPS_GetSorvikConservatismHandler(Integer(text));
     signal();
     break;
-  case 0x0C1:
-    JGPS_GetSorvikTCORHandler(static_cast<float>(
-        std::clamp(Number(text), -static_cast<double>(std::numeric_limits<float>::max()),
-                   static_cast<double>(std::numeric_limits<float>::max()))));
+  case 0x0C1: {
+    // A time correlation that is no number ("nan", "inf") reads as an answer without a number
+    // does, 0: the diagnostics page shows it and sends it back on apply.
+    double value = 0.0;
+    FiniteNumber(text, value);
+    JGPS_GetSorvikTCORHandler(
+        static_cast<float>(std::clamp(value, -static_cast<double>(std::numeric_limits<float>::max()),
+                                      static_cast<double>(std::numeric_limits<float>::max()))));
     signal();
     break;
+  }
   case 0x0C6:
   case 0x0D6:
     slots.Count = Integer(text);

@@ -775,6 +775,18 @@ TEST_F(BeamEngine, GainAndTimeCorrelationAreAskedAndSet)
   EXPECT_FLOAT_EQ(gps->ReceiverParams()->m_fCOR, 1.5f);
 }
 
+// The diagnostics page shows the time correlation asked of the receiver and sends it back on
+// apply: an answer that is no number reads as one without a number, 0, never as NaN or infinity.
+TEST_F(BeamEngine, ATimeCorrelationThatIsNoNumberReadsAsNone)
+{
+  for (const char* answer : {"abc", "nan", "-nan", "NaN", "inf", "-inf", "infinity"}) {
+    sim->SetQueryAnswer("print,pos/pd/sorvik/tcor", "0.7");
+    ASSERT_FLOAT_EQ(gps->GetPZGpsTCor(), 0.7f);
+    sim->SetQueryAnswer("print,pos/pd/sorvik/tcor", answer);
+    EXPECT_EQ(gps->GetPZGpsTCor(), 0.0f) << answer;
+  }
+}
+
 TEST_F(BeamEngine, ResectionCallsOutsideChannelsOneToFourSendNothing)
 {
   const size_t before = sim->Commands().size();
