@@ -1,6 +1,7 @@
 #include "wendlo/REBFile.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -32,11 +33,13 @@ CString Name(std::string_view record, std::size_t first, std::size_t width)
   return CString(field.data(), static_cast<int>(field.size()));
 }
 
-// A coordinate field in millimetres as metres; text that is no number counts as 0.
+// A coordinate field in millimetres as metres; text that is no number counts as 0, and so does
+// one the C library reads as no finite number ("nan", "inf", a value beyond a double).
 double Metres(std::string_view record, std::size_t first)
 {
   const std::string field(Field(record, first, 10));
-  return std::strtod(field.c_str(), nullptr) / 1000.0;
+  const double millimetres = std::strtod(field.c_str(), nullptr);
+  return std::isfinite(millimetres) ? millimetres / 1000.0 : 0.0;
 }
 
 } // namespace

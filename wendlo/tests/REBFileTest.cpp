@@ -61,6 +61,9 @@ TEST(REBFile, PointRecordsGiveMetresAndNamesWithoutLeadingBlanks)
       {"45     P9 " + Right("5", 10), 0.005, 0.0, 0.0, "P9"},
       // The carriage return of a CR LF line is not part of the last column.
       {PointRecord("Q", "1", "2", "3") + "\r", 0.001, 0.002, 0.003, "Q"},
+      // What the C library reads as no finite number counts as 0 as well.
+      {PointRecord("N", "nan", "-INF", "infinity"), 0.0, 0.0, 0.0, "N"},
+      {PointRecord("R", "1e400", "NaN", "7"), 0.0, 0.0, 0.007, "R"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
