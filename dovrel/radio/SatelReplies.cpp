@@ -2,13 +2,15 @@
 #include "dovrel/radio/SatelReplies.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace satel_replies {
 namespace {
 
-// The first `limit` characters of `reply` (fewer when it ends sooner) as a decimal number.
+// The first `limit` characters of `reply` (fewer when it ends sooner) as a decimal number; false
+// also for what the C library reads as no finite number ("nan", "inf", a value beyond a double).
 bool ReadPrefixNumber(const char* reply, std::size_t limit, double& value)
 {
   char prefix[16] = {};
@@ -16,7 +18,7 @@ bool ReadPrefixNumber(const char* reply, std::size_t limit, double& value)
   std::memcpy(prefix, reply, length);
   char* end = nullptr;
   value = std::strtod(prefix, &end);
-  return end != prefix;
+  return end != prefix && std::isfinite(value);
 }
 
 } // namespace

@@ -104,6 +104,11 @@ TEST_F(SatelLinkTest, ReadsTakeOnlyRepliesThatKeepTheirRule)
       {"SL&F?", "438.12500 MHz\r\n", true, 438.125},
       {"SL&F?", "438.1250012345 MHz", true, 438.125}, // the first nine characters
       {"SL&F?", "438.12500\r\n", false, 0},           // no "MHz"
+      {"SL&F?", "abc MHz\r\n", false, 0},             // no number
+      // What the C library reads as no finite number is no frequency either.
+      {"SL&F?", "nan MHz\r\n", false, 0},
+      {"SL&F?", "-INFINITY MHz\r\n", false, 0},
+      {"SL&F?", "1e400 MHz\r\n", false, 0},
       {"SL@P?", "37 mW\r\n", true, 37},
       {"SL@P?", "1000mW", true, 1000},
       {"SL@P?", "mW\r\n", false, 0},
