@@ -341,8 +341,19 @@ void CTarvelloInboxDlg::OnSaveAs()
                      L"Halvex QJ3 files (*.qj3)|*.qj3||", this);
   if (dialog.DoModal() != IDOK)
     return;
-  CWaitCursor wait;
-  ::CopyFileW(entry->path, dialog.GetPathName(), FALSE);
+  const CString target = dialog.GetPathName();
+  BOOL copied = FALSE;
+  {
+    CWaitCursor wait;
+    copied = ::CopyFileW(entry->path, target, FALSE);
+  }
+  // A copy that did not happen (the received file gone since the list was read, the target
+  // read-only or its disk full) must not pass for a saved file.
+  if (!copied) {
+    CString text;
+    text.Format(L"Unable to save the in-box file as %s", target.GetString());
+    AfxMessageBox(text, MB_ICONERROR);
+  }
 }
 
 void CTarvelloInboxDlg::OnDelete()

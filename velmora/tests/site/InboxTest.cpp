@@ -5,12 +5,14 @@
 #include "velmora/site/InboxEntries.h"
 #include "velmora/site/TarvelloInboxDlg.h"
 
+#include "platform/gui/CommDlg.h"
 #include "project/QJ3File.h"
 #include "project/planwnd/QJ3WndB.h"
 #include "tessam/GeoPoint.h"
-#include "velmora/resources/SiteChatResource.h"
 #include "testsupport/FuzzSeeds.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/ServeQueue.h"
+#include "velmora/resources/SiteChatResource.h"
 #include "velmora/tests/ControlPointFixture.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 
@@ -296,6 +298,19 @@ protected:
       shown.push_back(Cell(row, kInboxDescription));
     return shown;
   }
+  // Presses Save As with `target` typed into its file dialog.
+  void SaveAs(const fs::path& target)
+  {
+    testsupport::ModalScript script;
+    const CString typed = Wide(target);
+    script.Run({[typed] {
+      HWND fileDialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(fileDialog, platform::gui::kFileNameEditId, typed.GetString());
+      ::PostMessageW(fileDialog, WM_COMMAND, IDOK, 0);
+    }});
+    Press(IDC_INBOX_SAVE_AS);
+    EXPECT_FALSE(script.GaveUp()) << "the file dialog needed cancelling";
+  }
   void ClickHeader(int column)
   {
     NMLISTVIEW click{};
@@ -431,6 +446,39 @@ TEST_F(InboxDialog, AFileGoneSinceTheListWasReadMergesNothingOfTheFileShownBefor
   Press(IDC_INBOX_IMPORT_ALL);
   EXPECT_EQ(doc->Project()->NamedLayerIndex(L"A"), qjfile_None16) << "nothing of the survey was merged";
   EXPECT_EQ(doc->Project()->NumberOfPoints(qjfile_AllLayers, 0), 0u);
+}
+
+// Save As copies the selected file where the user chose; a copy that fails (here the received
+// file is gone since the list was read) tells the user and leaves nothing under the chosen name.
+TEST_F(InboxDialog, SaveAsCopiesTheFileOrTellsTheUserItCouldNot)
+{
+  const fs::path received = WriteMachineProject(inbox, "survey.QJ3");
+  std::ifstream in(received, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Open(nullptr);
+  SelectFile(L"survey.QJ3");
+  ASSERT_TRUE(Enabled(IDC_INBOX_SAVE_AS));
+  const struct {
+    const char* target;
+    bool receivedGone;
+  } cases[] = {{"kept.qj3", false}, {"lost.qj3", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    if (c.receivedGone)
+      fs::remove(received);
+    const fs::path target = Folder() / c.target;
+    const size_t before = Messages().size();
+    SaveAs(target);
+    if (c.receivedGone) {
+      ASSERT_EQ(Messages().size(), before + 1) << "the failed copy said nothing";
+      EXPECT_EQ(Messages().back(), L"Unable to save the in-box file as " + target.wstring());
+      EXPECT_FALSE(fs::exists(target));
+    } else {
+      EXPECT_EQ(Messages().size(), before);
+      std::ifstream copy(target, std::ios::binary);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>()), bytes);
+    }
+  }
 }
 
 // Files are listed newest first and the first row is the one selected; a click on "Received"
