@@ -332,7 +332,8 @@ bool ProductionReport::Open(const CString& reportPath, const CString& templateNa
     const int slash = std::max(folder.ReverseFind(L'/'), folder.ReverseFind(L'\\'));
     folder = folder.Left(slash + 1);
   }
-  DeleteFileW(reportPath);
+  // The copy replaces an earlier report of the same name only once it is whole: one that fails
+  // leaves the earlier report as it was.
   if (!CopyFileW(folder + templateName, reportPath, FALSE))
     return false;
   m_reportPath = reportPath;

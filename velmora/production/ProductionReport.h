@@ -45,8 +45,8 @@ public:
                       const CQueryAction& query, const CMineInfo& mine, ProductionLookupTables tables);
 
   // Copies the template (in the program's folder) to `reportPath` and opens it in the
-  // application. False, with no message, when the copy fails; "Unable to start Excel" when the
-  // application cannot be made.
+  // application. False, with no message, when the copy fails (an earlier report at `reportPath`
+  // then stays as it was); "Unable to start Excel" when the application cannot be made.
   bool Open(const CString& reportPath, const CString& templateName);
   // Copies and names the grid and dozer sheets.
   bool PrepareSheets(const std::vector<CDozerPushGrid*>& grids, const std::vector<CDozerData*>& dozers);

@@ -627,6 +627,44 @@ TEST_F(ProductionReportTest, OpenFailsWithoutTemplateOrApplication)
   EXPECT_EQ(fs::file_size(report), 14u);
 }
 
+// A report of the same period made again replaces the earlier one only once the template's copy
+// is in place: a copy that fails (no template, the disk full part way) keeps the earlier report.
+TEST_F(ProductionReportTest, AFailedTemplateCopyKeepsTheEarlierReport)
+{
+  const std::string earlier(3000, 'e');
+  const struct {
+    const char* name;
+    const wchar_t* templateName;
+    rlim_t sizeLimit; // 0: none
+  } cases[] = {{"no template", L"Absent_Template.xls", 0}, {"copy cut short", L"Dozer_Template.xls", 4096}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::FILE* f = std::fopen(report.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs(earlier.c_str(), f);
+      std::fclose(f);
+    }
+    ASSERT_LT(earlier.size(), fs::file_size(program / "Dozer_Template.xls"))
+        << "the copy must pass the limit";
+    {
+      auto r = NewReport();
+      std::unique_ptr<testsupport::FileSizeLimit> full;
+      if (c.sizeLimit)
+        full = std::make_unique<testsupport::FileSizeLimit>(c.sizeLimit);
+      EXPECT_FALSE(r->Open(W(report.string()).c_str(), c.templateName));
+    }
+    ASSERT_TRUE(fs::exists(report)) << "the earlier report was deleted";
+    std::FILE* f = std::fopen(report.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string kept(4096, '\0');
+    kept.resize(std::fread(kept.data(), 1, kept.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(kept, earlier);
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ProductionReportTest, AReadOnlyTemplateGivesAWritableReport)
 {
   const std::wstring source = W((program / "Dozer_Template.xls").string());
