@@ -400,7 +400,8 @@ private:
   void OnRequestListAddUpdate(const CProtoWorkItem& item);
   void OnTransferProgress(const CProtoWorkItem& item);
   void OnListOperation(CProtoWorkItem& item);
-  void StoreInboxFile();
+  // False when the file could not be put in the inbox folder (it is then not listed either).
+  bool StoreInboxFile();
   void OnTextMessage(const CProtoWorkItem& item);
 
   VeskClientSettings m_settings;

@@ -364,13 +364,18 @@ void CVeskClientBehavior::OnFileAdvice(const CProtoWorkItem& item)
   const auto& advice = static_cast<const CWIFileTransferAdvice&>(item);
   if (m_inState != 0)
     return;
+  // A refused file is reported as a failed reception (progress 0, as a failed transfer's
+  // progress is), so that the host program can tell the user; the protocol has no answer that
+  // refuses an advice, so the server is sent none.
   const std::wstring name = SafeFileName(Utf8ToString(advice.GetFileName()));
   if (name.empty()) {
     Log().warning("an advised file without a name of its own was refused");
+    PostNotification(12, 0, static_cast<std::intptr_t>(advice.GetTransferId()));
     return;
   }
   if (advice.GetFileSize() > m_settings.maxReceiveSize) {
     Log().warning("an advised file above the size limit was refused");
+    PostNotification(12, 0, static_cast<std::intptr_t>(advice.GetTransferId()));
     return;
   }
   m_inTransferId = advice.GetTransferId();
@@ -432,12 +437,12 @@ void CVeskClientBehavior::IncomingStep()
       m_inState = 5;
       break;
     }
-    if (!control(FileTransfer_Verified)) {
-      m_inTransferId = 0;
-      m_inState = 5;
-      break;
-    }
-    StoreInboxFile();
+    // The file is stored before it is confirmed: a confirmation tells the sender it was
+    // delivered, which a file the inbox could not take was not.
+    if (!StoreInboxFile())
+      PostNotification(12, 0, static_cast<std::intptr_t>(m_inTransferId));
+    else if (!control(FileTransfer_Verified))
+      Log().warning("a stored file could not be confirmed to the server");
     m_receiveBuffer.clear();
     m_receiveBuffer.shrink_to_fit();
     m_inTransferId = 0;
@@ -553,7 +558,7 @@ void CVeskClientBehavior::OnReceiveStatusReport(const CProtoWorkItem&)
   }
 }
 
-void CVeskClientBehavior::StoreInboxFile()
+bool CVeskClientBehavior::StoreInboxFile()
 {
   std::wstring folder;
   {
@@ -563,7 +568,7 @@ void CVeskClientBehavior::StoreInboxFile()
   // The file first: a record listed in the inbox names a file that is there.
   if (!folder.empty() && !WriteInboxFile(folder + L"/" + m_inFileName, m_receiveBuffer, m_inSize, m_inMd5)) {
     Log().error("a received file could not be stored in the inbox and is not listed");
-    return;
+    return false;
   }
   {
     Lock guard(m_listMutex);
@@ -579,6 +584,7 @@ void CVeskClientBehavior::StoreInboxFile()
   }
   if (!folder.empty())
     PostNotification(10, 0, static_cast<std::intptr_t>(m_inTransferId));
+  return true;
 }
 
 void CVeskClientBehavior::SetInboxPath(const std::wstring& folder)

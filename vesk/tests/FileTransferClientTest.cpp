@@ -377,16 +377,29 @@ TEST_F(TwoClients, OnlyFilesThatWereStoredAreListedInTheInbox)
   std::vector<std::wstring> listed;
   int stored = 0;
   std::size_t answers = 0;
+  std::vector<std::intptr_t> failed; // the transfers reported failed
   for (const Case& c : cases) {
     server.OfferFile(static_cast<std::int32_t>(b->ClientId()), a->ClientId(), c.name, {'d', 'a', 't', 'a'});
-    // Each file is accepted and confirmed, stored or not; the next advice waits for that.
-    answers += 2;
+    // Each file is accepted, and confirmed once stored; one that could not be stored is reported
+    // failed instead. The next advice waits for that.
+    answers += c.stored ? 2 : 1;
     ASSERT_TRUE(server.Recorder().WaitFor([&] {
       std::size_t n = 0;
       for (const Received& r : server.Recorder().received())
         n += r.type == 31 && r.peerId == static_cast<std::int32_t>(b->ClientId());
       return n >= answers;
     })) << c.name;
+    if (!c.stored) {
+      std::intptr_t transfer = 0;
+      ASSERT_TRUE(logB.WaitFor([&](const VeskNotificationRecord& r) {
+        const bool fresh = r.index == 12 && r.wParam == 0 &&
+                           std::find(failed.begin(), failed.end(), r.lParam) == failed.end();
+        if (fresh)
+          transfer = r.lParam;
+        return fresh;
+      })) << c.name;
+      failed.push_back(transfer);
+    }
     if (c.stored) {
       ASSERT_TRUE(logB.WaitForCount(10, ++stored)) << c.name;
       EXPECT_EQ(ReadAll(inbox / c.name), (std::vector<std::uint8_t>{'d', 'a', 't', 'a'})) << c.name;
@@ -403,6 +416,66 @@ TEST_F(TwoClients, OnlyFilesThatWereStoredAreListedInTheInbox)
     names.push_back(name);
   }
   EXPECT_EQ(names, listed);
+}
+
+// A received file the client refuses (a name of no file of its own, a size above the limit) or
+// cannot store (a folder holds its name) is reported to the host program as a reception that
+// failed (progress 0 with its transfer), and the server is never told it was delivered, so the
+// sender does not hear of a delivery that did not happen. The next file still arrives.
+TEST_F(TwoClients, AReceivedFileRefusedOrNotStoredIsReportedFailedAndNotConfirmed)
+{
+  fs::create_directories(inbox / "taken" / "inside");
+  const struct {
+    const char* name;
+    std::int64_t advisedSize; // -1: the bytes' count
+    bool accepted;            // taken and received before it fails
+  } cases[] = {{"..", -1, false}, {"huge.bin", 0xFFFFFFFFll, false}, {"taken", -1, true}};
+  std::vector<std::intptr_t> failed; // the transfers reported failed
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.OfferFile(static_cast<std::int32_t>(b->ClientId()), a->ClientId(), c.name, {'d', 'a', 't', 'a'},
+                     c.advisedSize);
+    std::intptr_t transfer = 0;
+    ASSERT_TRUE(logB.WaitFor([&](const VeskNotificationRecord& r) {
+      const bool fresh =
+          r.index == 12 && r.wParam == 0 && std::find(failed.begin(), failed.end(), r.lParam) == failed.end();
+      if (fresh)
+        transfer = r.lParam;
+      return fresh;
+    })) << "the refused file was not reported";
+    failed.push_back(transfer);
+    if (c.accepted) {
+      // Its reception reached 100 for the same transfer before the store failed.
+      const auto progress = logB.Of(12);
+      EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [&](const VeskNotificationRecord& r) {
+        return r.wParam == 100 && r.lParam == transfer;
+      }));
+    }
+  }
+  server.OfferFile(static_cast<std::int32_t>(b->ClientId()), a->ClientId(), "last.txt", {'z'});
+  ASSERT_TRUE(logB.WaitForIndex(10));
+  EXPECT_EQ(ReadAll(inbox / "last.txt"), (std::vector<std::uint8_t>{'z'}));
+  EXPECT_EQ(logB.Count(10), 1);
+
+  // The server heard the one accept of the file that could not be stored, and a confirmation of
+  // the last file only: the sender was told of one delivery.
+  ASSERT_TRUE(server.Recorder().WaitFor([&] {
+    for (const Received& r : server.Recorder().received())
+      if (r.type == 31 && r.peerId == static_cast<std::int32_t>(b->ClientId()) && r.payload.size() > 5 &&
+          r.payload[5] == FileTransfer_Verified)
+        return true;
+    return false;
+  }));
+  std::vector<std::uint16_t> codes;
+  for (const Received& r : ReceivedFrom(b->ClientId(), 31))
+    codes.push_back(static_cast<std::uint16_t>(r.payload[4] << 8 | r.payload[5]));
+  EXPECT_EQ(codes,
+            (std::vector<std::uint16_t>{FileTransfer_Accept, FileTransfer_Accept, FileTransfer_Verified}));
+  ASSERT_TRUE(server.Ping(static_cast<std::int32_t>(a->ClientId())));
+  int delivered = 0;
+  for (const auto& r : logA.Of(12))
+    delivered += r.wParam == 100;
+  EXPECT_EQ(delivered, 1);
 }
 
 TEST_F(TwoClients, AFileBeingSentIsStagedReadableByItsOwnerOnly)
