@@ -180,13 +180,17 @@ int CMachinePositionLog::WritePosition(const mblog_Position& position, CMachine*
   std::lock_guard<std::mutex> hold(m_lock);
   if (!IsOpen())
     return 0;
-  if (position.time + kIntervalSlack < m_lastLogged + m_interval)
+  // A position before the last one comes after the clock was set back (the receiver sets it):
+  // it is no repeat for the throttle to skip, and it starts a new file, as a file's records keep
+  // their time order.
+  const bool clockSetBack = position.time < m_lastLogged;
+  if (!clockSetBack && position.time + kIntervalSlack < m_lastLogged + m_interval)
     return 0;
   try {
     const ULONGLONG first = GetFirstPosRecordTime();
     const bool spanFull = first != 0 && position.time > first && position.time - first > kMaxTimeOffset;
     // A file without a record has nothing to hand on: it takes the position whatever its size.
-    if (first != 0 && (GetLength() + kRollMargin > m_maxFileSize || spanFull)) {
+    if (first != 0 && (GetLength() + kRollMargin > m_maxFileSize || spanFull || clockSetBack)) {
       Roll();
       if (!IsOpen())
         return 0;

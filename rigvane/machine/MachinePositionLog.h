@@ -1,8 +1,9 @@
 // CMachinePositionLog: the rolling set of position log files a running machine records into.
 // It names and creates each file with the machine's configuration in its head, throttles the
 // positions to a minimum interval, starts a new file when the current one reaches its size limit
-// (or when a position lies beyond the span one file's 32-bit offsets reach), and deletes the
-// oldest log files of the folder when the folder goes past its size budget.
+// (or when a position lies beyond the span one file's 32-bit offsets reach, or before the last
+// one after the clock was set back), and deletes the oldest log files of the folder when the
+// folder goes past its size budget.
 //
 // Files are named "<folder>\<machine>_<local time>.ml3", the time as the unit system formats it
 // (05Mar2024_141503). A machine name's path separators, characters no file name may hold and

@@ -305,6 +305,47 @@ TEST_F(PositionLogSet, APositionBeyondAFilesTimeSpanStartsTheNextFile)
   EXPECT_EQ(RecordsIn(NameAt(far)), 1u);
 }
 
+TEST_F(PositionLogSet, AfterTheClockIsSetBackAnHourThePositionsGoOnIntoANewFile)
+{
+  // The receiver sets the machine's clock back by an hour: the positions from then on are
+  // written, in time order in a file of their own (into the file just opened when it holds none
+  // yet), and the throttle counts from them.
+  struct Case {
+    int before; // positions written before the clock was set back
+    const char* what;
+  };
+  const Case cases[] = {{3, "a file with records"}, {0, "a file just opened"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : Files())
+      fs::remove(Root() / name);
+    now.store(kT0);
+    auto log = MakeLog();
+    ASSERT_EQ(log->Open(&machine, 100), 1);
+    ASSERT_EQ(WriteRun(*log, machine, kT0, c.before), c.before);
+    const std::uint64_t back = kT0 + 100 * c.before - 3600000;
+    now.store(back);
+    EXPECT_EQ(log->WritePosition(PositionAt(back, 1), &machine), 1);
+    EXPECT_EQ(log->WritePosition(PositionAt(back + 50, 2), &machine), 0) << "within the interval";
+    EXPECT_EQ(log->WritePosition(PositionAt(back + 100, 3), &machine), 1);
+    EXPECT_EQ(log->WritePosition(PositionAt(back + 200, 4), &machine), 1);
+    log->Close();
+    const std::string after = c.before ? NameAt(back) : NameAt(kT0);
+    EXPECT_EQ(Files(), c.before ? (std::set<std::string>{NameAt(kT0), after}) : std::set<std::string>{after});
+    if (c.before) {
+      EXPECT_EQ(RecordsIn(NameAt(kT0)), static_cast<std::uint64_t>(c.before));
+    }
+    CMachinePositionLogFile file;
+    ASSERT_EQ(file.Open(CString((Root() / after).wstring().c_str()), kRead), 1);
+    ASSERT_EQ(file.GetRecordCount(), 3u);
+    for (std::uint64_t expected : {back, back + 100, back + 200}) {
+      mblog_Position p;
+      ASSERT_EQ(file.ReadPosition(p), 1);
+      EXPECT_EQ(p.time, expected);
+    }
+  }
+}
+
 // ---- The folder's budget ----
 
 TEST_F(PositionLogSet, OnARollTheOldestFilesGoUntilTheFolderFitsItsBudget)
