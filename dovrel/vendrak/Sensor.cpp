@@ -115,8 +115,13 @@ bool CSensor::IsInUse() const
 {
   if (HasListeners())
     return true;
-  const std::int64_t lastUsed = m_lastUsed.load();
-  return lastUsed > 0 && Now() < lastUsed + Timings().inUseSeconds;
+  const std::int64_t now = Now();
+  std::int64_t lastUsed = m_lastUsed.load();
+  // The clock was set back: the last use counts from now, or the sensor would stay in use (and
+  // streaming) until the clock came back to it.
+  if (lastUsed > now && m_lastUsed.compare_exchange_strong(lastUsed, now))
+    lastUsed = now;
+  return lastUsed > 0 && now < lastUsed + Timings().inUseSeconds;
 }
 
 bool CSensor::IsDataTimedOut()

@@ -135,7 +135,7 @@ private:
   SensorText m_name;
   SensorText m_type;
   std::atomic<std::uint8_t> m_nodeId;
-  std::atomic<std::int64_t> m_lastUsed{0};
+  mutable std::atomic<std::int64_t> m_lastUsed{0}; // brought to a clock set back by IsInUse
   std::atomic<std::int64_t> m_lastData{0};
   std::atomic<std::int64_t> m_lastRequest{0};
   std::atomic<bool> m_seenInList{true};

@@ -377,6 +377,36 @@ TEST_F(HubFactoryTest, ClockSetBackAsksForSilentDataOnceTheyAreMissed)
   EXPECT_TRUE(WaitForQuickly([&] { return hub.CountOf(vendrak::kCmdEnableDataFrame) == 3; }, kPatience));
 }
 
+TEST_F(HubFactoryTest, ClockSetBackEndsTheUseOneSpanAfterTheClocksNewTime)
+{
+  // The machine's clock set back by an hour after the last use: the sensor is switched off once
+  // the in-use span has passed from the clock's new time, not an hour later.
+  hub.SetSensor(SensorInfo(5, true, vendrak::kCapDirection, "dir", "", true));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  vendrak::CSensor* sensor = factory->GetSensor(5);
+  ASSERT_NE(sensor, nullptr);
+  auto* direction = dynamic_cast<vendrak::CDirectionSensor*>(sensor);
+  direction->SetSensorInUse();
+  ASSERT_TRUE(WaitForQuickly([&] { return hub.Streaming(5, 1005); }, kPatience));
+
+  now -= 3600;
+  const std::int64_t setBack = now.load();
+  ASSERT_NO_FATAL_FAILURE(Passes());
+  EXPECT_TRUE(hub.Streaming(5, 1005)) << "just after the clock was set back";
+  // A frame just before the span ends keeps the data from timing out when the clock passes it.
+  now.store(setBack + 29);
+  ASSERT_NO_FATAL_FAILURE(WaitForData());
+  ASSERT_TRUE(testsupport::RepeatUntil(
+      [&] { Send(DataFrame(1005, 1, 5, {1})); },
+      [&] { return sensor->StreamingState() == vendrak::CSensor::StreamArriving; }, kPatience));
+  ASSERT_NO_FATAL_FAILURE(Passes());
+  EXPECT_TRUE(hub.Streaming(5, 1005)) << "29 s after the clock was set back";
+  now.store(setBack + 31);
+  EXPECT_TRUE(WaitForQuickly([&] { return !hub.Streaming(5, 1005); }, kPatience))
+      << "31 s after the clock was set back";
+}
+
 TEST_F(HubFactoryTest, ListenersKeepTheDataComing)
 {
   hub.SetSensor(SensorInfo(6, true, vendrak::kCapHobrisk, "laser", "", true));
