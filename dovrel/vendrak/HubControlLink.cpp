@@ -148,7 +148,12 @@ void HubControlLink::CheckConnect()
     m_connected = true;
     return;
   }
-  if (m_clock() - m_connectStarted > m_settings.connectIntervalSeconds)
+  const std::int64_t now = m_clock();
+  // The clock was set back during the attempt: the time-out counts from now, or an attempt the
+  // hub never answers would be held until the clock came back to its start.
+  if (m_connectStarted > now)
+    m_connectStarted = now;
+  if (now - m_connectStarted > m_settings.connectIntervalSeconds)
     CloseLocked();
 }
 

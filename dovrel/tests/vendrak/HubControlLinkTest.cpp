@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <linux/sockios.h>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -63,6 +65,60 @@ private:
   int m_listener = -1;
   std::uint16_t m_port = 0;
   std::vector<int> m_accepted;
+};
+
+// A control port on 127.0.0.1 whose queue of connections waiting to be taken is full: the
+// system drops further connection requests to it, so an attempt stays in progress, as one to a
+// hub that does not answer, until the link gives it up.
+class FullPort {
+public:
+  FullPort()
+  {
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    // A queue of none but the one connection it always holds, which the filler takes.
+    ::listen(m_listener, 0);
+    socklen_t size = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+    m_port = ntohs(address.sin_port);
+    m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_filled = ::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~FullPort()
+  {
+    ::close(m_filler);
+    ::close(m_listener);
+  }
+
+  std::uint16_t Port() const { return m_port; }
+  bool Filled() const { return m_filled; }
+  // The connection attempts to this port still waiting for its answer, as the system lists
+  // its sockets.
+  int AttemptsInProgress() const
+  {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // the column names
+    char remote[32];
+    std::snprintf(remote, sizeof remote, "0100007F:%04X", m_port);
+    int attempts = 0;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, peer, state;
+      fields >> slot >> local >> peer >> state;
+      attempts += peer == remote && state == "02"; // SYN_SENT
+    }
+    return attempts;
+  }
+
+private:
+  int m_listener = -1;
+  int m_filler = -1;
+  bool m_filled = false;
+  std::uint16_t m_port = 0;
 };
 
 std::uint16_t TcpPortThatRefuses()
@@ -151,6 +207,40 @@ TEST_F(HubControlLinkTest, ClockSetBackSpacesTheNextAttemptFromNow)
   EXPECT_FALSE(link.IsConnected()); // starts the second attempt
   ASSERT_TRUE(port.Accept());
   EXPECT_TRUE(testsupport::WaitForQuickly([&] { return link.IsConnected(); }, std::chrono::seconds(5)));
+}
+
+TEST(HubControlLink, AnAttemptTheHubNeverAnswersIsGivenUpPastTheIntervalFromTheClocksNewTime)
+{
+  // An attempt in progress is given up once the connect interval has passed, and the next one
+  // made; with the machine's clock set back by an hour during the attempt (from the receiver's
+  // time, say), the interval counts from the clock's new time, not from an hour ahead of it.
+  struct Case {
+    std::int64_t setBack;
+    const char* what;
+  };
+  const Case cases[] = {{0, "a steady clock"}, {3600, "the clock set back an hour during the attempt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FullPort port;
+    ASSERT_TRUE(port.Filled());
+    Clock clock;
+    clock.now = 1'700'000'000;
+    HubControlLink::Settings settings = Quick();
+    settings.connectCheckMs = 0;
+    HubControlLink link(settings, clock.Fn());
+    link.Open(LoopbackPort::Address(), port.Port());
+    ASSERT_EQ(port.AttemptsInProgress(), 1);
+    clock.now -= c.setBack;
+    EXPECT_FALSE(link.IsConnected());
+    clock.now += 5;
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(port.AttemptsInProgress(), 1) << "5 s on: still waiting";
+    clock.now += 1;
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(port.AttemptsInProgress(), 0) << "6 s on: given up";
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(port.AttemptsInProgress(), 1) << "the next attempt";
+  }
 }
 
 TEST_F(HubControlLinkTest, RequestAndReply)
