@@ -68,6 +68,31 @@ CRect PlaceOf(CWnd& page, UINT id)
   return rect;
 }
 
+// UTC less local time in whole hours (the zone's bias) at the local midnight of `day`, a
+// modified Julian day: the daylight-saving offset on a summer day, not the standard one.
+int BiasHoursOn(int day)
+{
+  USHORT year = 0, month = 0, dayOfMonth = 0, weekday = 0;
+  _mjd2greg(static_cast<ULONG>(day), year, month, dayOfMonth, weekday);
+  SYSTEMTIME local{};
+  local.wYear = year;
+  local.wMonth = month;
+  local.wDay = dayOfMonth;
+  SYSTEMTIME utc{};
+  FILETIME localTime{}, utcTime{};
+  if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) ||
+      !::SystemTimeToFileTime(&local, &localTime) || !::SystemTimeToFileTime(&utc, &utcTime)) {
+    TIME_ZONE_INFORMATION zone{};
+    ::GetTimeZoneInformation(&zone);
+    return static_cast<int>(zone.Bias) / 60;
+  }
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<long long>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  constexpr long long kTicksPerMinute = 600000000;
+  return static_cast<int>((ticks(utcTime) - ticks(localTime)) / kTicksPerMinute) / 60;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -294,12 +319,10 @@ BOOL CGPSStatusPlanningDlg::OnInitDialog()
   m_bmpChart.CreateCompatibleBitmap(&window, m_rcChart.Width(), m_rcChart.Height());
   m_pOldBitmap = m_dcMem.SelectObject(&m_bmpChart);
   m_dcMem.FillSolidRect(0, 0, m_rcChart.Width(), m_rcChart.Height(), m_clrBack);
-  TIME_ZONE_INFORMATION zone{};
-  ::GetTimeZoneInformation(&zone);
-  m_nBiasHours = static_cast<int>(zone.Bias) / 60;
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   m_nDay = static_cast<int>(_greg2mjd(now.wYear, now.wMonth, now.wDay));
+  m_nBiasHours = BiasHoursOn(m_nDay);
   const auto size = [](UINT id) { return static_cast<int>(std::wcstol(sensordlg::Text(id).GetString(), nullptr, 10)); };
   m_fontSmall.CreatePointFont(size(IDS_SMALL_SIZE), sensordlg::Text(IDS_SMALL_FACE), &m_dcMem);
   m_fontTitle.CreatePointFont(size(IDS_TITLE_SIZE), sensordlg::Text(IDS_TITLE_FACE), &m_dcMem);
@@ -324,6 +347,7 @@ LRESULT CGPSStatusPlanningDlg::OnAlmanac(WPARAM, LPARAM)
 void CGPSStatusPlanningDlg::ShowDay(int day)
 {
   m_nDay = day;
+  m_nBiasHours = BiasHoursOn(day);
   Redraw();
   if (m_hWnd) {
     Invalidate();

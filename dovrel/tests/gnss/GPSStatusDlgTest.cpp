@@ -581,6 +581,37 @@ TEST_F(StatusSheetPlanning, AZoneEastOfUTCStartsTheChartOnThePreviousUTCDay)
   EXPECT_EQ(CGPSStatusPlanningDlg::CurveOf(reference, at, 10, day, -1, h, halfStep, p), curve);
 }
 
+TEST_F(StatusSheetPlanning, ASummerDayStartsTheChartAtTheDaylightSavingOffset)
+{
+  // A zone an hour east of UTC in winter and two hours in summer, changing on the last Sundays
+  // of March (at 02:00) and October (at 03:00): each day's chart starts at that day's local
+  // midnight, whatever the time of year the page was opened in.
+  testsupport::ZoneGuard zone("<+01>-1<+02>,M3.5.0,M10.5.0/3");
+  struct Case {
+    int year, month, day;
+    int biasHours; // UTC less local time at the day's midnight
+  };
+  const Case cases[] = {
+      {2026, 1, 15, -1}, {2026, 6, 15, -2},  {2026, 3, 29, -1},
+      {2026, 3, 30, -2}, {2026, 10, 25, -2}, {2026, 10, 26, -1},
+  };
+  CGPSStatusPlanningDlg& page = Page();
+  const int h = page.ChartRect().Height();
+  const int halfStep = static_cast<unsigned short>(page.ChartRect().Width() - 70) / 24 / 2;
+  const double p = (h - 60) / 0.05;
+  const CAlmanac reference(almanac);
+  const geo_llh at{position.lat, position.lon, 0.0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    const int day = static_cast<int>(_greg2mjd(c.year, c.month, c.day));
+    page.ShowDay(day);
+    EXPECT_EQ(page.BiasHours(), c.biasHours);
+    EXPECT_TRUE(page.Curve() ==
+                CGPSStatusPlanningDlg::CurveOf(reference, at, 10, day, c.biasHours, h, halfStep, p))
+        << "the curve from that local midnight";
+  }
+}
+
 TEST_F(StatusSheetPlanning, NextOnTheLastDayOfAMonthShowsTheFirstOfTheNext)
 {
   CGPSStatusPlanningDlg& page = Page();
