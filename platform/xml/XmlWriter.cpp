@@ -6,7 +6,9 @@
 // CR LF. The XML declaration is written from its pseudo-attributes: the `xml` text leaves out the
 // encoding (the text is Unicode), a saved file keeps it. A character that XML 1.0 cannot carry (a
 // control character other than tab, line feed and carriage return) is written as U+FFFD, as the
-// stream writer does: written as it is, it would leave a file that no parser loads again.
+// stream writer does: written as it is, it would leave a file that no parser loads again. For
+// the same reason a comment never holds "--" nor ends in "-": a space is written between two
+// hyphens and after a last one.
 #include "platform/xml/DomTree.h"
 #include "platform/xml/XmlStreamWriter.h"
 
@@ -24,6 +26,20 @@ void Escape(std::string* out, const xmlChar* s, bool attribute)
 void Raw(std::string* out, const xmlChar* s)
 {
   out->append(ReplaceNonXmlCharacters(s ? reinterpret_cast<const char*>(s) : ""));
+}
+
+// A comment's text as it can stand between "<!--" and "-->".
+void CommentText(std::string* out, const xmlChar* s)
+{
+  std::string text;
+  Raw(&text, s);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && text[i] == '-' && text[i - 1] == '-')
+      out->push_back(' ');
+    out->push_back(text[i]);
+  }
+  if (!text.empty() && text.back() == '-')
+    out->push_back(' ');
 }
 
 std::string PseudoAttribute(const std::string& data, const char* name)
@@ -132,7 +148,7 @@ void Write(std::string* out, xmlNodePtr n, bool forSave)
   }
   case XML_COMMENT_NODE:
     out->append("<!--");
-    Raw(out, n->content);
+    CommentText(out, n->content);
     out->append("-->");
     break;
   case XML_PI_NODE:

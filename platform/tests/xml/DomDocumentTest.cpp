@@ -209,6 +209,43 @@ TEST(DomDocument, ACDataSectionHoldingItsEndMarkerSavesAFileThatLoadsTheSameText
   }
 }
 
+// A comment may not hold "--" nor end in "-": such a text, given when the comment is made or set
+// later, is saved with a space after each hyphen that another follows and after a last one, so
+// the file loads again and the rest of the document with it.
+TEST(DomDocument, ACommentHoldingDoubleHyphensSavesAFileThatLoadsAgain)
+{
+  struct Case {
+    const wchar_t* text;
+    bool setLater;
+    const wchar_t* readBack;
+  };
+  const Case cases[] = {
+      {L"a--b", false, L"a- -b"},    {L"ends-", false, L"ends- "},
+      {L"---", false, L"- - - "},    {L"-", true, L"- "},
+      {L"x -- y", true, L"x - - y"}, {L"-lead - single", false, L"-lead - single"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + std::wcslen(c.text)));
+    TempDir dir;
+    MSXML2::IXMLDOMDocumentPtr doc = BuildMachineFile();
+    MSXML2::IXMLDOMElementPtr machine = doc->selectSingleNode(L"//Machine");
+    MSXML2::IXMLDOMCommentPtr comment = doc->createComment(c.setLater ? L"" : c.text);
+    if (c.setLater)
+      comment->Putdata(c.text);
+    machine->insertBefore(comment, machine->GetfirstChild().GetInterfacePtr());
+    ASSERT_EQ(doc->save(dir.Wide("m.xml").c_str()), S_OK);
+
+    MSXML2::IXMLDOMDocumentPtr back = NewDocument();
+    ASSERT_EQ(back->load(dir.Wide("m.xml").c_str()), VARIANT_TRUE) << W(back->GetparseError()->Getreason());
+    MSXML2::IXMLDOMNodePtr read = back->selectSingleNode(L"//Machine/comment()");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(W(read->GetnodeValue()), c.readBack);
+    EXPECT_EQ(back->selectNodes(L"//Machine/Value")->Getlength(), 3);
+    // The text the document itself holds is left as it was given.
+    EXPECT_EQ(W(comment->Getdata()), c.text);
+  }
+}
+
 TEST(DomDocument, MalformedXmlGivesAParseErrorWithItsLine)
 {
   struct Case {
