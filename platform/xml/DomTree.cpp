@@ -79,6 +79,87 @@ void LinkBefore(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before)
   }
 }
 
+bool IsXmlPrefix(xmlNsPtr ns)
+{
+  return ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml");
+}
+
+// Whether `ns` is declared on `element` or on an ancestor of it up to `root`.
+bool DeclaredWithin(xmlNodePtr element, xmlNodePtr root, xmlNsPtr ns)
+{
+  for (xmlNodePtr p = element; p; p = p->parent) {
+    if (p->type == XML_ELEMENT_NODE)
+      for (xmlNsPtr d = p->nsDef; d; d = d->next)
+        if (d == ns)
+          return true;
+    if (p == root)
+      break;
+  }
+  return false;
+}
+
+// The declaration on `holder` of ns's prefix for ns's name: the one it has or a new one; null when
+// `holder` binds that prefix to another name.
+xmlNsPtr DeclareOn(xmlNodePtr holder, xmlNsPtr ns)
+{
+  for (xmlNsPtr d = holder->nsDef; d; d = d->next)
+    if (xmlStrEqual(d->prefix, ns->prefix))
+      return xmlStrEqual(d->href, ns->href) ? d : nullptr;
+  return xmlNewNs(holder, ns->href, ns->prefix);
+}
+
+// Points a name of `element` (its own or an attribute's) that takes its namespace from outside
+// `root` at a declaration inside: on `root`, or on `element` when `root` binds the prefix to
+// another name.
+void KeepName(xmlNodePtr root, xmlNodePtr element, xmlNsPtr* ns)
+{
+  if (!*ns || IsXmlPrefix(*ns) || DeclaredWithin(element, root, *ns))
+    return;
+  xmlNsPtr kept = DeclareOn(root, *ns);
+  if (!kept && element != root)
+    kept = DeclareOn(element, *ns);
+  if (kept)
+    *ns = kept;
+}
+
+void KeepNamesBelow(xmlNodePtr root, xmlNodePtr n)
+{
+  if (n->type != XML_ELEMENT_NODE)
+    return;
+  KeepName(root, n, &n->ns);
+  for (xmlAttrPtr a = n->properties; a; a = a->next)
+    KeepName(root, n, &a->ns);
+  for (xmlNodePtr c = FirstChild(n); c; c = c->next)
+    KeepNamesBelow(root, c);
+}
+
+// Before an element leaves its place: declares on it every namespace that a name in its subtree
+// takes from an ancestor, so the subtree keeps its names wherever it goes (a prefix would else
+// be bound to nothing where it lands, and refer to a declaration that may be freed).
+void KeepNamespaces(xmlNodePtr root)
+{
+  KeepNamesBelow(root, root);
+}
+
+// After a subtree moved into `doc`: names with the "xml" prefix take that document's own
+// declaration of it.
+void RetreeXmlNamespace(xmlNodePtr n, xmlDocPtr doc)
+{
+  if (n->type == XML_ATTRIBUTE_NODE) {
+    if (n->ns && IsXmlPrefix(n->ns))
+      n->ns = xmlSearchNs(doc, reinterpret_cast<xmlNodePtr>(doc), BAD_CAST "xml");
+    return;
+  }
+  if (n->type != XML_ELEMENT_NODE)
+    return;
+  if (n->ns && IsXmlPrefix(n->ns))
+    n->ns = xmlSearchNs(doc, reinterpret_cast<xmlNodePtr>(doc), BAD_CAST "xml");
+  for (xmlAttrPtr a = n->properties; a; a = a->next)
+    RetreeXmlNamespace(reinterpret_cast<xmlNodePtr>(a), doc);
+  for (xmlNodePtr c = FirstChild(n); c; c = c->next)
+    RetreeXmlNamespace(c, doc);
+}
+
 bool CanContain(xmlNodePtr parent, xmlNodePtr child, std::wstring* why)
 {
   xmlElementType p = parent->type;
@@ -213,6 +294,7 @@ void Detach(const TreeRef& tree, xmlNodePtr n)
 {
   if (!n->parent)
     return;
+  KeepNamespaces(n);
   xmlUnlinkNode(n);
   tree->orphans.insert(n);
   FreeIfUnused(tree, n);
@@ -244,10 +326,13 @@ void RetreeObjects(xmlNodePtr n, const TreeRef& to)
 
 void MoveToTree(const TreeRef& from, const TreeRef& to, xmlNodePtr root)
 {
-  if (root->parent)
+  if (root->parent) {
+    KeepNamespaces(root);
     xmlUnlinkNode(root);
+  }
   from->orphans.erase(root);
   xmlSetTreeDoc(root, to->doc);
+  RetreeXmlNamespace(root, to->doc);
   to->orphans.insert(root);
   // The node objects of the subtree now keep the new tree alive; `from` may go with them.
   TreeRef keep = from;
@@ -277,6 +362,7 @@ HRESULT Insert(const TreeRef& tree, xmlNodePtr parent, NodeCore* child, xmlNodeP
       if (!CanContain(parent, k, &why))
         return Fail(E_FAIL, why);
     while (xmlNodePtr k = c->children) {
+      KeepNamespaces(k);
       xmlUnlinkNode(k);
       LinkBefore(parent, k, before);
     }
@@ -287,10 +373,12 @@ HRESULT Insert(const TreeRef& tree, xmlNodePtr parent, NodeCore* child, xmlNodeP
     return Fail(E_FAIL, why);
   if (c == before)
     return S_OK;
-  if (c->parent)
+  if (c->parent) {
+    KeepNamespaces(c);
     xmlUnlinkNode(c);
-  else
+  } else {
     tree->orphans.erase(c);
+  }
   LinkBefore(parent, c, before);
   return S_OK;
 }

@@ -163,6 +163,76 @@ TEST(DomNode, CloneAndImportMakeIndependentCopies)
   EXPECT_FALSE(other->GetdocumentElement());
 }
 
+// How a test takes the element <p:x> out of the element that declares its namespaces.
+enum class Move { ToAnotherDocument, WithinItsDocument, RemovedThenToAnotherDocument, ThroughAFragment };
+
+// An element that leaves the element declaring the namespaces of its names (its own, its
+// attributes', its children's) takes the declarations along: moved to another document, to
+// another place in its own, removed, or passed through a fragment, it keeps its names, and the
+// document it lands in saves a file that loads with them, also once the source is gone.
+TEST(DomNode, AnElementMovedAwayFromItsNamespaceDeclarationsKeepsItsNamespaces)
+{
+  const struct {
+    const char* how;
+    Move move;
+  } cases[] = {
+      {"to another document", Move::ToAnotherDocument},
+      {"within its document", Move::WithinItsDocument},
+      {"removed, then to another document", Move::RemovedThenToAnotherDocument},
+      {"through a fragment", Move::ThroughAFragment},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    MSXML2::IXMLDOMDocumentPtr source = NewDocument();
+    ASSERT_EQ(source->loadXML(L"<R><A xmlns='urn:d' xmlns:p='urn:p'><p:x p:k='1' xml:lang='en'><y/></p:x>"
+                              L"</A><B/></R>"),
+              VARIANT_TRUE);
+    MSXML2::IXMLDOMNodePtr x = source->selectSingleNode(L"/R/*[1]/*[1]");
+    ASSERT_TRUE(x);
+    MSXML2::IXMLDOMDocumentPtr target = NewDocument();
+    ASSERT_EQ(target->loadXML(L"<S/>"), VARIANT_TRUE);
+    switch (c.move) {
+    case Move::ToAnotherDocument:
+      target->GetdocumentElement()->appendChild(x);
+      break;
+    case Move::WithinItsDocument: {
+      source->selectSingleNode(L"/R/B")->appendChild(x);
+      // The element that declared the namespaces goes, and is freed.
+      source->GetdocumentElement()->removeChild(source->GetdocumentElement()->GetfirstChild());
+      target = source;
+      break;
+    }
+    case Move::RemovedThenToAnotherDocument:
+      x->GetparentNode()->removeChild(x);
+      EXPECT_EQ(W(x->Getxml()),
+                L"<p:x xmlns:p=\"urn:p\" xmlns=\"urn:d\" p:k=\"1\" xml:lang=\"en\"><y/></p:x>");
+      target->GetdocumentElement()->appendChild(x);
+      break;
+    case Move::ThroughAFragment: {
+      MSXML2::IXMLDOMDocumentFragmentPtr fragment = target->createDocumentFragment();
+      fragment->appendChild(x);
+      target->GetdocumentElement()->appendChild(fragment);
+      break;
+    }
+    }
+    if (target != source)
+      source = nullptr;
+    ASSERT_EQ(target->save(dir.Wide("moved.xml").c_str()), S_OK);
+    MSXML2::IXMLDOMDocumentPtr back = NewDocument();
+    ASSERT_EQ(back->load(dir.Wide("moved.xml").c_str()), VARIANT_TRUE) << dir.Read("moved.xml");
+    MSXML2::IXMLDOMElementPtr read = back->selectSingleNode(L"//*[local-name()='x']");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(W(read->GetnamespaceURI()), L"urn:p");
+    EXPECT_EQ(W(read->getAttributeNode(L"p:k")->GetnamespaceURI()), L"urn:p");
+    EXPECT_EQ(W(read->getAttribute(L"xml:lang")), L"en");
+    EXPECT_EQ(W(read->GetfirstChild()->GetnamespaceURI()), L"urn:d");
+    // The moved node itself reads the same names.
+    EXPECT_EQ(W(x->GetnamespaceURI()), L"urn:p");
+    EXPECT_EQ(W(MSXML2::IXMLDOMElementPtr(x)->getAttribute(L"xml:lang")), L"en");
+  }
+}
+
 TEST(DomNode, DocumentObjectsAreCreatedByEveryNameTheCodeUses)
 {
   for (const wchar_t* progId :
