@@ -123,6 +123,22 @@ bool Encode(const std::string& utf8, const std::string& encoding, std::string* o
   return true;
 }
 
+// Puts a new element in the namespace `uri`, declared on the element itself for the prefix of
+// its name (as the default namespace when it has none), so the name keeps its namespace wherever
+// the element goes and in the file it is saved to.
+void PutInNamespace(xmlNodePtr element, const std::string& uri)
+{
+  const std::string qname = reinterpret_cast<const char*>(element->name);
+  const std::size_t colon = qname.find(':');
+  const std::string prefix = colon == std::string::npos ? std::string() : qname.substr(0, colon);
+  xmlNsPtr ns = xmlNewNs(element, BAD_CAST uri.c_str(), prefix.empty() ? nullptr : BAD_CAST prefix.c_str());
+  if (!ns)
+    return; // the "xml" prefix, which is declared by XML itself
+  xmlSetNs(element, ns);
+  if (colon != std::string::npos)
+    xmlNodeSetName(element, BAD_CAST qname.substr(colon + 1).c_str());
+}
+
 } // namespace
 
 DomDocument::DomDocument(int version)
@@ -291,7 +307,7 @@ HRESULT DomDocument::raw_getElementsByTagName(BSTR tagName, MSXML2::IXMLDOMNodeL
   return ElementsByTagName(tree, node, tagName, elements);
 }
 
-HRESULT DomDocument::raw_createNode(VARIANT type, BSTR name, BSTR, IXMLDOMNode** out)
+HRESULT DomDocument::raw_createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** out)
 {
   LONG kind = 0;
   if (type.vt == VT_BSTR) {
@@ -307,8 +323,13 @@ HRESULT DomDocument::raw_createNode(VARIANT type, BSTR name, BSTR, IXMLDOMNode**
     kind = v.lVal;
   }
   switch (kind) {
-  case MSXML2::NODE_ELEMENT:
-    return raw_createElement(name, reinterpret_cast<MSXML2::IXMLDOMElement**>(out));
+  case MSXML2::NODE_ELEMENT: {
+    HRESULT hr = raw_createElement(name, reinterpret_cast<MSXML2::IXMLDOMElement**>(out));
+    const std::string uri = ToUtf8(namespaceURI, true);
+    if (hr == S_OK && !uri.empty())
+      PutInNamespace(CoreOf(*out)->node, uri);
+    return hr;
+  }
   case MSXML2::NODE_ATTRIBUTE:
     return raw_createAttribute(name, reinterpret_cast<MSXML2::IXMLDOMAttribute**>(out));
   case MSXML2::NODE_TEXT:

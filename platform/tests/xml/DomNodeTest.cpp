@@ -314,3 +314,37 @@ TEST(DomNode, TypeNamesNameNodesAndCreateThem)
   EXPECT_THROW(doc->createNode(L"notation", L"N", L""), _com_error);
   EXPECT_THROW(doc->createNode(L"nothing", L"N", L""), _com_error);
 }
+
+// An element made by createNode with a namespace is in it, under the prefix of its name or as
+// the default namespace, and is saved with the declaration, so the file loads with the same
+// names; an empty namespace adds no declaration, as before.
+TEST(DomNode, CreateNodeWithANamespacePutsTheElementInIt)
+{
+  TempDir dir;
+  MSXML2::IXMLDOMDocumentPtr doc = NewDocument();
+  MSXML2::IXMLDOMNodePtr root = doc->createNode(MSXML2::NODE_ELEMENT, L"Plan", L"urn:plan");
+  doc->appendChild(root);
+  MSXML2::IXMLDOMNodePtr point = doc->createNode(MSXML2::NODE_ELEMENT, L"g:Point", L"urn:geo");
+  root->appendChild(point);
+  root->appendChild(doc->createNode(MSXML2::NODE_ELEMENT, L"Note", L""));
+  const struct {
+    MSXML2::IXMLDOMNodePtr node;
+    const wchar_t* uri;
+    const wchar_t* prefix;
+    const wchar_t* baseName;
+  } expected[] = {{root, L"urn:plan", L"", L"Plan"}, {point, L"urn:geo", L"g", L"Point"}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(W(e.node->GetnamespaceURI()), e.uri);
+    EXPECT_EQ(W(e.node->Getprefix()), e.prefix);
+    EXPECT_EQ(W(e.node->GetbaseName()), e.baseName);
+  }
+  EXPECT_EQ(W(point->GetnodeName()), L"g:Point");
+  EXPECT_EQ(W(doc->Getxml()), L"<Plan xmlns=\"urn:plan\"><g:Point xmlns:g=\"urn:geo\"/><Note/></Plan>\r\n");
+
+  ASSERT_EQ(doc->save(dir.Wide("plan.xml").c_str()), S_OK);
+  MSXML2::IXMLDOMDocumentPtr back = NewDocument();
+  ASSERT_EQ(back->load(dir.Wide("plan.xml").c_str()), VARIANT_TRUE) << dir.Read("plan.xml");
+  back->setProperty(L"SelectionLanguage", L"XPath");
+  back->setProperty(L"SelectionNamespaces", L"xmlns:p='urn:plan' xmlns:geo='urn:geo'");
+  EXPECT_TRUE(back->selectSingleNode(L"/p:Plan/geo:Point"));
+}
