@@ -573,10 +573,9 @@ HRESULT DomDocument::raw_importNode(IXMLDOMNode* source, VARIANT_BOOL deep, IXML
   NodeCore* core = CoreOf(source);
   if (!core || core->node->type == XML_DOCUMENT_NODE)
     return Fail(E_INVALIDARG, L"This node cannot be imported.");
-  xmlNodePtr copy =
-      core->node->type == XML_ATTRIBUTE_NODE
-          ? reinterpret_cast<xmlNodePtr>(xmlCopyProp(nullptr, reinterpret_cast<xmlAttrPtr>(core->node)))
-          : xmlDocCopyNode(core->node, tree->doc, deep ? 1 : 2);
+  xmlNodePtr copy = core->node->type == XML_ATTRIBUTE_NODE
+                        ? CopyAttribute(reinterpret_cast<xmlAttrPtr>(core->node), tree->doc)
+                        : xmlDocCopyNode(core->node, tree->doc, deep ? 1 : 2);
   if (!copy)
     return E_OUTOFMEMORY;
   xmlSetTreeDoc(copy, tree->doc);

@@ -199,7 +199,7 @@ HRESULT CloneNode(NodeCore& n, VARIANT_BOOL deep, IXMLDOMNode** out)
     return DomDocument::Clone(n.tree, deep != VARIANT_FALSE, out);
   xmlNodePtr copy;
   if (n.node->type == XML_ATTRIBUTE_NODE)
-    copy = reinterpret_cast<xmlNodePtr>(xmlCopyProp(nullptr, reinterpret_cast<xmlAttrPtr>(n.node)));
+    copy = CopyAttribute(reinterpret_cast<xmlAttrPtr>(n.node), n.tree->doc);
   else if (n.node->type == XML_DTD_NODE)
     return Fail(E_FAIL, L"A document type cannot be cloned.");
   else

@@ -84,6 +84,24 @@ bool IsXmlPrefix(xmlNsPtr ns)
   return ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml");
 }
 
+} // namespace
+
+xmlNsPtr SpareNamespace(xmlDocPtr doc, const xmlChar* href, const xmlChar* prefix)
+{
+  // The list starts with the declaration of the "xml" prefix, where libxml2 looks for it.
+  xmlNsPtr last = xmlSearchNs(doc, reinterpret_cast<xmlNodePtr>(doc), BAD_CAST "xml");
+  if (!prefix || !last)
+    return nullptr;
+  for (xmlNsPtr d = doc->oldNs; d; last = d, d = d->next)
+    if (xmlStrEqual(d->prefix, prefix) && xmlStrEqual(d->href, href))
+      return d;
+  xmlNsPtr ns = xmlNewNs(nullptr, href, prefix);
+  last->next = ns;
+  return ns;
+}
+
+namespace {
+
 // Whether `ns` is declared on `element` or on an ancestor of it up to `root`.
 bool DeclaredWithin(xmlNodePtr element, xmlNodePtr root, xmlNsPtr ns)
 {
@@ -142,12 +160,12 @@ void KeepNamespaces(xmlNodePtr root)
 }
 
 // After a subtree moved into `doc`: names with the "xml" prefix take that document's own
-// declaration of it.
+// declaration of it, and a detached attribute its namespace from the document's spare list.
 void RetreeXmlNamespace(xmlNodePtr n, xmlDocPtr doc)
 {
   if (n->type == XML_ATTRIBUTE_NODE) {
-    if (n->ns && IsXmlPrefix(n->ns))
-      n->ns = xmlSearchNs(doc, reinterpret_cast<xmlNodePtr>(doc), BAD_CAST "xml");
+    if (n->ns && (IsXmlPrefix(n->ns) || !n->parent))
+      n->ns = SpareNamespace(doc, n->ns->href, n->ns->prefix);
     return;
   }
   if (n->type != XML_ELEMENT_NODE)
@@ -158,6 +176,14 @@ void RetreeXmlNamespace(xmlNodePtr n, xmlDocPtr doc)
     RetreeXmlNamespace(reinterpret_cast<xmlNodePtr>(a), doc);
   for (xmlNodePtr c = FirstChild(n); c; c = c->next)
     RetreeXmlNamespace(c, doc);
+}
+
+// Before an attribute leaves its element: its namespace is kept on the document's spare list, as
+// the declaration on the element or above may be freed.
+void KeepAttributeNamespace(xmlDocPtr doc, xmlNodePtr attr)
+{
+  if (attr->ns)
+    attr->ns = SpareNamespace(doc, attr->ns->href, attr->ns->prefix);
 }
 
 bool CanContain(xmlNodePtr parent, xmlNodePtr child, std::wstring* why)
@@ -294,7 +320,10 @@ void Detach(const TreeRef& tree, xmlNodePtr n)
 {
   if (!n->parent)
     return;
-  KeepNamespaces(n);
+  if (IsAttr(n))
+    KeepAttributeNamespace(tree->doc, n);
+  else
+    KeepNamespaces(n);
   xmlUnlinkNode(n);
   tree->orphans.insert(n);
   FreeIfUnused(tree, n);
@@ -327,7 +356,10 @@ void RetreeObjects(xmlNodePtr n, const TreeRef& to)
 void MoveToTree(const TreeRef& from, const TreeRef& to, xmlNodePtr root)
 {
   if (root->parent) {
-    KeepNamespaces(root);
+    if (IsAttr(root))
+      KeepAttributeNamespace(from->doc, root);
+    else
+      KeepNamespaces(root);
     xmlUnlinkNode(root);
   }
   from->orphans.erase(root);
@@ -432,6 +464,23 @@ void SetAttribute(const TreeRef& tree, xmlNodePtr element, const std::string& qn
   SetTextContent(tree, reinterpret_cast<xmlNodePtr>(a), value);
 }
 
+namespace {
+
+// A linked attribute's namespace comes from its element's scope, declared on the element when
+// that scope lacks it (the attribute held it on the document's spare list while detached).
+void DeclareAttributeNamespace(xmlNodePtr element, xmlAttrPtr attr)
+{
+  if (!attr->ns || IsXmlPrefix(attr->ns))
+    return;
+  xmlNsPtr found = xmlSearchNs(element->doc, element, attr->ns->prefix);
+  if (!found || !xmlStrEqual(found->href, attr->ns->href))
+    found = DeclareOn(element, attr->ns);
+  if (found)
+    attr->ns = found;
+}
+
+} // namespace
+
 xmlAttrPtr LinkAttribute(const TreeRef& tree, xmlNodePtr element, xmlAttrPtr attr)
 {
   xmlAttrPtr old = FindAttribute(element, QualifiedName(reinterpret_cast<xmlNodePtr>(attr)));
@@ -451,7 +500,9 @@ xmlAttrPtr LinkAttribute(const TreeRef& tree, xmlNodePtr element, xmlAttrPtr att
       old->next->prev = attr;
     old->prev = old->next = nullptr;
     old->parent = nullptr;
+    KeepAttributeNamespace(tree->doc, reinterpret_cast<xmlNodePtr>(old));
     tree->orphans.insert(reinterpret_cast<xmlNodePtr>(old));
+    DeclareAttributeNamespace(element, attr);
     return old;
   }
   xmlAttrPtr last = element->properties;
@@ -462,7 +513,16 @@ xmlAttrPtr LinkAttribute(const TreeRef& tree, xmlNodePtr element, xmlAttrPtr att
     last->next = attr;
   else
     element->properties = attr;
+  DeclareAttributeNamespace(element, attr);
   return nullptr;
+}
+
+xmlNodePtr CopyAttribute(xmlAttrPtr attr, xmlDocPtr doc)
+{
+  xmlAttrPtr copy = xmlCopyProp(nullptr, attr);
+  if (copy && attr->ns)
+    copy->ns = SpareNamespace(doc, attr->ns->href, attr->ns->prefix);
+  return reinterpret_cast<xmlNodePtr>(copy);
 }
 
 namespace {

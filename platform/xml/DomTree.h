@@ -107,6 +107,11 @@ std::string AttributeValue(xmlAttrPtr a);
 // Sets (creating when absent) an attribute's value.
 void SetAttribute(const TreeRef& tree, xmlNodePtr element, const std::string& qname,
                   const std::string& value);
+// A copy of an attribute for `doc`, detached, with the attribute's namespace.
+xmlNodePtr CopyAttribute(xmlAttrPtr attr, xmlDocPtr doc);
+// The namespace a detached attribute of `doc` refers to: kept on the document's spare list
+// (libxml2's `oldNs`), which goes with the document. Null without a prefix.
+xmlNsPtr SpareNamespace(xmlDocPtr doc, const xmlChar* href, const xmlChar* prefix);
 // Links a detached attribute into an element, replacing (and returning) one of the same name.
 xmlAttrPtr LinkAttribute(const TreeRef& tree, xmlNodePtr element, xmlAttrPtr attr);
 

@@ -233,6 +233,59 @@ TEST(DomNode, AnElementMovedAwayFromItsNamespaceDeclarationsKeepsItsNamespaces)
   }
 }
 
+// How a test takes the attribute p:k away from its element.
+enum class AttributeCopy { Cloned, Imported, Removed };
+
+// A prefixed attribute that leaves its element (cloned, imported into another document, or
+// removed) keeps its name and namespace, also once the element that declared the namespace is
+// gone; set on an element of another document, it is saved with the declaration it needs.
+TEST(DomNode, AnAttributeAwayFromItsElementKeepsItsPrefixAndNamespace)
+{
+  const struct {
+    const char* how;
+    AttributeCopy copy;
+  } cases[] = {{"cloned", AttributeCopy::Cloned},
+               {"imported", AttributeCopy::Imported},
+               {"removed", AttributeCopy::Removed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    MSXML2::IXMLDOMDocumentPtr source = NewDocument();
+    ASSERT_EQ(source->loadXML(L"<R xmlns:p='urn:p'><x p:k='1'/></R>"), VARIANT_TRUE);
+    MSXML2::IXMLDOMDocumentPtr target = NewDocument();
+    ASSERT_EQ(target->loadXML(L"<S/>"), VARIANT_TRUE);
+    MSXML2::IXMLDOMAttributePtr attribute;
+    {
+      MSXML2::IXMLDOMElementPtr x = source->selectSingleNode(L"/R/x");
+      MSXML2::IXMLDOMAttributePtr k = x->getAttributeNode(L"p:k");
+      ASSERT_TRUE(k);
+      if (c.copy == AttributeCopy::Cloned)
+        attribute = k->cloneNode(VARIANT_TRUE);
+      else if (c.copy == AttributeCopy::Imported)
+        attribute = target->importNode(k, VARIANT_TRUE);
+      else
+        attribute = x->removeAttributeNode(k);
+    }
+    // The element that declared the namespace goes, and is freed.
+    source->removeChild(source->GetdocumentElement());
+    source = nullptr;
+    ASSERT_TRUE(attribute);
+    EXPECT_EQ(W(attribute->Getname()), L"p:k");
+    EXPECT_EQ(W(attribute->GetnamespaceURI()), L"urn:p");
+
+    MSXML2::IXMLDOMElementPtr(target->GetdocumentElement())->setAttributeNode(attribute);
+    EXPECT_EQ(W(target->GetdocumentElement()->Getxml()), L"<S xmlns:p=\"urn:p\" p:k=\"1\"/>");
+    ASSERT_EQ(target->save(dir.Wide("set.xml").c_str()), S_OK);
+    MSXML2::IXMLDOMDocumentPtr back = NewDocument();
+    ASSERT_EQ(back->load(dir.Wide("set.xml").c_str()), VARIANT_TRUE) << dir.Read("set.xml");
+    MSXML2::IXMLDOMAttributePtr read =
+        MSXML2::IXMLDOMElementPtr(back->GetdocumentElement())->getAttributeNode(L"p:k");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(W(read->GetnamespaceURI()), L"urn:p");
+    EXPECT_EQ(W(read->Gettext()), L"1");
+  }
+}
+
 TEST(DomNode, DocumentObjectsAreCreatedByEveryNameTheCodeUses)
 {
   for (const wchar_t* progId :
