@@ -139,6 +139,22 @@ void PutInNamespace(xmlNodePtr element, const std::string& uri)
     xmlNodeSetName(element, BAD_CAST qname.substr(colon + 1).c_str());
 }
 
+// Puts a new attribute with a prefixed name in the namespace `uri`, kept on the document's spare
+// list until the attribute is set on an element, which then declares it. (An attribute without
+// a prefix is in no namespace.)
+void PutAttributeInNamespace(xmlDocPtr doc, xmlNodePtr attribute, const std::string& uri)
+{
+  const std::string qname = reinterpret_cast<const char*>(attribute->name);
+  const std::size_t colon = qname.find(':');
+  if (colon == std::string::npos || qname.compare(0, colon, "xmlns") == 0)
+    return;
+  xmlNsPtr ns = SpareNamespace(doc, BAD_CAST uri.c_str(), BAD_CAST qname.substr(0, colon).c_str());
+  if (!ns)
+    return;
+  attribute->ns = ns;
+  xmlNodeSetName(attribute, BAD_CAST qname.substr(colon + 1).c_str());
+}
+
 } // namespace
 
 DomDocument::DomDocument(int version)
@@ -330,8 +346,13 @@ HRESULT DomDocument::raw_createNode(VARIANT type, BSTR name, BSTR namespaceURI, 
       PutInNamespace(CoreOf(*out)->node, uri);
     return hr;
   }
-  case MSXML2::NODE_ATTRIBUTE:
-    return raw_createAttribute(name, reinterpret_cast<MSXML2::IXMLDOMAttribute**>(out));
+  case MSXML2::NODE_ATTRIBUTE: {
+    HRESULT hr = raw_createAttribute(name, reinterpret_cast<MSXML2::IXMLDOMAttribute**>(out));
+    const std::string uri = ToUtf8(namespaceURI, true);
+    if (hr == S_OK && !uri.empty())
+      PutAttributeInNamespace(tree->doc, CoreOf(*out)->node, uri);
+    return hr;
+  }
   case MSXML2::NODE_TEXT:
     return raw_createTextNode(nullptr, reinterpret_cast<MSXML2::IXMLDOMText**>(out));
   case MSXML2::NODE_CDATA_SECTION:

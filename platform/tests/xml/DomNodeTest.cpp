@@ -369,9 +369,9 @@ TEST(DomNode, TypeNamesNameNodesAndCreateThem)
 }
 
 // An element made by createNode with a namespace is in it, under the prefix of its name or as
-// the default namespace, and is saved with the declaration, so the file loads with the same
-// names; an empty namespace adds no declaration, as before.
-TEST(DomNode, CreateNodeWithANamespacePutsTheElementInIt)
+// the default namespace, and so is an attribute with a prefixed name; both are saved with their
+// declarations, so the file loads with the same names. An empty namespace adds no declaration.
+TEST(DomNode, CreateNodeWithANamespacePutsTheElementOrAttributeInIt)
 {
   TempDir dir;
   MSXML2::IXMLDOMDocumentPtr doc = NewDocument();
@@ -379,20 +379,26 @@ TEST(DomNode, CreateNodeWithANamespacePutsTheElementInIt)
   doc->appendChild(root);
   MSXML2::IXMLDOMNodePtr point = doc->createNode(MSXML2::NODE_ELEMENT, L"g:Point", L"urn:geo");
   root->appendChild(point);
+  MSXML2::IXMLDOMAttributePtr height = doc->createNode(MSXML2::NODE_ATTRIBUTE, L"h:z", L"urn:height");
+  height->Puttext(L"12.5");
+  MSXML2::IXMLDOMElementPtr(point)->setAttributeNode(height);
   root->appendChild(doc->createNode(MSXML2::NODE_ELEMENT, L"Note", L""));
   const struct {
     MSXML2::IXMLDOMNodePtr node;
     const wchar_t* uri;
     const wchar_t* prefix;
     const wchar_t* baseName;
-  } expected[] = {{root, L"urn:plan", L"", L"Plan"}, {point, L"urn:geo", L"g", L"Point"}};
+  } expected[] = {{root, L"urn:plan", L"", L"Plan"},
+                  {point, L"urn:geo", L"g", L"Point"},
+                  {height, L"urn:height", L"h", L"z"}};
   for (const auto& e : expected) {
     EXPECT_EQ(W(e.node->GetnamespaceURI()), e.uri);
     EXPECT_EQ(W(e.node->Getprefix()), e.prefix);
     EXPECT_EQ(W(e.node->GetbaseName()), e.baseName);
   }
   EXPECT_EQ(W(point->GetnodeName()), L"g:Point");
-  EXPECT_EQ(W(doc->Getxml()), L"<Plan xmlns=\"urn:plan\"><g:Point xmlns:g=\"urn:geo\"/><Note/></Plan>\r\n");
+  EXPECT_EQ(W(doc->Getxml()), L"<Plan xmlns=\"urn:plan\"><g:Point xmlns:g=\"urn:geo\" xmlns:h=\"urn:height\" "
+                              L"h:z=\"12.5\"/><Note/></Plan>\r\n");
 
   ASSERT_EQ(doc->save(dir.Wide("plan.xml").c_str()), S_OK);
   MSXML2::IXMLDOMDocumentPtr back = NewDocument();
@@ -400,4 +406,8 @@ TEST(DomNode, CreateNodeWithANamespacePutsTheElementInIt)
   back->setProperty(L"SelectionLanguage", L"XPath");
   back->setProperty(L"SelectionNamespaces", L"xmlns:p='urn:plan' xmlns:geo='urn:geo'");
   EXPECT_TRUE(back->selectSingleNode(L"/p:Plan/geo:Point"));
+  back->setProperty(L"SelectionNamespaces", L"xmlns:p='urn:plan' xmlns:geo='urn:geo' xmlns:up='urn:height'");
+  MSXML2::IXMLDOMNodePtr z = back->selectSingleNode(L"/p:Plan/geo:Point/@up:z");
+  ASSERT_TRUE(z);
+  EXPECT_EQ(W(z->Gettext()), L"12.5");
 }
