@@ -5,6 +5,7 @@
 #include "platform/mfc/FrameIds.h"
 #include "platform/mfc/WaitCursor.h"
 #include "tessam/road/GeoRoad.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/StringManager.h"
 #include "velmora/dialogs/RoadTemplateEditorDlg.h"
 #include "velmora/dialogs/SortedListSupport.h"
@@ -344,8 +345,10 @@ void CRoadTemplatesDlg::ExportFile(const CString& path)
       out.AddTemplate(&t);
   out.SetName(FileTitleOf(path));
   georoad_Error error{};
-  // A failed write is not reported: the file is the user's to check.
-  out.Write(path, &error);
+  // The writer replaces the file only when it is whole: a failure leaves no file to check, so it
+  // is said.
+  if (!out.Write(path, &error))
+    velmora::SayExportFailed(path, L"RD3", error);
 }
 
 void CRoadTemplatesDlg::OnCopy()

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -663,6 +664,30 @@ TEST_F(TemplatePages, ExportKeepsSelectionOrderAndImportAppendsInFileOrder)
   Click(importer, IDC_RTL_IMPORT);
   EXPECT_EQ(other.NumberTemplates(), 4);
   EXPECT_TRUE(messages.empty()) << "import failures are silent";
+}
+
+// An export whose file cannot be written (its folder gone, a plain file where its folder should
+// be, a folder holding its name) says so, naming the file, and leaves nothing under the name.
+TEST_F(TemplatePages, ExportThatCannotWriteItsFileSaysSoAndLeavesNoFile)
+{
+  CGeoRoad road;
+  Fill(road, {L"Lane"});
+  std::ofstream(folder / "plain.txt") << "a file, not a folder";
+  fs::create_directories(folder / "taken.rd3");
+  for (const char* chosen : {"gone/out.rd3", "plain.txt/out.rd3", "taken.rd3"}) {
+    messages.clear();
+    AnsweredTemplatesPage page(IDD_ROAD_TEMPLATES, IDS_COPY_TO_TEMPLATE_LIBRARY);
+    Open(page, &road, nullptr);
+    SelectTemplates(page, {L"Lane"});
+    page.exportPath = PathOf(chosen);
+    Click(page, IDC_RTL_EXPORT);
+    ASSERT_EQ(messages.size(), 1u) << chosen;
+    EXPECT_NE(messages[0].find(page.exportPath.GetString()), std::wstring::npos) << chosen;
+    EXPECT_NE(messages[0].find(L"could not be written"), std::wstring::npos) << chosen;
+    EXPECT_FALSE(fs::is_regular_file(folder / chosen)) << chosen;
+  }
+  // Nothing but what the test put there: no temporary is left beside the files either.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 // Copying by name: an existing name is replaced (of two, the later), a new one appended, two
