@@ -5,6 +5,7 @@
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
 #include "tessam/road/GeoRoad.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/dialogs/CopyRoadElementsDlg.h"
 #include "velmora/resources/SurfaceListsResource.h"
 
@@ -171,7 +172,8 @@ void CAlignmentsDlg::OnExport()
   ExportSelected(*this, L"RD3", IDS_SL_RD3_FILTER, [](CQJ3Surface& entry, const CString& path) {
     if (CGeoRoad* road = RoadOf(&entry)) {
       georoad_Error error{};
-      road->Write(path.GetString(), &error);
+      if (!road->Write(path.GetString(), &error))
+        velmora::SayExportFailed(path, L"RD3", error);
     }
   });
 }

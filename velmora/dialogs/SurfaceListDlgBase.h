@@ -170,8 +170,8 @@ public:
   void SortByClickedColumn(int column);
   // Export: the save dialog (default extension, filter string, initial name from the selected
   // names), then `write(entry, path)` for each selected entry into the chosen folder, in selection
-  // order, as "<name>.<extension>". Write errors are not reported. The number of entries given
-  // to `write`.
+  // order, as "<name>.<extension>"; `write` tells the user of a file it could not write, and the
+  // entries after it are still written. The number of entries given to `write`.
   int ExportSelected(CWnd& dialog, const wchar_t* extension, UINT filter,
                      const std::function<void(CQJ3Surface& entry, const CString& path)>& write);
   // The save dialog's initial file name: the name, or for several 'First', 'Second', 'Third'.

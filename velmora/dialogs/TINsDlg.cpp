@@ -5,6 +5,7 @@
 #include "project/QJ3File.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoTIN.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/resources/SurfaceListsResource.h"
 #include "zentha/DrawingHelpers.h"
 
@@ -181,7 +182,8 @@ void CTINsDlg::OnExport()
   ExportSelected(*this, L"TN3", IDS_SL_TN3_FILTER, [](CQJ3Surface& entry, const CString& path) {
     if (CGeoTIN* tin = TINOf(&entry)) {
       geotin_Error error{};
-      tin->Write(path.GetString(), &error, nullptr);
+      if (!tin->Write(path.GetString(), &error, nullptr))
+        velmora::SayExportFailed(path, L"TN3", error);
     }
   });
 }

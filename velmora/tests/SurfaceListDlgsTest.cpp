@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -783,6 +784,44 @@ TEST_F(SurfaceListDlgs, ExportWritesEachSelectedTinAsTn3InTheChosenFolder)
   EXPECT_FALSE(fs::exists(Folder() / "Top"));
   EXPECT_FALSE(fs::exists(out / "any.tn3"));
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+}
+
+// Of two surfaces exported into a folder where a sub-folder holds the first one's file name, the
+// first cannot be written: that is said, naming its file, and the second is still written.
+TEST_F(SurfaceListDlgs, ExportSaysWhichFileItCouldNotWriteAndWritesTheOthers)
+{
+  AddRoads({L"Taken", L"Free"});
+  AddTins({L"Taken", L"Free"});
+  auto exportBoth = [&](auto& dialog, geosurf_SurfaceType kind, const char* extension) {
+    const fs::path out = Folder() / extension;
+    fs::create_directories(out / (std::string("Taken.") + extension));
+    Fill(dialog, kind, -1);
+    const std::size_t before = Messages().size();
+    WhileModal({[&] { ClickRow(dialog.m_surfaceList, 0); }, [&] { ClickRow(dialog.m_surfaceList, 1, true); },
+                [&] { Press(IDC_SL_EXPORT); },
+                [&] {
+                  HWND save = ::GetActiveWindow();
+                  ::SetDlgItemTextW(save, platform::gui::kFileNameEditId, (out / "typed").wstring().c_str());
+                  ::PostMessageW(save, WM_COMMAND, IDOK, 0);
+                },
+                [&] { Press(IDCANCEL); }},
+               [&] { EXPECT_EQ(dialog.DoModal(), IDCANCEL); });
+    const fs::path taken = out / (std::string("Taken.") + extension);
+    ASSERT_EQ(Messages().size(), before + 1) << extension;
+    EXPECT_NE(Messages().back().find(taken.wstring()), std::wstring::npos) << extension;
+    EXPECT_NE(Messages().back().find(L"could not be written"), std::wstring::npos) << extension;
+    EXPECT_TRUE(fs::is_directory(taken)) << extension;
+    EXPECT_TRUE(fs::is_regular_file(out / (std::string("Free.") + extension))) << extension;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2) << "no temporary left";
+  };
+  {
+    CAlignmentsDlg alignments(project);
+    exportBoth(alignments, geosurf_Road, "RD3");
+  }
+  {
+    CTINsDlg tins(project);
+    exportBoth(tins, geosurf_TIN, "TN3");
+  }
 }
 
 TEST_F(SurfaceListDlgs, EachColumnShowsItsValue)
