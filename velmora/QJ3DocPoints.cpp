@@ -3,14 +3,15 @@
 // The work itself is in commands/PointCommands and commands/DrawingCommands.
 #include "velmora/QJ3Doc.h"
 
+#include "pemrin/QuantityUnits.h"
 #include "platform/mfc/WaitCursor.h"
 #include "project/PointFile.h"
 #include "project/QJ3File.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/StringManager.h"
 #include "velmora/commands/DrawingCommands.h"
 #include "velmora/commands/PointCommands.h"
-#include "pemrin/QuantityUnits.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
@@ -57,9 +58,15 @@ void CQJ3Doc::OnPointsExportPt3()
   CFileDialog dialog(FALSE, L"PT3", m_pQJ3File->Name(), kFileDialogFlags, velmora::ResourceString(IDS_PT3_SAVE_FILTER));
   if (dialog.DoModal() != IDOK)
     return;
-  CProgressBar bar(velmora::ResourceString(IDS_SAVING_POINTS), 50, 100);
   ptfile_Error error{};
-  ExportSelectedPointsToPointFile(*m_pQJ3File, dialog.GetPathName(), dialog.GetFileTitle(), &error, &bar);
+  bool written = false;
+  {
+    CProgressBar bar(velmora::ResourceString(IDS_SAVING_POINTS), 50, 100);
+    written = ExportSelectedPointsToPointFile(*m_pQJ3File, dialog.GetPathName(), dialog.GetFileTitle(),
+                                              &error, &bar);
+  }
+  if (!written)
+    velmora::SayExportFailed(dialog.GetPathName(), L"PT3", error);
 }
 
 void CQJ3Doc::OnUpdatePointExport(CCmdUI* pCmdUI)

@@ -1,6 +1,7 @@
 // The export commands that stay disabled until the project holds what they write: each is enabled
 // once its data is there, and run through the menu routing with a file name typed into its save
-// dialog it writes a file that its own reader takes back.
+// dialog it writes a file that its own reader takes back, or says that the file could not be
+// written.
 #include "morvath/StdTransform.h"
 #include "platform/gui/CommDlg.h"
 #include "project/Project.h"
@@ -163,4 +164,53 @@ INSTANTIATE_TEST_SUITE_P(
                      return back.Read(CString(f.wstring().c_str()), &error) == 1 && t.NumberOfPoints() == 3;
                    }}),
     [](const ::testing::TestParamInfo<DataExport>& info) { return std::string(info.param.name); });
+} // namespace data_exports
+
+namespace data_exports {
+
+struct FailedExport {
+  const char* name;
+  UINT command;
+  const char* file;
+  std::function<void(TestDoc&)> addData;
+};
+
+class FailedExports : public DocFixture, public ::testing::WithParamInterface<FailedExport> {};
+
+} // namespace data_exports
+using data_exports::FailedExport;
+using data_exports::FailedExports;
+
+// A file typed into a folder that is gone cannot be written: the export says so, naming the file,
+// and leaves nothing behind.
+TEST_P(FailedExports, SayTheFileCouldNotBeWritten)
+{
+  const FailedExport& c = GetParam();
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  c.addData(*doc);
+  ASSERT_TRUE(doc->Enabled(c.command));
+
+  const fs::path out = Folder() / "gone" / c.file;
+  testsupport::ModalScript script;
+  script.Run({[typed = out.wstring()] {
+    HWND dialog = ::GetActiveWindow();
+    ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.c_str());
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }});
+  ASSERT_TRUE(doc->Command(c.command));
+  EXPECT_FALSE(script.GaveUp()) << "the save dialog needed cancelling";
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find(out.wstring()), std::wstring::npos) << "the file is named";
+  EXPECT_NE(Messages()[0].find(L"could not be written"), std::wstring::npos);
+  EXPECT_FALSE(fs::exists(Folder() / "gone"));
+}
+
+namespace data_exports {
+INSTANTIATE_TEST_SUITE_P(Commands, FailedExports,
+                         ::testing::Values(FailedExport{"SelectedPointsAsPT3", ID_POINTS_EXPORT_PT3,
+                                                        "points.pt3", SelectTwoPoints}),
+                         [](const ::testing::TestParamInfo<FailedExport>& info) {
+                           return std::string(info.param.name);
+                         });
 } // namespace data_exports
