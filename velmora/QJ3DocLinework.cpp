@@ -10,6 +10,7 @@
 #include "project/LN3File.h"
 #include "project/QJ3File.h"
 #include "velmora/DrawingProgress.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/StringManager.h"
 #include "velmora/commands/LineworkCommands.h"
@@ -140,9 +141,14 @@ void CQJ3Doc::ExportLineworkLN3(const CString& path, const CString& title)
 {
   CString label;
   label.Format(velmora::ResourceString(IDS_EXPORTING_LINEWORK), path.GetString());
-  CProgressBar bar(label, 50, 100);
   lnfile_Error error = lnfile_eNoError;
-  velmora::commands::ExportSelectedLineworkLN3(*m_pQJ3File, path, title, &error, &bar);
+  bool written = false;
+  {
+    CProgressBar bar(label, 50, 100);
+    written = velmora::commands::ExportSelectedLineworkLN3(*m_pQJ3File, path, title, &error, &bar);
+  }
+  if (!written)
+    velmora::SayExportFailed(path, L"LN3", error);
 }
 
 void CQJ3Doc::OnExportLineworkDwg()

@@ -45,6 +45,14 @@ void SelectTwoPoints(TestDoc& doc)
   doc.Command(ID_POINTS_SELECT_ALL);
 }
 
+void SelectAPolyline(TestDoc& doc)
+{
+  CQJ3File& project = *doc.Project();
+  const std::uint16_t layer = project.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+  qj3_test::AddPolyline(project, layer, {{0, 0, 1, 0}, {10, 0, 2, 0}});
+  project.SelectPLine(layer, 0);
+}
+
 void AddCurrentGrid(TestDoc& doc)
 {
   auto* grid = new CGeoZGrid;
@@ -209,7 +217,9 @@ TEST_P(FailedExports, SayTheFileCouldNotBeWritten)
 namespace data_exports {
 INSTANTIATE_TEST_SUITE_P(Commands, FailedExports,
                          ::testing::Values(FailedExport{"SelectedPointsAsPT3", ID_POINTS_EXPORT_PT3,
-                                                        "points.pt3", SelectTwoPoints}),
+                                                        "points.pt3", SelectTwoPoints},
+                                           FailedExport{"SelectedLineworkAsLN3", ID_LINEWORK_EXPORT_LN3,
+                                                        "lines.ln3", SelectAPolyline}),
                          [](const ::testing::TestParamInfo<FailedExport>& info) {
                            return std::string(info.param.name);
                          });
