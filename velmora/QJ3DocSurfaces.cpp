@@ -2,16 +2,17 @@
 // message boxes. The work itself is in commands/ (TinCommands, PlaneCommands, GridCommands).
 #include "velmora/QJ3Doc.h"
 
+#include "pemrin/QuantityUnits.h"
 #include "platform/mfc/WaitCursor.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/StringManager.h"
 #include "velmora/commands/CommandSupport.h"
 #include "velmora/commands/DrawingCommands.h"
-#include "pemrin/QuantityUnits.h"
 #include "velmora/commands/GridCommands.h"
 #include "velmora/commands/PlaneCommands.h"
 #include "velmora/commands/TinCommands.h"
@@ -316,8 +317,8 @@ void CQJ3Doc::OnGridExportGd3()
   if (!grid)
     return;
   CFileDialog dialog(FALSE, L"GD3", grid->Name(), kFileDialogFlags, Text(IDS_GD3_SAVE_FILTER));
-  if (dialog.DoModal() == IDOK)
-    ExportGridToFile(*grid, dialog.GetPathName(), dialog.GetFileTitle());
+  if (dialog.DoModal() == IDOK && !ExportGridToFile(*grid, dialog.GetPathName(), dialog.GetFileTitle()))
+    velmora::SayExportFailed(dialog.GetPathName(), L"GD3", 0); // the grid writer gives no code
 }
 
 void CQJ3Doc::OnGridExportPt3()
@@ -329,7 +330,8 @@ void CQJ3Doc::OnGridExportPt3()
   if (dialog.DoModal() != IDOK)
     return;
   ptfile_Error error{};
-  ExportGridToPointFile(*grid, dialog.GetPathName(), dialog.GetFileTitle(), &error);
+  if (!ExportGridToPointFile(*grid, dialog.GetPathName(), dialog.GetFileTitle(), &error))
+    velmora::SayExportFailed(dialog.GetPathName(), L"PT3", error);
 }
 
 void CQJ3Doc::OnGridExportText()

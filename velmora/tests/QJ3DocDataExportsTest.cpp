@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -183,6 +184,11 @@ struct FailedExport {
   std::function<void(TestDoc&)> addData;
 };
 
+void PrintTo(const FailedExport& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 class FailedExports : public DocFixture, public ::testing::WithParamInterface<FailedExport> {};
 
 } // namespace data_exports
@@ -215,12 +221,12 @@ TEST_P(FailedExports, SayTheFileCouldNotBeWritten)
 }
 
 namespace data_exports {
-INSTANTIATE_TEST_SUITE_P(Commands, FailedExports,
-                         ::testing::Values(FailedExport{"SelectedPointsAsPT3", ID_POINTS_EXPORT_PT3,
-                                                        "points.pt3", SelectTwoPoints},
-                                           FailedExport{"SelectedLineworkAsLN3", ID_LINEWORK_EXPORT_LN3,
-                                                        "lines.ln3", SelectAPolyline}),
-                         [](const ::testing::TestParamInfo<FailedExport>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FailedExports,
+    ::testing::Values(
+        FailedExport{"SelectedPointsAsPT3", ID_POINTS_EXPORT_PT3, "points.pt3", SelectTwoPoints},
+        FailedExport{"SelectedLineworkAsLN3", ID_LINEWORK_EXPORT_LN3, "lines.ln3", SelectAPolyline},
+        FailedExport{"GridAsGD3", ID_GRID_EXPORT_GD3, "grid.gd3", AddCurrentGrid},
+        FailedExport{"GridAsPT3", ID_GRID_EXPORT_PT3, "grid.pt3", AddCurrentGrid}),
+    [](const ::testing::TestParamInfo<FailedExport>& info) { return std::string(info.param.name); });
 } // namespace data_exports
