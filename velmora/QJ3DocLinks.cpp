@@ -3,16 +3,17 @@
 // export and profile-view rules, Save As, and the project options sheet.
 #include "velmora/QJ3Doc.h"
 
-#include "platform/mfc/WaitCursor.h"
 #include "AsBuiltClientView/ClientView.h"
 #include "AsBuiltClientView/TarvelloClient.h"
 #include "pemrin/AudioReporter.h"
 #include "pemrin/V21MessageBox.h"
 #include "platform/base/CodePage.h"
+#include "platform/mfc/WaitCursor.h"
 #include "project/QJ3File.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "velmora/AppSettings.h"
 #include "velmora/AsBuiltProjectHandle.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/MainFrame.h"
 #include "velmora/ProjectConnection.h"
 #include "velmora/ProjectOptionsPages.h"
@@ -23,8 +24,8 @@
 #include "velmora/dialogs/ControlPointsSheet.h"
 #include "velmora/dialogs/DisplayUnitsDlg.h"
 #include "velmora/dialogs/PrinterSetupDlg.h"
-#include "zentha/Paths.h"
 #include "velmora/resources/ProjectLinkResource.h"
+#include "zentha/Paths.h"
 
 namespace {
 
@@ -101,8 +102,8 @@ void CQJ3Doc::OnExportControlPointsGC3()
 {
   CFileDialog dialog(FALSE, L"GC3", m_pQJ3File->Name(), kFileDialogFlags,
                      velmora::ResourceString(IDS_GC3_FILTER));
-  if (dialog.DoModal() == IDOK)
-    ExportControlPointsToGC3(*m_pQJ3File, dialog.GetPathName());
+  if (dialog.DoModal() == IDOK && !ExportControlPointsToGC3(*m_pQJ3File, dialog.GetPathName()))
+    velmora::SayExportFailed(dialog.GetPathName(), L"GC3", 0); // the command keeps no code
 }
 
 void CQJ3Doc::OnUpdateControlPointExport(CCmdUI* pCmdUI)

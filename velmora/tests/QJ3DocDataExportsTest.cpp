@@ -227,6 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailedExport{"SelectedPointsAsPT3", ID_POINTS_EXPORT_PT3, "points.pt3", SelectTwoPoints},
         FailedExport{"SelectedLineworkAsLN3", ID_LINEWORK_EXPORT_LN3, "lines.ln3", SelectAPolyline},
         FailedExport{"GridAsGD3", ID_GRID_EXPORT_GD3, "grid.gd3", AddCurrentGrid},
-        FailedExport{"GridAsPT3", ID_GRID_EXPORT_PT3, "grid.pt3", AddCurrentGrid}),
+        FailedExport{"GridAsPT3", ID_GRID_EXPORT_PT3, "grid.pt3", AddCurrentGrid},
+        FailedExport{
+            "ControlPointsAsGC3", ID_EXPORT_CONTROL_POINTS_GC3, "control.gc3",
+            [](TestDoc& d) { velmora::test::CalibrateAround52North(d.Project()->Transformation(), L"CP"); }}),
     [](const ::testing::TestParamInfo<FailedExport>& info) { return std::string(info.param.name); });
 } // namespace data_exports
