@@ -5,6 +5,7 @@
 #include "project/Project.h"
 #include "project/QJ3File.h"
 #include "velmora/AppSettings.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/StringManager.h"
 #include "velmora/VelmoraApp.h"
 #include "velmora/resources/TextTransfersResource.h"
@@ -30,6 +31,7 @@ ON_BN_CLICKED(IDC_TT_BROWSE, &CExportTextPointsPage::OnBrowse)
 ON_BN_CLICKED(IDC_TT_VIEW_RESULTS, &CExportTextPointsPage::OnViewResults)
 ON_BN_CLICKED(IDC_TT_VIEWER, &CExportTextPointsPage::OnViewer)
 ON_MESSAGE(party3_MsgFinished, &CExportTextPointsPage::OnFinished)
+ON_MESSAGE(party3_MsgError, &CExportTextPointsPage::OnStopped)
 END_MESSAGE_MAP()
 
 BOOL CExportTextPointsPage::OnInitDialog()
@@ -127,12 +129,27 @@ bool CExportTextPointsPage::StartTransfer()
   // Appending needs a file to append to: a path typed after opening may name none.
   const int append = IsDlgButtonChecked(IDC_TT_APPEND) == BST_CHECKED && FileExists(m_path) ? 1 : 0;
   SetTotal(NumberOfPoints());
-  return Start(Conversion(), DataPath(), m_path, append, Data(), 1);
+  party3_Error failure = party3_NoError;
+  if (Start(Conversion(), DataPath(), m_path, append, Data(), 1, &failure))
+    return true;
+  velmora::SayExportFailed(m_path, DefaultExtension(), failure);
+  return false;
 }
 
 bool CExportTextPointsPage::RunViewer(const CString& commandLine)
 {
   return RunProgram(commandLine);
+}
+
+LRESULT CExportTextPointsPage::OnStopped(WPARAM, LPARAM reason)
+{
+  // A cancel ends the wizard by itself; a file the writer could not write is said, and the page
+  // stays for another target.
+  if (m_cancelled || reason == party3_Cancelled)
+    return 0;
+  SetProgress(0);
+  velmora::SayExportFailed(m_path, DefaultExtension(), static_cast<int>(reason));
+  return 0;
 }
 
 LRESULT CExportTextPointsPage::OnFinished(WPARAM, LPARAM)

@@ -39,6 +39,7 @@ protected:
   afx_msg void OnViewResults();
   afx_msg void OnViewer();
   afx_msg LRESULT OnFinished(WPARAM count, LPARAM);
+  afx_msg LRESULT OnStopped(WPARAM count, LPARAM reason);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -88,7 +88,7 @@ void CTextFileTransferPage::OnDestroy()
 }
 
 bool CTextFileTransferPage::Start(party3_Conversion conversion, const CString& source, const CString& target,
-                                  int append, void* data, int last)
+                                  int append, void* data, int last, party3_Error* failure)
 {
   if (!m_format)
     return false;
@@ -101,6 +101,8 @@ bool CTextFileTransferPage::Start(party3_Conversion conversion, const CString& s
   const bool started = m_format->StartConversion(conversion, m_units, nullptr, source.GetString(), target.GetString(),
                                                 append, this, data, surface, error, last) != 0;
   m_started = m_started || started;
+  if (failure)
+    *failure = error;
   return started;
 }
 

@@ -48,9 +48,10 @@ protected:
 
   // The page's own Finish: starts the conversion (true) or refuses with a message (false).
   virtual bool StartTransfer() = 0;
-  // Starts the format's conversion; false when it did not start.
-  bool Start(party3_Conversion conversion, const CString& source, const CString& target, int append, void* data,
-             int last);
+  // Starts the format's conversion; false when it did not start, with the format's reason in
+  // `failure` when given.
+  bool Start(party3_Conversion conversion, const CString& source, const CString& target, int append,
+             void* data, int last, party3_Error* failure = nullptr);
   // Ends the wizard with Finish after `delay` milliseconds (0: at once).
   void EndWizard(UINT delay);
   // The conversion was stopped by a cancel of the wizard: what the page undoes (a new layer).

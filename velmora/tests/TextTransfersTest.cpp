@@ -941,6 +941,40 @@ TEST_F(TextTransfers, TheViewerStartsOnTheWrittenFileOnlyWhenAskedAndSet)
   EXPECT_FALSE(wizard.Enabled(IDC_TT_VIEWER));
 }
 
+// A target that cannot be written (its folder gone, or a folder of its name there) is said, naming
+// it, whether the export is refused at the start or fails while it writes; the wizard stays for
+// another target.
+TEST_F(TextTransfers, AnExportThatCannotWriteItsFileSaysSoAndStays)
+{
+  PublishCsv(L"Csv");
+  CQJ3File scratch;
+  OnePoint(scratch);
+  fs::create_directories(texts / "taken.csv");
+  for (const fs::path& target : {texts / "gone" / "points.csv", texts / "taken.csv"}) {
+    SCOPED_TRACE(target.string());
+    boxes.clear();
+    Wizard<ExportPointsPage> wizard(current, formats, &scratch, &settings);
+    ASSERT_TRUE(wizard.Open());
+    ASSERT_TRUE(wizard.Next());
+    wizard.Type(IDC_TT_FILE, Wide(target));
+    wizard.Finish();
+    const bool said = testsupport::WaitFor(
+        [&] {
+          PumpPages(); // handles what the writer posted
+          return !boxes.empty();
+        },
+        20s);
+    EXPECT_TRUE(said);
+    EXPECT_FALSE(wizard.Ended());
+    EXPECT_FALSE(fs::is_regular_file(target));
+    if (!said)
+      continue;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(target.wstring()), std::wstring::npos);
+    EXPECT_NE(boxes[0].find(L"could not be written"), std::wstring::npos);
+  }
+}
+
 TEST_F(TextTransfers, AnExportWithoutATargetIsRefused)
 {
   PublishCsv(L"Csv");
