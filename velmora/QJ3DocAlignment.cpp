@@ -8,6 +8,7 @@
 #include "project/QJ3File.h"
 #include "tessam/road/GeoRoad.h"
 #include "velmora/DocTemplates.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/StringManager.h"
 #include "velmora/commands/AlignmentCommands.h"
 #include "velmora/resources/VelmoraResource.h"
@@ -44,8 +45,10 @@ void CQJ3Doc::OnExportAlignmentRD3()
 void CQJ3Doc::ExportAlignmentRD3(const CString& path, const CString& title)
 {
   georoad_Error error{};
-  if (!velmora::commands::ExportCurrentAlignmentRD3(*m_pQJ3File, path, title, &error))
+  if (!velmora::commands::ExportCurrentAlignmentRD3(*m_pQJ3File, path, title, &error)) {
     m_nRD3Error = error;
+    velmora::SayExportFailed(path, L"RD3", error);
+  }
 }
 
 void CQJ3Doc::OnUpdateNeedsCurrentAlignment(CCmdUI* pCmdUI)

@@ -118,7 +118,8 @@ void CQJ3Doc::OnTinExportTn3()
   if (dialog.DoModal() != IDOK)
     return;
   geotin_Error error = geotin_NoError;
-  ExportTinToFile(*tin, dialog.GetPathName(), dialog.GetFileTitle(), &error);
+  if (!ExportTinToFile(*tin, dialog.GetPathName(), dialog.GetFileTitle(), &error))
+    velmora::SayExportFailed(dialog.GetPathName(), L"TN3", error);
   m_nTN3Error = error;
 }
 
@@ -273,7 +274,8 @@ void CQJ3Doc::OnPlaneExportPl3()
   if (dialog.DoModal() != IDOK)
     return;
   geoplane_Error error = geoplane_NoError;
-  ExportPlaneToFile(*plane, dialog.GetPathName(), dialog.GetFileTitle(), &error);
+  if (!ExportPlaneToFile(*plane, dialog.GetPathName(), dialog.GetFileTitle(), &error))
+    velmora::SayExportFailed(dialog.GetPathName(), L"PL3", error);
   m_nPL3Error = error;
 }
 

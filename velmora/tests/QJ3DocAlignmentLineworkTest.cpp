@@ -103,9 +103,12 @@ TEST_F(QJ3DocAlignmentLinework, Rd3ExportKeepsTheWritersCode)
   ASSERT_TRUE(back.Read(good.wstring().c_str(), &error));
   EXPECT_EQ(back.Name(), CString(L"out"));
   EXPECT_EQ(doc->m_nRD3Error, 0);
-  doc->ExportAlignmentRD3(Wide(Folder() / "missing" / "out.rd3"), L"out");
+  EXPECT_TRUE(Messages().empty());
+  const fs::path missing = Folder() / "missing" / "out.rd3";
+  doc->ExportAlignmentRD3(Wide(missing), L"out");
   EXPECT_EQ(doc->m_nRD3Error, georoad_ErrorCreate);
-  EXPECT_TRUE(Messages().empty()); // not reported
+  ASSERT_EQ(Messages().size(), 1u) << "the user is told the file was not written";
+  EXPECT_NE(Messages()[0].find(missing.wstring()), std::wstring::npos);
 }
 
 TEST_F(QJ3DocAlignmentLinework, LineworkItemsFollowTheSelection)

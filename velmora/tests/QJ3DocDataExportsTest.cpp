@@ -8,6 +8,7 @@
 #include "project/PointFile.h"
 #include "project/tests/QJ3TestSupport.h"
 #include "tessam/GeoPlane.h"
+#include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/tests/road/RoadSurfaceSupport.h"
@@ -73,6 +74,17 @@ void AddBestFitPlane(TestDoc& doc)
     project.SelectPoint(layer, project.NumberOfPoints(layer, 1) - 1, qjfile_MainSelection);
   }
   doc.Command(ID_PLANE_BEST_FIT);
+}
+
+void AddCurrentTin(TestDoc& doc)
+{
+  auto* tin = new CGeoTIN;
+  const geo_nee corners[] = {{0, 0, 1}, {10, 0, 1}, {0, 10, 1}, {10, 0, 1}, {10, 10, 2}, {0, 10, 1}};
+  geotin_Error error = geotin_NoError;
+  EXPECT_TRUE(tin->CreateTriangles(2, corners, nullptr, nullptr, &error, 0.0));
+  tin->SetName(CString(L"Pad"));
+  doc.Project()->AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  doc.Project()->SetCurrentTinIndex(0);
 }
 
 void AddCurrentAlignment(TestDoc& doc)
@@ -228,6 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailedExport{"SelectedLineworkAsLN3", ID_LINEWORK_EXPORT_LN3, "lines.ln3", SelectAPolyline},
         FailedExport{"GridAsGD3", ID_GRID_EXPORT_GD3, "grid.gd3", AddCurrentGrid},
         FailedExport{"GridAsPT3", ID_GRID_EXPORT_PT3, "grid.pt3", AddCurrentGrid},
+        FailedExport{"TinAsTN3", ID_TIN_EXPORT_TN3, "pad.tn3", AddCurrentTin},
+        FailedExport{"PlaneAsPL3", ID_PLANE_EXPORT_PL3, "plane.pl3", AddBestFitPlane},
+        FailedExport{"AlignmentAsRD3", ID_ALIGNMENT_EXPORT_RD3, "road.rd3", AddCurrentAlignment},
         FailedExport{
             "ControlPointsAsGC3", ID_EXPORT_CONTROL_POINTS_GC3, "control.gc3",
             [](TestDoc& d) { velmora::test::CalibrateAround52North(d.Project()->Transformation(), L"CP"); }}),
