@@ -324,6 +324,8 @@ void CAppSettings::UpdateDozer(DozerDimensions& record)
 
 void CAppSettings::StoreDozer(const DozerDimensions& record)
 {
+  // A dozer stored after its removal is no longer one whose key the next write deletes.
+  std::erase_if(m_removedDozers, [&](const DozerDimensions& d) { return d.number == record.number; });
   for (DozerDimensions& d : m_dozers)
     if (d.number == record.number) {
       d = record;

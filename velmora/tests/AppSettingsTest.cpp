@@ -272,6 +272,36 @@ TEST_F(AppSettingsTest, DozersLiveInSubKeysAndLeaveAtTheNextWrite)
   EXPECT_TRUE(again.FindDozerDimensions(3, none));
 }
 
+TEST_F(AppSettingsTest, ADozerStoredAgainAfterItsRemovalIsKeptByTheNextWrite)
+{
+  OpenKey key(kMain);
+  MarkUpdated(key);
+  {
+    CAppSettings settings;
+    DozerDimensions d10;
+    d10.number = 9;
+    d10.description = L"D10 east pit";
+    d10.dimensions[4] = 3.5;
+    settings.StoreDozer(d10);
+    settings.Write(key);
+  }
+  // The dozer dialog's Delete then OK: the record removed, then stored again as shown.
+  CAppSettings settings;
+  settings.Read(key);
+  DozerDimensions found;
+  ASSERT_TRUE(settings.FindDozerDimensions(9, found));
+  ASSERT_TRUE(settings.RemoveDozer(found));
+  settings.StoreDozer(found);
+  settings.Write(key);
+
+  CAppSettings back;
+  back.Read(key);
+  DozerDimensions again;
+  ASSERT_TRUE(back.FindDozerDimensions(9, again)) << "the stored dozer's key was deleted by the same write";
+  EXPECT_EQ(again.description, L"D10 east pit");
+  EXPECT_DOUBLE_EQ(again.dimensions[4], 3.5);
+}
+
 TEST_F(AppSettingsTest, SiteServersAreNumberedFromOneAndReadWithoutDuplicates)
 {
   OpenKey key(kMain);
