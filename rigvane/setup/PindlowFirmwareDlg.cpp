@@ -15,6 +15,7 @@
 #include <cwctype>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,17 +96,25 @@ long long LeadingDecimal(const wchar_t* text)
 // The purpose the stored password is sealed under (a sealed text moved elsewhere does not open).
 constexpr const wchar_t* kPasswordPurpose = L"PindlowFirmwareLogin";
 
+// A sealed password is four thirds of the password's UTF-8 and some 43 characters more: the
+// read takes the value at the size it has, up to a bound far past any login.
+constexpr DWORD kMaxSettingBytes = 4096;
+
 CString ReadSetting(HKEY key, const wchar_t* name, const wchar_t* fallback)
 {
   if (!key)
     return fallback;
-  WCHAR value[256] = {};
-  DWORD size = sizeof value - sizeof(WCHAR);
+  DWORD size = 0;
   DWORD type = 0;
-  const bool found =
-      RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
-      type == REG_SZ;
-  CString result = found && value[0] ? CString(value) : CString(fallback);
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ ||
+      size > kMaxSettingBytes)
+    return fallback;
+  std::vector<WCHAR> value(size / sizeof(WCHAR) + 1, 0);
+  const bool found = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+                                      &size) == ERROR_SUCCESS &&
+                     type == REG_SZ;
+  value.back() = 0;
+  CString result = found && value[0] ? CString(value.data()) : CString(fallback);
   for (WCHAR& c : value)
     c = 0;
   return result;

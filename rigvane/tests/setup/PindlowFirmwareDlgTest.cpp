@@ -646,6 +646,27 @@ TEST_F(PindlowFirmwareDlgTest, LoginComesFromTheSettingsWithQlorbAsDefault)
   EXPECT_EQ(jobs[2].password, L"qlorb") << "a password kept as plain text is not used";
 }
 
+TEST_F(PindlowFirmwareDlgTest, AStoredLoginComesBackWholeAtAnyLengthItsSealAllows)
+{
+  // The sealed password's text is about four thirds of the password and a few dozen characters
+  // more: these lengths put it on either side of 255 characters.
+  const struct {
+    int userLength;
+    int passwordLength;
+  } cases[] = {{4, 3}, {4, 150}, {4, 200}, {300, 40}, {200, 400}};
+  for (const auto& c : cases) {
+    const CString user(L'u', c.userLength);
+    const CString password(L'p', c.passwordLength);
+    ASSERT_TRUE(Dlg::StoreLogin(user, password)) << c.userLength << " " << c.passwordLength;
+    CString readUser, readPassword;
+    Dlg::DefaultLogin(readUser, readPassword);
+    EXPECT_EQ(readUser.GetLength(), c.userLength) << c.userLength << " " << c.passwordLength;
+    EXPECT_TRUE(readUser == user) << c.userLength << " " << c.passwordLength;
+    EXPECT_EQ(readPassword.GetLength(), c.passwordLength) << c.userLength << " " << c.passwordLength;
+    EXPECT_TRUE(readPassword == password) << c.userLength << " " << c.passwordLength;
+  }
+}
+
 TEST_F(PindlowFirmwareDlgTest, RefusedLoginAsksForAnotherPasswordOnAMaskedKeypad)
 {
   Image("rx-pindlow-2.05.itb");
