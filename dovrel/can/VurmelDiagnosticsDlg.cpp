@@ -4,6 +4,7 @@
 #include "platform/mfc/Controls.h"
 #include "zentha/GeoTypes.h"
 
+#include <cmath>
 #include <cwchar>
 
 namespace {
@@ -164,7 +165,8 @@ bool CVurmelDiagnosticsDlg::ReadNumber(UINT id, double& value)
   GetDlgItemText(id, text);
   wchar_t* end = nullptr;
   const double parsed = std::wcstod(text.GetString(), &end);
-  if (end == text.GetString() || *end != 0)
+  // "nan", "inf" and a number beyond a double read to their end, but they are no multiplier.
+  if (end == text.GetString() || *end != 0 || !std::isfinite(parsed))
     return false;
   value = parsed;
   return true;

@@ -42,6 +42,23 @@ void Keys(CWnd& page, UINT id, std::initializer_list<int> keys)
     dlgtest::Key(vk);
 }
 
+// Gives an edit the focus, selects its whole text and types `text` over it, one character at a
+// time, as the user does.
+void Type(CWnd& page, UINT id, const wchar_t* text)
+{
+  page.GetDlgItem(id)->SetFocus();
+  page.SendDlgItemMessage(id, EM_SETSEL, 0, -1);
+  dlgtest::Pump();
+  for (const wchar_t* c = text; *c; ++c) {
+    platform::gui::InjectChar(*c);
+    dlgtest::Pump();
+  }
+}
+
+// Typed texts the C library reads as numbers that are none ("nan", an infinity), and one that
+// reads as no number at all: none of them is a value the controller may take.
+constexpr const wchar_t* kNoNumberTexts[] = {L"abc", L"nan", L"NaN", L"inf", L"-INF", L"-infinity"};
+
 template <class Controller> class PageController : public Controller {
 public:
   using Controller::Controller;
@@ -189,6 +206,28 @@ TEST_F(ControllerPagesTest, VurmelPageShowsFramesFlowsAndSetsTheFailsafe)
   // And types a multiplier.
   Keys(*page, CVurmelDiagnosticsDlg::kElevationMultiplier, {VK_END, VK_BACK, VK_BACK, VK_BACK});
   EXPECT_EQ(vurmel.ElevationMultiplier(), 2.0);
+  vurmel.EndDiagnostics();
+}
+
+TEST_F(ControllerPagesTest, VurmelPageKeepsTheMultipliersForTypedTextThatIsNoNumber)
+{
+  PageController<CVurmel> vurmel(L"CMI", file_, false, true);
+  vurmel.SetClock(clock_);
+  vurmel.SetElevationMultiplier(1.5);
+  vurmel.SetSideShiftMultiplier(2.5);
+  CVurmelDiagnosticsDlg* page = ShowPage<CVurmelDiagnosticsDlg>(vurmel);
+  for (const wchar_t* text : kNoNumberTexts) {
+    SCOPED_TRACE(CStringA(text).GetString());
+    Type(*page, CVurmelDiagnosticsDlg::kElevationMultiplier, text);
+    Type(*page, CVurmelDiagnosticsDlg::kSideShiftMultiplier, text);
+    EXPECT_EQ(vurmel.ElevationMultiplier(), 1.5);
+    EXPECT_EQ(vurmel.SideShiftMultiplier(), 2.5);
+  }
+  // Numbers typed after them are taken.
+  Type(*page, CVurmelDiagnosticsDlg::kElevationMultiplier, L"0.75");
+  Type(*page, CVurmelDiagnosticsDlg::kSideShiftMultiplier, L"4");
+  EXPECT_EQ(vurmel.ElevationMultiplier(), 0.75);
+  EXPECT_EQ(vurmel.SideShiftMultiplier(), 4.0);
   vurmel.EndDiagnostics();
 }
 
