@@ -4,6 +4,7 @@
 #include "dovrel/can/SNet.h"
 #include "pemrin/QuantityUnits.h"
 
+#include <cmath>
 #include <cwchar>
 #include <vector>
 
@@ -185,6 +186,7 @@ void CSNetDiagnosticsDlg::OnChangeAzimuth()
   GetDlgItemText(kAzimuth, text);
   wchar_t* end = nullptr;
   const double value = std::wcstod(text.GetString(), &end);
-  if (end != text.GetString() && *end == 0)
+  // "nan", "inf" and a number beyond a double read to their end, but they are no position.
+  if (end != text.GetString() && *end == 0 && std::isfinite(value))
     m_network->SetAzimuthForwardPosition(value);
 }

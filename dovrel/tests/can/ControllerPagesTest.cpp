@@ -138,6 +138,22 @@ TEST_F(ControllerPagesTest, SNetPageDecodesTheSentPackets)
   snet.CloseComms();
 }
 
+TEST_F(ControllerPagesTest, SNetPageKeepsTheForwardPositionForTypedTextThatIsNoNumber)
+{
+  CSNetRS232 snet(file_);
+  snet.SetAzimuthForwardPosition(1.5);
+  CSNetDiagnosticsDlg* page = ShowPage<CSNetDiagnosticsDlg>(snet);
+  for (const wchar_t* text : kNoNumberTexts) {
+    SCOPED_TRACE(CStringA(text).GetString());
+    Type(*page, CSNetDiagnosticsDlg::kAzimuth, text);
+    EXPECT_EQ(snet.AzimuthForwardPosition(), 1.5);
+  }
+  // A number typed after them is taken.
+  Type(*page, CSNetDiagnosticsDlg::kAzimuth, L"-3.25");
+  EXPECT_EQ(snet.AzimuthForwardPosition(), -3.25);
+  snet.EndDiagnostics();
+}
+
 TEST_F(ControllerPagesTest, SNetPageOfTheSerialVariantShowsNothingSent)
 {
   CSNetRS232 serial(file_);
