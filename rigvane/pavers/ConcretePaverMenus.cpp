@@ -30,8 +30,6 @@
 #include "rigvane/views/InserterDlg.h"
 #include "tessam/road/GeoRoad.h"
 
-#include <cwchar>
-
 namespace concrete_paver_menus {
 namespace {
 
@@ -315,7 +313,9 @@ bool CConcretePaver::EndMenuRequest(unsigned id, int result, bool& save)
   const int command = static_cast<int>(id);
   if (m_workingWindowMenuID != 0 && command == m_workingWindowMenuID) {
     if (m_keypad && m_paverController && result == 1) {
-      double value = std::wcstod(m_keypad->m_text.GetString(), nullptr);
+      // The keypad's number as far as it reads; "nan", "inf" and a number beyond a double hold
+      // no width and read as a text without a number.
+      double value = m_keypad->TypedNumber();
       if (const CQuantityUnits* units = CQuantityUnits::Instance())
         value = units->HDistanceToMetres(value);
       m_paverController->SetWorkingWindow(value);

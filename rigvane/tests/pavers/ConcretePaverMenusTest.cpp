@@ -311,6 +311,10 @@ TEST(ConcretePaverMenus, TheKeypadSetsTheControllersWorkingWindowOnOkOnly)
   } cases[] = {
       {L"0.750", 1, 0.75, true},
       {L"abc", 1, 0.0, true}, // not a number: wcstod's 0
+      // What the C library reads as no finite number holds no number either.
+      {L"nan", 1, 0.0, true},
+      {L"-INF", 1, 0.0, true},
+      {L"1e400", 1, 0.0, true},
       {L"0.750", 2, 0.4, false},
   };
   for (const auto& c : cases) {
