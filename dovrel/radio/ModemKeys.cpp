@@ -1,6 +1,7 @@
 // Reading the modem-key replies.
 #include "dovrel/radio/ModemKeys.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -103,7 +104,10 @@ bool FirmwareVersion(const char* reply, std::size_t length, float& version)
   if (at == std::string::npos || at + 19 >= length)
     return false;
   const std::string field = text.substr(at + 19, 4);
-  version = std::strtof(field.c_str(), nullptr);
+  // A field without a number reads as version 0; so does what the C library reads as no finite
+  // number ("nan", "inf", beyond a float).
+  const float read = std::strtof(field.c_str(), nullptr);
+  version = std::isfinite(read) ? read : 0.0f;
   return true;
 }
 

@@ -112,6 +112,11 @@ TEST(ModemKeyReplies, QuotedChannelAndFirmwareFieldsReadOnlyWhatIsThere)
       {"Firmware version: V1", true, 1.0f}, // the field ends with the reply
       {"Firmware version: V", false, 0},    // nothing after the label's gap
       {"FH915Plus", false, 0},
+      {"Firmware version: Vx.yz\r\n", true, 0}, // no number in the field
+      // What the C library reads as no finite number reads as a field without a number.
+      {"Firmware version: Vnan\r\n", true, 0},
+      {"Firmware version: V-inf\r\n", true, 0},
+      {"Firmware version: V1e99\r\n", true, 0}, // beyond a float
   };
   for (const Firmware& f : firmware) {
     float version = 0;
