@@ -11,6 +11,7 @@
 #include "platform/net/Serial.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +112,10 @@ bool CDigitalUHF2Comms::ParseChannelMap(const char* bytes, std::size_t count,
       if (!second || first + 1 >= lineEnd || !std::isdigit(static_cast<unsigned char>(first[1])))
         return false;
       DigitalUHF2Channel channel;
-      channel.frequency = std::strtod(Field(line, first).c_str(), nullptr);
+      // A frequency without a number reads as 0; so does what the C library reads as no finite
+      // number ("nan", "inf", beyond a double).
+      const double frequency = std::strtod(Field(line, first).c_str(), nullptr);
+      channel.frequency = std::isfinite(frequency) ? frequency : 0.0;
       channel.bandwidth = first[1] - '0';
       channel.maxPower = static_cast<unsigned>(std::strtoul(Field(second + 1, lineEnd).c_str(), nullptr, 10));
       read.push_back(channel);

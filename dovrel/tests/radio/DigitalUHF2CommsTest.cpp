@@ -47,6 +47,12 @@ TEST(DigitalUHF2Map, LinesGiveFrequencyBandwidthAndPower)
       {"a bandwidth that is no digit", "438125000,x,30\r\n@00\r\n", false, {}},
       {"a comma at the line's end", "438125000,\r\n@00\r\n", false, {}},
       {"the last line without its end", "@00\r\n438125000,1,27", true, {{438125000.0, 1, 27}}},
+      {"a frequency that is no number counts as 0", "abc,0,30\r\n@00\r\n", true, {{0.0, 0, 30}}},
+      // What the C library reads as no finite number is no frequency either.
+      {"a frequency of nan or infinity counts as 0",
+       "nan,0,30\r\n-INF,1,27\r\ninfinity,2,33\r\n1e400,0,1\r\n@00\r\n",
+       true,
+       {{0.0, 0, 30}, {0.0, 1, 27}, {0.0, 2, 33}, {0.0, 0, 1}}},
   };
   for (const Case& c : cases) {
     Map map = {{1.0, 9, 9}};
