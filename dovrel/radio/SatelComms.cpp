@@ -4,6 +4,7 @@
 #include "dovrel/radio/SatelReplies.h"
 #include "platform/base/WinTime.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,7 +111,10 @@ int CSatelComms::GetFCSChannels(std::vector<double>& megahertz)
     char channel[kBufferSize] = {};
     if (!QueryParam(command, channel) || std::strstr(channel, "ERR"))
       continue;
-    megahertz.push_back(std::strtod(channel, nullptr));
+    // A reply without a number lists the channel at 0; so does what the C library reads as no
+    // finite number ("nan", "inf", beyond a double).
+    const double frequency = std::strtod(channel, nullptr);
+    megahertz.push_back(std::isfinite(frequency) ? frequency : 0.0);
   }
   return 1;
 }

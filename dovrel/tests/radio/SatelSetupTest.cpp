@@ -157,6 +157,23 @@ TEST_F(SatelLinkTest, ChannelListSkipsFailedChannelsAndKeepsTheOrder)
   EXPECT_EQ(channels, (std::vector<double>{438.125, 439.0}));
 }
 
+TEST_F(SatelLinkTest, AChannelAnsweredWithNoFiniteNumberReadsAsOneWithoutANumber)
+{
+  // A channel answered with no number at all is listed at 0 MHz; one the C library reads as no
+  // finite number ("nan", an infinity, beyond a double) is listed so too, not at NaN or infinity.
+  auto replies = dovreltest::Satel3ASRadio();
+  replies["SL!F?00"] = "abc\r\n";
+  replies["SL!F?01"] = "nan\r\n";
+  replies["SL!F?02"] = "-INFINITY\r\n";
+  replies["SL!F?03"] = "1e400\r\n";
+  dovreltest::RadioPeer peer(line_, 9600, replies);
+  auto link = Link(100);
+  ASSERT_EQ(link->SoftConnect(nullptr), 1);
+  std::vector<double> channels;
+  EXPECT_EQ(link->GetFCSChannels(channels), 1);
+  EXPECT_EQ(channels, (std::vector<double>{0.0, 0.0, 0.0, 0.0}));
+}
+
 TEST_F(SatelLinkTest, NoChannelsIsAnEmptyListAndAHugeCountIsCutToTwoDigits)
 {
   for (auto [count, asked] : {std::pair{"0\r\n", 0u}, std::pair{"250\r\n", 100u}}) {
