@@ -49,7 +49,13 @@ CString QueryNumberText(double value)
   return text;
 }
 
-double QueryDecimal(const CString& text) { return std::wcstod(static_cast<LPCWSTR>(text), nullptr); }
+// A stored number as far as it reads, 0 when the text holds none; what the C library reads as no
+// finite number ("nan", "inf", beyond a double) holds none either.
+double QueryDecimal(const CString& text)
+{
+  const double value = std::wcstod(static_cast<LPCWSTR>(text), nullptr);
+  return std::isfinite(value) ? value : 0.0;
+}
 
 // Civil date <-> days since 1970-01-01 (proleptic Gregorian).
 std::int64_t QueryDaysFromCivil(std::int64_t y, unsigned m, unsigned d)

@@ -144,6 +144,22 @@ TEST_F(QueryActionProfile, WritingAndReadingBackKeepsEveryStoredFieldButNotTheRu
   EXPECT_DOUBLE_EQ(read.m_objectiveDozer, 0.0) << "the profile's objective, not the record's";
 }
 
+TEST_F(QueryActionProfile, AStoredNumberThatIsNoFiniteNumberReadsAsOneWithoutANumber)
+{
+  // A text without a number reads as 0; so do those the C library reads as no finite number.
+  for (const wchar_t* text : {L"abc", L"nan", L"-NaN", L"inf", L"-Infinity", L"1e400"}) {
+    SCOPED_TRACE(CStringA(text).GetString());
+    app->WriteProfileString(L"Query Info", L"Rehandle Tolerance", text);
+    app->WriteProfileString(L"Query Info", L"Swell Factor", text);
+    CQueryAction query;
+    query.m_rehandleTolerance = 3.0;
+    query.m_swellFactor = 4.0;
+    ASSERT_TRUE(query.ReadSettings());
+    EXPECT_EQ(query.m_rehandleTolerance, 0.0);
+    EXPECT_EQ(query.m_swellFactor, 0.0);
+  }
+}
+
 TEST_F(QueryActionProfile, ObjectivesAreUnsignedAndAClearPasswordOfOldStillReads)
 {
   app->WriteProfileInt(L"Query Info", L"Objective Dozer", -1);
