@@ -3,6 +3,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/resources/ProductionQueryResource.h"
 
+#include <cmath>
 #include <cwchar>
 
 namespace {
@@ -14,10 +15,13 @@ constexpr const wchar_t* kMineDescriptionKey = L"Description";
 
 const CString& MineSection() { return velmora::ResourceString(IDS_MINE_SECTION); }
 
+// A stored number as far as it reads, 0 when the text holds none; what the C library reads as no
+// finite number ("nan", "inf", beyond a double) holds none either.
 double MineDecimal(CWinApp& app, UINT key)
 {
   const CString text = app.GetProfileString(MineSection(), velmora::ResourceString(key), L"");
-  return std::wcstod(static_cast<LPCWSTR>(text), nullptr);
+  const double value = std::wcstod(static_cast<LPCWSTR>(text), nullptr);
+  return std::isfinite(value) ? value : 0.0;
 }
 
 int MineInt(CWinApp& app, UINT key, int missing)

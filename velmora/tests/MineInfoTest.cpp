@@ -142,6 +142,22 @@ TEST_F(MineInfoTest, NumbersAreWrittenAsTextsAndTheTimeIntervalIsNeverWritten)
   EXPECT_DOUBLE_EQ(again.m_ceiling, 0.0) << "a text that does not convert gives 0";
 }
 
+TEST_F(MineInfoTest, AStoredNumberThatIsNoFiniteNumberReadsAsOneWithoutANumber)
+{
+  // A text without a number reads as 0; so do those the C library reads as no finite number.
+  const wchar_t* keys[] = {L"Offset East", L"Offset North", L"Offset Height", L"Ceiling", L"Floor"};
+  for (const wchar_t* text : {L"abc", L"nan", L"-NaN", L"inf", L"-Infinity", L"1e400"}) {
+    SCOPED_TRACE(CStringA(text).GetString());
+    for (const wchar_t* key : keys)
+      app->WriteProfileString(L"Mine Info", key, text);
+    CMineInfo mine;
+    mine.ReadSettings();
+    for (double value :
+         {mine.m_offsetEast, mine.m_offsetNorth, mine.m_offsetHeight, mine.m_ceiling, mine.m_floor})
+      EXPECT_EQ(value, 0.0);
+  }
+}
+
 TEST_F(MineInfoTest, ANameOverSixtyFourCharactersIsRefusedAndTheNameStays)
 {
   CMineInfo mine;
