@@ -5,6 +5,7 @@
 #include "velmora/dialogs/NullValueRefusal.h"
 #include "velmora/resources/ProductionQueryResource.h"
 
+#include <cmath>
 #include <cwchar>
 
 CProductionQueryPropertiesDlg::CProductionQueryPropertiesDlg(LPCTSTR caption)
@@ -75,7 +76,10 @@ bool CProductionQueryPropertiesDlg::ValidateAndApply()
     copy.m_timeLength = m_queryPage.m_timePeriod;
     copy.UpdateEndTime();
     copy.m_rehandleTolerance = CQuantityUnits::Instance()->ParseDistance(m_queryPage.m_rehandleTolerance);
-    copy.m_swellFactor = std::wcstod(static_cast<LPCWSTR>(m_queryPage.m_swellFactor), nullptr);
+    // A swell without a number is 0; so is what the C library reads as no finite number ("nan",
+    // "inf", beyond a double), which would go on into the record and the profile.
+    const double swell = std::wcstod(static_cast<LPCWSTR>(m_queryPage.m_swellFactor), nullptr);
+    copy.m_swellFactor = std::isfinite(swell) ? swell : 0.0;
     copy.m_recalculateTravel = m_queryPage.m_recalculateTravel;
     copy.m_useGridNameAsDirectory = m_queryPage.m_useGridNameAsDirectory != FALSE;
     copy.m_updateStartModel = m_queryPage.m_updateStartModel != FALSE;

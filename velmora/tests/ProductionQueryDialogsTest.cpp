@@ -384,6 +384,26 @@ TEST_F(ProductionQuery, OkTakesThePageValuesIntoTheRecordAndTheProfile)
   EXPECT_EQ(Stored(L"DB Server"), CString(L"SRV1"));
 }
 
+TEST_F(ProductionQuery, ASwellFactorTypedAsNoFiniteNumberIsTakenAsOneWithoutANumber)
+{
+  // A text without a number gives a swell factor of 0; so do those the C library reads as no
+  // finite number, which would otherwise go into the record and the profile.
+  for (const wchar_t* text : {L"abc", L"nan", L"-INF", L"1e400"}) {
+    SCOPED_TRACE(CStringA(text).GetString());
+    shown.clear();
+    CProductionQueryPropertiesDlg sheet(velmora::ResourceString(IDS_PQ_SHEET_CAPTION));
+    Fill(sheet.m_query);
+    Offer(sheet, {L"North"});
+    sheet.m_currentGrid = 0;
+    const INT_PTR result = Run(sheet, {[&] { Type(sheet.m_queryPage, IDC_PQ_SWELL, text); },
+                                       [&] { PqClickOn(SheetItem(sheet, IDOK)); }});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(sheet.m_query.m_swellFactor, 0.0);
+    EXPECT_EQ(Stored(L"Swell Factor"), CString(L"0.000000"));
+  }
+}
+
 TEST_F(ProductionQuery, RefusalsKeepTheSheetOpenAndWriteNothing)
 {
   struct Case {
