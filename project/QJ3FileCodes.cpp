@@ -6,6 +6,7 @@
 #include "project/QJ3FileInternal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -13,6 +14,14 @@
 using namespace qjfile_detail;
 
 namespace {
+
+// The leading number of an extended code, 0 when it holds none; what the C library reads as no
+// finite number ("nan", "inf", beyond a double) holds none either.
+double CodeNumber(const CString& code)
+{
+  const double value = std::wcstod(code.GetString(), nullptr);
+  return std::isfinite(value) ? value : 0.0;
+}
 
 // Adds one to a run of decimal digits keeping at least its width ("0099" -> "0100").
 std::wstring IncrementDigits(std::wstring digits)
@@ -208,5 +217,5 @@ double CQJ3File::ExtractDrilledDepthData(const wchar_t* format, const std::vecto
   const std::size_t column = static_cast<std::size_t>(at - format) / 5;
   if (column >= codes->size())
     return 0.0;
-  return std::wcstod((*codes)[column].GetString(), nullptr);
+  return CodeNumber((*codes)[column]);
 }

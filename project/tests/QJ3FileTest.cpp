@@ -564,6 +564,28 @@ TEST(QJ3Codes, DrilledDepthComesFromTheFirstVerticalColumn)
   EXPECT_DOUBLE_EQ(f.TotalDrilledDepth(l), 5.5);
 }
 
+TEST(QJ3Codes, ADrilledDepthThatIsNoFiniteNumberCountsAsNone)
+{
+  // A depth code without a number adds nothing to the layer's total; nor does one the C library
+  // reads as no finite number, which would spoil the total for good.
+  for (const wchar_t* text : {L"abc", L"nan", L"-NaN", L"inf", L"-Infinity", L"1e400"}) {
+    SCOPED_TRACE(CStringA(text).GetString());
+    CQJ3File f;
+    const std::uint16_t l = f.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+    CGeoPoint p(0, 0, 0);
+    const wchar_t* format = L"%02s %06f";
+    std::vector<CString> deep{CString(L"A"), CString(L"2")};
+    std::vector<CString> odd{CString(L"A"), CString(text)};
+    f.AddPoint(L"1", L"", p, l, qjfile_PtGrid, 0, 6, format, &deep);
+    f.AddPoint(L"2", L"", p, l, qjfile_PtGrid, 0, 6, format, &odd);
+    EXPECT_EQ(f.TotalDrilledDepth(l), 2.0);
+    // Changing the point to a real depth takes nothing off and the new depth on.
+    std::vector<CString> three{CString(L"A"), CString(L"3")};
+    f.SetPoint(l, 1, L"2", L"", p, qjfile_PtGrid, 0, 6, format, &three);
+    EXPECT_EQ(f.TotalDrilledDepth(l), 5.0);
+  }
+}
+
 TEST(QJ3Codes, ExportFormatsVerticalAndAngleColumns)
 {
   CString out;
