@@ -195,7 +195,7 @@ const wchar_t* CQJ3File::FormatExtendedCodeForExport(const wchar_t* format, cons
   if (!units)
     return out.GetString();
   wchar_t buffer[65] = {};
-  const double number = std::wcstod(value.GetString(), nullptr);
+  const double number = CodeNumber(value);
   if (TokenColumn(format, L"%06") == column) {
     out = units->FormatVDistanceForEdit(number, static_cast<int>(units->DistancePrecision()), buffer, 65);
   } else if (TokenColumn(format, L"%07") == column || TokenColumn(format, L"%08") == column) {

@@ -586,6 +586,23 @@ TEST(QJ3Codes, ADrilledDepthThatIsNoFiniteNumberCountsAsNone)
   }
 }
 
+TEST(QJ3Codes, ExportWritesACodeThatIsNoFiniteNumberAsOneWithoutANumber)
+{
+  // In the vertical and the angle columns a code without a number is written as 0; so is one the
+  // C library reads as no finite number, rather than as its NaN or infinity.
+  const wchar_t* format = L"%06f %07f %02s";
+  for (int column : {0, 1}) {
+    CString none;
+    CQJ3File::FormatExtendedCodeForExport(format, CString(L"abc"), column, none);
+    for (const wchar_t* text : {L"nan", L"-NaN", L"inf", L"-Infinity", L"1e400"}) {
+      SCOPED_TRACE(testing::Message() << CStringA(text).GetString() << " column " << column);
+      CString out;
+      CQJ3File::FormatExtendedCodeForExport(format, CString(text), column, out);
+      EXPECT_EQ(out, none);
+    }
+  }
+}
+
 TEST(QJ3Codes, ExportFormatsVerticalAndAngleColumns)
 {
   CString out;
