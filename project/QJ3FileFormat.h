@@ -49,6 +49,9 @@ class CSorvikTransmitterParams;
 inline constexpr std::size_t qj3def_HeaderSize = 1822;
 inline constexpr std::size_t qj3def_DirectoryCapacity = 30;
 inline constexpr std::uint16_t qj3def_BlockTypes = 37; // types 1 to 36
+// The geoid and snake-grid file names the header holds, in UTF-16 units: a longer name cannot be
+// saved, and is refused where it is chosen.
+inline constexpr std::size_t qj3def_ReferenceFileChars = 64;
 
 struct qj3def_FileHeader {
   designfile_HeaderPrefix prefix;

@@ -947,11 +947,11 @@ private:
     }
     const CString geoid = t.GetGeoidFileName();
     if (!geoid.IsEmpty()) {
-      put(h.geoid, 64, geoid);
+      put(h.geoid, qj3def_ReferenceFileChars, geoid);
       if (t.IsGeoidUsed())
         h.prefix.flags |= 0x800;
     }
-    put(h.snakeGrid, 64, t.GetSnakeGridDataFileName());
+    put(h.snakeGrid, qj3def_ReferenceFileChars, t.GetSnakeGridDataFileName());
     h.rotation = t.DefaultRotation();
     h.scale = t.DefaultScale();
     h.gridGroundScale = t.DefaultGridGroundScaleFactor();

@@ -2,8 +2,10 @@
 
 #include "morvath/ProjectionFactory.h"
 #include "morvath/StdTransform.h"
+#include "platform/base/CodePage.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/WaitCursor.h"
+#include "project/QJ3FileFormat.h"
 #include "velmora/StringManager.h"
 #include "velmora/dialogs/CustomProjectionDlg.h"
 #include "velmora/resources/ControlPointsResource.h"
@@ -23,6 +25,16 @@ namespace {
 
 // The radio buttons in the order of the mode they stand for.
 constexpr int kModeRadios[3] = {IDC_CP_MODE_LOCAL, IDC_CP_MODE_GPS, IDC_CP_MODE_PROJECTION};
+
+// Whether the file name of a geoid path fits the project file, which keeps the name alone (the
+// folder comes from the settings) and would save a longer one cut, naming another file.
+bool GeoidNameFits(const CString& path)
+{
+  const std::wstring p = path.GetString();
+  const std::size_t slash = p.find_last_of(L"\\/");
+  const std::wstring name = slash == std::wstring::npos ? p : p.substr(slash + 1);
+  return platform::ToUtf16(name.c_str(), name.size()).size() <= qj3def_ReferenceFileChars;
+}
 
 } // namespace
 
@@ -212,7 +224,7 @@ BOOL CProjectCoordSystemDlg::OnKillActive()
   if (!m_useGeoid) {
     // The geoid is not used, but its file name stays with the transformation.
     t.ResetGeoid(0);
-  } else if (!t.SetGeoidFullPath(m_geoidPath)) {
+  } else if (!GeoidNameFits(m_geoidPath) || !t.SetGeoidFullPath(m_geoidPath)) {
     AfxMessageBox(velmora::ResourceString(IDS_CP_INVALID_GEOID), MB_OK | MB_ICONERROR);
     return FALSE;
   }

@@ -341,6 +341,49 @@ TEST_F(ControlPointsSheet, AGeoidOtherThanGffOrJffKeepsThePage)
   }
 }
 
+// The project file holds 64 UTF-16 units of the geoid's name: a longer name would be saved cut and
+// name another file, so the page refuses it; a name that fits is saved and read back whole.
+TEST_F(ControlPointsSheet, AGeoidNameLongerThanTheProjectFileHoldsKeepsThePage)
+{
+  const std::wstring clef = L"\U0001D11E"; // two UTF-16 units
+  const struct {
+    std::wstring name;
+    bool accepted;
+  } cases[] = {{std::wstring(60, L'g') + L".gff", true},
+               {std::wstring(61, L'g') + L".gff", false},
+               {std::wstring(58, L'g') + clef + L".gff", true},
+               {std::wstring(59, L'g') + clef + L".gff", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_texts.clear();
+    CQJ3File project;
+    CControlPointsSheet sheet(project, Units(), L"");
+    ASSERT_TRUE(sheet.Create());
+    ASSERT_TRUE(sheet.SetActivePage(&sheet.m_coordSystem));
+    CProjectCoordSystemDlg& page = sheet.m_coordSystem;
+    Click(Item(page, IDC_CP_MODE_GPS));
+    Click(Item(page, IDC_CP_USE_GEOID));
+    ::SetWindowTextW(Item(page, IDC_CP_GEOID_PATH), (L"/geoids/" + c.name).c_str());
+    sheet.SetActivePage(&sheet.m_gridGround);
+    EXPECT_EQ(Count(L"Invalid geoid file name !"), c.accepted ? 0 : 1);
+    EXPECT_EQ(sheet.GetActivePage(), c.accepted ? static_cast<CPropertyPage*>(&sheet.m_gridGround)
+                                                : static_cast<CPropertyPage*>(&sheet.m_coordSystem));
+    if (c.accepted) {
+      CQJ3File saved;
+      saved.Transformation() = sheet.Working();
+      std::vector<std::uint8_t> bytes;
+      ASSERT_EQ(saved.WriteToMemory(bytes, nullptr), 1);
+      CQJ3File read;
+      ASSERT_EQ(read.ReadFromMemory(bytes.data(), bytes.size(), nullptr), 1);
+      EXPECT_EQ(std::wstring(read.Transformation().GetGeoidFileName().GetString()), c.name);
+    } else {
+      EXPECT_NE(std::wstring(sheet.Working().GetGeoidFileName().GetString()), c.name);
+    }
+    sheet.PressButton(PSBTN_CANCEL);
+    sheet.DestroyWindow();
+  }
+}
+
 TEST_F(ControlPointsSheet, TheGeoidBrowserPutsTheChosenFileIntoThePathAndLeavingTakesIt)
 {
   const std::filesystem::path model = Folder() / "geoid" / "site model.gff";
