@@ -2,9 +2,12 @@
 #include "rigvane/machine/XMLMB3Converter.h"
 
 #include "pemrin/XMLMachineFile.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/File.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -145,13 +148,20 @@ bool CXMLMB3Converter::ReadMB3Header(HANDLE file, mb3def_FileHeader& header)
   std::vector<std::uint8_t> name(nameBytes + 2);
   if (!ReadExactly(file, name.data(), static_cast<DWORD>(name.size())))
     return false;
+  // The UTF-16 units before the last kept place (which holds the zero), a surrogate pair joined
+  // into one character and a pair that place would cut in half left out.
   const int kept = std::min<int>(header.nameCapacity, mb3def_FileHeader::kNameCapacity);
-  for (int i = 0; i < kept; ++i)
-    header.name[i] = static_cast<wchar_t>(Word(name.data() + 2 * i));
-  for (int i = kept; i < mb3def_FileHeader::kNameCapacity; ++i)
-    header.name[i] = 0;
-  if (kept > 0)
-    header.name[kept - 1] = 0;
+  std::u16string units;
+  for (int i = 0; i + 1 < kept; ++i)
+    units.push_back(static_cast<char16_t>(Word(name.data() + 2 * i)));
+  if (const std::size_t zero = units.find(u'\0'); zero != std::u16string::npos)
+    units.resize(zero);
+  else if (!units.empty() && units.back() >= 0xD800 && units.back() < 0xDC00)
+    units.pop_back();
+  const CString text = platform::FromUtf16(units);
+  std::fill(std::begin(header.name), std::end(header.name), L'\0');
+  std::copy_n(text.GetString(), std::min<int>(text.GetLength(), mb3def_FileHeader::kNameCapacity - 1),
+              header.name);
   header.count = Word(name.data() + nameBytes);
   if (!ReadDirectory(file, header.count, header.entries))
     return false;

@@ -172,6 +172,29 @@ TEST_F(MB3Converter, ALongNameIsCutToItsBuffer)
   EXPECT_EQ(header.Name, CString(std::wstring(32, L'N').c_str()));
 }
 
+// The name is held in UTF-16: a character beyond the basic plane is a surrogate pair, one
+// character of the header's name; a pair that the buffer would cut in half is left out whole.
+TEST_F(MB3Converter, ASurrogatePairInTheNameIsOneCharacterNeverCutInHalf)
+{
+  const std::wstring pair = {wchar_t(0xD834), wchar_t(0xDD1E)}; // U+1D11E as the file holds it
+  const struct {
+    std::wstring units;
+    std::wstring name;
+    const char* what;
+  } cases[] = {
+      {L"Dozer " + pair, L"Dozer \U0001D11E", "at the end"},
+      {pair + L" Dozer", L"\U0001D11E Dozer", "at the start"},
+      {std::wstring(30, L'N') + pair, std::wstring(30, L'N') + L"\U0001D11E", "filling the buffer"},
+      {std::wstring(31, L'N') + pair, std::wstring(31, L'N'), "cut in half by the buffer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    XMLMachine header;
+    ASSERT_TRUE(Convert(MB3(c.units, {}), header));
+    EXPECT_EQ(std::wstring(header.Name.GetString()), c.name);
+  }
+}
+
 TEST_F(MB3Converter, AConverterCopiesItsTables)
 {
   CXMLMB3Converter original;
