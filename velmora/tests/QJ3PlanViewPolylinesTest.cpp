@@ -131,6 +131,44 @@ TEST_F(QJ3PlanViewPolylines, SelectedPointsBecomeAPolylineWithTheirOwnElevations
   EXPECT_EQ(UndoText(view), L"&Undo polyline\tCtrl+Z");
 }
 
+// A polyline needs two vertices: with one corner drawn and no point selected, or one point
+// selected (which the command would take before the drawn corners), the Linework item is off,
+// and the command sent all the same opens no dialog, adds no polyline and takes no undo step.
+TEST_F(QJ3PlanViewPolylines, OneVertexMakesNoPolylineAndNoUndoStep)
+{
+  const struct {
+    const char* what;
+    const char* file;
+    bool selectPoint;
+    std::initializer_list<std::pair<double, double>> corners;
+  } cases[] = {
+      {"one corner drawn", "corner.qj3", false, {{10, 60}}},
+      {"one point selected beside a drawn line", "point.qj3", true, {{10, 60}, {50, 60}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3PlanView* view = Open(WriteSiteProject(c.file, L"Site"));
+    ASSERT_NE(view, nullptr);
+    CQJ3File& project = Project(view);
+    auto polylines = [&project] {
+      int n = 0;
+      for (std::uint16_t l = 0; l < project.NumberOfLayers(); ++l)
+        n += project.NumberOfPLines(l, 1);
+      return n;
+    };
+    const int before = polylines();
+    const CString undo = UndoText(view);
+    DrawPolygon(view, c.corners);
+    if (c.selectPoint)
+      project.SelectPoint(Layer(project, L"Survey"), 0, qjfile_MainSelection);
+    EXPECT_FALSE(Enabled(view, ID_MENU_NEW_POLYLINE));
+    EXPECT_FALSE(Through(view, ID_MENU_NEW_POLYLINE, {[] { PressItem(IDOK); }})) << "no dialog";
+    EXPECT_EQ(polylines(), before);
+    EXPECT_EQ(UndoText(view), undo);
+    view->GetDocument()->OnCloseDocument();
+  }
+}
+
 // The context menu's "Offset polyline...": offsets of 0 and 0 are taken, the copy lies on the
 // source and is the one selected, as one undo step.
 TEST_F(QJ3PlanViewPolylines, OffsetItemCopiesTheSelectedPolyline)

@@ -19,9 +19,10 @@ void CQJ3PlanView::OnNewPolyline()
 
 void CQJ3PlanView::OnUpdateNewPolyline(CCmdUI* pCmdUI)
 {
+  // Selected points go before the drawn corners, as NewPolyline takes them; either needs two.
   CQJ3Doc* doc = GetDocument();
-  pCmdUI->Enable(doc && doc->Project() &&
-                 (!m_polygonPoints.empty() || doc->Project()->TotalNumberSelectedPoints() > 1));
+  const std::uint32_t points = doc && doc->Project() ? doc->Project()->TotalNumberSelectedPoints() : 0;
+  pCmdUI->Enable(doc && doc->Project() && (points > 0 ? points > 1 : m_polygonPoints.size() > 1));
 }
 
 void CQJ3PlanView::NewPolyline(CQJ3File& project)
@@ -40,6 +41,9 @@ void CQJ3PlanView::NewPolyline(CQJ3File& project)
     for (INT_PTR i = 0; i < points && i < selected->pointLayers.GetSize(); ++i)
       dialog.m_vertices.push_back(project.PointNEZ(selected->pointLayers[i], selected->points[i]));
   }
+  // One vertex makes no line: nothing to ask, nothing to record.
+  if (dialog.m_vertices.size() < 2)
+    return;
   if (dialog.DoModal() != IDOK)
     return;
   project.SetDefaultLayer(dialog.m_layer);
