@@ -557,6 +557,7 @@ CGeoTIN& CGeoTIN::operator=(const CGeoTIN& other)
     MaxMinNEE();
     m_contourBase = other.m_contourBase;
     m_contoursNeedRebuilding = 1; // contour records are not shared; the copy rebuilds them on demand
+    m_contourBuildingAllowed = other.m_contourBuildingAllowed;
     m_gridNeedsRebuilding = other.m_gridNeedsRebuilding;
     m_gridSpacing = other.m_gridSpacing;
     m_triangleColor = other.m_triangleColor;
@@ -577,6 +578,9 @@ CGeoTIN& CGeoTIN::operator=(const CGeoTIN& other)
     m_description = other.m_description;
     m_filePath = other.m_filePath;
     m_sectionsNeedRebuilding = 1;
+    // Contours the other has built are built again here, so the copy draws what the other drew.
+    if (other.m_contourPoints && !other.m_contoursNeedRebuilding)
+      BuildContours(other.m_contourInterval, other.m_contourOffset);
     m_modified = 1;
   } catch (const std::bad_alloc&) {
     Reset();

@@ -826,6 +826,44 @@ TEST(CGeoTIN, AssignmentCopiesDeeply)
   EXPECT_NE(copy.ClosestPointWithinTolerance(inside, 10.0, 1), GEOTIN_NONE);
 }
 
+// A copy takes whether contours may be built, and the contours its source has built: a copied
+// surface draws the contours the source drew, and builds them on demand as the source would.
+TEST(CGeoTIN, ACopyHasTheContoursItsSourceHas)
+{
+  const struct {
+    const char* what;
+    bool allowed, built;
+  } cases[] = {
+      {"built", true, true},
+      {"allowed, not built", true, false},
+      {"not allowed", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGeoTIN source;
+    // A 10 m square rising 8 m to the east.
+    const double corners[] = {0, 0, 10, 0, 10, 10, 10, 10, 18, 10, 0, 18};
+    const int triangles[] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(source.SetTINData(corners, 4, triangles, 2, nullptr, 0, nullptr, nullptr, nullptr));
+    source.AllowContourBuilding(c.allowed ? 1 : 0);
+    if (c.built)
+      source.BuildContours(1.0, 0.0);
+    CGeoTIN assigned;
+    assigned = source;
+    CGeoTIN constructed(source);
+    for (const CGeoTIN* copy : {&assigned, &constructed}) {
+      EXPECT_EQ(copy->IsContourBuildingAllowed(), source.IsContourBuildingAllowed());
+      EXPECT_EQ(copy->NumberOfContourSegments(), source.NumberOfContourSegments());
+    }
+    if (c.built)
+      EXPECT_GT(assigned.NumberOfContourSegments(), 0u);
+    assigned.BuildContours(2.0, 0.0);
+    source.BuildContours(2.0, 0.0);
+    EXPECT_EQ(assigned.NumberOfContourSegments(), source.NumberOfContourSegments())
+        << "built on demand alike";
+  }
+}
+
 TEST(CGeoTIN, GridTransformOfAnEmptyTinChangesNothing)
 {
   CGeoTIN tin;

@@ -6,6 +6,7 @@
 // back buffer's size.
 #include "SimulationViewFixture.h"
 
+#include "velmora/QJ3Doc.h"
 #include "velmora/render3d/IrrSkyObject.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/SimulationResource.h"
@@ -486,6 +487,36 @@ TEST_F(SimulationViewTest, FocusCameraHereCirclesThePickedGround)
   EXPECT_NEAR(at.X, expected.X, 0.2f);
   EXPECT_NEAR(at.Z, expected.Z, 0.2f);
   EXPECT_NEAR(at.Y, expected.Y, 0.05f);
+}
+
+// The view's terrain is a copy of the project's TIN: while the project shows its contours, the
+// copy has them too, each contour segment a line of the terrain.
+TEST_F(SimulationViewTest, TheTerrainHasTheContoursTheProjectShows)
+{
+  auto* doc = dynamic_cast<CQJ3Doc*>(AfxGetDocManager()->OpenDocumentFile(Wide(Folder() / "sim.qj3")));
+  ASSERT_NE(doc, nullptr);
+  CGeoTIN* tin = doc->Project()->Tin(0);
+  ASSERT_NE(tin, nullptr);
+  // Rising 8 m to the east across the square.
+  const double corners[] = {1990, 4990, 10, 1990, 5010, 10, 2010, 5010, 18, 2010, 4990, 18};
+  const int triangles[] = {0, 1, 2, 0, 2, 3};
+  ASSERT_TRUE(tin->SetTINData(corners, 4, triangles, 2, nullptr, 0, nullptr, nullptr, nullptr));
+  doc->m_dContourInterval = 1.0;
+  doc->m_nPlanDrawFlags |= 0x00100000; // contours shown
+  doc->BuildProjectContours();
+  const std::uint32_t segments = tin->NumberOfContourSegments();
+  ASSERT_GT(segments, 0u);
+  CSimulationView* view = OpenOnTin();
+  ASSERT_NE(view, nullptr);
+  TerrainSceneNode* node = view->Scene()->Terrain()->node;
+  ASSERT_NE(node, nullptr);
+  std::size_t vertices = 0;
+  node->Tree().ForEachLeaf([&](const TerrainTree::Node& leaf) {
+    for (const auto& mesh : leaf.LineMeshes)
+      vertices += mesh->Vertices.size();
+  });
+  EXPECT_EQ(vertices, 2u * segments);
+  EXPECT_TRUE(node->ContoursVisible);
 }
 
 TEST_F(SimulationViewTest, ContoursAreOnlyOfferedForATin)
