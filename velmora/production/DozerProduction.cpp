@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cwctype>
+#include <filesystem>
 #include <limits>
 
 namespace dozerproduction {
@@ -335,6 +337,8 @@ CDozerProduction::CDozerProduction()
     m_slowMotion = true;
     m_pause = static_cast<int>(*pause);
   }
+  if (const char* hold = std::getenv("VELMORA_PRODUCTION_HOLD_END"))
+    m_holdEndFile = hold;
 }
 
 CDozerProduction::~CDozerProduction()
@@ -819,6 +823,7 @@ bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
     m_periodPositions.clear();
     SetStep(index + 1);
   }
+  HoldTheEnd();
 
   // The report workbook takes the activities of the run from the database before the positions go.
   const bool database = query.m_dataSource == CQueryAction::kDatabase;
@@ -875,6 +880,18 @@ bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
   m_views.NotifyViews(CompletedMessage(), cancelled ? 0 : 1);
   TakeResultsIntoProject();
   return true;
+}
+
+void CDozerProduction::HoldTheEnd()
+{
+  if (m_holdEndFile.empty() || !m_pauseFor)
+    return;
+  // Bounded, so that a test that never lets the run end leaves no worker behind for long.
+  constexpr int kLookMs = 20, kMostMs = 120000;
+  std::error_code error;
+  for (int waited = 0; waited < kMostMs && !m_cancel && !std::filesystem::exists(m_holdEndFile, error);
+       waited += kLookMs)
+    m_pauseFor(kLookMs);
 }
 
 void CDozerProduction::TakeResultsIntoProject()

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CDozerPushGrid;
@@ -168,6 +169,9 @@ public:
   void TakeResultsIntoProject();
 
   // --- Steps of the calculation ---
+  // Waits, after the last position, until the hold file of a watching test exists (or the run is
+  // cancelled); returns at once when no hold is set.
+  void HoldTheEnd();
   // Loads the positions of [start, end] (local milliseconds) and creates their dozers: through
   // the position source when one is set, else from the site database.
   bool LoadMachinePositions(const CQueryAction& query, std::int64_t start, std::int64_t end);
@@ -209,6 +213,9 @@ public:
   bool m_showPositions = false;
   // The slow motion's pause of the worker (milliseconds): a sleep, replaced by tests.
   std::function<void(int)> m_pauseFor;
+  // A test of the running program that watches the run's last positions holds its end until this
+  // file exists (VELMORA_PRODUCTION_HOLD_END); empty: no hold.
+  std::string m_holdEndFile;
   // The settings the dozers' dimensions come from (the application's when null).
   const CAppSettings* m_pSettings = nullptr;
 

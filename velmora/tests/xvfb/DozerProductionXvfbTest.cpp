@@ -404,7 +404,11 @@ protected:
 
 TEST_F(DozerProductionOnX, ARunFromTheQuerySheetCutsTheLineAndEndsWithTheResultsShownAndOpened)
 {
-  // Eight positions: the blade from east 1002 to 1016, over columns 0 to 17 of row 10.
+  // Eight positions: the blade from east 1002 to 1016, over columns 0 to 17 of row 10. The run
+  // holds its end until the test has seen the cut line: a slow machine may draw the line only
+  // after the last position, and the completed run's dialog would cover it.
+  const fs::path hold = m_work / "hold-end";
+  m_environment.push_back("VELMORA_PRODUCTION_HOLD_END=" + hold.string());
   ASSERT_NO_FATAL_FAILURE(Start(8, 200));
   const std::uint32_t ground = CellColour(m_plan, m_plan.shot, kCutColumns[0], kLineRow);
   const xgrab::Picture idle = Settled();
@@ -418,6 +422,7 @@ TEST_F(DozerProductionOnX, ARunFromTheQuerySheetCutsTheLineAndEndsWithTheResults
     Shot("no-progress.ppm");
   EXPECT_GT(progress.width, 0) << "the status bar did not show the run's progress";
   ASSERT_NO_FATAL_FAILURE(WaitForCutLine());
+  std::ofstream(hold).put('\n');
 
   // The end: the results dialog with the grid's row and the dozer's, and the results folder.
   ASSERT_TRUE(Becomes(kCompleted)) << "\"" << ActiveCaption() << "\"";
