@@ -328,7 +328,7 @@ bool CAsciiIO::AllFilledLocked() const
 {
   // An empty identifier stands nowhere in a line; it never holds the packet back.
   for (const CString& identifier : m_identifiers)
-    if (!identifier.IsEmpty() && m_record.Find(identifier) >= 0)
+    if (!identifier.IsEmpty() && FindUnfilledLocked(identifier, 0) >= 0)
       return false;
   return true;
 }
@@ -341,6 +341,31 @@ void CAsciiIO::MakePacketLocked()
     m_packetReady = !m_packet.empty();
   }
   m_record = m_format;
+  m_filled.assign(static_cast<std::size_t>(m_record.GetLength()), false);
+}
+
+int CAsciiIO::FindUnfilledLocked(const CString& identifier, int start) const
+{
+  const int length = identifier.GetLength();
+  for (int at = m_record.Find(identifier, start); at >= 0; at = m_record.Find(identifier, at + 1)) {
+    const auto first = m_filled.begin() + at;
+    if (std::none_of(first, first + length, [](bool filled) { return filled; }))
+      return at;
+  }
+  return -1;
+}
+
+void CAsciiIO::ReplaceLocked(const CString& identifier, const CString& value)
+{
+  const int length = identifier.GetLength();
+  if (length == 0)
+    return;
+  for (int at = FindUnfilledLocked(identifier, 0); at >= 0;
+       at = FindUnfilledLocked(identifier, at + value.GetLength())) {
+    m_record = m_record.Left(at) + value + m_record.Mid(at + length);
+    const auto first = m_filled.erase(m_filled.begin() + at, m_filled.begin() + at + length);
+    m_filled.insert(first, static_cast<std::size_t>(value.GetLength()), true);
+  }
 }
 
 std::string CAsciiIO::TakePacket()
@@ -359,7 +384,7 @@ void CAsciiIO::Fill(std::initializer_list<std::pair<const wchar_t*, CString>> va
 {
   std::lock_guard<std::mutex> hold(m_lock);
   for (const auto& [identifier, value] : values)
-    m_record.Replace(identifier, value);
+    ReplaceLocked(identifier, value);
 }
 
 void CAsciiIO::KeepLastPosition(double easting, double northing, double elevation)
@@ -514,7 +539,7 @@ void CAsciiIO::SetData(const CString& identifier, const CString& value)
 {
   std::lock_guard<std::mutex> hold(m_lock);
   if (!identifier.IsEmpty())
-    m_record.Replace(identifier, value);
+    ReplaceLocked(identifier, value);
   if (AllFilledLocked())
     MakePacketLocked();
 }

@@ -115,6 +115,12 @@ private:
   // Replaces each (identifier, value) in the working record, in order.
   void Fill(std::initializer_list<std::pair<const wchar_t*, CString>> values);
   bool AllFilledLocked() const;
+  // The first place from `start` on where `identifier` stands in the template's own text of the
+  // working record, or -1: text a value put there is never searched.
+  int FindUnfilledLocked(const CString& identifier, int start) const;
+  // Replaces every place FindUnfilledLocked finds by `value`, so a value holding an identifier
+  // (a surface named "ELEVATION 2") reaches the device as it came and never holds the line back.
+  void ReplaceLocked(const CString& identifier, const CString& value);
   void MakePacketLocked();
   void SetIdleLocked();
   // The next bytes to send: the ready packet, else the idle text.
@@ -139,6 +145,8 @@ private:
   mutable std::mutex m_lock;
   CString m_format;
   CString m_record;
+  // One flag per character of m_record: true where a value put it.
+  std::vector<bool> m_filled;
   std::vector<CString> m_identifiers;
   std::string m_packet;
   bool m_packetReady = false;

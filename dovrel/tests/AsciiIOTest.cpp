@@ -299,6 +299,51 @@ TEST_F(AsciiIOTest, SetDataTestsForCompletenessEvenForAnIdentifierNotInTheLine)
   EXPECT_EQ(Period(), "X=1;E=2.000");
 }
 
+// A name a value brings may hold an identifier's text (a surface the user named "NORTHING BANK"):
+// it reaches the device as it came, and the line it stands in is complete and goes out.
+TEST_F(AsciiIOTest, AValueHoldingAnIdentifierIsSentAsItCame)
+{
+  const struct {
+    const char* what;
+    const wchar_t* format;
+    std::vector<CString> identifiers;
+    std::function<void(CAsciiIO&)> set;
+    const char* sent;
+  } cases[] = {
+      {"a name filled after the identifier it holds",
+       L"S=TARGETSURFACE;N=NORTHING",
+       {L"TARGETSURFACE", L"NORTHING"},
+       [](CAsciiIO& d) {
+         CGeoPoint point(1000.25, 2000.5, 50.0);
+         d.SetPosition(point, 0, 0, '1', '0');
+         d.SetTarget(L"P1", L"NORTHING BANK", L"", L"", 0.0);
+       },
+       "S=NORTHING BANK;N=1000.250"},
+      {"a name filled before the identifier it holds",
+       L"P=TARGETPT;S=TARGETSURFACE",
+       {L"TARGETPT"},
+       [](CAsciiIO& d) { d.SetTarget(L"TARGETSURFACE", L"Finish", L"", L"", 0.0); },
+       "P=TARGETSURFACE;S=Finish"},
+      {"a value holding its own identifier",
+       L"X=QQ;E=EASTING",
+       {L"QQ", L"EASTING"},
+       [](CAsciiIO& d) {
+         d.SetData(L"QQ", L"QQ7");
+         CGeoPoint point(1.0, 2.0, 3.0);
+         d.SetPosition(point, 0, 0, '1', '0');
+       },
+       "X=QQ7;E=2.000"},
+  };
+  for (const auto& c : cases) {
+    Make(Record(peer_.Port(), c.format, c.identifiers));
+    io_->SendPacket();
+    c.set(*io_);
+    EXPECT_TRUE(io_->SendPacket()) << c.what;
+    EXPECT_EQ(Period(), std::string(c.sent)) << c.what;
+    io_.reset();
+  }
+}
+
 TEST_F(AsciiIOTest, ALineLongerThanThePacketSpaceIsNeverSentNorCut)
 {
   const std::wstring pad(1020, L'x');
