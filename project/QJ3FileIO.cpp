@@ -381,6 +381,9 @@ private:
       for (const qjfile_PLine& pl : l.plines) {
         if (pl.vertices.size() < 2)
           continue;
+        // The vertex count is 16 bits: a longer list would read back cut to its low bits.
+        if (pl.vertices.size() > qjfile_MaxRecords16)
+          return ok_ = false;
         designfile::Encoder r(32);
         if (!AppendVertices(pl.vertices, l.originEast, l.originNorth, r))
           return false;
@@ -875,7 +878,7 @@ private:
       r.U16(region.layer);
       r.U64(region.creationTime);
       r.U16(region.id);
-      if (!AppendVertices(region.vertices, 0.0, 0.0, r))
+      if (region.vertices.size() > qjfile_MaxRecords16 || !AppendVertices(region.vertices, 0.0, 0.0, r))
         return false;
       r.U16(static_cast<std::uint16_t>(region.vertices.size()));
       if (!Append(kRegions, r))

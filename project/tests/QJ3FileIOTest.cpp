@@ -285,6 +285,64 @@ TEST(QJ3FileWriteTest, BulgesOfALongPolylineSpanTwoChunks)
   EXPECT_EQ(1u, HeaderCount(file, 12));
 }
 
+// The vertex counts of polylines and regions are 16 bits in the file. A vertex list given whole (a
+// polyline draped over a TIN, a break line cut by a section, a region made of such a polyline) can
+// be longer: the project keeps it, but a file of it would read back with the count's low 16 bits,
+// so the write is refused and an earlier file left as it was.
+TEST(QJ3FileWriteTest, VertexListsLongerThanTheirCountsNameAreNotWritten)
+{
+  struct Case {
+    std::size_t vertices;
+    bool region; // the list ends as a region of the closed polyline, the polyline purged
+    bool written;
+  };
+  for (const Case c : {Case{qjfile_MaxRecords16, false, true}, Case{qjfile_MaxRecords16 + 1, false, false},
+                       Case{qjfile_MaxRecords16 + 3, false, false}, Case{qjfile_MaxRecords16, true, true},
+                       Case{qjfile_MaxRecords16 + 1, true, false}}) {
+    SCOPED_TRACE(testing::Message() << c.vertices << (c.region ? " in a region" : " in a polyline"));
+    CQJ3File f;
+    const std::uint16_t layer = f.CreateNewLayer(L"Draped", 1, L"1", L"");
+    const std::uint16_t p = AddPolyline(f, layer, {{0, 0, 0, 0}, {1, 0, 0, 0}});
+    qjfile_VertexList list;
+    for (std::size_t i = 0; i < c.vertices; ++i)
+      list.push_back(qjfile_PLVertex{
+          geo_nee{1000.0 + 0.01 * double(i), 2000.0 + 0.001 * double(i % 7), 10.0}, 0.0, 0, {}});
+    if (c.region)
+      list[list.size() - 1] = list[0]; // a closed polyline
+    f.SetPLine(layer, p, list);
+    ASSERT_EQ(f.LayerRecord(layer).plines[p].vertices.size(), c.vertices);
+    if (c.region) {
+      ASSERT_NE(f.AddRegion(L"Area", layer, p, 0, layer, 0, 0), qjfile_None16);
+      f.DeletePLines(layer, true);
+      ASSERT_EQ(f.Region(0)->vertices.size(), c.vertices);
+    }
+
+    Bytes file;
+    qjfile_Error error = qjfile_NoError;
+    ASSERT_EQ(f.WriteToMemory(file, &error), c.written ? 1 : 0);
+    if (c.written) {
+      CQJ3File back;
+      ASSERT_EQ(back.ReadFromMemory(file.data(), file.size(), nullptr), 1);
+      if (c.region) {
+        ASSERT_EQ(back.NumberOfRegions(), 1);
+        EXPECT_EQ(back.Region(0)->vertices.size(), c.vertices);
+      } else {
+        EXPECT_EQ(back.LayerRecord(layer).plines[p].vertices.size(), c.vertices);
+      }
+    }
+
+    project_test::TempFolder dir;
+    const CString path = dir.File("kept.qj3");
+    CQJ3File earlier;
+    earlier.CreateNewLayer(L"Earlier", 1, L"1", L"");
+    ASSERT_EQ(earlier.Write(path, &error), 1);
+    EXPECT_EQ(f.Write(path, &error), c.written ? 1 : 0);
+    CQJ3File onDisk;
+    ASSERT_EQ(onDisk.Read(path, &error, nullptr), 1);
+    EXPECT_STREQ(onDisk.LayerName(0), c.written ? L"Draped" : L"Earlier");
+  }
+}
+
 namespace {
 
 Bytes FullHeader()
