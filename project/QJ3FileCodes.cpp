@@ -112,6 +112,12 @@ std::uint16_t CQJ3File::AddPointExtendedCode(std::uint16_t table, const wchar_t*
   std::uint16_t position;
   auto found = t.index.find(key);
   if (found == t.index.end()) {
+    // Entries are numbered in 16 bits with 0xFFFF for none: a dictionary that full takes no
+    // further text, and a number past it would name another point's text.
+    if (t.texts.size() >= qjfile_None16) {
+      t.last = key;
+      return qjfile_None16;
+    }
     position = static_cast<std::uint16_t>(t.texts.size());
     t.texts.push_back(key);
     t.index.emplace(key, std::make_pair(position, time));

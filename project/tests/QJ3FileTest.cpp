@@ -539,6 +539,38 @@ TEST(QJ3Codes, DictionariesKeepOneEntryPerText)
   EXPECT_TRUE(f.GetExtendedPointCodes(9).empty());
 }
 
+// A dictionary's entries are numbered in 16 bits, 0xFFFF naming none: a full dictionary takes no
+// further text, so a point whose description finds no room has none, never another point's. The
+// 65536th text was numbered 0xFFFF (no description) and the next 0 (the first point's), and the
+// file saved them so.
+TEST(QJ3Codes, AFullDictionaryGivesNoPointAnotherPointsText)
+{
+  CQJ3File f;
+  const std::uint16_t layer = f.CreateNewLayer(CString(L"Stakes"), 1, nullptr, nullptr);
+  const std::uint32_t points = qjfile_None16 + 2;
+  for (std::uint32_t i = 0; i < points; ++i) {
+    const std::wstring description = L"Stake " + std::to_wstring(i);
+    AddGridPoint(f, layer, 100.0 + i, 200.0, 10.0, L"", description.c_str());
+  }
+  ASSERT_EQ(f.NumberOfPoints(layer, 0), points);
+  EXPECT_EQ(f.GetPointDescriptions().size(), qjfile_None16);
+  EXPECT_EQ(f.AddPointDescription(L"One more", 0), qjfile_None16);
+  EXPECT_EQ(f.AddPointDescription(L"Stake 17", 0), 17) << "a text held keeps its number";
+
+  std::vector<std::uint8_t> file;
+  ASSERT_EQ(f.WriteToMemory(file, nullptr), 1);
+  CQJ3File back;
+  ASSERT_EQ(back.ReadFromMemory(file.data(), file.size(), nullptr), 1);
+  for (const CQJ3File* p : {&f, &back}) {
+    for (std::uint32_t i : {0u, 1u, 17u, std::uint32_t(qjfile_None16) - 1}) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(p->PointDescription(layer, i), CString((L"Stake " + std::to_wstring(i)).c_str()));
+    }
+    for (std::uint32_t i = qjfile_None16; i < points; ++i)
+      EXPECT_EQ(p->PointDescription(layer, i), CString()) << i;
+  }
+}
+
 TEST(QJ3Codes, DrilledDepthComesFromTheFirstVerticalColumn)
 {
   CQJ3File f;
