@@ -64,6 +64,9 @@ void CQJ3File::AppendCopiedPLine(std::uint16_t layer, qjfile_PLine&& pline, bool
 {
   EnsureLinework();
   qjfile_Layer& l = *m_layers[layer];
+  // Polylines are numbered in 16 bits: a full layer takes no further copy.
+  if (l.plines.size() >= qjfile_MaxRecords16)
+    return;
   l.plines.push_back(std::move(pline));
   const auto p = static_cast<std::uint16_t>(l.plines.size() - 1);
   m_plineIndex->InsertPolyline(this, layer, p);

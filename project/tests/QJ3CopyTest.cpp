@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -114,6 +118,58 @@ TEST(QJ3Copy, LineworkBulgesAndLayersByName)
   g.CopySelectedPLines(lines, nullptr);
   ASSERT_EQ(g.NumberOfPLines(0, 1), 1);
   EXPECT_EQ(g.PLineVertexFlags(0, 0, 0), 0);
+}
+
+// A layer's polylines are numbered in 16 bits: copies into a layer that fills take the room left
+// and leave the rest out. The 65536th copy wrapped the layer's count to 0 and its number to that
+// of the first polyline, and a save kept only the first 65535.
+TEST(QJ3Copy, CopiedPolylinesStopAtAFullLayer)
+{
+  const std::size_t room = qjfile_MaxRecords16 - 1; // the target's layer already holds one
+  auto target = [] {
+    auto f = std::make_unique<CQJ3File>();
+    const std::uint16_t l = f->CreateNewLayer(CString(L"Edges"), 2, nullptr, nullptr);
+    qj3_test::AddPolyline(*f, l, {{0, 0, 0, 0}, {1, 1, 0, 0}});
+    return f;
+  };
+  auto vertex = [](std::size_t k, int end) { return geo_nee{double(k), 10.0 * end, 0.0}; };
+  const std::vector<std::pair<const char*, std::function<void(CQJ3File&)>>> copies = {
+      {"project polylines",
+       [&](CQJ3File& f) {
+         CQJ3File source;
+         const std::uint16_t l = source.CreateNewLayer(CString(L"Edges"), 2, nullptr, nullptr);
+         for (std::size_t k = 0; k < room + 2; ++k)
+           qj3_test::AddPolyline(source, l, {{double(k), 0, 0, 0}, {double(k), 10, 0, 0}});
+         ASSERT_EQ(f.CopyPolylines(source, nullptr, qjfile_AllLayers, qjfile_AllLayers), 1);
+       }},
+      {"linework",
+       [&](CQJ3File& f) {
+         CLN3File source;
+         const std::uint16_t l = source.CreateNewLayer(L"Edges", 8);
+         for (std::size_t k = 0; k < room + 2; ++k) {
+           const std::uint16_t p = source.CreateNewPLine(l, 0, 0);
+           source.AddPLineVertex(l, p, vertex(k, 0), 0);
+           source.AddPLineVertex(l, p, vertex(k, 1), 0);
+         }
+         ASSERT_EQ(f.CopyLN3Linework(source, nullptr), 1);
+       }},
+  };
+  for (const auto& [what, copy] : copies) {
+    SCOPED_TRACE(what);
+    const std::unique_ptr<CQJ3File> f = target();
+    copy(*f);
+    ASSERT_EQ(f->NumberOfLayers(), 1);
+    ASSERT_EQ(f->NumberOfPLines(0, 1), qjfile_MaxRecords16);
+    EXPECT_EQ(f->LayerRecord(0).plines.size(), qjfile_MaxRecords16);
+    EXPECT_EQ(f->PLineNEZ(0, qjfile_MaxRecords16 - 1, 0).north, double(room - 1));
+    EXPECT_EQ(qj3_test::CheckPolylineIndex(*f), "");
+
+    std::vector<std::uint8_t> file;
+    ASSERT_EQ(f->WriteToMemory(file, nullptr), 1);
+    CQJ3File back;
+    ASSERT_EQ(back.ReadFromMemory(file.data(), file.size(), nullptr), 1);
+    EXPECT_EQ(back.NumberOfPLines(0, 1), qjfile_MaxRecords16);
+  }
 }
 
 TEST(QJ3Copy, ProjectLinesAndLabelsLeaveSelectionBehind)
