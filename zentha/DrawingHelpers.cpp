@@ -155,6 +155,16 @@ bool ClipWindowLine(double& x0, double& y0, double& x1, double& y1, double left,
   return true;
 }
 
+bool FarOffWindow(double x, double y)
+{
+  return !(std::fabs(x) < kFarWindowPixels && std::fabs(y) < kFarWindowPixels); // a NaN is not near
+}
+
+bool FarOffWindow(POINT w)
+{
+  return FarOffWindow(static_cast<double>(w.x), static_cast<double>(w.y));
+}
+
 } // namespace qelv_util
 
 namespace {

@@ -48,6 +48,15 @@ COLOR16 DarkenedChannel(BYTE channel, float factor);
 bool ClipWindowLine(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
                     double bottom);
 
+// A window coordinate this many pixels or more out lies off any view: a mark of a few pixels about
+// it could not reach the view, and its pixels past the int range would wrap round and cross the
+// whole view. Such a mark is left out.
+constexpr double kFarWindowPixels = 1e6;
+
+// True when the window position (x, y) lies that far off any view, or either is not a number.
+bool FarOffWindow(double x, double y);
+bool FarOffWindow(POINT w);
+
 } // namespace qelv_util
 
 namespace qelv_lib {

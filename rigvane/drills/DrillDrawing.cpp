@@ -71,21 +71,11 @@ void Line(CDC* dc, POINT a, POINT b)
   dc->LineTo(b.x, b.y);
 }
 
-// A window point this far out lies off any view. A plan view cuts a point past the int range to
-// the end of that range, where the arms a cross adds about it would wrap round and cross the
-// whole view; such a point draws no cross, which could not reach the view anyway.
-constexpr LONG kFarPixels = 1000000;
-
-bool FarOff(POINT w)
-{
-  return w.x < -kFarPixels || w.x > kFarPixels || w.y < -kFarPixels || w.y > kFarPixels;
-}
-
 // A circle about a centre far off (the small radii drawn here cannot reach a view from there) is
 // left out: its bounds would wrap round past the int range.
 void Circle(CDC* dc, POINT c, int radius)
 {
-  if (FarOff(c))
+  if (qelv_util::FarOffWindow(c))
     return;
   dc->Ellipse(c.x - radius, c.y - radius, c.x + radius, c.y + radius);
 }
@@ -343,15 +333,17 @@ void CDrillMachine::DrawPlanToDC(CDC* dc, COLORREF background, MachineToWindowFn
     dc->SelectObject(&marks);
     // The cross hairs at the primary point of interest, from the copy in grid.
     if (pose.head.primaryOk) {
+      // A plan view cuts a point past the int range to the end of that range, where the arms
+      // would wrap round and cross the whole view; a point that far off draws no cross.
       const POINT w = PlanPixel(toWindow, view, pose.head.primary, nullptr);
-      if (!FarOff(w)) {
+      if (!qelv_util::FarOffWindow(w)) {
         Line(dc, POINT{w.x, w.y + kCrossArm}, POINT{w.x, w.y - kCrossArm});
         Line(dc, POINT{w.x - kCrossArm, w.y}, POINT{w.x + kCrossArm, w.y});
       }
     }
     if (plane) {
       const POINT w = PlanPixel(toWindow, view, surface.EndPt(), nullptr);
-      if (!FarOff(w)) {
+      if (!qelv_util::FarOffWindow(w)) {
         Line(dc, POINT{w.x - kCrossArm, w.y}, POINT{w.x + kCrossArm, w.y});
         Line(dc, POINT{w.x, w.y - kCrossArm}, POINT{w.x, w.y + kCrossArm});
       }

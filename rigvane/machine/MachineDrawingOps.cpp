@@ -12,6 +12,7 @@
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObject.h"
 #include "rigvane/machine/MachineDrawing.h"
+#include "zentha/DrawingHelpers.h"
 
 #include <cmath>
 #include <memory>
@@ -29,16 +30,6 @@ constexpr float kDrawDotSpacing = 10.0f;
 // A total station's path without a measured distance is drawn this long (metres).
 constexpr double kDrawUnmeasuredPathLength = 300.0;
 constexpr double kDrawPi = 3.14159265358979323846;
-
-// A window point this far out lies off any view. A plan view cuts a point past the int range to
-// the end of that range, where the few pixels a symbol adds about it would wrap round and cross
-// the whole view; such a point draws no symbol, which could not reach the view anyway.
-constexpr LONG kDrawFarPixels = 1000000;
-
-bool DrawFarOff(POINT w)
-{
-  return w.x < -kDrawFarPixels || w.x > kDrawFarPixels || w.y < -kDrawFarPixels || w.y > kDrawFarPixels;
-}
 
 POINT DrawMapped(MachineToWindowFn toWindow, void* view, CGeoPoint point, CGeo7PTrans* trans)
 {
@@ -181,8 +172,10 @@ void CMachine::DrawPlanViewCrossHairsAtPPOI(CDC* dc, MachineToWindowFn toWindow,
   CGeoPoint point(0.0, 0.0, 0.0);
   if (!GetPointOfInterest(m_poiImplement[1], m_poiName[1], point, false))
     PrimaryPointOfInterest(point, false);
+  // A plan view cuts a point past the int range to the end of that range, where the arms added
+  // about it would wrap round and cross the whole view; a point that far off draws no cross.
   const POINT w = DrawMapped(toWindow, view, point, &trans);
-  if (DrawFarOff(w))
+  if (qelv_util::FarOffWindow(w))
     return;
   dc->MoveTo(w.x, w.y + kDrawCrossHairArm);
   dc->LineTo(w.x, w.y - kDrawCrossHairArm);
@@ -201,8 +194,9 @@ void CMachine::DrawPlanViewTransmitters(CDC* dc, COLORREF, MachineToWindowFn toW
     CGeoPoint station;
     if (!sensor->StationPos(station) || !station.Ok2DGrid())
       continue;
+    // As the cross hairs: a station that far off draws no symbol, whose size would wrap round.
     const POINT w = DrawMapped(toWindow, view, station, nullptr);
-    if (!DrawFarOff(w)) {
+    if (!qelv_util::FarOffWindow(w)) {
       dc->Ellipse(w.x, w.y, w.x + kDrawStationSymbolSize, w.y + kDrawStationSymbolSize);
       const POINT triangle[3] = {{w.x + 14, w.y + 4}, {w.x + 22, w.y + 18}, {w.x + 6, w.y + 18}};
       dc->Polygon(triangle, 3);

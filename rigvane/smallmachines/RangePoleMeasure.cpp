@@ -31,8 +31,6 @@ namespace rangepole_measure {
 constexpr double kNoValue = 2e-308;
 constexpr DWORD kCrossHairsOnly = 2;
 constexpr int kCrossHalf = 10;
-// Window coordinates beyond this are off any view.
-constexpr double kFarPixels = 1e6;
 constexpr double kAntennaRadiusOfMetre = 0.4;
 constexpr double kBoxWidthOfMetre = 0.35;
 constexpr double kBoxHeightOfMetre = 0.7;
@@ -409,8 +407,7 @@ void CRangePole::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& view
   tip.GridTransform(viewTrans);
   // A tip far off the view, or one without a number, has no cross in it; its window pixels past
   // the int range would wrap round and draw the cross's arms across the whole view.
-  if (!(std::fabs(tip.Easting()) < rangepole_measure::kFarPixels &&
-        std::fabs(tip.Northing()) < rangepole_measure::kFarPixels))
+  if (qelv_util::FarOffWindow(tip.Easting(), tip.Northing()))
     return;
   rangepole_measure::KeepTools keep(dc);
   CPen pen;

@@ -21,8 +21,6 @@ constexpr std::size_t kMaxSurfaces = 65535;
 // The main surface's pieces marked for the dotted pen.
 constexpr std::uint32_t kDottedPiece = 0x10000;
 constexpr int kLabelFontHeight = 14;
-// Window coordinates beyond this are off any view.
-constexpr double kFarPixels = 1e6;
 
 POINT ToWindow(const MultiProfileFrame& frame, const geo_nee& p) { return ProfileWorldToWindow(*frame.trans, p); }
 
@@ -225,7 +223,7 @@ void CMultiProfileSections::Ticks(CDC& dc, const MultiProfileFrame& frame, const
     // past the int range would wrap round and draw the tick down the whole view.
     geo_nee w = point;
     frame.trans->Transform(w);
-    if (!(std::fabs(w.elev) < kFarPixels && std::fabs(w.north) < kFarPixels))
+    if (qelv_util::FarOffWindow(w.elev, w.north))
       continue;
     const POINT p = ToWindow(frame, point);
     dc.MoveTo(p.x, p.y - 10);

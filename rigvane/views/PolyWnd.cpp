@@ -32,8 +32,6 @@ namespace {
 
 constexpr double kUnitsPerMetre = 50.0;
 constexpr double kSnap = 8.0;
-// Window coordinates beyond this are off any board, labels and marks included.
-constexpr double kFarPixels = 1e6;
 constexpr COLORREF kKey = RGB(128, 128, 0);
 
 bool Near(double a, double b)
@@ -426,7 +424,7 @@ void CPolyWnd::RenderOffsets(CDC& dc)
     const double wy = m_originY + (kUnitsPerMetre * v + m_panY) * m_zoom;
     // A point far off the board, or one without a number, has no mark on it; its pixels past
     // the int range would wrap round onto the board.
-    if (!(std::fabs(wx) < kFarPixels && std::fabs(wy) < kFarPixels))
+    if (qelv_util::FarOffWindow(wx, wy))
       continue;
     const int x = static_cast<int>(wx);
     const int y = static_cast<int>(wy);

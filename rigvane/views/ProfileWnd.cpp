@@ -17,8 +17,6 @@ namespace {
 // elevation machine and the range pole.
 constexpr UINT kGenericElevationStringId = 13463;
 constexpr UINT kRangePoleStringId = 13835;
-// Window coordinates beyond this are off any view.
-constexpr double kFarPixels = 1e6;
 // The label font: the face of string 13110 at 24 points.
 constexpr const wchar_t* kLabelFace = L"Arial bold";
 
@@ -293,7 +291,7 @@ void CProfileWnd::DrawCross(CDC& dc)
   // past the int range would wrap round and draw the cross's arms across the whole view.
   geo_nee w = poi.Grid();
   m_viewTrans.Transform(w);
-  if (!(std::fabs(w.elev) < kFarPixels && std::fabs(w.north) < kFarPixels))
+  if (qelv_util::FarOffWindow(w.elev, w.north))
     return;
   const POINT p = WorldToWindow(poi.Grid());
   CPen* old = dc.SelectObject(&m_crossPen);

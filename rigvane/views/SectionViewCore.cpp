@@ -4,6 +4,7 @@
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoSurfaceIterator.h"
 #include "tessam/road/GeoRoadIterator.h"
+#include "zentha/DrawingHelpers.h"
 #include "zentha/Geodesy.h"
 
 #include <climits>
@@ -196,9 +197,9 @@ void CSectionViewCore::DrawSteerLine(CDC& dc, CPen& pen, const geo_nee& steer)
 void CSectionViewCore::DrawTick(CDC& dc, CPen& pen, const geo_nee& point)
 {
   const POINT p = WorldToWindow(point);
-  // A tick wholly above or below the view is left out: a point far off it sits at the end of the
-  // int range, where its tick's ends would wrap round into a line across the whole view.
-  if (static_cast<long long>(p.y) + 10 < 0 || static_cast<long long>(p.y) - 10 > m_height)
+  // A tick far off the view is left out: a point far off it sits at the end of the int range,
+  // where its tick's ends would wrap round into a line across the whole view.
+  if (qelv_util::FarOffWindow(p))
     return;
   CPen* old = dc.SelectObject(&pen);
   dc.MoveTo(p.x, p.y - 10);

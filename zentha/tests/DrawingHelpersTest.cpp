@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -269,4 +270,26 @@ TEST(DrawingHelpers, WindowLinesAreCutToTheWindowKeepingTheirDirection)
     EXPECT_NEAR(x1, c.cx1, 1e-6);
     EXPECT_NEAR(y1, c.cy1, 1e-6);
   }
+}
+
+TEST(DrawingHelpers, AWindowPositionAMillionPixelsOutOrWithoutANumberIsFarOff)
+{
+  const double nan = std::nan("");
+  const struct {
+    const char* what;
+    double x, y;
+    bool far;
+  } cases[] = {
+      {"in a view", 120, 80, false},     {"just inside the bound", -999999.5, 999999.5, false},
+      {"at the bound", 1e6, 0, true},    {"far left", -3e9, 10, true},
+      {"far below", 10, 1e300, true},    {"no number", nan, 10, true},
+      {"infinite", 10, -HUGE_VAL, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(qelv_util::FarOffWindow(c.x, c.y), c.far);
+  }
+  EXPECT_FALSE(qelv_util::FarOffWindow(POINT{-999999, 999999}));
+  EXPECT_TRUE(qelv_util::FarOffWindow(POINT{INT_MAX, 0})); // where a plan view cuts a point past the range
+  EXPECT_TRUE(qelv_util::FarOffWindow(POINT{0, INT_MIN}));
 }
