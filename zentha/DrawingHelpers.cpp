@@ -155,6 +155,82 @@ bool ClipWindowLine(double& x0, double& y0, double& x1, double& y1, double left,
   return true;
 }
 
+std::vector<POINT> ClipWindowPolygon(const std::vector<WindowPoint>& points, double left, double top,
+                                     double right, double bottom)
+{
+  for (const WindowPoint& p : points)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+      return {};
+  // Sutherland-Hodgman: the polygon is cut by each edge of the box in turn.
+  std::vector<WindowPoint> in = points, out;
+  for (int edge = 0; edge < 4 && !in.empty(); ++edge) {
+    const bool across = edge < 2; // a left or right edge, cutting across x
+    const double bound = edge == 0 ? left : edge == 1 ? right : edge == 2 ? top : bottom;
+    const auto inside = [&](const WindowPoint& p) {
+      const double v = across ? p.x : p.y;
+      return edge % 2 == 0 ? v >= bound : v <= bound;
+    };
+    // Where a-b meets the edge, a and b lying on either side of it; in halves, whose differences
+    // cannot overflow, and with the other coordinate between the ends.
+    const auto meet = [&](const WindowPoint& a, const WindowPoint& b) {
+      const double av = across ? a.x : a.y, bv = across ? b.x : b.y;
+      const double t = (bound / 2 - av / 2) / (bv / 2 - av / 2);
+      const double ao = across ? a.y : a.x, bo = across ? b.y : b.x;
+      const double other = ao * (1 - t) + bo * t;
+      return across ? WindowPoint{bound, other} : WindowPoint{other, bound};
+    };
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const WindowPoint& previous = in[(i + in.size() - 1) % in.size()];
+      const WindowPoint& current = in[i];
+      if (inside(current)) {
+        if (!inside(previous))
+          out.push_back(meet(previous, current));
+        out.push_back(current);
+      } else if (inside(previous)) {
+        out.push_back(meet(previous, current));
+      }
+    }
+    std::swap(in, out);
+  }
+  std::vector<POINT> window;
+  window.reserve(in.size());
+  for (const WindowPoint& p : in)
+    window.push_back(POINT{static_cast<LONG>(p.x), static_cast<LONG>(p.y)});
+  return window;
+}
+
+std::vector<std::vector<POINT>> ClipWindowPolyline(const std::vector<WindowPoint>& points, double left,
+                                                   double top, double right, double bottom)
+{
+  std::vector<std::vector<POINT>> runs;
+  std::vector<POINT> run;
+  const auto finish = [&] {
+    if (run.size() >= 2)
+      runs.push_back(std::move(run));
+    run.clear();
+  };
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const WindowPoint& a = points[i - 1];
+    const WindowPoint& b = points[i];
+    double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+    if (!ClipWindowLine(x0, y0, x1, y1, left, top, right, bottom)) {
+      finish();
+      continue;
+    }
+    // A segment cut at its start begins a new run; one cut at its end ends its run there.
+    if (run.empty() || x0 != a.x || y0 != a.y) {
+      finish();
+      run.push_back(POINT{static_cast<LONG>(x0), static_cast<LONG>(y0)});
+    }
+    run.push_back(POINT{static_cast<LONG>(x1), static_cast<LONG>(y1)});
+    if (x1 != b.x || y1 != b.y)
+      finish();
+  }
+  finish();
+  return runs;
+}
+
 bool FarOffWindow(double x, double y)
 {
   return !(std::fabs(x) < kFarWindowPixels && std::fabs(y) < kFarWindowPixels); // a NaN is not near

@@ -10,6 +10,8 @@
 #include "platform/base/WinTypes.h"
 #include "platform/gui/GdiTypes.h"
 
+#include <vector>
+
 // White when R + G + B <= 384, else dark grey 0x505050: the colour for text or lines drawn
 // over a background of colour `c`.
 COLORREF _complementarycolor(COLORREF c);
@@ -47,6 +49,25 @@ COLOR16 DarkenedChannel(BYTE channel, float factor);
 // lies inside or an end is not a number.
 bool ClipWindowLine(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
                     double bottom);
+
+// A window position in pixels, in doubles: before it becomes an int window coordinate.
+struct WindowPoint {
+  double x, y;
+};
+
+// Cuts the closed polygon `points` to left <= x <= right, top <= y <= bottom in doubles: the part
+// inside keeps the polygon's own edges, and where the polygon runs outside its outline follows the
+// box's edges. Gives the cut polygon's corners as window pixels, truncated toward zero as a plain
+// cast takes them (the box lies inside the int range); empty when no part lies inside or a point is
+// not a number.
+std::vector<POINT> ClipWindowPolygon(const std::vector<WindowPoint>& points, double left, double top,
+                                     double right, double bottom);
+
+// Cuts the open polyline `points` to the same box, segment by segment (ClipWindowLine): the runs
+// of it that lie inside, each as its window pixels. A segment with an end that is not a number is
+// left out.
+std::vector<std::vector<POINT>> ClipWindowPolyline(const std::vector<WindowPoint>& points, double left,
+                                                   double top, double right, double bottom);
 
 // A window coordinate this many pixels or more out lies off any view: a mark of a few pixels about
 // it could not reach the view, and its pixels past the int range would wrap round and cross the

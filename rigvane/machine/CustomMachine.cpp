@@ -418,20 +418,25 @@ void CCustomMachine::DrawSectionToDC(CDC* dc, COLORREF background, CGeo7PTrans& 
   if (!dc)
     return;
   CGeo7PTrans body = BodyFrame();
-  CustomDrawPolygons(dc, background, m_sectionDrawing, CustomView::Section, [&](std::vector<CGeoPoint>& points) {
-    // Window x is the truncated easting, y the truncated northing, through the body and the view.
-    std::vector<POINT> window;
-    window.reserve(points.size());
-    for (CGeoPoint& point : points) {
-      geo_nee p{};
-      point.GetGrid(p);
-      body.Transform(p);
-      viewTrans.Transform(p);
-      window.push_back(POINT{static_cast<LONG>(p.east), static_cast<LONG>(p.north)});
-    }
-    if (!window.empty())
-      dc->Polygon(window.data(), static_cast<int>(window.size()));
-  });
+  CustomDrawPolygons(
+      dc, background, m_sectionDrawing, CustomView::Section, [&](std::vector<CGeoPoint>& points) {
+        // Window x is the truncated easting, y the truncated northing, through the body and the view,
+        // cut at a box far about any view in doubles first: a point past the int range cut to an int
+        // on its own would wrap round.
+        std::vector<qelv_util::WindowPoint> window;
+        window.reserve(points.size());
+        for (CGeoPoint& point : points) {
+          geo_nee p{};
+          point.GetGrid(p);
+          body.Transform(p);
+          viewTrans.Transform(p);
+          window.push_back({p.east, p.north});
+        }
+        constexpr double kFar = qelv_util::kFarWindowPixels;
+        const std::vector<POINT> cut = qelv_util::ClipWindowPolygon(window, -kFar, -kFar, kFar, kFar);
+        if (!cut.empty())
+          dc->Polygon(cut.data(), static_cast<int>(cut.size()));
+      });
 }
 
 // ---- Simulator ----

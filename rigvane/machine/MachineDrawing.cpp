@@ -66,7 +66,10 @@ void CMachineDrawing::Draw(CDC* dc, COLORREF background, CGeo7PTrans& trans, dou
   CPen* oldPen = dc->SelectObject(&framePen);
   CBrush* oldBrush = dc->SelectObject(&frameBrush);
 
-  std::vector<POINT> window;
+  // The outline is cut at a box far about any view in doubles (ClipWindowPolygon) before its points
+  // become window pixels: a point past the int range cut to an int on its own would wrap round.
+  constexpr double kFar = qelv_util::kFarWindowPixels;
+  std::vector<qelv_util::WindowPoint> offsets;
   for (Shape& shape : m_shapes) {
     CBrush brush;
     brush.CreateSolidBrush(shape.fill);
@@ -75,7 +78,7 @@ void CMachineDrawing::Draw(CDC* dc, COLORREF background, CGeo7PTrans& trans, dou
     dc->SelectObject(&brush);
     dc->SelectObject(&pen);
 
-    window.clear();
+    offsets.clear();
     for (CGeoPoint& point : shape.points) {
       geo_nee p{};
       point.GetGrid(p);
@@ -86,12 +89,23 @@ void CMachineDrawing::Draw(CDC* dc, COLORREF background, CGeo7PTrans& trans, dou
         east = p.east * rc + p.north * rs;
         north = p.north * rc - p.east * rs;
       }
-      window.push_back(POINT{x0 + static_cast<LONG>(east * scale), y0 + static_cast<LONG>(north * scale)});
+      offsets.push_back({east * scale, north * scale});
     }
-    if (shape.polyline)
-      dc->Polyline(window.data(), static_cast<int>(window.size()));
-    else
-      dc->Polygon(window.data(), static_cast<int>(window.size()));
+    // Each pixel is the origin plus the truncated offset from it.
+    const auto draw = [&](std::vector<POINT> window, bool polyline) {
+      for (POINT& p : window)
+        p = POINT{x0 + p.x, y0 + p.y};
+      if (polyline)
+        dc->Polyline(window.data(), static_cast<int>(window.size()));
+      else if (!window.empty())
+        dc->Polygon(window.data(), static_cast<int>(window.size()));
+    };
+    if (shape.polyline) {
+      for (std::vector<POINT>& run : qelv_util::ClipWindowPolyline(offsets, -kFar, -kFar, kFar, kFar))
+        draw(std::move(run), true);
+    } else {
+      draw(qelv_util::ClipWindowPolygon(offsets, -kFar, -kFar, kFar, kFar), false);
+    }
     // The shape's pen and brush go before the next are made.
     dc->SelectObject(&framePen);
     dc->SelectObject(&frameBrush);

@@ -51,19 +51,26 @@ void DrawProfileShape(CDC* dc, std::vector<CGeoPoint>& points, CGeo7PTrans& body
 {
   if (!dc || points.empty())
     return;
-  std::vector<POINT> window;
+  std::vector<qelv_util::WindowPoint> window;
   window.reserve(points.size());
   for (CGeoPoint& point : points) {
     geo_nee p{};
     point.GetGrid(p);
     bodyTrans.Transform(p);
     viewTrans.Transform(p);
-    window.push_back(POINT{static_cast<LONG>(p.elev), static_cast<LONG>(p.north)});
+    window.push_back({p.elev, p.north});
   }
-  if (polygon)
-    dc->Polygon(window.data(), static_cast<int>(window.size()));
-  else
-    dc->Polyline(window.data(), static_cast<int>(window.size()));
+  // Cut at a box far about any view in doubles before the points become window pixels: a point
+  // past the int range cut to an int on its own would wrap round.
+  constexpr double kFar = qelv_util::kFarWindowPixels;
+  if (polygon) {
+    const std::vector<POINT> cut = qelv_util::ClipWindowPolygon(window, -kFar, -kFar, kFar, kFar);
+    if (!cut.empty())
+      dc->Polygon(cut.data(), static_cast<int>(cut.size()));
+  } else {
+    for (const std::vector<POINT>& run : qelv_util::ClipWindowPolyline(window, -kFar, -kFar, kFar, kFar))
+      dc->Polyline(run.data(), static_cast<int>(run.size()));
+  }
 }
 
 // ---- Brushes and scale ----

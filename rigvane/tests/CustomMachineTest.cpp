@@ -722,6 +722,24 @@ TEST_F(CustomMachineDrawing, TheSectionOutlineTakesXAcrossAndYUpThroughTheBody)
   EXPECT_TRUE(outline.top == 30 || outline.top == 40) << outline.top;
 }
 
+// The section zoomed in so far (a thousand million pixels a metre) that every corner of its
+// outline lies past the int range of window pixels, about the view: the outline is cut at the
+// window in doubles and fills the whole view. Each corner cut to an int on its own wrapped round
+// to one place, and nothing was drawn.
+TEST_F(CustomMachineDrawing, ASectionOutlineZoomedInPastTheIntRangeFillsTheViewItCovers)
+{
+  CGeoPoint at(40.0, 0.0, 0.0);
+  machine->UpdatePosition(at, 0.0, 0.0, 0.0, std::numbers::pi / 2);
+  // Window (0, 0) at 1e9 pixels a metre about the outline's middle: x = 1e9 (X - 10), y about
+  // 1e9 (north - 35); the outline is X 5 to 30 by 10 high, north 30 to 40 or so.
+  constexpr double kScale = 1e9;
+  CGeo7PTrans viewTrans(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, 0.0, -10.0 * kScale, -35.0 * kScale, 0.0, kScale,
+                        0.0, 0.0);
+  drawtest::Canvas canvas(60, 60, kCustomBack);
+  machine->DrawSectionToDC(canvas.Dc(), kCustomBack, viewTrans);
+  EXPECT_EQ(canvas.Count(RGB(0, 0, 220)), 60 * 60) << canvas.Picture(kCustomBack);
+}
+
 // ---- The fixture file ----
 
 TEST(CustomMachineFile, TheFixtureIsReadAndWrittenBackWithEveryRecordOfItsOwn)

@@ -135,6 +135,47 @@ TEST(MachineDrawing, APolylineIsNotFilledAndACopyKeepsItsOwnPoints)
   EXPECT_EQ(canvas.At(14, 14), kDrawingBack);
 }
 
+// A machine file's outline zoomed in past the int range of window pixels (a point 10 000 km away
+// at a pixel a metre, or these 10 m at 1e10 pixels a metre) is cut at the window in doubles: its
+// part in the view keeps its place and direction, and a shape with a point without a number is
+// left out. Each corner cut to an int on its own wrapped round to the far left or top.
+TEST(MachineDrawing, AnOutlineReachingPastTheIntRangeIsCutAtTheWindow)
+{
+  const double nan = std::nan("");
+  const struct {
+    const char* what;
+    bool polyline;
+    double noNumber; // east of the last corner
+    POINT drawn, clear;
+  } cases[] = {
+      {"a bar from the origin out to the right and down", false, 0.0, {40, 40}, {5, 40}},
+      {"a line from the origin out to the right", true, 0.0, {40, 10}, {5, 10}},
+      {"a bar with a corner without a number", false, nan, {-1, -1}, {40, 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMachineDrawing drawing;
+    const int shape = c.polyline ? drawing.StartPolyline(kDrawingWhite, 1, 3)
+                                 : drawing.StartPolygon(kDrawingRed, kDrawingWhite, 1, 4);
+    drawing.SetPolyPoint(shape, 0, 0.0, 0.0);
+    drawing.SetPolyPoint(shape, 1, 10.0, 0.0);
+    drawing.SetPolyPoint(shape, 2, 10.0, 2.0);
+    if (!c.polyline)
+      drawing.SetPolyPoint(shape, 3, c.noNumber, 2.0);
+    CGeo7PTrans identity;
+    drawtest::Canvas canvas(80, 80, kDrawingBack);
+    drawing.Draw(canvas.Dc(), kDrawingBack, identity, 1.0, 0.0, 1e10, 10, 10);
+    if (c.drawn.x < 0) {
+      EXPECT_EQ(canvas.Count(kDrawingBack), 80 * 80) << canvas.Picture(kDrawingBack);
+      continue;
+    }
+    EXPECT_EQ(canvas.At(c.drawn.x, c.drawn.y), c.polyline ? kDrawingWhite : kDrawingRed)
+        << canvas.Picture(kDrawingBack);
+    EXPECT_EQ(canvas.At(c.clear.x, c.clear.y), kDrawingBack);
+    EXPECT_EQ(canvas.At(9, 9), kDrawingBack); // nothing up and to the left of the origin
+  }
+}
+
 TEST(MachineDrawing, ThePenAndBrushOfTheContextComeBack)
 {
   CMachineDrawing drawing = Bar();
@@ -516,6 +557,53 @@ TEST_F(MachineDrawingOps, ProfileShapesTakeTheTruncatedElevationAcrossAndTheNort
   EXPECT_EQ(line.At(10, 15), kDrawingBack);
   EXPECT_EQ(line.At(15, 15), kDrawingWhite);
   EXPECT_EQ(line.At(5, 15), kDrawingBack);
+}
+
+// A profile outline with a corner far off the view (a bad position 10 000 km ahead, behind or
+// below, or one without a number) is cut at the window in doubles: the part in the view runs
+// toward the corner. Each corner cut to an int on its own wrapped round to the far left.
+TEST_F(MachineDrawingOps, ProfileShapesReachingFarOffTheViewAreCutAtIt)
+{
+  const double nan = std::nan("");
+  // Triangles as (north, elevation): window y, window x.
+  const struct {
+    const char* what;
+    double corners[3][2];
+    POINT drawn, clear;
+  } cases[] = {
+      {"a corner far ahead", {{10, 10}, {10, 1e10}, {30, 10}}, {35, 20}, {5, 20}},
+      {"a corner far behind", {{10, 30}, {10, -1e10}, {30, 30}}, {5, 20}, {35, 20}},
+      {"a corner far below", {{10, 10}, {1e10, 10}, {10, 30}}, {20, 35}, {20, 5}},
+      {"a corner without a number", {{10, 10}, {nan, 30}, {30, 10}}, {-1, -1}, {10, 20}},
+  };
+  CGeo7PTrans body;
+  CGeo7PTrans view(0.0, 0.0, 0.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CGeoPoint> triangle;
+    for (const auto& corner : c.corners)
+      triangle.emplace_back(corner[0], 0.0, corner[1]);
+    drawtest::Canvas canvas(40, 40, kDrawingBack);
+    Select(canvas);
+    machine->DrawProfileViewPolygon(canvas.Dc(), triangle, body, view);
+    if (c.drawn.x < 0) {
+      EXPECT_EQ(canvas.Count(kDrawingBack), 40 * 40) << canvas.Picture(kDrawingBack);
+      continue;
+    }
+    EXPECT_EQ(canvas.At(c.drawn.x, c.drawn.y), kDrawingRed) << canvas.Picture(kDrawingBack);
+    EXPECT_EQ(canvas.At(c.clear.x, c.clear.y), kDrawingBack);
+  }
+
+  // A line out to a point far ahead runs from its start to the right edge, and none to the left.
+  std::vector<CGeoPoint> line = {CGeoPoint(10.0, 0.0, 10.0), CGeoPoint(10.0, 0.0, 1e10)};
+  drawtest::Canvas canvas(40, 40, kDrawingBack);
+  Select(canvas);
+  machine->DrawProfileViewPolyline(canvas.Dc(), line, body, view);
+  const drawtest::Box drawn = canvas.BoxOf(kDrawingWhite);
+  EXPECT_EQ(drawn.left, 10) << canvas.Picture(kDrawingBack);
+  EXPECT_EQ(drawn.right, 39);
+  EXPECT_EQ(drawn.top, 10);
+  EXPECT_EQ(drawn.bottom, 10);
 }
 
 TEST_F(MachineDrawingOps, FramePointsMapThroughTheBodyWithTruncation)

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using zentha_test::MemoryCanvas;
 
@@ -269,6 +271,73 @@ TEST(DrawingHelpers, WindowLinesAreCutToTheWindowKeepingTheirDirection)
     EXPECT_NEAR(y0, c.cy0, 1e-6);
     EXPECT_NEAR(x1, c.cx1, 1e-6);
     EXPECT_NEAR(y1, c.cy1, 1e-6);
+  }
+}
+
+namespace {
+
+// Window points as "x,y x,y ...", for comparing cut outlines.
+std::string Corners(const std::vector<POINT>& points)
+{
+  std::string text;
+  for (const POINT& p : points)
+    text += (text.empty() ? "" : " ") + std::to_string(p.x) + "," + std::to_string(p.y);
+  return text;
+}
+
+} // namespace
+
+TEST(DrawingHelpers, WindowPolygonsAreCutToTheWindowAlongItsEdges)
+{
+  const double nan = std::nan("");
+  const struct {
+    const char* what;
+    std::vector<qelv_util::WindowPoint> points;
+    const char* cut;
+  } cases[] = {
+      {"inside, truncated as a cast takes it",
+       {{10.7, 20.2}, {300, 20}, {300, 250.9}},
+       "10,20 300,20 300,250"},
+      {"a corner past the int range to the right",
+       {{100, 100}, {1e10, 100}, {100, 200}},
+       "100,100 400,100 400,199 100,200"},
+      {"a corner past the int range up and to the left",
+       {{200, 200}, {300, 200}, {-1e12, -1e12}},
+       "0,0 200,200 300,200 99,0"},
+      {"about the whole window",
+       {{-1e9, -1e9}, {1e9, -1e9}, {1e9, 1e9}, {-1e9, 1e9}},
+       "0,300 0,0 400,0 400,300"},
+      {"wholly below", {{10, 400}, {300, 400}, {150, 1e10}}, ""},
+      {"a corner with no number", {{10, 10}, {nan, 100}, {100, 200}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Corners(qelv_util::ClipWindowPolygon(c.points, 0, 0, 400, 300)), c.cut);
+  }
+}
+
+TEST(DrawingHelpers, WindowPolylinesAreCutIntoTheRunsInsideTheWindow)
+{
+  const double nan = std::nan("");
+  const struct {
+    const char* what;
+    std::vector<qelv_util::WindowPoint> points;
+    std::vector<const char*> runs;
+  } cases[] = {
+      {"inside", {{10, 20}, {300, 20}, {300, 250}}, {"10,20 300,20 300,250"}},
+      {"out past the int range and back",
+       {{100, 100}, {1e10, 100}, {100, 200}},
+       {"100,100 400,100", "400,199 100,200"}},
+      {"in from far off", {{-1e12, 150}, {100, 150}, {100, 250}}, {"0,150 100,150 100,250"}},
+      {"a point with no number", {{10, 10}, {nan, 5}, {20, 20}, {30, 30}}, {"20,20 30,30"}},
+      {"wholly outside", {{-10, -10}, {-1e10, 50}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::vector<POINT>> runs = qelv_util::ClipWindowPolyline(c.points, 0, 0, 400, 300);
+    ASSERT_EQ(runs.size(), c.runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      EXPECT_EQ(Corners(runs[i]), c.runs[i]) << i;
   }
 }
 
