@@ -47,14 +47,22 @@ CGeoPoint At(double ahead, double right, double up)
   return CGeoPoint(ahead, right, up);
 }
 
-// A grid point through a view transformation: window x from the given axis, y from north,
-// truncated towards zero (the profile view carries its horizontal axis in the elevation).
-POINT ViewPixel(CGeoPoint point, CGeo7PTrans& view, bool profile)
+// A grid point through a view transformation: window x from the given axis, y from north (the
+// profile view carries its horizontal axis in the elevation), in doubles: a point far off the view
+// lies past the int range, and becomes window pixels only once cut (ViewLine) or checked
+// (ViewCircle, ViewCross).
+qelv_util::WindowPoint ViewPixel(CGeoPoint point, CGeo7PTrans& view, bool profile)
 {
   geo_nee p{};
   point.GetGrid(p);
   view.Transform(p);
-  return POINT{static_cast<LONG>(profile ? p.elev : p.east), static_cast<LONG>(p.north)};
+  return {profile ? p.elev : p.east, p.north};
+}
+
+// The window pixel of a view point that is not far off, truncated towards zero.
+POINT Truncated(qelv_util::WindowPoint p)
+{
+  return POINT{static_cast<LONG>(p.x), static_cast<LONG>(p.y)};
 }
 
 POINT PlanPixel(MachineToWindowFn toWindow, void* view, const CGeoPoint& point, CGeo7PTrans* trans)
@@ -78,6 +86,32 @@ void Circle(CDC* dc, POINT c, int radius)
   if (qelv_util::FarOffWindow(c))
     return;
   dc->Ellipse(c.x - radius, c.y - radius, c.x + radius, c.y + radius);
+}
+
+void ViewCircle(CDC* dc, qelv_util::WindowPoint c, int radius)
+{
+  if (!qelv_util::FarOffWindow(c.x, c.y))
+    Circle(dc, Truncated(c), radius);
+}
+
+// A view line cut at a box far about any view in doubles first, so that it keeps its direction
+// toward an end far off.
+void ViewLine(CDC* dc, qelv_util::WindowPoint a, qelv_util::WindowPoint b)
+{
+  constexpr double kFar = qelv_util::kFarWindowPixels;
+  if (qelv_util::ClipWindowLine(a.x, a.y, b.x, b.y, -kFar, -kFar, kFar, kFar))
+    Line(dc, Truncated(a), Truncated(b));
+}
+
+// A cross of arms `arm` long about a view point; none about a point far off, whose arms would
+// wrap round past the int range.
+void ViewCross(CDC* dc, qelv_util::WindowPoint c, int arm)
+{
+  if (qelv_util::FarOffWindow(c.x, c.y))
+    return;
+  const POINT w = Truncated(c);
+  Line(dc, POINT{w.x, w.y - arm}, POINT{w.x, w.y + arm});
+  Line(dc, POINT{w.x - arm, w.y}, POINT{w.x + arm, w.y});
 }
 
 // The pen and brush selected on entry, selected again when the drawing ends.
@@ -384,8 +418,8 @@ void CDrillMachine::DrawTargetAndHead(CDC* dc, COLORREF outline, CGeo7PTrans& vi
     CGdiObject* brush = dc->SelectStockObject(NULL_BRUSH);
     CGeoPoint collar = pose.points[kDesignCollar];
     CGeoPoint end = navigation->TargetLine().EndPt();
-    Circle(dc, ViewPixel(collar, viewTrans, profile), kTargetCircleRadius);
-    Circle(dc, ViewPixel(end, viewTrans, profile), kTargetCircleRadius);
+    ViewCircle(dc, ViewPixel(collar, viewTrans, profile), kTargetCircleRadius);
+    ViewCircle(dc, ViewPixel(end, viewTrans, profile), kTargetCircleRadius);
     if (brush)
       dc->SelectObject(brush);
     const double k = std::sqrt(viewTrans.GetScaleSquared());
@@ -398,7 +432,7 @@ void CDrillMachine::DrawTargetAndHead(CDC* dc, COLORREF outline, CGeo7PTrans& vi
       CPen green;
       green.CreatePen(PS_SOLID, kMarkPen, kGreen);
       dc->SelectObject(&green);
-      Line(dc, ViewPixel(from, viewTrans, profile), ViewPixel(to, viewTrans, profile));
+      ViewLine(dc, ViewPixel(from, viewTrans, profile), ViewPixel(to, viewTrans, profile));
       dc->SelectObject(&circle);
     }
     if (previous)
@@ -411,8 +445,8 @@ void CDrillMachine::DrawTargetAndHead(CDC* dc, COLORREF outline, CGeo7PTrans& vi
     CPen feeder;
     feeder.CreatePen(PS_SOLID, kFeederPen, outline);
     dc->SelectObject(&feeder);
-    Line(dc, ViewPixel(pose.head.topOfFrame, viewTrans, profile),
-         ViewPixel(pose.head.collar, viewTrans, profile));
+    ViewLine(dc, ViewPixel(pose.head.topOfFrame, viewTrans, profile),
+             ViewPixel(pose.head.collar, viewTrans, profile));
     if (previous)
       dc->SelectObject(previous);
   }
@@ -423,9 +457,7 @@ void CDrillMachine::DrawTargetAndHead(CDC* dc, COLORREF outline, CGeo7PTrans& vi
     dc->SelectObject(&marks);
     if (section)
       dc->SetTextColor(outline);
-    const POINT w = ViewPixel(pose.head.primary, viewTrans, profile);
-    Line(dc, POINT{w.x, w.y - kCrossArm}, POINT{w.x, w.y + kCrossArm});
-    Line(dc, POINT{w.x - kCrossArm, w.y}, POINT{w.x + kCrossArm, w.y});
+    ViewCross(dc, ViewPixel(pose.head.primary, viewTrans, profile), kCrossArm);
     if (previous)
       dc->SelectObject(previous);
   }
@@ -434,7 +466,8 @@ void CDrillMachine::DrawTargetAndHead(CDC* dc, COLORREF outline, CGeo7PTrans& vi
     CPen rod;
     DottedPen(rod, kFeederPen, outline);
     dc->SelectObject(&rod);
-    Line(dc, ViewPixel(pose.head.collar, viewTrans, profile), ViewPixel(pose.head.tip, viewTrans, profile));
+    ViewLine(dc, ViewPixel(pose.head.collar, viewTrans, profile),
+             ViewPixel(pose.head.tip, viewTrans, profile));
     if (previous)
       dc->SelectObject(previous);
   }
@@ -443,13 +476,12 @@ void CDrillMachine::DrawTargetAndHead(CDC* dc, COLORREF outline, CGeo7PTrans& vi
   CPen dotted;
   DottedPen(dotted, kIntersectionPen, kWhite);
   dc->SelectObject(&dotted);
-  const POINT end = ViewPixel(surface.EndPt(), viewTrans, profile);
-  Line(dc, ViewPixel(surface.StartPt(), viewTrans, profile), end);
+  const qelv_util::WindowPoint end = ViewPixel(surface.EndPt(), viewTrans, profile);
+  ViewLine(dc, ViewPixel(surface.StartPt(), viewTrans, profile), end);
   CPen marks;
   marks.CreatePen(PS_SOLID, kMarkPen, outline);
   dc->SelectObject(&marks);
-  Line(dc, POINT{end.x, end.y - kCrossArm}, POINT{end.x, end.y + kCrossArm});
-  Line(dc, POINT{end.x - kCrossArm, end.y}, POINT{end.x + kCrossArm, end.y});
+  ViewCross(dc, end, kCrossArm);
   if (previous)
     dc->SelectObject(previous);
 }
@@ -543,7 +575,7 @@ void CDrillMachine::DrawBullseyeToDC(CDC* dc, COLORREF background, CGeo7PTrans& 
   ringPen.CreatePen(PS_SOLID, kMarkPen, _complementarycolor(background));
   dc->SelectObject(&ringPen);
   dc->SelectStockObject(NULL_BRUSH);
-  Circle(dc, offsetPixel(offsets[1]), kBullseyeRing);
+  ViewCircle(dc, offsetPixel(offsets[1]), kBullseyeRing);
   // 2. The disc about the collar offset, light green on target.
   const COLORREF colour = onTarget ? kLightGreen : kRed;
   CPen discPen;
@@ -552,7 +584,7 @@ void CDrillMachine::DrawBullseyeToDC(CDC* dc, COLORREF background, CGeo7PTrans& 
   disc.CreateSolidBrush(colour);
   dc->SelectObject(&discPen);
   dc->SelectObject(&disc);
-  Circle(dc, offsetPixel(offsets[0]), kBullseyeDisc);
+  ViewCircle(dc, offsetPixel(offsets[0]), kBullseyeDisc);
 }
 
 void CDrillMachine::GetViewPoints(CGeoPoint& plan, CGeoPoint& profile, CGeoPoint& primary)

@@ -629,6 +629,93 @@ TEST(DrillDrawing, TheMarksOfARigFarOffAZoomedInPlanViewStayOutOfIt)
   rig->navigation = nullptr;
 }
 
+// A profile or section view zoomed in to a million pixels a metre on a point 100 m from the rig:
+// the rig's lines, crosses and target circles lie past the int range of window pixels and stay
+// out of the view, and the design line from the view's middle to a point 3 km off runs from the
+// middle toward that point. Cut to ints on their own, the far points wrapped round: the design
+// line ran the other way and the crosses' arms crossed the whole view.
+TEST(DrillDrawing, AZoomedInProfileOrSectionDrawsOnlyWhatReachesItAndTowardWhereItLies)
+{
+  const struct {
+    const char* what;
+    bool section;
+    double north, east, up; // from the view's middle to the design line's far end
+  } cases[] = {
+      {"profile, ahead", false, 3000.0, 0.0, 0.0},
+      {"profile, below", false, 0.0, 0.0, -3000.0},
+      {"profile, behind and up", false, -3000.0, 0.0, 2000.0},
+      {"section, east", true, 0.0, 3000.0, 0.0},
+      {"section, west and down", true, 0.0, -3000.0, -1000.0},
+      {"section, up", true, 0.0, 0.0, 3000.0},
+  };
+  constexpr double kZoom = 1e6;
+  auto rig = PosedRig(CDrillMachine::kSecondaryBoomFlag);
+  *rig->RenderFlags() |= 2;
+  CGeoNavIterator navigation;
+  CGeoLine hole(Grid(kNorth + 4.0, kEast, kElevation - 2.0), Grid(kNorth + 4.0, kEast, kElevation - 5.0));
+  navigation.SetTargetLine(hole);
+  CGeoPlane plane;
+  plane.SetFlatPlane(geo_nee{kNorth, kEast, kElevation - 5.0});
+  navigation.SetTargetPlane(plane);
+  rig->navigation = &navigation;
+  rig->SetDesignCollar(hole.StartPt());
+  const CGeoPoint middle = Grid(kNorth + 100.0, kEast + 100.0, kElevation + 50.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CGeoPoint far = Moved(middle, c.north, c.east, c.up);
+    rig->DrawnHead().surface = CGeoLine(middle, far);
+    CGeo7PTrans view;
+    if (c.section) {
+      geo_nee origin{};
+      CGeoPoint(middle).GetGrid(origin);
+      view = CGeo7PTrans(origin, -kPi / 2, 0.0, 0.0, 300.0 - origin.east, 300.0 - origin.north, 0.0, kZoom,
+                         0.0, 0.0);
+    } else {
+      view = ProfileAt(middle, kZoom);
+    }
+    drawtest::Canvas canvas(600, 600, kBackground);
+    if (c.section)
+      rig->DrawSectionToDC(canvas.Dc(), kBackground, view);
+    else
+      rig->DrawProfileToDC(canvas.Dc(), kBackground, view);
+
+    // The far end's direction in the window, from doubles.
+    geo_nee a{}, b{};
+    CGeoPoint(middle).GetGrid(a);
+    CGeoPoint(far).GetGrid(b);
+    view.Transform(a);
+    view.Transform(b);
+    const double ax = c.section ? a.east : a.elev, bx = c.section ? b.east : b.elev;
+    const double dx = bx - ax, dy = b.north - a.north, length = std::hypot(dx, dy);
+    const int x = static_cast<int>(ax), y = static_cast<int>(a.north);
+    ASSERT_EQ(x, 300);
+    ASSERT_EQ(y, 300);
+    int toward = 0, away = 0;
+    for (int step = 20; step <= 280; step += 4) {
+      const int tx = x + static_cast<int>(std::lround(step * dx / length));
+      const int ty = y + static_cast<int>(std::lround(step * dy / length));
+      toward += CountIn(canvas, kWhite, tx - 1, ty - 1, tx + 1, ty + 1) > 0;
+      away += CountIn(canvas, kWhite, 2 * x - tx - 1, 2 * y - ty - 1, 2 * x - tx + 1, 2 * y - ty + 1) > 0;
+    }
+    EXPECT_GT(toward, 40) << canvas.Picture(kBackground);
+    EXPECT_EQ(away, 0);
+    // Nothing else: the rig's parts, crosses and circles (white as the design line) are all far
+    // off, so every white pixel lies on the line.
+    const double ux = dx / length, uy = dy / length;
+    int offLine = 0;
+    for (int py = 0; py < canvas.Height(); ++py)
+      for (int px = 0; px < canvas.Width(); ++px)
+        if (canvas.At(px, py) == Outline()) {
+          const double along = (px - x) * ux + (py - y) * uy, across = (px - x) * uy - (py - y) * ux;
+          offLine += along < -3.0 || std::fabs(across) > 3.0;
+        }
+    EXPECT_EQ(offLine, 0);
+    EXPECT_EQ(canvas.Count(kGreen), 0);
+    EXPECT_EQ(canvas.Count(kBody), 0);
+  }
+  rig->navigation = nullptr;
+}
+
 TEST(DrillDrawing, TheViewsDrawWhileTheEventThreadMovesTheRig)
 {
   auto rig = PosedRig(CDrillMachine::kSecondaryBoomFlag | CDrillMachine::kSwingFlag);
