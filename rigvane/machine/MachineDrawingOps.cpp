@@ -14,6 +14,7 @@
 #include "rigvane/machine/MachineDrawing.h"
 #include "zentha/DrawingHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -26,7 +27,7 @@ constexpr int kDrawBullseyeRadius = 18;
 constexpr int kDrawCrossHairArm = 20;
 constexpr int kDrawDotHalfSide = 2;
 // The dots of a thick dotted line are this many pixels apart.
-constexpr float kDrawDotSpacing = 10.0f;
+constexpr double kDrawDotSpacing = 10.0;
 // A total station's path without a measured distance is drawn this long (metres).
 constexpr double kDrawUnmeasuredPathLength = 300.0;
 constexpr double kDrawPi = 3.14159265358979323846;
@@ -147,13 +148,33 @@ void CMachine::DrawPlanViewThickDottedLine(CDC* dc, MachineToWindowFn toWindow, 
     return;
   const POINT w1 = DrawMapped(toWindow, view, from, &trans);
   const POINT w2 = DrawMapped(toWindow, view, to, &trans);
-  const float dx = static_cast<float>(w2.x - w1.x);
-  const float dy = static_cast<float>(w2.y - w1.y);
-  const float theta = std::atan2(dy, dx);
-  const float stepX = kDrawDotSpacing * std::cos(theta);
-  const float stepY = kDrawDotSpacing * std::sin(theta);
-  const float length = std::sqrt(dx * dx + dy * dy);
+  // In doubles: a plan view cuts an end far off to the end of the int range, where the ends'
+  // difference overflows an int and a float cannot place a square to the pixel.
+  const double dx = static_cast<double>(w2.x) - w1.x;
+  const double dy = static_cast<double>(w2.y) - w1.y;
+  const double theta = std::atan2(dy, dx);
+  const double stepX = kDrawDotSpacing * std::cos(theta);
+  const double stepY = kDrawDotSpacing * std::sin(theta);
+  const double length = std::sqrt(dx * dx + dy * dy);
   const int count = 1 + static_cast<int>(length / kDrawDotSpacing);
+
+  // Only the squares that can reach the visible part of the context are drawn, in their places
+  // every 10 pixels from w1: a line to an end far off has hundreds of millions of them.
+  constexpr double kFar = qelv_util::kFarWindowPixels;
+  RECT box{};
+  if (dc->GetClipBox(&box) == ERROR)
+    box = RECT{static_cast<LONG>(-kFar), static_cast<LONG>(-kFar), static_cast<LONG>(kFar),
+               static_cast<LONG>(kFar)};
+  // How far a square reaches past its place, its outline pen included (generously).
+  constexpr double kReach = kDrawDotHalfSide + 16.0;
+  double x0 = w1.x, y0 = w1.y, x1 = w2.x, y1 = w2.y;
+  int first = 0, last = -1;
+  if (qelv_util::ClipWindowLine(x0, y0, x1, y1, box.left - kReach, box.top - kReach, box.right + kReach,
+                                box.bottom + kReach)) {
+    first = static_cast<int>(std::floor(std::hypot(x0 - w1.x, y0 - w1.y) / kDrawDotSpacing));
+    last =
+        std::min(count - 1, static_cast<int>(std::ceil(std::hypot(x1 - w1.x, y1 - w1.y) / kDrawDotSpacing)));
+  }
 
   auto square = [dc](int x, int y) {
     const POINT corners[4] = {{x - kDrawDotHalfSide, y - kDrawDotHalfSide},
@@ -162,14 +183,11 @@ void CMachine::DrawPlanViewThickDottedLine(CDC* dc, MachineToWindowFn toWindow, 
                               {x + kDrawDotHalfSide, y - kDrawDotHalfSide}};
     dc->Polygon(corners, 4);
   };
-  float x = static_cast<float>(w1.x);
-  float y = static_cast<float>(w1.y);
-  for (int i = 0; i < count; ++i) {
-    square(static_cast<int>(x + 0.5f), static_cast<int>(y + 0.5f));
-    x += stepX;
-    y += stepY;
-  }
-  square(w2.x, w2.y);
+  for (int i = first; i <= last; ++i)
+    square(static_cast<int>(w1.x + i * stepX + 0.5), static_cast<int>(w1.y + i * stepY + 0.5));
+  // The end's own square; none for an end far off, whose corners would wrap round.
+  if (!qelv_util::FarOffWindow(w2))
+    square(w2.x, w2.y);
 }
 
 void CMachine::DrawPlanViewCrossHairsAtPPOI(CDC* dc, MachineToWindowFn toWindow, void* view, CGeo7PTrans& trans)

@@ -517,6 +517,55 @@ TEST_F(MachineDrawingOps, CrossHairsAndStationSymbolsFarOffThePlanViewStayOutOfI
   }
 }
 
+// A thick dotted line with an end 3 km off the zoomed-in plan view, which the view cuts to the end
+// of the int range: only the squares that reach the view are drawn, every 10 pixels along the line
+// from its start as ever, and none for the far end. Every square of the line, about 2e8 of them,
+// was drawn before (the drawing did not come back), and the far end's square wrapped round.
+TEST_F(MachineDrawingOps, AThickDottedLineToAnEndPastTheIntRangeDrawsOnlyTheSquaresInView)
+{
+  const struct {
+    const char* what;
+    double fromNorth, fromEast, toNorth, toEast;
+    std::vector<POINT> squares, gaps;
+  } cases[] = {
+      {"out to the east",
+       0.0,
+       0.0,
+       0.0,
+       3000.0,
+       {{50, 50}, {60, 50}, {90, 50}},
+       {{45, 50}, {55, 50}, {95, 50}}},
+      {"in from the west",
+       0.0,
+       -3000.0,
+       0.0,
+       0.0,
+       {{50, 50}, {42, 50}, {2, 50}},
+       {{46, 50}, {37, 50}, {55, 50}}},
+      {"out to the north-east",
+       0.0,
+       0.0,
+       3000.0,
+       3000.0,
+       {{50, 50}, {57, 43}, {92, 8}},
+       {{54, 46}, {45, 55}}},
+  };
+  FarPlanView plan;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    drawtest::Canvas canvas(100, 100, kDrawingBack);
+    Select(canvas);
+    CGeoPoint from(c.fromNorth, c.fromEast, 0.0), to(c.toNorth, c.toEast, 0.0);
+    machine->DrawPlanViewThickDottedLine(canvas.Dc(), &CPlanView::MachineToWindow, plan.View(), from, to,
+                                         machine->Body());
+    for (const POINT& p : c.squares)
+      EXPECT_EQ(canvas.At(p.x, p.y), kDrawingRed) << p.x << "," << p.y << "\n"
+                                                  << canvas.Picture(kDrawingBack);
+    for (const POINT& p : c.gaps)
+      EXPECT_EQ(canvas.At(p.x, p.y), kDrawingBack) << p.x << "," << p.y;
+  }
+}
+
 TEST_F(MachineDrawingOps, TheBullseyeIsGreenOnTargetAndRedOffIt)
 {
   machine->PrimaryNavTargetDeltas() = CGeoLine(CGeoPoint(0.0, 0.0, 0.0), CGeoPoint(10.0, 5.0, 0.0));
