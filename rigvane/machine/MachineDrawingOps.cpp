@@ -40,11 +40,12 @@ POINT DrawMapped(MachineToWindowFn toWindow, void* view, CGeoPoint point, CGeo7P
   return window;
 }
 
-// A view transformation's window point of a grid point: the truncated east and north.
-POINT DrawViewPoint(geo_nee p, CGeo7PTrans& viewTrans, bool profile)
+// A view transformation's window point of a grid point: the east (or elevation) and north, in
+// doubles, for a point far off the view lies past the int range.
+qelv_util::WindowPoint DrawViewPoint(geo_nee p, CGeo7PTrans& viewTrans, bool profile)
 {
   viewTrans.Transform(p);
-  return POINT{static_cast<LONG>(profile ? p.elev : p.east), static_cast<LONG>(p.north)};
+  return {profile ? p.elev : p.east, p.north};
 }
 
 void DrawProfileShape(CDC* dc, std::vector<CGeoPoint>& points, CGeo7PTrans& bodyTrans, CGeo7PTrans& viewTrans,
@@ -281,7 +282,12 @@ void CMachine::DrawBullseyeToDC(CDC* dc, COLORREF, CGeo7PTrans& viewTrans, bool 
   target.north = -m_primaryNavTargetDeltas.GridDeltaNorth();
   target.east = m_primaryNavTargetDeltas.GridDeltaEast();
   target.elev = 0.0;
-  const POINT c = DrawViewPoint(target, viewTrans, false);
+  // A target far off the view, or without a number, draws nothing: the disc's bounds about it
+  // would wrap round past the int range. Else its window pixel is the truncated point.
+  const qelv_util::WindowPoint at = DrawViewPoint(target, viewTrans, false);
+  if (qelv_util::FarOffWindow(at.x, at.y))
+    return;
+  const POINT c{static_cast<LONG>(at.x), static_cast<LONG>(at.y)};
   const COLORREF colour = onTarget ? RGB(153, 255, 0) : RGB(255, 0, 0);
   CPen pen;
   pen.CreatePen(PS_SOLID, 1, colour);

@@ -583,6 +583,25 @@ TEST_F(MachineDrawingOps, TheBullseyeIsGreenOnTargetAndRedOffIt)
   }
 }
 
+// A bullseye target far off the view (a design thousands of kilometres from the machine, or a
+// delta without a number) draws nothing: its disc's bounds, past the int range, wrapped round.
+TEST_F(MachineDrawingOps, ABullseyeTargetFarOffTheViewDrawsNothing)
+{
+  const double nan = std::nan("");
+  const struct {
+    const char* what;
+    double north, east;
+  } cases[] = {{"far north", 1e7, 0.0}, {"far west", 0.0, -1e7}, {"no number", nan, 5.0}};
+  CGeo7PTrans view(geo_nee{0.0, 0.0, 0.0}, 0.0, 0.0, 0.0, 50.0, 50.0, 0.0, 1000.0, 0.0, 0.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine->PrimaryNavTargetDeltas() = CGeoLine(CGeoPoint(0.0, 0.0, 0.0), CGeoPoint(c.north, c.east, 0.0));
+    drawtest::Canvas canvas(100, 100, kDrawingBack);
+    machine->DrawBullseyeToDC(canvas.Dc(), kDrawingBack, view, false);
+    EXPECT_EQ(canvas.Count(kDrawingBack), 100 * 100) << canvas.Picture(kDrawingBack);
+  }
+}
+
 TEST_F(MachineDrawingOps, ProfileShapesTakeTheTruncatedElevationAcrossAndTheNorthingDown)
 {
   CGeo7PTrans body;
