@@ -824,9 +824,10 @@ void CRedUruvoformation::SetDefaultScaleAndRotation(double scale, double rotatio
 {
   m_defaultScale = scale;
   m_defaultRotation = rotation;
-  if (m_usedIndex.size() != 1 || !m_hAdjust || m_points.empty())
+  if (m_usedIndex.size() != 1 || !m_hAdjust)
     return;
-  const morvath_CalibrationPoint& first = m_points.front();
+  // The scale is lifted to the height of the one point in use, which need not be the first.
+  const morvath_CalibrationPoint& first = m_points[static_cast<size_t>(m_usedIndex.front())];
   double m = 0.0, n = 0.0;
   _wgs84curvature(first.wgs84.lat, m, n);
   const double r = std::sqrt(m * n);

@@ -177,6 +177,38 @@ TEST(RedUruvoformation, SinglePointMapsExactlyOntoItsLocalCoordinates)
   EXPECT_GT(north.east, 2000.0 + 90.0); // a point north of the base now lies to its east
 }
 
+TEST(RedUruvoformation, DefaultScaleOfASinglePointIgnoresPointsNotInUse)
+{
+  // The one point in use comes after a point that takes no part: the scale lifted to the point's
+  // height must be the same as with that point alone.
+  const auto base = MakePoint(L"Base", {47.37 * kDeg, 8.54 * kDeg, 450.0}, {1000.0, 2000.0, 30.0}, kHV);
+  CRedUruvoformation reference;
+  AddAll(reference, {base});
+  reference.SetDefaultScaleAndRotation(1.0, 0.3);
+  ASSERT_GT(reference.HorizontalScale(), 1.0);
+
+  struct Case {
+    const char* label;
+    std::uint32_t flags;
+  };
+  const std::vector<Case> cases = {{"unflagged", 0}, {"excluded", kHV | CALPT_EXCLUDED}};
+  for (const Case& c : cases) {
+    const auto idle = MakePoint(L"Idle", {10.0 * kDeg, 8.54 * kDeg, 4000.0}, {0.0, 0.0, 0.0}, c.flags);
+    CRedUruvoformation t;
+    AddAll(t, {idle, base});
+    ASSERT_EQ(t.NumberOfCalibratedPoints(), 1) << c.label;
+    t.SetDefaultScaleAndRotation(1.0, 0.3);
+    EXPECT_DOUBLE_EQ(t.HorizontalScale(), reference.HorizontalScale()) << c.label;
+    EXPECT_EQ(t.HorizontalRotation(), 0.3) << c.label;
+    geo_nee grid{}, expected{};
+    const geo_llh away{47.37 * kDeg + 1000.0 / kEarth, 8.54 * kDeg, 450.0};
+    ASSERT_EQ(t.Forward(away, grid), 1) << c.label;
+    ASSERT_EQ(reference.Forward(away, expected), 1);
+    EXPECT_NEAR(grid.north, expected.north, 1e-6) << c.label;
+    EXPECT_NEAR(grid.east, expected.east, 1e-6) << c.label;
+  }
+}
+
 TEST(RedUruvoformation, TwoPointsGiveScaleRatioAndBearingDifference)
 {
   const Similarity sim{1.25, 0.5, 10.0, 20.0};
