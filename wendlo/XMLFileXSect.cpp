@@ -249,22 +249,32 @@ void CXMLFile::XSectTinPoints(const wchar_t* text, int n)
   SortByOffset(count, buffer.data());
   CXMLCrossSectSurfInfo& info = m_xSectSurfInfo[entry];
   bool lastSection = info.m_station == m_xSectStation;
-  std::uint32_t first = tin->NumberOfPoints();
+  // A point the TIN already holds (a section given twice, or sections meeting at a point) is not
+  // added again: the section runs through the number the TIN gives back for each of its points.
+  std::vector<std::uint32_t> index;
   for (DWORD k = 0; k < count; ++k) {
     CGeoPoint p;
     double azimuth = 0.0;
     m_roadIter->CenterlinePoint(m_xSectStation, buffer[2 * k], 0.0, p, azimuth, nullptr, nullptr);
     geo_nee nee{p.Northing(), p.Easting(), buffer[2 * k + 1]};
-    tin->AddUniquePoint(nee, 1e-08);
+    const std::uint32_t at = tin->AddUniquePoint(nee, 1e-08);
+    if (at != GEOTIN_NONE && (index.empty() || index.back() != at))
+      index.push_back(at);
   }
-  std::uint32_t last = tin->NumberOfPoints() - 1;
+  if (index.empty())
+    return;
+  const std::uint32_t first = index.front(), last = index.back();
+  auto join = [&](std::uint32_t a, std::uint32_t b) {
+    if (a != b)
+      tin->AddSegment(a, b, geotin_RegionBoundary);
+  };
   auto chain = [&]() {
-    for (std::uint32_t k = first; k < last; ++k)
-      tin->AddSegment(k, k + 1, geotin_RegionBoundary);
+    for (std::size_t k = 0; k + 1 < index.size(); ++k)
+      join(index[k], index[k + 1]);
   };
   if (!firstSection) {
-    tin->AddSegment(static_cast<std::uint32_t>(info.m_firstIndex), first, geotin_RegionBoundary);
-    tin->AddSegment(static_cast<std::uint32_t>(info.m_lastIndex), last, geotin_RegionBoundary);
+    join(static_cast<std::uint32_t>(info.m_firstIndex), first);
+    join(static_cast<std::uint32_t>(info.m_lastIndex), last);
     if (lastSection)
       chain();
   } else {

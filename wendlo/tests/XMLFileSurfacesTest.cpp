@@ -130,6 +130,65 @@ TEST_F(XMLFileSurfaces, TinModeChainsSectionsIntoOneTin)
             std::string::npos);
 }
 
+// Plan area of a TIN's triangles.
+double PlanArea(const CGeoTIN& tin)
+{
+  double area = 0.0;
+  for (std::uint32_t i = 0; i < tin.NumberOfTriangles(); ++i) {
+    const std::uint32_t* p = tin.NthTriangle(i)->point;
+    const geo_nee& a = tin.NthPoint(p[0])->nee;
+    const geo_nee& b = tin.NthPoint(p[1])->nee;
+    const geo_nee& c = tin.NthPoint(p[2])->nee;
+    area +=
+        std::fabs((b.east - a.east) * (c.north - a.north) - (c.east - a.east) * (b.north - a.north)) / 2.0;
+  }
+  return area;
+}
+
+TEST_F(XMLFileSurfaces, TinModeSectionWithPointsAlreadyInTheTinJoinsThosePoints)
+{
+  // A section at station 10 given twice, the second time whole or widened at one end: its points
+  // already in the TIN are the ones the boundary runs through, and the surface is the plan shape
+  // of the sections at 10 and 20.
+  const std::string five = "-4 99 -2 99.5 0 100 2 99.5 4 99";
+  struct Case {
+    const char* label;
+    std::string again; // the second section at station 10
+    double area;       // from -4..4 at 20 to the widest section at 10
+  };
+  const Case cases[] = {{"repeated", five, 80.0},
+                        {"widened to the right", five + " 6 98", 90.0},
+                        {"widened to the left", "-8 97 " + five, 100.0}};
+  for (const Case& c : cases) {
+    std::string xs = "<CrossSects>" + Section(10, Surf("S", five)) + Section(10, Surf("S", c.again)) +
+                     Section(20, Surf("S", five)) + "</CrossSects>";
+    CXMLFile reader;
+    reader.SetXSectSurfFlag(xmlfile_xSectTins);
+    CQJ3File project;
+    // The only messages are the alignment's warnings about its line: the TIN triangulates.
+    EXPECT_EQ(QueryAndRead(reader, project, Write("tin-again.xml", Doc(StraightAlignment("A", xs)))),
+              xmlfile_MessagesLogged)
+        << c.label;
+    EXPECT_EQ(Log().find("triangulation error"), std::string::npos) << c.label;
+    ASSERT_EQ(project.NumberOfTins(), 1) << c.label;
+    CGeoTIN* tin = project.Tin(0);
+    // The given boundary is one closed loop: no segment from a point to itself, every point on it
+    // met by exactly two segments.
+    std::vector<int> met(tin->NumberOfPoints(), 0);
+    for (std::uint32_t i = 0; i < tin->NumberOfLineSegments(); ++i) {
+      const geotin_LineSegment* s = tin->NthSegment(i);
+      if (s->marker != geotin_RegionBoundary)
+        continue;
+      EXPECT_NE(s->point0, s->point1) << c.label;
+      ++met[s->point0];
+      ++met[s->point1];
+    }
+    for (std::uint32_t p = 0; p < met.size(); ++p)
+      EXPECT_TRUE(met[p] == 0 || met[p] == 2) << c.label << " point " << p << " met " << met[p];
+    EXPECT_NEAR(PlanArea(*tin), c.area, 1e-6) << c.label;
+  }
+}
+
 TEST_F(XMLFileSurfaces, OneTinFailingToTriangulateGivesFour)
 {
   const std::string five = "-4 99 -2 99.5 0 100 2 99.5 4 99";
