@@ -156,9 +156,11 @@ void CXMLFile::ConvertDesignXSects()
 void CXMLFile::FormLayer(CXMLCrossSectSurfInfo& info)
 {
   const CString& surface = info.m_name;
+  // The same surface given again in one section takes the next number; a surface whose name is
+  // only part of another's (or of the alignment's) is a surface of its own.
   const CXMLCrossSectSurfInfo* last = nullptr;
   for (const CXMLCrossSectSurfInfo& s : m_sectionSurfaces)
-    if (s.m_layer.Find(surface.GetString()) >= 0)
+    if (s.m_name == surface)
       last = &s;
   if (!last) {
     info.m_layer.Format(L"%s/%s/001", m_curAlignInfo.m_name.GetString(), surface.GetString());

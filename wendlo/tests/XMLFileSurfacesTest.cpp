@@ -63,6 +63,32 @@ TEST_F(XMLFileSurfaces, QueryListsEachLayerOnceWithItsLastStation)
   }
 }
 
+TEST_F(XMLFileSurfaces, SurfaceWhoseNameIsPartOfAnotherNameKeepsOneLayer)
+{
+  // The second surface's name is part of the first surface's layer name (of the surface's or the
+  // alignment's part): it is still the same surface in both sections, one layer.
+  struct Case {
+    std::string alignment, before, surface;
+  };
+  const Case cases[] = {{"align", "Topsoil", "Top"}, {"Road", "EG", "Road"}};
+  for (const Case& c : cases) {
+    std::string xs = "<CrossSects>" + Section(0, Surf(c.before, "0 1 1 1") + Surf(c.surface, "0 1 1 1")) +
+                     Section(10, Surf(c.surface, "0 1 1 1")) + "</CrossSects>";
+    CXMLFile reader;
+    reader.SetFilename(Write("names.xml", Doc(StraightAlignment(c.alignment, xs))).GetString());
+    CArray<CXMLAlignmentInfo> a;
+    CArray<CXMLCrossSectSurfInfo> s;
+    ASSERT_EQ(reader.QueryDocumentForAlignments(a, s), xmlfile_Success) << Log();
+    EXPECT_EQ(s.GetSize(), 2) << c.surface;
+    if (s.GetSize() != 2)
+      continue;
+    const CString prefix(c.alignment.c_str());
+    EXPECT_EQ(s[0].GetLayer(), prefix + L"/" + CString(c.before.c_str()) + L"/001");
+    EXPECT_EQ(s[1].GetLayer(), prefix + L"/" + CString(c.surface.c_str()) + L"/001");
+    EXPECT_EQ(s[1].m_station, 10.0) << c.surface;
+  }
+}
+
 TEST_F(XMLFileSurfaces, TemplateModeMakesLeftAndRightTemplatesFilledToSixteen)
 {
   std::string xs = "<CrossSects>" + Section(50, Surf("S", "-5 99 -2 99.5 0 100 3 99.7")) + "</CrossSects>";
