@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -103,6 +104,45 @@ TEST_F(QJ3PlanViewGridsTest, OneVisibleTinMergesIntoANewCurrentCopy)
   EXPECT_EQ(Messages().back(),
             L"All visible TINs were merged into a new TIN surface (identified by current date/time). "
             L"This TIN surface is now the \"current\" TIN.");
+}
+
+// Clipping the current TIN to a concave selection polygon keeps only the part inside the polygon,
+// also when a corner of the polygon was clicked twice.
+TEST_F(QJ3PlanViewGridsTest, ClipTinToSelectionFollowsAConcavePolygon)
+{
+  // An L of 8 x 8 m less its 4 x 4 m upper right quarter (north, east).
+  const geo_nee a{1, 1, 0}, b{9, 1, 0}, c{9, 5, 0}, d{5, 5, 0}, e{5, 9, 0}, f{1, 9, 0};
+  struct Case {
+    const char* name;
+    std::vector<geo_nee> polygon; // closed: the last vertex repeats the first
+  };
+  const Case cases[] = {{"once", {a, b, c, d, e, f, a}},
+                        {"inner-twice", {a, b, c, d, d, e, f, a}},
+                        {"first-twice", {a, a, b, c, d, e, f, a}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CQJ3File project;
+    project.AddTin(SquareTin(0, 0, 10, 5), 0xFFFF, 0x100, 0, 0);
+    project.SetCurrentTinIndex(0);
+    const std::string file = std::string("clip-") + k.name + ".qj3";
+    CQJ3PlanView* view = Open(project, file.c_str());
+    ASSERT_NE(view, nullptr);
+    GridsViewAccess::Polygon(*view, k.polygon, TRUE);
+    Command(view, ID_MENU_TIN_CLIPPED);
+    CQJ3File& after = *view->GetDocument()->Project();
+    ASSERT_EQ(after.NumberOfTins(), 2);
+    const CGeoTIN& clipped = *after.Tin(1);
+    double area = 0.0;
+    for (std::uint32_t i = 0; i < clipped.NumberOfTriangles(); ++i) {
+      const std::uint32_t* p = clipped.NthTriangle(i)->point;
+      const geo_nee& u = clipped.NthPoint(p[0])->nee;
+      const geo_nee& v = clipped.NthPoint(p[1])->nee;
+      const geo_nee& w = clipped.NthPoint(p[2])->nee;
+      area +=
+          std::fabs((v.east - u.east) * (w.north - u.north) - (w.east - u.east) * (v.north - u.north)) / 2.0;
+    }
+    EXPECT_NEAR(area, 48.0, 1e-6); // not the 56 m2 of the polygon's hull
+  }
 }
 
 // Two overlapping visible TINs refuse with the message and leave the project as it was; without

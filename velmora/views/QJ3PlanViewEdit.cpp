@@ -225,10 +225,16 @@ void CQJ3PlanView::OnClipTinToSelection()
     const std::vector<geo_nee> boundary = SelectionBoundary();
     auto outline = std::make_unique<CGeoTIN>();
     if (!boundary.empty()) {
-      outline->AddPoints(static_cast<std::uint32_t>(boundary.size()), boundary.data(), nullptr, 1);
-      std::vector<std::uint32_t> loop(boundary.size());
-      for (std::uint32_t i = 0; i < loop.size(); ++i)
-        loop[i] = i;
+      // A corner clicked twice is one point of the outline: the loop runs through the number the
+      // TIN gives back for each corner, not through the corners' places in the list.
+      std::vector<std::uint32_t> loop;
+      for (const geo_nee& corner : boundary) {
+        const std::uint32_t at = outline->AddUniquePoint(corner, 0.0);
+        if (at != GEOTIN_NONE && (loop.empty() || loop.back() != at))
+          loop.push_back(at);
+      }
+      if (loop.size() > 1 && loop.front() == loop.back())
+        loop.pop_back();
       outline->CreateRegion(static_cast<std::uint32_t>(loop.size()), loop.data());
     }
     if (!current || !outline->Triangulate(64, 0, 0, nullptr))
