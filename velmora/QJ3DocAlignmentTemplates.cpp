@@ -56,6 +56,8 @@ void CQJ3Doc::OnAlignmentTemplates()
   if (sheet.DoModal() != IDOK)
     return;
 
+  // The library first: the alignment's undo step records the project with both edits in it.
+  velmora::commands::ReplaceTemplateLibrary(*m_pQJ3File, library);
   if (alignment) {
     // The views let go of the alignment before it changes under them.
     const std::uint16_t current = m_pQJ3File->CurrentAlignmentIndex();
@@ -66,5 +68,4 @@ void CQJ3Doc::OnAlignmentTemplates()
     UpdateAllViews(nullptr, kAlignmentsChanged);
     PushUndoState(IDS_UNDO_EDIT_TEMPLATES, IDS_REDO_EDIT_TEMPLATES);
   }
-  velmora::commands::ReplaceTemplateLibrary(*m_pQJ3File, library);
 }

@@ -169,6 +169,41 @@ TEST_F(QJ3DocAlignmentTemplates, OkWritesTheAlignmentAndTheLibraryAsOneStep)
   EXPECT_EQ(Library(), std::vector<std::wstring>{L"Library"});
 }
 
+// The step holds the library as OK left it: Redo gives the copied template back with the
+// alignment's edit, and undoing a later change keeps both.
+TEST_F(QJ3DocAlignmentTemplates, TheStepKeepsTheLibraryForRedoAndLaterUndo)
+{
+  AddAlignment(true);
+  P().CurrentAlignment()->AddTemplateApplication(L"Lane", 10.0, 3);
+  doc->PushUndoState(IDS_UNDO_EDIT_TEMPLATES, IDS_REDO_EDIT_TEMPLATES);
+  ASSERT_TRUE(Run({[] {
+                     SelectFirstRow(IDC_RTL_LIST);
+                     ClickPageButton(IDC_RTL_COPY);
+                   },
+                   [] { PropSheet_SetCurSel(Sheet(), nullptr, 1); },
+                   [] {
+                     SelectFirstRow(IDC_RTP_LIST);
+                     ClickPageButton(IDC_RTP_DELETE);
+                   },
+                   [] { PressItem(IDOK); }}));
+  const std::vector<std::wstring> edited{L"Library", L"Lane"};
+  ASSERT_EQ(Library(), edited);
+  ASSERT_EQ(P().CurrentAlignment()->NumberTemplateApplications(), 0);
+
+  doc->Undo();
+  EXPECT_EQ(Library(), std::vector<std::wstring>{L"Library"});
+  doc->Redo();
+  EXPECT_EQ(Library(), edited) << "Redo lost the template copied to the library";
+  ASSERT_NE(P().CurrentAlignment(), nullptr);
+  EXPECT_EQ(P().CurrentAlignment()->NumberTemplateApplications(), 0);
+
+  // A later change, undone, goes back to the project as the templates step left it.
+  P().AddProfile(OneGrade(L"Later", 1.0));
+  doc->PushUndoState(IDS_UNDO_EDIT_TEMPLATES, IDS_REDO_EDIT_TEMPLATES);
+  doc->Undo();
+  EXPECT_EQ(Library(), edited) << "undoing the later change took the library edit with it";
+}
+
 // Cancel drops both copies: the project is as it was and no step is taken.
 TEST_F(QJ3DocAlignmentTemplates, CancelChangesNothing)
 {
