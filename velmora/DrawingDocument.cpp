@@ -39,9 +39,10 @@ CDocument* OpenDrawingAsNewProject(const CString& path, double metresPerUnit)
     return nullptr;
   document->ProjectFile() = static_cast<CQJ3File&>(drawing);
   // The new document's history began with its empty project: it begins with the drawing instead,
-  // so that undoing the first edit brings the drawing back rather than emptying the project.
-  document->RestartUndoHistory();
+  // so that undoing the first edit brings the drawing back rather than emptying the project. The
+  // drawing is no saved project: marked modified first, it stays so when Undo returns to it.
   document->SetModifiedFlag(TRUE);
+  document->RestartUndoHistory();
   document->UpdateAllViews(nullptr, kAllViewsHint);
   return document;
 }

@@ -59,10 +59,12 @@ public:
   const CString& FileType() const { return m_strFileType; }
   // Records the project as it is now as an undo snapshot, described by the string ids of the
   // Undo and Redo menu texts of the change that led to it; from the second snapshot on the
-  // document is marked modified.
+  // document is marked modified. Undo back to the first snapshot marks it unmodified only when
+  // it was unmodified as that snapshot was taken (a project that was never saved stays modified).
   void PushUndoState(UINT undoTextId, UINT redoTextId);
   // Makes the project as it is now the start of the history, as a file read on opening is: the
   // snapshots taken so far are deleted and the project is the one snapshot Undo returns to.
+  // A document marked modified before keeps that mark when Undo returns to it.
   void RestartUndoHistory();
   // Deletes the document's own undo snapshots and the scratch cut/fill file in the temporary
   // folder.
@@ -460,6 +462,8 @@ protected:
   int m_posUndoFile = -1;
   int m_posUndoText = -1;
   int m_posRedoText = -1;
+  // The document was modified when the first snapshot was taken: Undo back to it leaves it so.
+  bool m_undoStartModified = false;
 
 private:
   // The background import with what it needs of the document (QJ3DocImport.cpp).

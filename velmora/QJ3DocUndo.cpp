@@ -89,6 +89,8 @@ void CQJ3Doc::PushUndoState(UINT undoTextId, UINT redoTextId)
 {
   if (!m_undoFiles.empty())
     SetModifiedFlag(TRUE);
+  else
+    m_undoStartModified = IsModified() != FALSE;
   // A change after Undo drops the snapshots that Redo would have restored.
   while (static_cast<int>(m_undoFiles.size()) > m_posUndoFile + 1) {
     ::DeleteFileW(SnapshotPath(m_undoFiles.back()));
@@ -154,7 +156,7 @@ void CQJ3Doc::OnEditUndo()
   m_pQJ3File->Read(SnapshotPath(m_undoFiles[static_cast<size_t>(m_posUndoFile)]),
                    reinterpret_cast<qjfile_Error*>(&m_nQJ3Error), nullptr);
   m_posRedoText = m_posRedoText < 0 ? static_cast<int>(m_redoTextIds.size()) - 1 : m_posRedoText - 1;
-  if (m_posUndoFile == 0)
+  if (m_posUndoFile == 0 && !m_undoStartModified)
     SetModifiedFlag(FALSE);
   UpdateAsBuiltDesignSurface();
   UpdateAllViews(nullptr, 0x7C000);

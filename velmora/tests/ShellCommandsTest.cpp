@@ -292,6 +292,26 @@ TEST_F(ShellCommands, UndoingTheFirstEditOfADrawingProjectBringsTheDrawingBack)
   EXPECT_FALSE(undo.enabled);
 }
 
+// The drawing project was never saved: undoing back to the drawing leaves it modified, so that
+// closing it still asks, as it did before the edit; Redo and Undo again change nothing there.
+TEST_F(ShellCommands, UndoingBackToTheDrawingLeavesTheUnsavedProjectModified)
+{
+  const fs::path file = Folder() / "survey.dxf";
+  WriteText(file, SurveyDrawing());
+  auto* doc = dynamic_cast<CQJ3Doc*>(velmora::OpenDrawingAsNewProject(Wide(file), 1.0));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->IsModified());
+  CQJ3File& project = doc->ProjectFile();
+  ASSERT_TRUE(project.RemoveTin(0));
+  doc->PushUndoState(IDS_UNDO_DELETE_TRIANGLES, IDS_REDO_DELETE_TRIANGLES);
+  doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(project.NumberOfTins(), 1);
+  EXPECT_TRUE(doc->IsModified()) << "the unsaved drawing project would close without asking";
+  doc->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
+  doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+  EXPECT_TRUE(doc->IsModified());
+}
+
 // File > Print asks with the print dialog: Cancel prints nothing, OK writes the plan as the
 // window shows it to a PDF page; Print Preview opens its window.
 TEST_F(ShellCommands, ThePlanPrintsToAPdfPageAndPreviews)
