@@ -25,6 +25,7 @@
 #include "velmora/dialogs/DisplayUnitsDlg.h"
 #include "velmora/dialogs/PrinterSetupDlg.h"
 #include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/resources/SiteChatResource.h"
 #include "zentha/Paths.h"
 
 namespace {
@@ -185,6 +186,10 @@ void CQJ3Doc::OnInboxUpdated(unsigned int fileId)
   if (pass.merged + pass.unreadable > 0) {
     SetModifiedFlag();
     UpdateAllViews(nullptr, 0);
+    // The merged files have left the in-box: what they brought is an undo step of its own, so that
+    // Undo takes back only it and Redo gives it back.
+    if (pass.merged > 0)
+      PushUndoState(IDS_UNDO_IMPORT_INBOX, IDS_REDO_IMPORT_INBOX);
   }
   // The notices close themselves after 5 s.
   for (const CString& notice : pass.notices)

@@ -13,18 +13,22 @@
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
 #include "rigvane/site/SiteMachineClient.h"
+#include "velmora/ProjectConnection.h"
+#include "velmora/QJ3Doc.h"
+#include "velmora/TarvelloConnection.h"
+#include "velmora/VeskClientManager.h"
 #include "vesk/data/SiteClients.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/SiteServer.h"
-#include "velmora/TarvelloConnection.h"
-#include "velmora/VeskClientManager.h"
 #include "zentha/EpochTime.h"
+#include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -285,6 +289,64 @@ TEST_F(QJ3PlanViewSiteTest, DrawnClients)
   record.HasPosition = false;
   view->DrawSiteClient(record, nullptr);
   EXPECT_EQ(MarkedPixelsAround(view, At(view, 20, 80)), 0);
+}
+
+// A project a machine sends to the in-box merges into the open project as an undo step of its
+// own: Undo takes back only the merge (the user's change before it stays) and Redo brings the
+// machine's points back, although their file has gone from the in-box.
+TEST_F(QJ3PlanViewSiteTest, AnInBoxMergeIsAnUndoStepOfItsOwn)
+{
+  CQJ3PlanView* view = ShowEmpty();
+  ASSERT_NE(view, nullptr);
+  auto* doc = dynamic_cast<CQJ3Doc*>(view->GetDocument());
+  ASSERT_NE(doc, nullptr);
+  const std::wstring oldData = _halvexOrvanPath();
+  _setHalvexOrvanPath(Folder().wstring().c_str());
+  const std::filesystem::path inbox = Folder() / "Inbox";
+  std::filesystem::create_directories(inbox);
+  site->SetInboxPath(inbox.wstring());
+  ASSERT_TRUE(ConnectOffice(view));
+
+  // The user's change: a point on layer "MINE", with its step.
+  CQJ3File& project = doc->ProjectFile();
+  const std::uint16_t mine = project.CreateNewLayer(L"MINE", 1, nullptr, nullptr);
+  CGeoPoint own(5.0, 5.0, 1.0);
+  project.AddPointBasic(L"OWN", L"", own, mine, qjfile_PtGrid, 0, 1);
+  doc->PushUndoState(700, 701);
+
+  CQJ3File sent;
+  const std::uint16_t asBuilt = sent.CreateNewLayer(L"ASBUILT", 3, nullptr, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    CGeoPoint at(10.0 + i, 10.0, 1.0);
+    sent.AddPointBasic(i ? L"M2" : L"M1", L"", at, asBuilt, qjfile_PtGrid, 0, 3);
+  }
+  qjfile_Error error{};
+  ASSERT_EQ(sent.Write((Folder() / "machine.qj3").wstring().c_str(), &error), 1);
+  vesk_test::NotificationLog machineLog;
+  qelv_vesk::CVesk machine(vesk_test::FastClientSettings(), L"unit-dozer");
+  machine.RegisterInterest(&machineLog);
+  machine.ConnectToServer(L"Dozer 4", L"Bulldozer", L"", L"127.0.0.1", server.Port());
+  ASSERT_TRUE(machineLog.WaitForIndex(1));
+  std::uint32_t id = 0;
+  ASSERT_EQ(machine.SendFile(id, (Folder() / "machine.qj3").wstring(), {site->ClientId()}, L"as-built",
+                             kInboxMergeFlags),
+            0);
+  const auto layerPoints = [&](const wchar_t* name) {
+    const std::uint16_t layer = project.NamedLayerIndex(name);
+    return layer == qjfile_None16 ? 0u : project.NumberOfPoints(layer, 0);
+  };
+  const bool merged = ServeUntil([&] { return layerPoints(L"ASBUILT") == 2; });
+  machine.LoseInterest(&machineLog);
+  _setHalvexOrvanPath(oldData.c_str());
+  ASSERT_TRUE(merged) << "the sent project was not merged";
+  EXPECT_FALSE(std::filesystem::exists(inbox / "machine.qj3"));
+
+  doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(layerPoints(L"ASBUILT"), 0u);
+  EXPECT_EQ(layerPoints(L"MINE"), 1u) << "Undo took the user's change with the merge";
+  doc->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(layerPoints(L"ASBUILT"), 2u) << "Redo lost the machine's points";
+  EXPECT_EQ(layerPoints(L"MINE"), 1u);
 }
 
 // The as-built notice asks the site client's queue for cells; while the queue gives none, the
