@@ -502,26 +502,28 @@ int CGeoRoad::CopyHorizontal(CGeoRoad* source)
   startPtHorz.SetGrid(0.0, 0.0, 0.0);
   endPtHorz.SetGrid(0.0, 0.0, 0.0);
   modified = 1;
-  if (!source)
-    return 1;
-  AutoLock sourceLock(*source);
-  if (source->horzElements.empty())
-    return 1;
-  startStationHorz = source->startStationHorz;
-  endStationHorz = source->endStationHorz;
-  startAzimuthHorz = source->startAzimuthHorz;
-  endAzimuthHorz = source->endAzimuthHorz;
-  startPtHorz = source->startPtHorz;
-  endPtHorz = source->endPtHorz;
-  for (const HorzElementRecord& r : source->horzElements) {
-    HorzElementRecord copy;
-    if (!copy.Assign(r.type, r.element))
-      continue;
-    copy.startStation = r.startStation;
-    copy.startCoords = r.startCoords;
-    copy.startAzimuth = r.startAzimuth;
-    horzElements.push_back(std::move(copy));
+  if (source) {
+    AutoLock sourceLock(*source);
+    if (!source->horzElements.empty()) {
+      startStationHorz = source->startStationHorz;
+      endStationHorz = source->endStationHorz;
+      startAzimuthHorz = source->startAzimuthHorz;
+      endAzimuthHorz = source->endAzimuthHorz;
+      startPtHorz = source->startPtHorz;
+      endPtHorz = source->endPtHorz;
+      for (const HorzElementRecord& r : source->horzElements) {
+        HorzElementRecord copy;
+        if (!copy.Assign(r.type, r.element))
+          continue;
+        copy.startStation = r.startStation;
+        copy.startCoords = r.startCoords;
+        copy.startAzimuth = r.startAzimuth;
+        horzElements.push_back(std::move(copy));
+      }
+    }
   }
+  // The plan geometry follows the new alignment, as it follows every element edit.
+  geometryCache->Set(this, kCacheTolerance);
   return 1;
 }
 

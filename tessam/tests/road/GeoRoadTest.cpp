@@ -390,6 +390,44 @@ TEST(CGeoRoad, CopiesOfAlignmentAndProfile)
   EXPECT_EQ(target.EndAzimuthHorizontal(), kUnset);
 }
 
+// The plan geometry of a road (its centre line and the extents the project's zoom takes from it)
+// follows the alignment a copy gives it, as it follows the alignment's own edits.
+TEST(CGeoRoad, CopyingTheAlignmentRebuildsThePlanGeometry)
+{
+  CGeoRoad source;
+  RoadBuilder(source, 1000, 2000, 0.0, 50.0).Line(30).Arc(100, 40, geodef_TurnRight);
+  CGeoRoad empty;
+  const struct {
+    const char* what;
+    bool targetHasAlignment;
+    CGeoRoad* from;
+  } cases[] = {
+      {"a new road takes an alignment", false, &source},
+      {"a road's own alignment is replaced", true, &source},
+      {"a road's own alignment is emptied", true, &empty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGeoRoad expected;
+    if (c.from->NumberHorizontalElements() > 0)
+      RoadBuilder(expected, 1000, 2000, 0.0, 50.0).Line(30).Arc(100, 40, geodef_TurnRight);
+    expected.RebuildGeometryCache();
+    CGeoRoad target;
+    if (c.targetHasAlignment)
+      RoadBuilder(target, 0, 0, kPi / 2).Line(5);
+    ASSERT_EQ(target.CopyHorizontal(c.from), 1);
+    EXPECT_EQ(target.MinNorthing(), expected.MinNorthing());
+    EXPECT_EQ(target.MaxNorthing(), expected.MaxNorthing());
+    EXPECT_EQ(target.MinEasting(), expected.MinEasting());
+    EXPECT_EQ(target.MaxEasting(), expected.MaxEasting());
+    const std::vector<CGeoRoad2DLine>& lines = target.GeometryCache()->Lines();
+    const std::vector<CGeoRoad2DLine>& wanted = expected.GeometryCache()->Lines();
+    ASSERT_EQ(lines.size(), wanted.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i].vertices.size(), wanted[i].vertices.size()) << "line " << i;
+  }
+}
+
 TEST(CGeoRoad, ResetAndAssignmentKeepPointsOfInterestAndFeatureLines)
 {
   CGeoRoad road;
