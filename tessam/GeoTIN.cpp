@@ -537,6 +537,10 @@ CGeoTIN& CGeoTIN::operator=(const CGeoTIN& other)
       std::memcpy(m_edges, other.m_edges, m_edgeCount * sizeof(geotin_Edge));
     if (m_triangleCount)
       std::memcpy(m_triangles, other.m_triangles, m_triangleCount * sizeof(geotin_Triangle));
+    // The selection flags travel with the records, so the lists of what is selected travel too.
+    m_selectedPoints = other.m_selectedPoints;
+    m_selectedEdges = other.m_selectedEdges;
+    m_selectedTriangles = other.m_selectedTriangles;
     m_segments = other.m_segments;
     for (const geotin_Polygon& h : other.m_holes)
       AppendPolygon(m_holes, h.seed, h.count, h.points, h.edges);

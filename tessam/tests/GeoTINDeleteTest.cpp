@@ -150,6 +150,45 @@ TEST(CGeoTINDelete, LongSidesAndSelectedTriangles)
   EXPECT_EQ(other.NumberOfRegions(), regionsBefore);
 }
 
+// A copy of a TIN with selected triangles holds the same selection: the triangles it marks as
+// selected are the ones its delete takes, and clearing the selection frees them to be picked again.
+TEST(CGeoTINDelete, ACopyHoldsTheSelectionItsTrianglesAreMarkedWith)
+{
+  CGeoTIN source;
+  Grid3(source);
+  geo_nee p{2, 5, 0};
+  CGeoTINIterator(&source, 0.0).SelectTriangle(p, 0);
+  ASSERT_EQ(source.SelectedTriangles().size(), 1u);
+  const std::uint32_t picked = source.SelectedTriangles()[0];
+  const struct {
+    const char* what;
+    void (*clear)(CGeoTIN&, std::uint32_t);
+  } cases[] = {{"deleted as it is", [](CGeoTIN&, std::uint32_t) {}},
+               {"cleared and picked again", [](CGeoTIN& tin, std::uint32_t t) {
+                  tin.ClearSelection();
+                  EXPECT_FALSE(tin.NthTriangle(t)->flags & GEOTIN_TRI_SELECTED);
+                  geo_nee again{2, 5, 0};
+                  CGeoTINIterator(&tin, 0.0).SelectTriangle(again, 0);
+                }}};
+  for (const auto& c : cases)
+    for (bool assigned : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.what << (assigned ? ", assigned" : ", constructed"));
+      CGeoTIN assignedCopy;
+      assignedCopy = source;
+      CGeoTIN constructedCopy(source);
+      CGeoTIN& copy = assigned ? assignedCopy : constructedCopy;
+      c.clear(copy, picked);
+      const qelv_lib::tlVector<std::uint32_t>& selected = copy.SelectedTriangles();
+      EXPECT_EQ(std::vector<std::uint32_t>(selected.begin(), selected.end()),
+                std::vector<std::uint32_t>{picked});
+      copy.DeleteSelectedTriangles();
+      EXPECT_EQ(copy.NumberOfActiveTriangles(), copy.NumberOfTriangles() - 1);
+      EXPECT_TRUE(copy.NthTriangle(picked)->flags & GEOTIN_TRI_DELETED);
+      EXPECT_EQ(source.NumberOfActiveTriangles(), source.NumberOfTriangles())
+          << "the source keeps its triangles";
+    }
+}
+
 TEST(CGeoTINDelete, PolygonSelectionAndCutting)
 {
   CGeoTIN tin;
