@@ -337,6 +337,7 @@ CQJ3File& CQJ3File::operator=(CQJ3File& source)
   m_name = source.m_name;
   m_description = source.m_description;
   m_filePath = source.m_filePath;
+  m_headerValue = source.m_headerValue;
   m_tables = source.m_tables;
   m_quickCodes = source.m_quickCodes;
   m_palette = source.m_palette;

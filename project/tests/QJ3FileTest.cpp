@@ -173,6 +173,34 @@ TEST(QJ3File, AssignmentMakesAnEqualIndependentCopy)
   EXPECT_STREQ(copy.PointName(a, 0), L"P1");
 }
 
+// The value the header keeps is the project's own: a copy of a project, as the project sent whole
+// to the site is, writes the value the project was read with.
+TEST(QJ3File, ACopyWritesTheHeaderValueItsSourceWasReadWith)
+{
+  constexpr std::size_t kKeptValueAt = 184;
+  constexpr double kKept = 12.625;
+  auto keptValue = [](const Bytes& file) { return designfile::Decoder(file.data() + kKeptValueAt, 8).F64(); };
+  CQJ3File made;
+  made.SetName(L"Site");
+  AddGridPoint(made, made.CreateNewLayer(CString(L"A"), 1, nullptr, nullptr), 10, 20, 1, L"P1");
+  Bytes file = WriteBytes(made);
+  ASSERT_EQ(keptValue(file), 0.0);
+  designfile::Encoder value(8);
+  value.F64(kKept);
+  std::copy(value.Bytes().begin(), value.Bytes().end(), file.begin() + kKeptValueAt);
+  CQJ3File source;
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_EQ(source.ReadFromMemory(file.data(), file.size(), &error), 1);
+  ASSERT_EQ(keptValue(WriteBytes(source)), kKept) << "a project writes the value it read";
+
+  CQJ3File copy;
+  copy.AddLabel(L"Old", copy.CreateNewLayer(CString(L"B"), 2, nullptr, nullptr), geo_nee{1, 1, 0}, 1.0, 0.0,
+                0, 0);
+  copy = source;
+  EXPECT_EQ(copy.Name(), CString(L"Site"));
+  EXPECT_EQ(keptValue(WriteBytes(copy)), kKept);
+}
+
 TEST(QJ3File, RemembersItsFileUnderTheRegistryKey)
 {
   TempFolder folder;
