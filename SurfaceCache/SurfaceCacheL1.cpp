@@ -261,7 +261,6 @@ bool SurfaceCacheL1::AttachL2(SurfaceCacheL2* store)
   const std::int32_t tileBytes = store->GetCreateParameter();
   // Tiles are indexed by the stored geometry: each surface's tiles must fit the tile buffers,
   // and its id sizes the surface vector.
-  constexpr std::int32_t kMaxSurfaceId = 1 << 16;
   for (const SurfaceInfo* info : stored) {
     bool fits = tileBytes > 0 && info->bytesPerElem > 0 && info->tileEdgeSize > 0 && info->surface_id >= 0 &&
                 info->surface_id < kMaxSurfaceId &&
@@ -555,6 +554,11 @@ std::int32_t SurfaceCacheL1::CreateSurface(const std::string& name, std::int32_t
       L1_LOG(ERROR, "duplicate surface");
       return -1;
     }
+  }
+  // An id past the range an attached store may hold would keep the store from being attached again.
+  if (free < 0 && m_surfaces.size() >= std::size_t(kMaxSurfaceId)) {
+    L1_LOG(ERROR, "no free surface id");
+    return -1;
   }
   if (free < 0) {
     free = std::int64_t(m_surfaces.size());

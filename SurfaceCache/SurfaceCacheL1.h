@@ -65,6 +65,10 @@ public:
     std::int32_t notWaited = 0;
   };
 
+  // Surface ids lie below this: a store holding another is not attached, and a cache with every
+  // id in use creates no further surface.
+  static constexpr std::int32_t kMaxSurfaceId = 1 << 16;
+
   SurfaceCacheL1(std::int32_t signalCount, std::int32_t maxTiles, std::int32_t flushThreshold,
                  std::int32_t flushTarget, std::int32_t writeBehindLimit);
   SurfaceCacheL1(const SurfaceCacheL1&) = delete;

@@ -454,3 +454,39 @@ TEST_F(L1Cache, FetchedTileIsEvictableOnceItsLockIsReleased)
     ASSERT_EQ(cache.l1.ResidentTiles(), 0) << i;
   }
 }
+
+// The store is attached only with surface ids below 65536: a cache already holding that many
+// surfaces takes no further one, else the id it gave would keep the store from being attached
+// again and every tile in it would be out of reach.
+TEST_F(L1Cache, NoSurfaceTakesAnIdTheStoreCouldNotBeAttachedWith)
+{
+  constexpr std::int32_t kIds = 65536;
+  {
+    RecordingNotify owner;
+    CountingStore store(owner);
+    ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+    for (std::int32_t id = 0; id < kIds; ++id) {
+      SurfaceInfo info;
+      info.surface_id = id;
+      info.name = "layer " + std::to_string(id);
+      info.tileEdgeSize = kEdge;
+      info.bytesPerElem = 4;
+      info.defaultElem.assign(reinterpret_cast<const unsigned char*>(&kDefault),
+                              reinterpret_cast<const unsigned char*>(&kDefault) + 4);
+      ASSERT_TRUE(store.CreateSurface(info)) << id;
+    }
+    ASSERT_TRUE(store.Commit());
+    store.Close();
+  }
+  LogRecorder log({"SurfaceCache.L1"});
+  {
+    Cache full(folder, notify, 250, 240, 185, 4, false);
+    EXPECT_EQ(full.Surface("one more"), -1);
+    EXPECT_TRUE(log.Has("no free surface id", Poco::Message::PRIO_ERROR));
+    ASSERT_TRUE(full.l1.DeleteSurface(700));
+    EXPECT_EQ(full.Surface("in the freed place"), 700);
+  }
+  Cache reopened(folder, notify, 250, 240, 185, 4, false);
+  EXPECT_EQ(reopened.l1.FindSurface("in the freed place", 0), 700);
+  EXPECT_EQ(reopened.l1.FindSurface("one more", 0), -1);
+}
