@@ -361,7 +361,7 @@ bool SurfaceCacheL2SQLite::Open(const std::string& path)
     m_storedTotal = 0;
     return false;
   }
-  m_lastLru = static_cast<std::int32_t>(lastLru);
+  m_lastLru = lastLru;
   m_lastTileId = static_cast<std::int32_t>(lastTileId);
   m_path = path;
   m_open = true;
@@ -561,7 +561,7 @@ bool SurfaceCacheL2SQLite::ReadTile(std::int32_t surfaceId, std::int32_t x, std:
         throw std::runtime_error(
             Poco::format("Tile id index lookup failed.  Duplicate?  result: %d", result));
       if (found) {
-        Query(m_statements[kUpdateLru]).Int(++m_lastLru).Int(surfaceId).Int(x).Int(y).Run();
+        Query(m_statements[kUpdateLru]).Int64(++m_lastLru).Int(surfaceId).Int(x).Int(y).Run();
         Query blob(m_statements[kSelectBlob]);
         blob.Int(tileId);
         int result = blob.Step();
@@ -630,13 +630,13 @@ bool SurfaceCacheL2SQLite::WriteTile(std::int32_t surfaceId, std::int32_t x, std
              .Int(x)
              .Int(y)
              .Int(tileId)
-             .Int(++m_lastLru)
+             .Int64(++m_lastLru)
              .Int64(std::int64_t(storedSize))
              .Run() &&
          Query(m_statements[kInsertBlob]).Int(tileId).Blob(stored, storedSize).Run();
   } else if (ok) {
     ok = Query(m_statements[kUpdateLruSize])
-             .Int(++m_lastLru)
+             .Int64(++m_lastLru)
              .Int64(std::int64_t(storedSize))
              .Int(surfaceId)
              .Int(x)

@@ -60,7 +60,8 @@ private:
   std::map<std::int32_t, SurfaceInfo> m_surfaces;
   std::string m_path;
   std::int32_t m_createParameter = 0;
-  std::int32_t m_lastLru = 0;
+  // The use order of the tiles, carried on in the file from one session to the next.
+  std::int64_t m_lastLru = 0;
   std::int32_t m_lastTileId = 0;
   std::int64_t m_storedTotal = 0;
   bool m_open = false;

@@ -438,3 +438,33 @@ TEST_F(L2Store, ANewTileAfterReopenTakesNoIdOfAnIndexRowWithoutItsBlob)
   EXPECT_EQ(notify.changed, (std::vector<Key>{{0, 1, 0}}));
   readOthers();
 }
+
+// The use order lives on in the file from one session to the next: a cache whose uses have passed
+// the 32-bit range still evicts its least recently used tiles first, not those it used last.
+TEST_F(L2Store, EvictionKeepsTheLatestTileOnceTheUseOrderPassesThirtyTwoBits)
+{
+  const auto tile = Tile(6);
+  {
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+    ASSERT_TRUE(store.CreateSurface(Surface(0)));
+    ASSERT_TRUE(store.WriteTile(0, 0, 0, tile.data(), kTileBytes));
+    ASSERT_TRUE(store.Commit());
+  }
+  Sql("UPDATE scTileIndex SET lru=2147483646;");
+  using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+  for (int session = 0; session < 2; ++session) {
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Open(folder.Base()));
+    ASSERT_TRUE(store.WriteTile(0, 1, 0, tile.data(), kTileBytes));
+    ASSERT_TRUE(store.WriteTile(0, 2, 0, tile.data(), kTileBytes));
+    std::vector<unsigned char> read(kTileBytes);
+    ASSERT_TRUE(store.ReadTile(0, 0, 0, read.data(), kTileBytes)); // tile 0 is now the most recent
+    notify.changed.clear();
+    ASSERT_TRUE(store.EvictLRU(kTileBytes));
+    EXPECT_EQ(notify.changed, (std::vector<Key>{{0, 1, 0}, {0, 2, 0}})) << session;
+    ASSERT_TRUE(store.ReadTile(0, 0, 0, read.data(), kTileBytes)) << session;
+    EXPECT_TRUE(read == tile) << "the tile used last was evicted, session " << session;
+    ASSERT_TRUE(store.Commit());
+  }
+}
