@@ -362,7 +362,7 @@ bool SurfaceCacheL2SQLite::Open(const std::string& path)
     return false;
   }
   m_lastLru = lastLru;
-  m_lastTileId = static_cast<std::int32_t>(lastTileId);
+  m_lastTileId = lastTileId;
   m_path = path;
   m_open = true;
   return true;
@@ -516,13 +516,13 @@ bool SurfaceCacheL2SQLite::DeleteSurface(std::int32_t surfaceId)
 }
 
 int SurfaceCacheL2SQLite::LookupTileId(std::int32_t surfaceId, std::int32_t x, std::int32_t y,
-                                       std::int32_t& tileId, bool& found)
+                                       std::int64_t& tileId, bool& found)
 {
   Query lookup(m_statements[kLookupTileId]);
   lookup.Int(surfaceId).Int(x).Int(y);
   int result = lookup.Step();
   if (result == SQLITE_ROW) {
-    tileId = sqlite3_column_int(lookup.Statement(), 0);
+    tileId = sqlite3_column_int64(lookup.Statement(), 0);
     found = true;
     result = lookup.Step();
   }
@@ -554,7 +554,7 @@ bool SurfaceCacheL2SQLite::ReadTile(std::int32_t surfaceId, std::int32_t x, std:
   bool loaded = false;
   if (!failed) {
     try {
-      std::int32_t tileId = 0;
+      std::int64_t tileId = 0;
       bool found = false;
       int result = LookupTileId(surfaceId, x, y, tileId, found);
       if (result != SQLITE_DONE)
@@ -563,7 +563,7 @@ bool SurfaceCacheL2SQLite::ReadTile(std::int32_t surfaceId, std::int32_t x, std:
       if (found) {
         Query(m_statements[kUpdateLru]).Int64(++m_lastLru).Int(surfaceId).Int(x).Int(y).Run();
         Query blob(m_statements[kSelectBlob]);
-        blob.Int(tileId);
+        blob.Int64(tileId);
         int result = blob.Step();
         if (result == SQLITE_ROW) {
           auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(blob.Statement(), 1));
@@ -620,7 +620,7 @@ bool SurfaceCacheL2SQLite::WriteTile(std::int32_t surfaceId, std::int32_t x, std
     stored = encoded.get();
     storedSize = encodedSize;
   }
-  std::int32_t tileId = 0;
+  std::int64_t tileId = 0;
   bool found = false;
   ok = ok && LookupTileId(surfaceId, x, y, tileId, found) == SQLITE_DONE;
   if (ok && !found) {
@@ -629,11 +629,11 @@ bool SurfaceCacheL2SQLite::WriteTile(std::int32_t surfaceId, std::int32_t x, std
              .Int(surfaceId)
              .Int(x)
              .Int(y)
-             .Int(tileId)
+             .Int64(tileId)
              .Int64(++m_lastLru)
              .Int64(std::int64_t(storedSize))
              .Run() &&
-         Query(m_statements[kInsertBlob]).Int(tileId).Blob(stored, storedSize).Run();
+         Query(m_statements[kInsertBlob]).Int64(tileId).Blob(stored, storedSize).Run();
   } else if (ok) {
     ok = Query(m_statements[kUpdateLruSize])
              .Int64(++m_lastLru)
@@ -642,11 +642,11 @@ bool SurfaceCacheL2SQLite::WriteTile(std::int32_t surfaceId, std::int32_t x, std
              .Int(x)
              .Int(y)
              .Run() &&
-         Query(m_statements[kUpdateBlob]).Blob(stored, storedSize).Int(tileId).Run();
+         Query(m_statements[kUpdateBlob]).Blob(stored, storedSize).Int64(tileId).Run();
     // An index row whose blob is gone (its insert failed after the row went in) changes no blob
     // row: the tile's bytes are stored as a new one, else the write would store nothing.
     if (ok && sqlite3_changes(m_db) == 0)
-      ok = Query(m_statements[kInsertBlob]).Int(tileId).Blob(stored, storedSize).Run();
+      ok = Query(m_statements[kInsertBlob]).Int64(tileId).Blob(stored, storedSize).Run();
   }
   if (!ok) {
     L2_LOG(ERROR, "failed to write tile");
@@ -668,7 +668,8 @@ bool SurfaceCacheL2SQLite::EvictLRU(std::int64_t limit)
   if (total <= limit)
     return true;
   struct Victim {
-    std::int32_t surfaceId, x, y, tileId;
+    std::int32_t surfaceId, x, y;
+    std::int64_t tileId;
   };
   std::vector<Victim> victims;
   {
@@ -677,7 +678,7 @@ bool SurfaceCacheL2SQLite::EvictLRU(std::int64_t limit)
     int result;
     while ((result = scan.Step()) == SQLITE_ROW) {
       victims.push_back({sqlite3_column_int(row, 0), sqlite3_column_int(row, 1), sqlite3_column_int(row, 2),
-                         sqlite3_column_int(row, 3)});
+                         sqlite3_column_int64(row, 3)});
       total -= sqlite3_column_int64(row, 5);
       if (total <= limit)
         break;
@@ -691,7 +692,7 @@ bool SurfaceCacheL2SQLite::EvictLRU(std::int64_t limit)
     if (!Query(m_statements[kDeleteIndexRow]).Int(victim.surfaceId).Int(victim.x).Int(victim.y).Run())
       return false;
   for (const Victim& victim : victims)
-    if (!Query(m_statements[kDeleteBlob]).Int(victim.tileId).Run())
+    if (!Query(m_statements[kDeleteBlob]).Int64(victim.tileId).Run())
       return false;
   for (const Victim& victim : victims)
     m_notify.TileChanged(victim.surfaceId, victim.x, victim.y);

@@ -51,7 +51,7 @@ private:
   bool QueryInt64(StatementId id, std::int64_t& value);
   // The tile id of a key: SQLITE_DONE when the lookup went through (found says whether a row
   // was there), another result for an error or a second row.
-  int LookupTileId(std::int32_t surfaceId, std::int32_t x, std::int32_t y, std::int32_t& tileId, bool& found);
+  int LookupTileId(std::int32_t surfaceId, std::int32_t x, std::int32_t y, std::int64_t& tileId, bool& found);
   Codec* FindCodec(std::uint32_t fourcc) const;
   static void FillWithDefaultElement(std::int32_t size, const SurfaceInfo& surface, unsigned char* buffer);
   void CloseDatabase();
@@ -62,7 +62,8 @@ private:
   std::int32_t m_createParameter = 0;
   // The use order of the tiles, carried on in the file from one session to the next.
   std::int64_t m_lastLru = 0;
-  std::int32_t m_lastTileId = 0;
+  // The last tile id given; ids are never reused, so they too are carried on in 64 bits.
+  std::int64_t m_lastTileId = 0;
   std::int64_t m_storedTotal = 0;
   bool m_open = false;
   sqlite3* m_db = nullptr;

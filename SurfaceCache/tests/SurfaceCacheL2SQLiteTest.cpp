@@ -468,3 +468,32 @@ TEST_F(L2Store, EvictionKeepsTheLatestTileOnceTheUseOrderPassesThirtyTwoBits)
     ASSERT_TRUE(store.Commit());
   }
 }
+
+// Tile ids are never reused, and the last one lives on in the file: once the ids have passed the
+// 32-bit range, tiles written in two later sessions still take ids of their own and each reads back
+// its own cells.
+TEST_F(L2Store, TilesWrittenAfterTheIdsPassThirtyTwoBitsKeepIdsOfTheirOwn)
+{
+  {
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+    ASSERT_TRUE(store.CreateSurface(Surface(0)));
+    ASSERT_TRUE(store.WriteTile(0, 0, 0, Tile(1).data(), kTileBytes));
+    ASSERT_TRUE(store.Commit());
+  }
+  Sql("UPDATE scTileIndex SET tileId=2147483647; UPDATE scTileBlob SET tileId=2147483647;");
+  for (std::int32_t x = 1; x <= 2; ++x) {
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Open(folder.Base()));
+    ASSERT_TRUE(store.WriteTile(0, x, 0, Tile(static_cast<unsigned char>(x + 1)).data(), kTileBytes));
+    ASSERT_TRUE(store.Commit());
+  }
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Open(folder.Base()));
+  std::vector<unsigned char> read(kTileBytes);
+  for (std::int32_t x = 0; x <= 2; ++x) {
+    EXPECT_TRUE(store.ReadTile(0, x, 0, read.data(), kTileBytes)) << x;
+    EXPECT_TRUE(read == Tile(static_cast<unsigned char>(x + 1))) << "tile " << x << " lost its cells";
+  }
+  EXPECT_TRUE(notify.changed.empty());
+}
