@@ -183,9 +183,10 @@ long CVeskClientBehavior::SendTaskDetails(CVeskTaskDetail detail)
       send(lists);
     }
     for (const CVeskArea& area : detail.Areas()) {
-      // An area's blob form has a 16-bit length: a larger one cannot go whole, and the details
-      // fail instead of reaching the server with the area cut to what fits.
-      if (area.GetBlobSize() > 0xFFFF) {
+      // An area's blob form has a 16-bit length, and a server below protocol 12 takes it in one
+      // message of at most 1220 bytes: a larger one cannot go whole, and the details fail instead
+      // of reaching the server with the area cut to what fits.
+      if (area.GetBlobSize() > 0xFFFF || (server < 12 && area.GetBlobSize() > CWITaskArea::kMaxWholeBlob)) {
         ok = false;
         continue;
       }

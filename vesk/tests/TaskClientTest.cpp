@@ -108,6 +108,42 @@ TEST_F(TwoTaskClients, DetailsWithAnAreaTooLargeForTheWireFailInsteadOfArrivingC
   }
 }
 
+// A server below protocol 12 takes an area whole in one message of at most 1220 bytes: details
+// with a larger area fail as a whole instead of arriving as a success without it (the message cut
+// to 1220 bytes holds fewer points than it counts, and the receiver drops the area).
+class TwoTaskClientsOfAnOlderServer : public TwoTaskClients {
+protected:
+  void SetUp() override
+  {
+    server.SetProtocolVersion(11);
+    TwoTaskClients::SetUp();
+  }
+};
+
+TEST_F(TwoTaskClientsOfAnOlderServer, DetailsWithAnAreaTooLargeForOneMessageFailInsteadOfArrivingCut)
+{
+  const struct {
+    std::size_t points;
+    long lParam;
+  } cases[] = {{75, 0}, {76, 1}, {200, 1}}; // 12 + 16 points bytes against 1220
+  for (const auto& c : cases) {
+    const auto id = static_cast<std::uint32_t>(100 + c.points);
+    CVeskTaskDetail detail(id);
+    detail.Areas().push_back(AreaOf(10));
+    detail.Areas().push_back(AreaOf(c.points));
+    ASSERT_EQ(a->TaskAddUpdate(detail), 0);
+    ASSERT_TRUE(
+        logB.WaitFor([&](const VeskNotificationRecord& r) { return r.index == 26 && r.wParam == id; }));
+    EXPECT_EQ(logB.Of(26).back().lParam, c.lParam) << c.points << " points";
+    CVeskTaskDetail received;
+    ASSERT_EQ(b->TaskDetails(id, received), 0);
+    if (c.lParam == 0) {
+      ASSERT_EQ(received.Areas().size(), 2u) << c.points << " points";
+      EXPECT_TRUE(received.Areas()[1] == detail.Areas()[1]) << c.points << " points";
+    }
+  }
+}
+
 TEST_F(TwoTaskClients, AFailedSendingIsReportedWithLParamOne)
 {
   // The server drops the lists item, so the completion counts one item more than arrive; a
