@@ -68,9 +68,10 @@ CRect PlaceOf(CWnd& page, UINT id)
   return rect;
 }
 
-// UTC less local time in whole hours (the zone's bias) at the local midnight of `day`, a
-// modified Julian day: the daylight-saving offset on a summer day, not the standard one.
-int BiasHoursOn(int day)
+// UTC less local time in minutes (the zone's bias) at the local midnight of `day`, a modified
+// Julian day: the daylight-saving offset on a summer day, not the standard one, and the half or
+// quarter hour of a zone such as UTC+5:30 or UTC+5:45 kept.
+int BiasMinutesOn(int day)
 {
   USHORT year = 0, month = 0, dayOfMonth = 0, weekday = 0;
   _mjd2greg(static_cast<ULONG>(day), year, month, dayOfMonth, weekday);
@@ -84,13 +85,13 @@ int BiasHoursOn(int day)
       !::SystemTimeToFileTime(&local, &localTime) || !::SystemTimeToFileTime(&utc, &utcTime)) {
     TIME_ZONE_INFORMATION zone{};
     ::GetTimeZoneInformation(&zone);
-    return static_cast<int>(zone.Bias) / 60;
+    return static_cast<int>(zone.Bias);
   }
   const auto ticks = [](const FILETIME& t) {
     return static_cast<long long>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
   };
   constexpr long long kTicksPerMinute = 600000000;
-  return static_cast<int>((ticks(utcTime) - ticks(localTime)) / kTicksPerMinute) / 60;
+  return static_cast<int>((ticks(utcTime) - ticks(localTime)) / kTicksPerMinute);
 }
 
 } // namespace
@@ -322,7 +323,7 @@ BOOL CGPSStatusPlanningDlg::OnInitDialog()
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   m_nDay = static_cast<int>(_greg2mjd(now.wYear, now.wMonth, now.wDay));
-  m_nBiasHours = BiasHoursOn(m_nDay);
+  m_nBiasMinutes = BiasMinutesOn(m_nDay);
   const auto size = [](UINT id) { return static_cast<int>(std::wcstol(sensordlg::Text(id).GetString(), nullptr, 10)); };
   m_fontSmall.CreatePointFont(size(IDS_SMALL_SIZE), sensordlg::Text(IDS_SMALL_FACE), &m_dcMem);
   m_fontTitle.CreatePointFont(size(IDS_TITLE_SIZE), sensordlg::Text(IDS_TITLE_FACE), &m_dcMem);
@@ -347,7 +348,7 @@ LRESULT CGPSStatusPlanningDlg::OnAlmanac(WPARAM, LPARAM)
 void CGPSStatusPlanningDlg::ShowDay(int day)
 {
   m_nDay = day;
-  m_nBiasHours = BiasHoursOn(day);
+  m_nBiasMinutes = BiasMinutesOn(day);
   Redraw();
   if (m_hWnd) {
     Invalidate();
@@ -399,7 +400,7 @@ bool CGPSStatusPlanningDlg::Source(gps_Almanac& almanac, geo_llh& position)
 }
 
 std::vector<CPoint> CGPSStatusPlanningDlg::CurveOf(const CAlmanac& almanac, const geo_llh& position, int mask,
-                                                   int day, int biasHours, int chartHeight, int halfStep,
+                                                   int day, double biasHours, int chartHeight, int halfStep,
                                                    double pixelsPerMetre)
 {
   std::vector<CPoint> curve;
@@ -497,7 +498,8 @@ void CGPSStatusPlanningDlg::Redraw()
   if (Source(almanac, position)) {
     CPen curvePen(PS_SOLID, 4, RGB(0, 191, 0));
     dc.SelectObject(&curvePen);
-    m_curve = CurveOf(CAlmanac(almanac), position, m_pGPS->PosElevationMask(), m_nDay, m_nBiasHours, h, step / 2, p);
+    m_curve =
+        CurveOf(CAlmanac(almanac), position, m_pGPS->PosElevationMask(), m_nDay, BiasHours(), h, step / 2, p);
     for (size_t i = 0; i < m_curve.size(); ++i) {
       if (i == 0)
         dc.MoveTo(m_curve[i].x, m_curve[i].y);

@@ -289,7 +289,8 @@ public:
   // Draws the chart again.
   void Redraw();
   int Day() const { return m_nDay; }
-  int BiasHours() const { return m_nBiasHours; }
+  // UTC less local time at the local midnight of the day shown, in hours (5:30 east is -5.5).
+  double BiasHours() const { return m_nBiasMinutes / 60.0; }
   CDC& ChartDC() { return m_dcMem; }
   const CRect& ChartRect() const { return m_rcChart; }
   // The points of the last curve drawn (none when only the axes were drawn) and the title text.
@@ -300,10 +301,10 @@ public:
   // The curve of a day: for each half hour of the local day `day` (biased by `biasHours`), the
   // chart's y of the vertical DOP at `position` above `mask`; x from `left` by `halfStep`.
   static std::vector<CPoint> CurveOf(const CAlmanac& almanac, const geo_llh& position, int mask, int day,
-                                     int biasHours, int chartHeight, int halfStep, double pixelsPerMetre);
+                                     double biasHours, int chartHeight, int halfStep, double pixelsPerMetre);
 
   int m_nDay = 0;
-  int m_nBiasHours = 0;
+  int m_nBiasMinutes = 0;
   CRect m_rcChart;
   CDC m_dcMem;
   CBitmap m_bmpChart;

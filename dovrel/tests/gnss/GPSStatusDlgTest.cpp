@@ -612,6 +612,58 @@ TEST_F(StatusSheetPlanning, ASummerDayStartsTheChartAtTheDaylightSavingOffset)
   }
 }
 
+TEST_F(StatusSheetPlanning, AZoneOffByAHalfOrQuarterHourStartsTheChartAtItsOwnMidnight)
+{
+  // Zones whose offset is not whole hours, one with summer time: the day's chart starts at its
+  // local midnight, not at the whole hour of UTC next to it.
+  struct Case {
+    const char* zone;
+    int year, month, day;
+    double biasHours; // UTC less local time at the day's midnight
+  };
+  const Case cases[] = {
+      {"<+0530>-5:30", 2026, 6, 15, -5.5},
+      {"<+0545>-5:45", 2026, 6, 15, -5.75},
+      {"<-0330>3:30", 2026, 6, 15, 3.5},
+      {"<+0930>-9:30<+1030>,M10.1.0,M4.1.0/3", 2026, 1, 15, -10.5},
+  };
+  CGPSStatusPlanningDlg& page = Page();
+  const int h = page.ChartRect().Height();
+  const int halfStep = static_cast<unsigned short>(page.ChartRect().Width() - 70) / 24 / 2;
+  const double p = (h - 60) / 0.05;
+  const CAlmanac reference(almanac);
+  const geo_llh at{position.lat, position.lon, 0.0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    testsupport::ZoneGuard zone(c.zone);
+    const int day = static_cast<int>(_greg2mjd(c.year, c.month, c.day));
+    page.ShowDay(day);
+    EXPECT_EQ(page.BiasHours(), c.biasHours);
+    std::vector<CPoint> expected;
+    int shown = 0;
+    for (int i = 0; i < CGPSStatusPlanningDlg::kCurvePoints; ++i) {
+      // Seconds from midnight UTC of the day shown: its local midnight, then every half hour.
+      const double utc = c.biasHours * 3600.0 + i * 1800.0;
+      const int days = static_cast<int>(std::floor(utc / 86400.0));
+      USHORT week = 0;
+      double tow = 0.0;
+      _mjd2gps(static_cast<ULONG>(day + days), utc - days * 86400.0, week, tow);
+      double pdop = 0, hdop = 0, vdop = 0;
+      const int used = reference.ComputeDOPs(week % 1024, tow, &at, 10.0, pdop, hdop, vdop);
+      int y = -10;
+      if (used >= 4) {
+        y = h - 50 - static_cast<int>(vdop * 0.011 * p);
+        if (y < 0)
+          y = -10;
+      }
+      expected.emplace_back(50 + i * halfStep, y);
+      shown += y >= 0;
+    }
+    ASSERT_GT(shown, 0);
+    EXPECT_TRUE(page.Curve() == expected) << "the curve from the local midnight";
+  }
+}
+
 TEST_F(StatusSheetPlanning, NextOnTheLastDayOfAMonthShowsTheFirstOfTheNext)
 {
   CGPSStatusPlanningDlg& page = Page();
