@@ -28,13 +28,13 @@ unsigned long long LeadingNumber(const CString& text)
   return std::wcstoull(text.GetString(), nullptr, 10);
 }
 
-// The creation time in local time: the short date, a blank and the time; empty when the time
-// does not convert.
+// The creation time in local time, at the zone's offset on that date (summer time or not, as it
+// was then): the short date, a blank and the time; empty when the time does not convert.
 CString LocalTimeText(const FILETIME& utc)
 {
-  FILETIME local{};
-  SYSTEMTIME st{};
-  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &st))
+  SYSTEMTIME universal{}, st{};
+  if (!::FileTimeToSystemTime(&utc, &universal) ||
+      !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &st))
     return CString();
   wchar_t text[40];
   std::swprintf(text, 40, L"%02u/%02u/%04u %02u:%02u:%02u", st.wMonth, st.wDay, st.wYear, st.wHour, st.wMinute,

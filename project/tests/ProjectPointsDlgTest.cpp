@@ -12,7 +12,9 @@
 #include "project/tests/DialogHost.h"
 #include "project/tests/QJ3TestSupport.h"
 #include "testsupport/ModalScript.h"
+#include "testsupport/ZoneGuard.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -294,6 +296,35 @@ TEST_F(ProjectPoints, EditMovesAPointToAnotherLayer)
     if (names[i] == L"10") {
       EXPECT_EQ(layers[i], L"Walls");
     }
+  }
+}
+
+TEST_F(ProjectPoints, CreationTimesShowTheLocalTimeOfTheirOwnDate)
+{
+  // An hour east of UTC in winter and two in summer: a point keeps the offset of the day it was
+  // made on, whatever the season now, and so its local date near midnight.
+  testsupport::ZoneGuard zone("<+01>-1<+02>,M3.5.0,M10.5.0/3");
+  struct Case {
+    const wchar_t* name;
+    std::uint64_t created; // ms since 1970 UTC
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {L"Winter", 1768516200000ULL, L"01/15/2026 23:30:00"}, // 2026-01-15 22:30 UTC
+      {L"Summer", 1784154600000ULL, L"07/16/2026 00:30:00"}, // 2026-07-15 22:30 UTC
+  };
+  for (const Case& c : cases) {
+    CGeoPoint p(300, 400, 20);
+    m_project.AddPointBasic(c.name, L"", p, m_walls, qjfile_PtGrid, c.created, 6);
+  }
+  Open(qjfile_SelectionSet0, false);
+  ASSERT_TRUE(m_dialog->m_hWnd);
+  const std::vector<std::wstring> names = Column(1), times = Column(4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    const auto row = std::find(names.begin(), names.end(), c.name);
+    ASSERT_NE(row, names.end());
+    EXPECT_EQ(times[static_cast<std::size_t>(row - names.begin())], c.shown);
   }
 }
 
