@@ -8,6 +8,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/gui/GdiPrint.h"
 #include "platform/mfc/Print.h"
+#include "testsupport/ZoneGuard.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/tests/ListViewTestSupport.h"
 #include "velmora/tests/PlanViewFixture.h"
@@ -537,6 +538,40 @@ TEST_F(PointListViewTest, APointWithoutANumberForItsOrdinateSortsAfterTheOthers)
   EXPECT_EQ(ShownNames(list), (Names{L"B", L"A", L"C"})) << "northing descending";
   ClickHeader(list, 5);
   EXPECT_EQ(ShownNames(list), (Names{L"C", L"B", L"A"})) << "easting, all numbers";
+}
+
+// A point's creation time shows at the zone's offset on its own date: an hour east of UTC in
+// winter and two in summer, whatever the season now, and so on its own local day near midnight.
+TEST_F(PointListViewTest, CreationTimesShowTheLocalTimeOfTheirOwnDate)
+{
+  testsupport::ZoneGuard zone("<+01>-1<+02>,M3.5.0,M10.5.0/3");
+  struct Case {
+    const wchar_t* name;
+    std::uint64_t created; // ms since 1970 UTC
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {L"W", 1768516200000ULL, L"Thursday, January 15, 2026 23:30:00"}, // 2026-01-15 22:30 UTC
+      {L"S", 1784154600000ULL, L"Thursday, July 16, 2026 00:30:00"},    // 2026-07-15 22:30 UTC
+  };
+  CQJ3File project;
+  const std::uint16_t survey = project.CreateNewLayer(L"Survey", 1, L"P1", L"");
+  for (const Case& c : cases) {
+    CGeoPoint at(1, 2, 3);
+    project.AddPointBasic(c.name, L"", at, survey, qjfile_PtGrid, c.created, 3);
+  }
+  CQJ3PlanView* plan = Open(project, "created.qj3");
+  ASSERT_NE(plan, nullptr);
+  doc = plan->GetDocument();
+  auto* list = dynamic_cast<CPointListView*>(OpenViewOfRow(1, 0, nullptr));
+  ASSERT_NE(list, nullptr);
+  PumpMessages();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name);
+    const int row = RowNamed(list, c.name);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list->CellText(row, 7), CString(c.shown));
+  }
 }
 
 // Attributes tagged as a vertical distance show and edit in the unit system's form and are

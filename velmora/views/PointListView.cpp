@@ -153,12 +153,12 @@ int ComparePointSortRecords(const void* first, const void* second)
   return a->sortColumn < 0 ? -result : result;
 }
 
-// The creation time in local time: long date and time joined by "%s %s".
+// The creation time in local time, at the zone's offset on that date (summer time or not, as it
+// was then): long date and time joined by "%s %s".
 CString CreationText(const FILETIME& created)
 {
-  FILETIME local{};
-  SYSTEMTIME st{};
-  if (!::FileTimeToLocalFileTime(&created, &local) || !::FileTimeToSystemTime(&local, &st))
+  SYSTEMTIME utc{}, st{};
+  if (!::FileTimeToSystemTime(&created, &utc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &st))
     return CString();
   std::tm tm{};
   tm.tm_year = st.wYear - 1900;
