@@ -492,12 +492,15 @@ namespace {
 constexpr double kUnixEpochDate = 25569.0;  // 1 January 1970 as an automation date
 constexpr double kEarliestDate = -657435.0; // the earliest automation date
 
-// Local milliseconds as UTC and back, through the system's conversion (unconverted when it fails).
+// Local milliseconds as UTC and back, through the system's conversion at the zone's offset on
+// that date (summer time or not, as it was then; unconverted when it fails).
 std::int64_t LocalToUtc(std::int64_t local)
 {
   const ULONGLONG ticks = static_cast<ULONGLONG>(local) * 10000 + platform::kFileTimeUnixEpoch;
   FILETIME in{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}, out{};
-  if (!::LocalFileTimeToFileTime(&in, &out))
+  SYSTEMTIME wall{}, utc{};
+  if (!::FileTimeToSystemTime(&in, &wall) || !::TzSpecificLocalTimeToSystemTime(nullptr, &wall, &utc) ||
+      !::SystemTimeToFileTime(&utc, &out))
     return local;
   const ULONGLONG u = (ULONGLONG{out.dwHighDateTime} << 32) | out.dwLowDateTime;
   return static_cast<std::int64_t>((u - platform::kFileTimeUnixEpoch) / 10000);
@@ -509,7 +512,9 @@ std::int64_t UtcToLocal(std::int64_t utc)
     return utc;
   const ULONGLONG ticks = static_cast<ULONGLONG>(utc) * 10000 + platform::kFileTimeUnixEpoch;
   FILETIME in{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}, out{};
-  if (!::FileTimeToLocalFileTime(&in, &out))
+  SYSTEMTIME universal{}, wall{};
+  if (!::FileTimeToSystemTime(&in, &universal) ||
+      !::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &wall) || !::SystemTimeToFileTime(&wall, &out))
     return utc;
   const ULONGLONG u = (ULONGLONG{out.dwHighDateTime} << 32) | out.dwLowDateTime;
   return static_cast<std::int64_t>((u - platform::kFileTimeUnixEpoch) / 10000);

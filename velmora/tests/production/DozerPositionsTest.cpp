@@ -10,6 +10,7 @@
 #include "project/QJ3File.h"
 #include "testsupport/PostgresCluster.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/ZoneGuard.h"
 #include "velmora/AppSettings.h"
 #include "velmora/dialogs/MineInfo.h"
 #include "velmora/dialogs/QueryAction.h"
@@ -32,16 +33,24 @@ std::wstring Wide(const std::string& s)
 
 using productiondb::kPositionsProcedure;
 
-// The local milliseconds of a UTC time of day on 2026-03-12.
+// The milliseconds of a local date and time as the production counts them: its fields as if
+// they were UTC.
+std::int64_t WallMs(const SYSTEMTIME& local)
+{
+  FILETIME ft{};
+  EXPECT_TRUE(::SystemTimeToFileTime(&local, &ft));
+  const ULONGLONG ticks = (ULONGLONG{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;
+  return static_cast<std::int64_t>((ticks - platform::kFileTimeUnixEpoch) / 10000);
+}
+
+// The local milliseconds of a UTC time of day on 2026-03-12, at the zone's offset on that day.
 std::int64_t LocalMs(int hour, int minute, int second)
 {
   SYSTEMTIME utc{
       2026, 3, 0, 12, static_cast<WORD>(hour), static_cast<WORD>(minute), static_cast<WORD>(second), 0};
-  FILETIME ft{}, local{};
-  EXPECT_TRUE(::SystemTimeToFileTime(&utc, &ft));
-  EXPECT_TRUE(::FileTimeToLocalFileTime(&ft, &local));
-  const ULONGLONG ticks = (ULONGLONG{local.dwHighDateTime} << 32) | local.dwLowDateTime;
-  return static_cast<std::int64_t>((ticks - platform::kFileTimeUnixEpoch) / 10000);
+  SYSTEMTIME local{};
+  EXPECT_TRUE(::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local));
+  return WallMs(local);
 }
 
 class DozerPositionsTest : public ::testing::Test {
@@ -181,6 +190,47 @@ TEST_F(DozerPositionsTest, ACancelDuringTheLoadStopsReadingAndMakesNoDozers)
   production.m_cancel = false;
   EXPECT_TRUE(production.LoadMachinePositions(query, LocalMs(6, 0, 0), LocalMs(7, 0, 0)));
   EXPECT_EQ(production.m_allPositions.size(), 1u);
+}
+
+// An hour east of UTC in winter and two in summer: the range asked for in local time, and the
+// times of the positions it brings, are at the zone's offset on their own date, whatever the
+// season now. Each row lies half an hour inside or outside the local hour after midnight.
+TEST_F(DozerPositionsTest, TheRangeAndThePositionsTimesFollowTheOffsetOfTheirDate)
+{
+  testsupport::ZoneGuard zone("<+01>-1<+02>,M3.5.0,M10.5.0/3");
+  Sql(kPositionsProcedure);
+  const std::string a = std::to_string(numbers[0]);
+  struct Case {
+    WORD month;
+    const char* before; // 23:30 local the day before, in UTC
+    const char* inside; // 00:30 local
+    const char* after;  // 01:30 local
+  };
+  const Case cases[] = {
+      {1, "2026-01-14 22:30:00", "2026-01-14 23:30:00", "2026-01-15 00:30:00"},
+      {7, "2026-07-14 21:30:00", "2026-07-14 22:30:00", "2026-07-14 23:30:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "month " << c.month);
+    Sql("DELETE FROM positions;");
+    std::string rows;
+    int k = 0;
+    for (const char* at : {c.before, c.inside, c.after}) {
+      rows += std::string(k ? "," : "") + " (" + a + ", '" + at + "', " + std::to_string(100 + k) +
+              ", 200, 50, false, 0, 0, 0, 0, 0, 1, 8, 0)";
+      ++k;
+    }
+    Sql("INSERT INTO positions VALUES" + rows + ";");
+    const SYSTEMTIME midnight{2026, c.month, 0, 15, 0, 0, 0, 0};
+    SYSTEMTIME one = midnight, half = midnight;
+    one.wHour = 1;
+    half.wMinute = 30;
+    ASSERT_TRUE(production.LoadMachinePositions(query, WallMs(midnight), WallMs(one)));
+    const std::vector<tDozerData>& all = production.m_allPositions;
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].easting, 101.0) << "the row at 00:30 local";
+    EXPECT_EQ(all[0].time, WallMs(half));
+  }
 }
 
 // A whole run from the database: one described dozer cutting 0.5 m into a flat grid along
