@@ -14,12 +14,12 @@ bool TIEJobInfo::GetCreateTime(FILETIME& time) const
   return true;
 }
 
+// The local time at the zone's offset on the creation date (summer time or not, as it was then).
 bool TIEJobInfo::GetCreateTimeStr(Text& date, Text& time) const
 {
-  FILETIME local;
-  SYSTEMTIME st;
-  if (!IsSet(SET_CREATE_TIME) || !FileTimeToLocalFileTime(&m_CreateTime, &local) ||
-      !FileTimeToSystemTime(&local, &st))
+  SYSTEMTIME utc, st;
+  if (!IsSet(SET_CREATE_TIME) || !FileTimeToSystemTime(&m_CreateTime, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &st))
     return false;
   date.Format(L"%02d/%02d/%02d", st.wDay, st.wMonth, st.wYear % 100);
   time.Format(L"%02d:%02d:%02d", st.wHour, st.wMinute, st.wSecond);

@@ -1,6 +1,7 @@
 #include "orbisk/ieObjects/IESettings.h"
 #include "orbisk/ieObjects/IEJobInfo.h"
 #include "orbisk/ieObjects/IEMessageBox.h"
+#include "testsupport/ZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,32 @@ TEST(IEJobInfo, UnsetValuesLeaveTheirOutputsAlone)
   EXPECT_EQ(ft.dwLowDateTime, 1u);
   EXPECT_EQ(date, L"d");
   EXPECT_EQ(time, L"t");
+}
+
+TEST(IEJobInfo, TheCreationTimeTextIsTheLocalTimeOfItsOwnDate)
+{
+  // An hour east of UTC in winter and two in summer: a job keeps the offset of the day it was
+  // made on, whatever the season now, and so its local date near midnight.
+  testsupport::ZoneGuard zone("<+01>-1<+02>,M3.5.0,M10.5.0/3");
+  struct Case {
+    SYSTEMTIME utc;
+    const wchar_t *date, *time;
+  };
+  const Case cases[] = {
+      {{2026, 1, 0, 15, 22, 30, 5, 0}, L"15/01/26", L"23:30:05"},
+      {{2026, 7, 0, 15, 22, 30, 5, 0}, L"16/07/26", L"00:30:05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "month " << c.utc.wMonth);
+    FILETIME created{};
+    ASSERT_TRUE(SystemTimeToFileTime(&c.utc, &created));
+    TIEJobInfo info;
+    info.SetCreateTime(created);
+    Text date, time;
+    ASSERT_TRUE(info.GetCreateTimeStr(date, time));
+    EXPECT_EQ(date, c.date);
+    EXPECT_EQ(time, c.time);
+  }
 }
 
 TEST(IEJobInfo, SetValuesReadBackAndTravelWithCopies)
