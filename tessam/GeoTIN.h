@@ -64,6 +64,10 @@ int geotin_ReadHeader(HANDLE file, const char* signature, tn3def_FileHeader* hea
 int geotin_GetInternalName(const wchar_t* path, CString& name, CString& description);
 // The same of a file whose TN3-form header carries `signature`.
 int geotin_ReadInternalName(const wchar_t* path, const char* signature, CString& name, CString& description);
+// Whether a TN3 file can refer to every point and triangle of a TIN with these counts: a reference
+// keeps the chunk of 128 records in 16 bits, 0xFFFE meaning none, so at most 0xFFFE * 128 of each.
+// Write refuses a TIN beyond it (geotin_CreateError).
+bool geotin_TN3CanReferToAll(std::uint32_t pointCount, std::uint32_t triangleCount);
 
 class CGeoTIN : public CGeoSurfaceImpl {
 public:

@@ -308,6 +308,12 @@ int geotin_ReadInternalName(const wchar_t* path, const char* signature, CString&
   return 1;
 }
 
+bool geotin_TN3CanReferToAll(std::uint32_t pointCount, std::uint32_t triangleCount)
+{
+  constexpr std::uint64_t kMaxRecords = std::uint64_t(kNoneHalf) * kPerChunk;
+  return pointCount <= kMaxRecords && triangleCount <= kMaxRecords;
+}
+
 int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCallback progress, void* userData)
 {
   // The new content goes to a temporary beside the target, renamed over it only when complete:
@@ -376,7 +382,9 @@ int CGeoTIN::Write(const wchar_t* path, geotin_Error* error, geotin_ProgressCall
     }
   }
   header.Text(Description(), 64);
-  bool ok = offset <= 0x7FFFFFFF; // offsets are stored as signed 32-bit values
+  // Offsets are stored as signed 32-bit values; a point or triangle past the references' reach
+  // would read back as none or as another one.
+  bool ok = offset <= 0x7FFFFFFF && geotin_TN3CanReferToAll(m_pointCount, m_triangleCount);
 
   std::unique_ptr<FileSink> sink;
   try {

@@ -368,6 +368,26 @@ TEST_F(TN3File, ChunksHoldAtMost128RecordsAndChain)
   EXPECT_EQ(north, pts[200].north);
 }
 
+// A reference holds the chunk in 16 bits and 0xFFFE is none: the last of 8,388,352 points or
+// triangles is chunk 0xFFFD slot 127, one more would be chunk 0xFFFE (read back as none) and
+// further ones wrap onto others, so the writer refuses a TIN past that count.
+TEST(TN3FileReferences, ReachEveryPointAndTriangleUpTo0xFFFEChunks)
+{
+  constexpr std::uint32_t kLast = 0xFFFEu * 128; // 8,388,352
+  const struct {
+    std::uint32_t points, triangles;
+    bool fits;
+  } cases[] = {{0, 0, true},
+               {kLast, kLast, true},
+               {kLast + 1, 0, false},
+               {0, kLast + 1, false},
+               {kLast + 1, kLast + 1, false},
+               {0x10000u * 128 + 5, 10, false}, // would wrap onto point 5
+               {GEOTIN_NONE, 0, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(geotin_TN3CanReferToAll(c.points, c.triangles), c.fits) << c.points << " " << c.triangles;
+}
+
 TEST_F(TN3File, SmallTinReadsBackWithItsOwnCapacity)
 {
   CGeoTIN tin;
