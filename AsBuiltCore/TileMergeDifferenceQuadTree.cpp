@@ -61,6 +61,10 @@ std::uint32_t TileMergeDifferenceQuadTree::GetSerializedSize() const
 
 bool TileMergeDifferenceQuadTree::Init(const std::uint32_t (&tileKey)[3], const TileConfig& config)
 {
+  // The stream carries cells of at most kMaxCellSize bytes; a tree of larger ones could not be
+  // read back.
+  if (config.stride > kMaxCellSize)
+    return false;
   std::copy(tileKey, tileKey + 3, key);
   start = end = SequenceStamp();
   empty = true;

@@ -30,6 +30,7 @@ public:
   void Write(Stream& stream) const override;
 
   // An empty tree for tiles of the configuration: side S = the power of two covering its side.
+  // False, with the tree as it was, for cells of more than kMaxCellSize bytes.
   virtual bool Init(const std::uint32_t (&tileKey)[3], const TileConfig& config);
   virtual bool Merge(const TileDifference& difference);
   virtual void Reset(bool releaseMemory);

@@ -202,6 +202,39 @@ TEST(TileMergeQuadTree, HostileTreesAreRefused)
   EXPECT_THROW(read.Read(stream), Stream::StreamException);
 }
 
+// The site's tile configuration may give cells of any size its raster bound allows, but a tree's
+// stream carries cells of at most kMaxCellSize bytes: a tree started for larger cells would merge
+// differences and write a tree its own reader refuses, so it is not started.
+TEST(TileMergeQuadTree, StartsOnlyForCellsItsStreamCarries)
+{
+  for (const std::uint32_t stride : {4u, 1024u, 1028u, 4096u}) {
+    TileConfig sent;
+    sent.side = 16;
+    sent.stride = stride;
+    sent.elements = {{kReal32, 1, 0, FourCC("hght")}};
+    auto config = asbuilt_test::ReadWhole(asbuilt_test::WriteWhole(sent));
+    auto* tiles = dynamic_cast<TileConfig*>(config.get());
+    ASSERT_NE(tiles, nullptr) << stride;
+    ASSERT_EQ(tiles->stride, stride);
+
+    auto tree = tiles->CreateMerge();
+    const bool started = tree->Init(kKey, *tiles);
+    EXPECT_EQ(started, stride <= TileMergeDifferenceQuadTree::kMaxCellSize) << stride;
+    if (!started)
+      continue;
+    TileDifference::ChangeBlock block;
+    block.mask = 0b101;
+    block.cells.assign(std::size_t(64) * stride, 0x5A);
+    ASSERT_TRUE(tree->Merge(Difference(0, 1, {block})));
+    const Bytes body = asbuilt_test::WriteBody(*tree);
+    TileMergeDifferenceQuadTree read;
+    serial::StreamBufferReadMemory<unsigned char> stream(body.data(), body.data() + body.size());
+    EXPECT_NO_THROW(read.Read(stream)) << stride;
+    EXPECT_EQ(read.CellCount(), 2u) << stride;
+    EXPECT_EQ(asbuilt_test::WriteBody(read), body) << stride;
+  }
+}
+
 TEST(FixedFunctions, MaskedGroupsOfEight)
 {
   const auto& registry = FixedFunctionRegistry();
