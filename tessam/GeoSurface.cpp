@@ -1,6 +1,8 @@
 #include "tessam/GeoSurface.h"
 
+#include "platform/base/CodePage.h"
 #include "platform/base/Registry.h"
+#include "tessam/DesignFileBytes.h"
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoPolyLine.h"
@@ -29,34 +31,23 @@ void SetError(geosurf_Error* error, geosurf_Error value)
     *error = value;
 }
 
-// The "Last used" value holds 261 UTF-16 units; a longer path would be stored cut off and name
-// another file, so it is not stored at all (the value is emptied).
+// The "Last used" value holds 261 UTF-16 units (a character beyond the basic plane takes two);
+// a longer path would be stored cut off and name another file, so it is not stored at all (the
+// value is emptied).
 std::vector<BYTE> LastUsedValue(const CString& path)
 {
   std::vector<BYTE> bytes(CGeoSurface::kLastUsedBytes, 0);
-  const std::wstring wide(static_cast<const wchar_t*>(path));
-  if (wide.size() >= kLastUsedUnits)
+  const std::u16string units = platform::ToUtf16(path);
+  if (units.size() >= kLastUsedUnits)
     return bytes;
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    const auto unit = static_cast<std::uint32_t>(wide[i]);
-    if (unit > 0xFFFF) // outside the basic plane: no room for surrogates in the fixed layout
-      return std::vector<BYTE>(CGeoSurface::kLastUsedBytes, 0);
-    bytes[2 * i] = static_cast<BYTE>(unit & 0xFF);
-    bytes[2 * i + 1] = static_cast<BYTE>(unit >> 8);
-  }
+  for (std::size_t i = 0; i < units.size(); ++i)
+    designfile::PutU16(bytes.data() + 2 * i, static_cast<std::uint16_t>(units[i]));
   return bytes;
 }
 
 CString LastUsedPath(const BYTE* bytes, DWORD size)
 {
-  std::wstring path;
-  for (DWORD i = 0; i + 1 < size; i += 2) {
-    const wchar_t unit = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
-    if (unit == 0)
-      break;
-    path.push_back(unit);
-  }
-  return CString(path.c_str());
+  return designfile::GetText(bytes, size / 2, size / 2);
 }
 
 } // namespace

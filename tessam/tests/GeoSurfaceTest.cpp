@@ -3,6 +3,7 @@
 #include "tessam/GeoSurface.h"
 
 #include "SurfaceTestSupport.h"
+#include "platform/base/CodePage.h"
 #include "road/RoadSurfaceSupport.h"
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoSurfaceIterator.h"
@@ -199,6 +200,49 @@ TEST_F(GeoSurfaceFiles, APathTooLongForTheValueIsNotStoredCutOff)
   EXPECT_EQ(value[0], 0) << "a path longer than the value holds is not stored";
   CGeoSurface third(key);
   EXPECT_EQ(third.Type(), geosurf_None);
+}
+
+// The value holds the path in UTF-16: a character beyond the basic plane (a surrogate pair)
+// is remembered and read back as itself, and a path that needs more than the value's 260 units
+// is still not stored, even when it has fewer characters than that.
+TEST_F(GeoSurfaceFiles, APathWithACharacterBeyondTheBasicPlaneIsRemembered)
+{
+  const std::string roadworks = "\xF0\x9F\x9A\xA7"; // U+1F6A7, two UTF-16 units
+  // The folders are made by their UTF-8 names; the handle takes the path as wide text.
+  const auto wide = [](const fs::path& path) {
+    return std::wstring(platform::FromUtf8(path.string()).GetString());
+  };
+  const CString key(L"Software\\Tests\\Beyond");
+  fs::create_directories(dir_ / ("North " + roadworks));
+  const std::wstring named = wide(dir_ / ("North " + roadworks) / ("design " + roadworks + ".PL3"));
+  WriteKind(geosurf_Plane, named);
+  {
+    CGeoSurface first(key);
+    ASSERT_EQ(first.Read(named.c_str(), nullptr), 1);
+  }
+  {
+    CGeoSurface second(key);
+    EXPECT_EQ(second.Type(), geosurf_Plane);
+    EXPECT_EQ(second.FilePath(), CString(named.c_str()));
+  }
+
+  // A path of fewer than 260 characters that needs more than 260 units.
+  fs::path deep = dir_;
+  while (wide(deep).size() < 200)
+    deep /= std::string(20, 'd');
+  while (wide(deep).size() < 240)
+    deep /= roadworks + roadworks + roadworks + roadworks + roadworks;
+  fs::create_directories(deep);
+  const std::wstring longPath = wide(deep / "long.PL3");
+  ASSERT_LT(longPath.size(), 260u);
+  ASSERT_GT(platform::ToUtf16(CString(longPath.c_str())).size(), 260u);
+  WriteKind(geosurf_Plane, longPath);
+  {
+    CGeoSurface third(key);
+    ASSERT_EQ(third.Read(longPath.c_str(), nullptr), 1);
+  }
+  CGeoSurface fourth(key);
+  EXPECT_EQ(fourth.Type(), geosurf_None) << "a path longer than the value holds is not stored";
 }
 
 TEST(CGeoSurface, AnEmptyHandleAnswersNeutrally)
