@@ -2,6 +2,7 @@
 
 #include "pemrin/QuantityUnits.h"
 #include "platform/base/CodePage.h"
+#include "tessam/DesignFileBytes.h"
 #include "velmora/StringManager.h"
 #include "velmora/dialogs/EditCustomFormatLineItemDlg.h"
 #include "velmora/resources/TextFormatsResource.h"
@@ -89,30 +90,20 @@ std::vector<char> PrefixBlock(const wchar_t* text)
   return block;
 }
 
-// A line as the 16-bit little-endian characters of a header or footer block.
+// A line as the UTF-16 little-endian units of a header or footer block, at most kLineLength of
+// them (a surrogate pair that does not fit whole left out), zero-filled.
 std::vector<unsigned char> LineBlock(const wchar_t* text)
 {
   std::vector<unsigned char> block(2 * (CustomFormatEntry::kLineLength + 1), 0);
-  for (std::size_t i = 0; i < std::size_t(CustomFormatEntry::kLineLength) && text[i]; ++i) {
-    const auto c = static_cast<std::uint32_t>(text[i]);
-    const std::uint16_t unit = c > 0xFFFF ? std::uint16_t('?') : static_cast<std::uint16_t>(c);
-    block[2 * i] = static_cast<unsigned char>(unit & 0xFF);
-    block[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
-  }
+  designfile::PutText(block.data(), CustomFormatEntry::kLineLength + 1, CString(text),
+                      CustomFormatEntry::kLineLength);
   return block;
 }
 
 CString LineOf(const void* block)
 {
-  const auto* bytes = static_cast<const unsigned char*>(block);
-  std::wstring text;
-  for (int i = 0; i < CustomFormatEntry::kLineLength; ++i) {
-    const wchar_t c = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    if (!c)
-      break;
-    text.push_back(c);
-  }
-  return CString(text.c_str());
+  return designfile::GetText(static_cast<const std::uint8_t*>(block), CustomFormatEntry::kLineLength,
+                             CustomFormatEntry::kLineLength);
 }
 
 } // namespace

@@ -958,4 +958,54 @@ TEST_F(CustomTextFormatDlgs, HeaderAndFooterLinesAreSixteenBitTextOfAtMost499Cha
   testsupport::LeaveFuzzSeed("wendlo-fd3", "editor_header_footer.fd3", FileBytes(files.Folder() / "rules.fd3"));
 }
 
+// A header or footer line is UTF-16 in its block: a character beyond the basic plane is kept as
+// its surrogate pair and shown again as itself; at the line's 499 units a pair that does not fit
+// whole is left out.
+TEST_F(CustomTextFormatDlgs, ALineWithACharacterBeyondTheBasicPlaneIsKeptAndShownWhole)
+{
+  // The line's units as its block holds them, zero-filled to the block's 1000 bytes.
+  const auto block = [](const std::u16string& units) {
+    std::string b;
+    for (char16_t u : units) {
+      b.push_back(static_cast<char>(u & 0xFF));
+      b.push_back(static_cast<char>(u >> 8));
+    }
+    return b + std::string(1000 - b.size(), '\0');
+  };
+  const struct {
+    std::wstring typed;
+    std::u16string kept;
+    const char* what;
+  } cases[] = {
+      {L"Site \U0001F6A7 north", u"Site \U0001F6A7 north", "inside the line"},
+      {std::wstring(497, L'x') + L"\U0001F6A7", std::u16string(497, u'x') + u"\U0001F6A7",
+       "filling the line"},
+      {std::wstring(498, L'x') + L"\U0001F6A7", std::u16string(498, u'x'), "cut in half by the line's end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    C3rdPartyFormat format;
+    {
+      CEditCustomFormatExportRuleDlg dialog(&format, -1);
+      ASSERT_EQ(RunModal(dialog, {[] { Choose(IDC_TF_RULE_TYPE, 1); },
+                                  [&] { Type(IDC_TF_LINE, c.typed.c_str()); }, [] { Press(IDOK); }}),
+                IDOK);
+    }
+    ASSERT_EQ(format.NumberOfExportRules(), 1);
+    EXPECT_EQ(format.NthExportRuleType(0), party3_RuleHeaderLine);
+    EXPECT_EQ(BlockOf(format.NthExportRule(0), 1000), block(c.kept));
+  }
+
+  // A header whose block holds a pair (as another program wrote it) shows one character.
+  C3rdPartyFormat format;
+  format.AddEmptyExportRule(party3_RuleFooterLine);
+  const std::string written = block(u"Nr \U0001F6A7;N");
+  std::memcpy(format.NthExportRule(0), written.data(), written.size());
+  std::wstring shown;
+  CEditCustomFormatExportRuleDlg dialog(&format, 0);
+  ASSERT_EQ(RunModal(dialog, {[&] { shown = Text(IDC_TF_LINE); }, [] { Press(IDOK); }}), IDOK);
+  EXPECT_EQ(shown, L"Nr \U0001F6A7;N");
+  EXPECT_EQ(BlockOf(format.NthExportRule(0), 1000), written);
+}
+
 } // namespace custom_format_test
