@@ -2,6 +2,7 @@
 // DXF reader's thread, and text files of points through a load thread of the format's own.
 #include "wendlo/3rdPartyFormat.h"
 
+#include "morvath/StdTransform.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Path.h"
@@ -9,13 +10,13 @@
 #include "platform/base/Thread.h"
 #include "platform/gui/WinUser.h"
 #include "platform/mfc/Afx.h"
-#include "morvath/StdTransform.h"
 #include "project/Project.h"
 #include "project/QJ3File.h"
 #include "project/SiteParameters.h"
-#include "wendlo/ImportDialogs.h"
+#include "tessam/DesignFileBytes.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoTIN.h"
+#include "wendlo/ImportDialogs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -262,14 +263,9 @@ void C3rdPartyFormat::WriteText()
   const auto rules = [&](WORD kind) {
     for (const Entry& rule : m_export)
       if (rule.kind == kind) {
-        std::wstring text;
-        for (std::size_t i = 0; i + 1 < rule.payload.size() && text.size() < 500; i += 2) {
-          const wchar_t c = static_cast<wchar_t>(rule.payload[i] | (rule.payload[i + 1] << 8));
-          if (!c)
-            break;
-          text.push_back(c);
-        }
-        write(platform::ToAnsi(text.data(), text.size()));
+        // The line's UTF-16 units up to its zero (500 at most), a surrogate pair one character.
+        const CString text = designfile::GetText(rule.payload.data(), rule.payload.size() / 2, 500);
+        write(platform::ToAnsi(text.GetString(), static_cast<std::size_t>(text.GetLength())));
       }
   };
   rules(party3_RuleHeaderLine);

@@ -294,6 +294,38 @@ TEST_F(Conversions, TinVerticesAreWrittenWithHeaderFooterAndNumbers)
   EXPECT_EQ(err, party3_DestinationError);
 }
 
+// A header or footer line is UTF-16: a character beyond the basic plane (a surrogate pair) is
+// one character of the line and goes into the 8-bit file as one question mark.
+TEST_F(Conversions, AHeaderCharacterBeyondTheBasicPlaneIsOneCharacterOfTheFile)
+{
+  const geo_nee corners[] = {{0, 0, 1}, {0, 10, 2}, {10, 0, 3}};
+  geotin_Error tinError = geotin_NoError;
+  ASSERT_NE(m_tin.AddPoints(3, corners, &tinError, 1), 0);
+  const auto line = [](const std::u16string& units) {
+    std::string block(1000, '\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      block[2 * i] = static_cast<char>(units[i] & 0xFF);
+      block[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    }
+    return block;
+  };
+  const std::string header = line(u"N \U0001F6A7 E\u00e9"), footer = line(u"\U0001F6A7");
+  m_format.AddExportRule(party3_RuleHeaderLine, header.data());
+  m_format.AddExportRule(party3_RuleFooterLine, footer.data());
+  const std::wstring out = (m_folder / "out.txt").wstring();
+  party3_Error err = party3_NoError;
+  ASSERT_EQ(m_format.StartConversion(party3_TINToText, nullptr, nullptr, nullptr, out.c_str(), 0, &m_sink,
+                                     &m_tin, nullptr, err),
+            1);
+  RunToEnd();
+  EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 3, 3, false}));
+  std::ifstream in(m_folder / "out.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_NE(text.find("\r\n"), std::string::npos);
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), "N ? E\xe9");
+  EXPECT_EQ(text.substr(text.rfind("\r\n", text.size() - 3) + 2), "?\r\n");
+}
+
 TEST_F(Conversions, TextFilesFillThePointFileAndItsPointsAreWrittenBack)
 {
   m_format.AddNEZLineItem(party3_ItemLayer, ConversionItem(C3rdPartyFormat::kDelimited, ',', 0).data());
