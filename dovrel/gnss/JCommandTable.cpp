@@ -534,6 +534,22 @@ bool AppendValue(std::string& out, char conversion, int precision, const JFill& 
   }
 }
 
+// The receiver reads a command up to its line end and a quoted text up to the next double quote,
+// with no escape for either: a text holding a line end (anywhere), or a double quote where the
+// template quotes it (the placeholder at [at, end] between quotes), would end its command or its
+// field early and hand the rest to the receiver as further commands or fields.
+bool FitsItsPlace(std::string_view templ, std::size_t at, std::size_t end, char conversion,
+                  const JFill& value)
+{
+  const auto* text = std::get_if<std::string>(&value);
+  if (conversion != 's' || text == nullptr)
+    return true;
+  if (text->find_first_of("\r\n") != std::string::npos)
+    return false;
+  const bool quoted = at > 0 && templ[at - 1] == '"' && end + 1 < templ.size() && templ[end + 1] == '"';
+  return !quoted || text->find('"') == std::string::npos;
+}
+
 } // namespace
 
 const JCommandRow* FindJCommandRow(jgps_CommandType number)
@@ -590,7 +606,8 @@ std::optional<std::string> FormatJCommand(std::string_view templ, std::string_vi
     if (first && i == 0 && conversion == 's') {
       out += tag;
     } else {
-      if (next >= fills.size() || !AppendValue(out, conversion, precision, fills[next]))
+      if (next >= fills.size() || !FitsItsPlace(templ, i, j, conversion, fills[next]) ||
+          !AppendValue(out, conversion, precision, fills[next]))
         return std::nullopt;
       ++next;
     }

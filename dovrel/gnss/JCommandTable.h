@@ -59,6 +59,8 @@ std::string JCommandTag(jgps_CommandType number);
 using JFill = std::variant<std::string, long long, unsigned long long, char, double>;
 
 // Formats `templ`: its leading "%s" takes `tag`, every further placeholder the next value of
-// `fills`; "%%" gives '%'. Empty when a value is missing or of the wrong type; values beyond
+// `fills`; "%%" gives '%'. Empty when a value is missing or of the wrong type, and when a text
+// would end its command or its field early: a text holding CR or LF, or a text holding '"' in a
+// placeholder the template quotes ("\"%s\""), for the receiver's syntax has no escape. Values beyond
 // the template's placeholders are ignored.
 std::optional<std::string> FormatJCommand(std::string_view templ, std::string_view tag, const std::vector<JFill>& fills);

@@ -372,6 +372,29 @@ TEST_F(CorrectionLinks, NTRIPSetUpThatFailsPartWayResetsTheEngine)
   EXPECT_EQ(sim->CountOf("set,/par/ntrip/mode,on"), 0u);
 }
 
+// A password or user that would end its quoted text early, or its command, is refused before
+// anything of it reaches the receiver: the set-up fails and the caster is not switched on.
+TEST_F(CorrectionLinks, NTRIPLoginThatWouldBreakItsCommandIsRefused)
+{
+  const struct {
+    const wchar_t* user;
+    const wchar_t* password;
+  } cases[] = {
+      {L"surveyor", L"pa\"ss"},
+      {L"surveyor\",/par/ntrip/caster/passwd,\"x", L"pw"},
+      {L"surveyor", L"pw\r\n%%set,/par/ntrip/caster/addr,\"elsewhere.test\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.password).GetString());
+    int virtualPort = -1;
+    EXPECT_FALSE(
+        gps->SetNTRIPConnection(L"caster.test", 2101, c.user, c.password, L"SITE1", virtualPort, 0, true, 0));
+    EXPECT_EQ(sim->CountOf("elsewhere.test"), 0u);
+    EXPECT_EQ(sim->CountOf("set,/par/ntrip/caster/passwd"), 0u);
+    EXPECT_EQ(sim->CountOf("set,/par/ntrip/mode,on"), 0u);
+  }
+}
+
 TEST_F(CorrectionLinks, TCPIPClientNamesAddressPortAndDataPort)
 {
   int virtualPort = -1;

@@ -143,4 +143,42 @@ TEST(JCommandTable, FillingTakesTypedValuesOnly)
   EXPECT_EQ(FormatJCommand("%%dm", "", {7LL}).value(), "%dm");
 }
 
+// The receiver reads a quoted text up to the next double quote and a command up to its line end,
+// with no escape for either: a text that holds one would end its field or its command early and
+// hand the rest to the receiver as further fields or commands, so it formats nothing.
+TEST(JCommandTable, ATextThatWouldEndItsFieldOrItsCommandEarlyFormatsNothing)
+{
+  const struct {
+    unsigned number;
+    std::vector<JFill> fills;
+    bool formats;
+  } cases[] = {
+      {0x074, {std::string("pa\"ss")}, false},
+      {0x074, {std::string("pw\",/par/ntrip/caster/user,\"other")}, false},
+      {0x073, {std::string("\"")}, false},
+      {0x070, {std::string("caster\".test")}, false},
+      {0x072, {std::string("SITE\"1")}, false},
+      {0x05E, {'a', std::string("12\"34")}, false},
+      {0x084, {std::string("pw\"")}, false},
+      {0x085, {std::string("\"apn")}, false},
+      {0x089, {std::string("a\"b")}, false},
+      {0x08D, {std::string("a\"b")}, false},
+      {0x1C3, {std::string("00\"0")}, false},
+      // A line end starts another command, quoted or not.
+      {0x074, {std::string("pw\r\n%%set,/par/reset,yes")}, false},
+      {0x073, {std::string("user\n")}, false},
+      {0x05F, {'a', std::string("0123\rdm")}, false},
+      {0x094, {'a', std::string("pw\nset,/par/reset,yes")}, false},
+      // What the receiver reads as one text stays.
+      {0x074, {std::string("pa'ss,{x};%")}, true},
+      {0x05F, {'a', std::string("*99#")}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const JCommandRow* row = FindJCommandRow(c.number);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(FormatJCommand(row->Template, JCommandTag(c.number), c.fills).has_value(), c.formats);
+  }
+}
+
 } // namespace
