@@ -456,15 +456,21 @@ bool CGPS::SetNTRIPConnection(const CString& caster, int port, const CString& us
 
 bool CGPS::SetTCPIPConnection(int& virtualPort, int, const CString& address, int port, int)
 {
+  // The address is the rest of its command line: a line end in it would send what follows as a
+  // command of its own.
+  const std::string host = Narrow(address);
+  if (host.find_first_of("\r\n") != std::string::npos)
+    return false;
   RetryJCommand(0x06E, 5);
   RetryJCommand(0x07A, 5);
   virtualPort = GetBestVirtualCorrectionsPort();
   if (virtualPort < 0)
     return false;
   auto text = [this](const std::string& line) { return SendText(line); };
-  return text("%%set,/par/mobile/service,ip") && text("%%set,/par/mobile/ip/addr," + Narrow(address)) &&
+  return text("%%set,/par/mobile/service,ip") && text("%%set,/par/mobile/ip/addr," + host) &&
          text("%%set,/par/mobile/ip/port," + std::to_string(port)) && text("%%set,/par/mobile/ip/gga,5") &&
-         text(std::string("%%set,/par/mobile/data/port,") + VirtualPortPath(virtualPort)) && SendJCommand(0x079);
+         text(std::string("%%set,/par/mobile/data/port,") + VirtualPortPath(virtualPort)) &&
+         SendJCommand(0x079);
 }
 
 bool CGPS::SendText(const std::string& text)

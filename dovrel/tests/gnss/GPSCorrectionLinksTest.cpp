@@ -406,6 +406,20 @@ TEST_F(CorrectionLinks, TCPIPClientNamesAddressPortAndDataPort)
     EXPECT_EQ(sim->CountOf(line), 1u) << line;
 }
 
+// The address goes out as the rest of its command line: one holding a line end would send what
+// follows it as a command of its own, so it is refused and nothing of the link is set up.
+TEST_F(CorrectionLinks, TCPIPAddressHoldingALineEndIsRefused)
+{
+  for (const wchar_t* address :
+       {L"127.0.0.1\r\n%%set,/par/mobile/ip/port,9999", L"127.0.0.1\n%%set,/par/mobile/ip/port,9999"}) {
+    int virtualPort = -1;
+    EXPECT_FALSE(gps->SetTCPIPConnection(virtualPort, 0, address, 7000, 0));
+    EXPECT_EQ(sim->CountOf("set,/par/mobile/ip/port,9999"), 0u);
+    EXPECT_EQ(sim->CountOf("set,/par/mobile/ip/addr"), 0u);
+    EXPECT_EQ(sim->CountOf("set,/par/mobile/mode,on"), 0u);
+  }
+}
+
 TEST_F(CorrectionLinks, NoPPPConnectionHasNoStatus)
 {
   int status = -5, speed = -5;
