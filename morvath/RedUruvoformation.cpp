@@ -23,6 +23,11 @@ bool HasNorthEast(const geo_nee& p)
   return p.north != GEO_UNSET && p.east != GEO_UNSET;
 }
 
+bool HasLatLon(const geo_llh& p)
+{
+  return p.lat != GEO_UNSET && p.lon != GEO_UNSET;
+}
+
 geo_nee Unset()
 {
   return {GEO_UNSET, GEO_UNSET, GEO_UNSET};
@@ -234,6 +239,7 @@ void CRedUruvoformation::ScanPoints()
 {
   m_minEast = m_minNorth = kNoExtent;
   m_maxEast = m_maxNorth = -kNoExtent;
+  const bool projected = IsProjectionUsed() != 0;
   for (size_t i = 0; i < m_points.size(); ++i) {
     morvath_CalibrationPoint& p = m_points[i];
     if (p.flags & CALPT_EXCLUDED)
@@ -241,9 +247,12 @@ void CRedUruvoformation::ScanPoints()
     p.hResidual = p.vResidual = GEO_UNSET;
     if (p.wgs84.lat == GEO_UNSET || p.wgs84.lon == GEO_UNSET || p.wgs84.height == GEO_UNSET)
       p.flags &= ~CALPT_HAS_WGS84;
-    if (p.flags & CALPT_VERTICAL)
+    // Without a projection a point is placed on the plane from its WGS84 position alone; one
+    // known only by typed grid values has no place there and takes part in neither solution.
+    const bool placed = projected || HasLatLon(p.wgs84);
+    if (placed && (p.flags & CALPT_VERTICAL))
       m_verticalIndex.push_back(static_cast<int>(i));
-    if (p.flags & CALPT_HORIZONTAL)
+    if (placed && (p.flags & CALPT_HORIZONTAL))
       m_horizontalIndex.push_back(static_cast<int>(i));
     if (p.local.east != GEO_UNSET) {
       m_minEast = std::fmin(m_minEast, p.local.east);
@@ -253,7 +262,7 @@ void CRedUruvoformation::ScanPoints()
       m_minNorth = std::fmin(m_minNorth, p.local.north);
       m_maxNorth = std::fmax(m_maxNorth, p.local.north);
     }
-    if (p.flags & (CALPT_HORIZONTAL | CALPT_VERTICAL))
+    if (placed && (p.flags & (CALPT_HORIZONTAL | CALPT_VERTICAL)))
       m_usedIndex.push_back(static_cast<int>(i));
   }
   // Without any easting (or any northing) there is no extent at all: all four are 0, never the
@@ -313,7 +322,7 @@ void CRedUruvoformation::BuildSourcesAndTargets(const geo_nee& c)
         src = p.projected;
         m_refFrame.Transform(src);
       }
-    } else {
+    } else if (HasLatLon(p.wgs84)) {
       m_stereo->Forward(p.wgs84, src);
       double h = GEO_UNSET;
       OrthoHt(p.wgs84, h);

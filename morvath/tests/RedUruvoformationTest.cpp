@@ -531,3 +531,61 @@ TEST(RedUruvoformation, ASiteAcrossTheAntimeridianIsCentredOnItself)
     EXPECT_LT(t.MaxHResidual(), 1e-4) << c.label;
   }
 }
+
+// A point known only by typed grid values (a project saved with a projection in use, then
+// calibrated without one) has no position to calibrate from in the plane: it takes no part in the
+// solution, which is then that of the other points, and it shows no residual.
+TEST(RedUruvoformation, APointWithoutItsWgs84PositionTakesNoPartWithoutAProjection)
+{
+  const Similarity sim{1.0003, 0.2, 5000.0, -300.0};
+  struct Case {
+    const char* label;
+    size_t measured; // points with their WGS84 position, before the one without
+  };
+  const Case cases[] = {{"beside four", 4}, {"beside two", 2}, {"beside one", 1}};
+  for (const Case& c : cases) {
+    const auto points = SimilarPoints(sim, 3.5, kHV, c.measured);
+    CRedUruvoformation reference;
+    AddAll(reference, points);
+    ASSERT_EQ(reference.IsCalibrated(), 1) << c.label;
+
+    morvath_CalibrationPoint typed = MakePoint(
+        L"Typed", {GEO_UNSET, GEO_UNSET, GEO_UNSET},
+        {points[0].local.north + 250.0, points[0].local.east + 400.0, points[0].local.elev + 2.0}, kHV);
+    typed.flags = (typed.flags & ~CALPT_HAS_WGS84) | CALPT_HAS_PROJECTED | CALPT_ENTERED;
+    typed.projected = {typed.local.north - 4000.0, typed.local.east + 600.0, typed.local.elev};
+    CRedUruvoformation t;
+    AddAll(t, points);
+    morvath_Error error = morvath_NoMemory;
+    EXPECT_EQ(t.AddPoint(&typed, &error), 1) << c.label;
+    ASSERT_EQ(t.IsCalibrated(), 1) << c.label;
+    EXPECT_EQ(t.NumberOfCalibratedPoints(), static_cast<int>(c.measured)) << c.label;
+    EXPECT_NEAR(t.HorizontalScale(), reference.HorizontalScale(), 1e-12) << c.label;
+    EXPECT_NEAR(t.HorizontalRotation(), reference.HorizontalRotation(), 1e-12) << c.label;
+    EXPECT_NEAR(t.VerticalHeightAdjustment(), reference.VerticalHeightAdjustment(), 1e-9) << c.label;
+    EXPECT_NEAR(t.OriginLat(), reference.OriginLat(), 1e-15) << c.label;
+    EXPECT_NEAR(t.OriginLon(), reference.OriginLon(), 1e-15) << c.label;
+    EXPECT_EQ(t.NthHResidual(static_cast<int>(c.measured)), GEO_UNSET) << c.label;
+    EXPECT_EQ(t.NthVResidual(static_cast<int>(c.measured)), GEO_UNSET) << c.label;
+    EXPECT_NEAR(t.MaxHResidual(), reference.MaxHResidual(), 1e-9) << c.label;
+    for (size_t i = 0; i < c.measured; ++i) {
+      geo_nee grid{};
+      ASSERT_EQ(t.Forward(points[i].wgs84, grid), 1) << c.label;
+      EXPECT_NEAR(grid.north, points[i].local.north, 0.01) << c.label;
+      EXPECT_NEAR(grid.east, points[i].local.east, 0.01) << c.label;
+      EXPECT_NEAR(grid.elev, points[i].local.elev, 1e-6) << c.label;
+    }
+  }
+
+  // With no point measured there is nothing to calibrate from.
+  morvath_CalibrationPoint typed =
+      MakePoint(L"Typed", {GEO_UNSET, GEO_UNSET, GEO_UNSET}, {100.0, 200.0, 3.0}, kHV);
+  typed.flags = (typed.flags & ~CALPT_HAS_WGS84) | CALPT_HAS_PROJECTED;
+  typed.projected = typed.local;
+  CRedUruvoformation alone;
+  AddAll(alone, {typed});
+  EXPECT_EQ(alone.IsCalibrated(), 0);
+  EXPECT_EQ(alone.NumberOfCalibratedPoints(), 0);
+  geo_nee grid{};
+  EXPECT_EQ(alone.Forward(SitePositions()[0], grid), 0);
+}
