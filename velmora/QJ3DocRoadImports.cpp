@@ -87,12 +87,16 @@ void CQJ3Doc::ImportRoadSections(CRoadXSections& reader, UINT filterId)
   const CString path = AskForRoadFile(filterId);
   if (path.IsEmpty())
     return;
-  if (!AskToRemove(*road, road->NumberTemplates() > 0, IDS_ASK_REMOVE_TEMPLATES,
-                   velmora::commands::RemoveTemplates))
+  // The templates the user agrees to remove go once the file is read: a file that fails to read
+  // leaves the alignment as it was.
+  const int answer = road->NumberTemplates() > 0 ? AskAboutAlignment(IDS_ASK_REMOVE_TEMPLATES) : IDNO;
+  if (answer == IDCANCEL)
     return;
   CWaitCursor wait;
   if (!reader.ReadFromFile(path.GetString()))
-    return; // a removal the user agreed to stays
+    return;
+  if (answer == IDYES)
+    velmora::commands::RemoveTemplates(*road);
   reader.ConvertToRD3(road);
   UpdateAllViews(nullptr, kAlignmentHint);
   PushUndoState(IDS_UNDO_IMPORT_SECTIONS, IDS_REDO_IMPORT_SECTIONS);
@@ -125,14 +129,32 @@ template <class Reader> void CQJ3Doc::ImportClipPart(UINT filterId, bool centerl
     return;
   const CString path = AskForRoadFile(filterId);
   const bool holds = centerline ? road->NumberHorizontalElements() > 0 : road->NumberVerticalElements() > 0;
+  // The part the reader changes, as it is before the question.
+  CGeoRoad before;
+  if (centerline)
+    before.CopyHorizontal(road);
+  else
+    before.CopyVertical(road);
+  const double station = road->StartStationHorizontal(), interval = road->StationInterval();
+  CGeoPoint start = road->StartPtHorizontal();
   if (path.IsEmpty() ||
       !AskToRemove(*road, holds, centerline ? IDS_ASK_REMOVE_HORIZONTAL : IDS_ASK_REMOVE_VERTICAL,
                    centerline ? velmora::commands::RemoveHorizontalElements
                               : velmora::commands::RemoveVerticalElements))
     return;
   CWaitCursor wait;
-  if (!Reader().ReadFromFile(path.GetString(), road))
+  if (!Reader().ReadFromFile(path.GetString(), road)) {
+    // A file that fails to read, after the removal or part way through its points, leaves the
+    // alignment's part as it was.
+    if (centerline) {
+      road->CopyHorizontal(&before);
+      if (before.NumberHorizontalElements() == 0)
+        road->SetPOBInfo(station, start.Northing(), start.Easting(), interval, false);
+    } else {
+      road->CopyVertical(&before);
+    }
     return;
+  }
   UpdateAllViews(nullptr, kAlignmentHint);
   if (centerline)
     PushUndoState(IDS_UNDO_IMPORT_CENTERLINE, IDS_REDO_IMPORT_CENTERLINE);

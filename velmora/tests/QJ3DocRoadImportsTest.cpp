@@ -9,6 +9,7 @@
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/ImportCommandFixture.h"
 #include "velmora/tests/ScriptedImportReader.h"
+#include "wendlo/RoadTextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,59 @@ TEST_F(RoadImportCommands, ClipCenterlineAndProfileFollowTheAnswer)
     EXPECT_EQ(road->NumberVerticalElements(), c.vertical < 0 ? vertical : c.vertical);
     EXPECT_EQ(doc->UndoState().textId, c.undoText ? c.undoText : IDS_UNDO_IMPORT_ALIGNMENT)
         << "the last checkpoint";
+  }
+}
+
+// A file that fails to read (one missing, or a line too long after points already read) leaves
+// the alignment as it was, although the user agreed to empty that part of it first: nothing is
+// changed behind the history's back, and no step is taken.
+TEST_F(RoadImportCommands, AFileThatFailsToReadLeavesTheAlignmentAsItWas)
+{
+  const std::string tooLong(CRoadTextLines::kMaxLine + 10, '7');
+  struct Case {
+    const char* what;
+    UINT command;
+    UINT question;
+    const char* file;
+    std::string bytes; // empty: the file is missing
+  } cases[] = {
+      {"ISPOL sections, missing", ID_IMPORT_ISPOL_SECTIONS, IDS_ASK_REMOVE_TEMPLATES, "gone.sc1", ""},
+      {"CLIP sections, long line", ID_IMPORT_CLIP_SECTIONS, IDS_ASK_REMOVE_TEMPLATES, "bad.trv",
+       "CLIP sections\r\nline two\r\n10.000 1\r\n-3.500 99.900 a\r\n" + tooLong + "\r\n"},
+      {"InRoads sections, long line", ID_IMPORT_INROADS_SECTIONS, IDS_ASK_REMOVE_TEMPLATES, "bad.soe",
+       "10.000\t0.000\t100.000\tCL\r\n" + tooLong + "\r\n"},
+      {"CLIP centerline, missing", ID_IMPORT_CLIP_CENTERLINE, IDS_ASK_REMOVE_HORIZONTAL, "gone.plt", ""},
+      {"CLIP centerline, long line", ID_IMPORT_CLIP_CENTERLINE, IDS_ASK_REMOVE_HORIZONTAL, "bad.plt",
+       "CLIP\r\n0,1000,2000,100,0,0\r\n50,1050,2000,100,0,0\r\n" + tooLong + "\r\n"},
+      {"CLIP profile, long line", ID_IMPORT_CLIP_PROFILE, IDS_ASK_REMOVE_VERTICAL, "bad.alz",
+       "ALZ\r\n0 25C 0\r\n80, 2.0  0 \r\n" + tooLong + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = DocWithAlignment(L"Main");
+    ASSERT_NE(doc, nullptr);
+    const CGeoRoad* road = doc->Project()->CurrentAlignment();
+    const int templates = road->NumberTemplates(), applications = road->NumberTemplateApplications();
+    const int horizontal = road->NumberHorizontalElements(), vertical = road->NumberVerticalElements();
+    const double end = road->EndStationHorizontal();
+    const double lastPvi = road->NthPVIStation(vertical - 1), firstElevation = road->NthPVIElevation(0);
+    ASSERT_GT(templates, 0);
+    ASSERT_GT(horizontal, 0);
+    ASSERT_GT(vertical, 0);
+    const auto file = c.bytes.empty() ? Folder() / c.file : Write(c.file, c.bytes);
+    Answers answers(std::map<UINT, int>{{c.question, IDYES}});
+    RunWithFile(*doc, c.command, file);
+    EXPECT_EQ(answers.Asked(), std::vector<UINT>{c.question});
+    road = doc->Project()->CurrentAlignment();
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(road->NumberTemplates(), templates);
+    EXPECT_EQ(road->NumberTemplateApplications(), applications);
+    EXPECT_EQ(road->NumberHorizontalElements(), horizontal);
+    ASSERT_EQ(road->NumberVerticalElements(), vertical);
+    EXPECT_NEAR(road->EndStationHorizontal(), end, 1e-9);
+    EXPECT_NEAR(road->NthPVIStation(vertical - 1), lastPvi, 1e-9);
+    EXPECT_NEAR(road->NthPVIElevation(0), firstElevation, 1e-9);
+    EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_IMPORT_ALIGNMENT)) << "the last checkpoint";
   }
 }
 
