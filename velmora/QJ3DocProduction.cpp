@@ -17,6 +17,7 @@
 #include "velmora/dialogs/QueryAction.h"
 #include "velmora/production/DozerProduction.h"
 #include "velmora/production/DozerPushGrid.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
 
 #include <algorithm>
 #include <memory>
@@ -166,4 +167,6 @@ void CQJ3Doc::OnApplyPivotToGrid()
   project.RecalcPointSurfaceCuts(nullptr);
   SetModifiedFlag(TRUE);
   UpdateAllViews(nullptr, 0x40010);
+  // The split grid is an undo step of its own: Undo of an earlier change keeps it, Redo gives it back.
+  PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
 }

@@ -279,6 +279,53 @@ TEST_F(DozerProductionCommands, ApplyPivotToGridSplitsTheChosenGridAndMakesItCur
   EXPECT_TRUE(doc->IsModified());
 }
 
+// The pivot line applied to a grid is an undo step of its own: Undo takes back only it (the
+// change before stays), Redo gives it back, and undoing a later change keeps it.
+TEST_F(DozerProductionCommands, ApplyPivotToGridIsAnUndoStepOfItsOwn)
+{
+  auto doc = NewDocument(L".ms3");
+  ASSERT_NE(doc, nullptr);
+  CQJ3File& project = *doc->Project();
+  for (const wchar_t* name : {L"Pad", L"Stockpile"}) {
+    auto* grid = new CGeoZGrid;
+    grid->SetGrid(0.0, 0.0, 0.0, 1.0, 6, 4);
+    const float z = 5.0f;
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 4; ++j)
+        grid->SetValue(i, j, &z, nullptr, nullptr, nullptr, nullptr);
+    grid->SetName(CString(name));
+    project.AddGrid(grid, 0xFFFF, 0x100, 0, 0);
+  }
+  auto* road = new CGeoRoad;
+  roadtest::RoadBuilder(*road, -10.0, 2.5, 0.0).Line(30.0);
+  road->SetName(CString(L"Haul"));
+  project.AddAlignment(road, 0xFFFF, 0x100, 0, 0);
+  project.SetCurrentGridIndex(0);
+  project.SetCurrentAlignmentIndex(0);
+  doc->PushUndoState(IDS_UNDO_IMPORT_GRID, IDS_REDO_IMPORT_GRID);
+  const auto pivoted = [&] { return (project.Grid(1)->GridFlags(0, 0) & kPushCellPivotLine) != 0; };
+
+  WhileModal({[] { Choose(IDC_GT_GRIDS, 1); }, [] { Choose(IDC_GT_PIVOT_LINES, 0); }, [] { Press(IDOK); }},
+             [&] { doc->Command(ID_APPLY_PIVOT_TO_GRID); });
+  ASSERT_TRUE(pivoted());
+
+  // A later change, undone, goes back to the project as the pivot left it.
+  project.Grid(0)->SetName(CString(L"Renamed"));
+  doc->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+  doc->Undo();
+  ASSERT_EQ(project.NumberOfGrids(), 2);
+  EXPECT_TRUE(pivoted()) << "undoing the later change took the pivot line with it";
+  EXPECT_EQ(project.CurrentGridIndex(), 1);
+
+  doc->Undo();
+  ASSERT_EQ(project.NumberOfGrids(), 2) << "Undo took the grids made before the pivot";
+  EXPECT_FALSE(pivoted());
+  EXPECT_EQ(project.CurrentGridIndex(), 0);
+  doc->Redo();
+  EXPECT_TRUE(pivoted()) << "Redo did not bring the pivot line back";
+  EXPECT_EQ(project.CurrentGridIndex(), 1);
+}
+
 } // namespace dozer_production_test
 
 // ----- The production's colours and results ------------------------------------------------------
