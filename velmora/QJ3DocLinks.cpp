@@ -26,6 +26,7 @@
 #include "velmora/dialogs/PrinterSetupDlg.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/SiteChatResource.h"
+#include "velmora/resources/VelmoraResource.h"
 #include "zentha/Paths.h"
 
 namespace {
@@ -52,6 +53,9 @@ bool CQJ3Doc::StoreTarvelloConnection()
 {
   StoreProjectConnection(LoggedName(), *m_pQJ3File);
   SetModifiedFlag(TRUE);
+  // The record in the project is an undo step of its own: Undo of an earlier change keeps it, Redo
+  // gives it back.
+  PushUndoState(IDS_UNDO_DEFAULT, IDS_REDO_DEFAULT);
   return true;
 }
 

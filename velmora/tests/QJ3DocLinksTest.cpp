@@ -96,6 +96,42 @@ TEST_F(QJ3DocLinksTest, StoringTheRecordMarksTheDocumentModified)
   EXPECT_EQ(doc->Project()->GetComment(), CString(L"from the options"));
 }
 
+// The record stored into the project is an undo step of its own: undoing a later change keeps
+// it, Undo takes back only it (the change before stays), and Redo gives it back.
+TEST_F(QJ3DocLinksTest, StoringTheRecordIsAnUndoStepOfItsOwn)
+{
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  CQJ3File& project = *doc->Project();
+  CGeoPoint at(5, 5, 5);
+  project.AddPointBasic(L"P1", L"", at, project.CreateNewLayer(L"PTS", 1, nullptr, nullptr), qjfile_PtGrid, 0,
+                        1);
+  doc->PushUndoState(IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS);
+  const auto points = [&] { return project.NumberOfPoints(qjfile_AllLayers, 0); };
+  const auto server = [&] {
+    CString siteId, first, second, address;
+    std::int32_t port = 0, interval = 0;
+    project.GetTarvelloConnectionParams(siteId, first, second, address, port, interval, 0);
+    return address;
+  };
+
+  FindTarvelloConnectionParams(doc->LoggedName()).serverAddress[0] = L"10.4.0.9";
+  ASSERT_TRUE(doc->StoreTarvelloConnection());
+  ASSERT_EQ(server(), CString(L"10.4.0.9"));
+
+  project.AddPointBasic(L"P2", L"", at, project.NamedLayerIndex(L"PTS"), qjfile_PtGrid, 0, 1);
+  doc->PushUndoState(IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS);
+  doc->Undo();
+  EXPECT_EQ(points(), 1u);
+  EXPECT_EQ(server(), CString(L"10.4.0.9")) << "undoing the later change took the stored record with it";
+
+  doc->Undo();
+  EXPECT_EQ(points(), 1u) << "Undo took the change before the record";
+  EXPECT_EQ(server(), CString());
+  doc->Redo();
+  EXPECT_EQ(server(), CString(L"10.4.0.9")) << "Redo did not bring the record back";
+}
+
 TEST_F(QJ3DocLinksTest, ControlPointExportsNeedACalibrationPoint)
 {
   auto doc = NewDocument(L".qj3");
