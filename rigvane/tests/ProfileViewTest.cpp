@@ -172,6 +172,70 @@ TEST(ProfileGeometry, TheCompassMovesToTheRightEdgeWhenReversedAndItsArrowTurnsA
   EXPECT_NEAR(arrow[0].y, 94, 1);
 }
 
+// ---- Drawing far off the view ----
+
+// A view of 400 x 300 zoomed in to a millimetre a pixel (1000 px/m), looking north about
+// (1000, 2000, 100): the position at (200, 150).
+class ProfileDrawing : public testing::Test {
+protected:
+  static constexpr COLORREF kInk = RGB(255, 255, 0);
+  const geo_nee position{1000.0, 2000.0, 100.0};
+
+  void SetUp() override { ProfileSetViewTransform(trans, position, 0.0, 1000.0, 400, 300); }
+  // The world point `ahead` metres north of the position and `up` metres above it.
+  geo_nee At(double ahead, double up) const
+  {
+    return geo_nee{position.north + ahead, position.east, position.elev + up};
+  }
+  // Whether the ink lies within a pixel of (x, y).
+  bool InkNear(int x, int y) const
+  {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (canvas.Is(x + dx, y + dy, kInk))
+          return true;
+    return false;
+  }
+  // The rows between top and bottom (excluded) with ink within a pixel of column x.
+  int InkRowsAbout(int x, int top, int bottom) const
+  {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      n += canvas.Is(x - 1, y, kInk) || canvas.Is(x, y, kInk) || canvas.Is(x + 1, y, kInk);
+    return n;
+  }
+
+  CGeo7PTrans trans;
+  drawtest::Canvas canvas{400, 300, RGB(0, 0, 0)};
+  CPen pen{PS_SOLID, 1, kInk};
+};
+
+// A line from the position to a point 3,000 km off (3e9 px, past the int range) runs toward that
+// point, not toward the side its wrapped-round pixels lie on.
+TEST_F(ProfileDrawing, AWorldLineToAPointFarOffRunsTowardIt)
+{
+  const struct {
+    const char* what;
+    double ahead, up;
+    POINT on, off; // a pixel on the line, and its mirror about the position
+  } cases[] = {
+      {"far ahead", 3e6, 0.0, {350, 150}, {50, 150}},
+      {"far behind", -3e6, 0.0, {50, 150}, {350, 150}},
+      {"far below", 0.0, -3e6, {200, 280}, {200, 20}},
+      {"far above", 0.0, 3e6, {200, 20}, {200, 280}},
+      {"far ahead and below", 3e6, -3e6, {300, 250}, {100, 50}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    canvas.Dc()->FillSolidRect(0, 0, 400, 300, RGB(0, 0, 0));
+    CPen* old = canvas.Dc()->SelectObject(&pen);
+    ProfileDrawWorldLine(*canvas.Dc(), trans, At(0.0, 0.0), At(c.ahead, c.up), 400, 300);
+    canvas.Dc()->SelectObject(old);
+    EXPECT_TRUE(InkNear(c.on.x, c.on.y));
+    EXPECT_FALSE(InkNear(c.off.x, c.off.y));
+  }
+}
+
 // ---- The window ----
 
 using viewstest::ColourBox;

@@ -2,6 +2,7 @@
 
 #include "morvath/Geo7PTrans.h"
 #include "tessam/GeoSection.h"
+#include "zentha/DrawingHelpers.h"
 #include "zentha/Geodesy.h"
 
 #include <cmath>
@@ -11,6 +12,20 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // The compass arrow about its centre; the left barb is at -20, not -17.
 constexpr POINT kArrow[7] = {{0, -35}, {17, -15}, {11, -15}, {11, 33}, {-11, 33}, {-11, -15}, {-20, -15}};
+
+POINT Truncated(double x, double y)
+{
+  return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+}
+
+// Cuts the window line a-b at a box far about any view in doubles: an end past the int range cut
+// to an int on its own would wrap round and turn the line toward the wrong side. False when no
+// part of it lies in the box or an end is not a number.
+bool CutFarOff(qelv_util::WindowPoint& a, qelv_util::WindowPoint& b)
+{
+  constexpr double kFar = qelv_util::kFarWindowPixels;
+  return qelv_util::ClipWindowLine(a.x, a.y, b.x, b.y, -kFar, -kFar, kFar, kFar);
+}
 
 } // namespace
 
@@ -28,9 +43,15 @@ void ProfileSetViewTransform(CGeo7PTrans& trans, const geo_nee& position, double
 
 POINT ProfileWorldToWindow(CGeo7PTrans& trans, const geo_nee& world)
 {
+  const qelv_util::WindowPoint p = ProfileWorldToWindowPoint(trans, world);
+  return Truncated(p.x, p.y);
+}
+
+qelv_util::WindowPoint ProfileWorldToWindowPoint(CGeo7PTrans& trans, const geo_nee& world)
+{
   geo_nee p = world;
   trans.Transform(p);
-  return POINT{static_cast<LONG>(p.elev), static_cast<LONG>(p.north)};
+  return {p.elev, p.north};
 }
 
 geo_nee ProfileWindowToWorld(CGeo7PTrans& trans, POINT window)
@@ -163,8 +184,11 @@ void ProfileDrawCompass(CDC& dc, int left, double bearing, COLORREF colour)
 
 void ProfileDrawWorldLine(CDC& dc, CGeo7PTrans& trans, const geo_nee& a, const geo_nee& b, int width, int height)
 {
-  const POINT p = ProfileWorldToWindow(trans, a), q = ProfileWorldToWindow(trans, b);
-  int x0 = p.x, y0 = p.y, x1 = q.x, y1 = q.y;
+  qelv_util::WindowPoint p = ProfileWorldToWindowPoint(trans, a), q = ProfileWorldToWindowPoint(trans, b);
+  if (!CutFarOff(p, q))
+    return;
+  int x0 = static_cast<int>(p.x), y0 = static_cast<int>(p.y), x1 = static_cast<int>(q.x),
+      y1 = static_cast<int>(q.y);
   if (!ProfileClipLine(x0, y0, x1, y1, width, height))
     return;
   dc.MoveTo(x0, y0);

@@ -15,6 +15,9 @@
 
 class CGeo7PTrans;
 class CGeoSection;
+namespace qelv_util {
+struct WindowPoint;
+}
 
 // Out-code bits of a window point against 0..width and 0..height.
 enum profile_OutCode : int {
@@ -42,6 +45,9 @@ void ProfileSetViewTransform(CGeo7PTrans& trans, const geo_nee& position, double
 // Window pixel of a world point (truncated), and the world point in the section plane of one.
 POINT ProfileWorldToWindow(CGeo7PTrans& trans, const geo_nee& world);
 geo_nee ProfileWindowToWorld(CGeo7PTrans& trans, POINT window);
+// The window position of a world point in doubles, before it becomes a pixel: one far off the view
+// lies past the int range a pixel holds.
+qelv_util::WindowPoint ProfileWorldToWindowPoint(CGeo7PTrans& trans, const geo_nee& world);
 
 // The section line: `halfMetres` behind the position to the same distance ahead along
 // `bearing`, both at the position's elevation.
@@ -67,7 +73,8 @@ void ProfileDrawCompass(CDC& dc, int left, double bearing, COLORREF colour);
 // Drawing both views share: a world line through the view and clipped to it; a surface's
 // profile from the section's start (at `fallbackElevation` when the section has none there), a
 // gap segment moving the pen and any other drawing to its point, in the DC's pen; one text label
-// in its font and the given colour, transparent.
+// in its font and the given colour, transparent. The world line is cut at a box far about the view
+// in doubles before its ends become pixels, so a line toward a point far off keeps its direction.
 void ProfileDrawWorldLine(CDC& dc, CGeo7PTrans& trans, const geo_nee& a, const geo_nee& b, int width, int height);
 void ProfileDrawSection(CDC& dc, CGeo7PTrans& trans, CGeoSection& section, double fallbackElevation);
 void ProfileDrawLabel(CDC& dc, const CRect& rect, const CString& text, HFONT font, UINT format, COLORREF colour);
