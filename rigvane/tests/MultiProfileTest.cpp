@@ -45,17 +45,19 @@ struct SiteScope {
   CSiteParameters* previous;
 };
 
-// The surfaces of a project: flat TINs at given elevations around north 1050, east 2000, and the
-// parallel iterator array.
+// The surfaces of a project: TINs at given elevations at north 1050, east 2000, flat or rising
+// `grade` metres a metre north, and the parallel iterator array.
 struct Project {
   std::vector<std::unique_ptr<CQJ3Surface>> owned;
   std::vector<CQJ3Surface*> surfaces;
   std::vector<CGeoSurfaceIterator> iterators;
 
-  CQJ3Surface* Add(const wchar_t* name, double elevation, COLORREF colour, bool visible = true)
+  CQJ3Surface* Add(const wchar_t* name, double elevation, COLORREF colour, bool visible = true,
+                   double grade = 0.0)
   {
     owned.push_back(std::make_unique<CQJ3Surface>(
-        nullptr, viewstest::PlaneTIN(900.0, 1900.0, 1200.0, 2100.0, elevation, 0.0, 0.0), geosurf_TIN));
+        nullptr, viewstest::PlaneTIN(900.0, 1900.0, 1200.0, 2100.0, elevation - 150.0 * grade, grade, 0.0),
+        geosurf_TIN));
     CQJ3Surface* s = owned.back().get();
     s->SetName(name);
     s->SetProfileColor(colour);
@@ -113,12 +115,12 @@ protected:
     return buttons.back().get();
   }
   // Two frames: the window draws the section of a request one frame after it.
-  void Draw(CMultiProfileWindow& view, std::uint64_t flags)
+  void Draw(CMultiProfileWindow& view, std::uint64_t flags, double elevation = 100.0)
   {
     for (int i = 0; i < 2; ++i) {
       clock.now += 150;
       const unsigned long before = view.DrawingThread().FrameCount();
-      CGeoPoint p(geo_nee{1050.0, 2000.0, 100.0});
+      CGeoPoint p(geo_nee{1050.0, 2000.0, elevation});
       view.SetView(machine.get(), p, 0.0, 0.0, 10.0, flags);
       ASSERT_TRUE(view.DrawingThread().WaitForFrames(before + 1, kFrameWait));
     }
@@ -271,6 +273,22 @@ TEST_F(MultiProfile, VertexTicksFarAboveOrBelowTheViewStayOutOfIt)
     }
     EXPECT_EQ(BoxOf(*view, kTickPen).count, 0);
   }
+}
+
+// A view point whose height went wrong, some 200,000 km above a surface that rises a metre a metre
+// ahead: the surface's rows across the view lie about the end of the int range. It lies far below
+// the view and none of it is drawn; no line of it wraps round to run across the view.
+TEST_F(MultiProfile, ASurfaceWhoseRowsLieAboutTheEndOfTheIntRangeIsNotDrawnAcrossTheView)
+{
+  Project project;
+  project.Add(L"Ramp", 98.0, kBlue, true, 1.0);
+  CMultiProfileWindow* view = MakeWindow();
+  view->SetQJ3Data(project.surfaces, project.Iterators(), L"none", 0.001);
+  Draw(*view, 0);
+  ASSERT_GT(BoxOf(*view, kBlue).count, 0) << "the surface of a view at it";
+  // The surface's row at the position, 150 + 10 (elevation - 98), at the end of the int range.
+  Draw(*view, 0, 98.0 + (INT_MAX - 150.0) / 10.0);
+  EXPECT_EQ(BoxOf(*view, kBlue).count, 0);
 }
 
 // The machine's simulator moved by hand: each position it reports reaches the view through the

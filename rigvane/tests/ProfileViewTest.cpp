@@ -236,6 +236,43 @@ TEST_F(ProfileDrawing, AWorldLineToAPointFarOffRunsTowardIt)
   }
 }
 
+// A surface's profile with a vertex 3,000 km below the position (a wild elevation, past the int
+// range of window rows): the lines to and from it run down out of the view, never up across it.
+TEST_F(ProfileDrawing, ASurfaceProfileToAVertexFarBelowRunsDownOutOfTheView)
+{
+  const struct {
+    const char* what;
+    geosect_SegmentType toFar; // the piece ending at the far vertex
+  } cases[] = {{"on the surface", geosect_OnSurface}, {"after a gap", geosect_Gap}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // From 0.2 m behind the position (x 0) to 0.2 m ahead (x 400), 0.1 m a piece, level with the
+    // position but for the vertex at station 0.2 (x 200).
+    CGeoSection section;
+    section.Set(At(-0.2, 0.0), At(0.2, 0.0), L"");
+    const double elevations[] = {100.0, 100.0 - 3e6, 100.0, 100.0};
+    for (int n = 0; n < 4; ++n) {
+      const geosect_SegmentType type = n == 1 ? c.toFar : geosect_OnSurface;
+      section.Segments().push_back(geosect_Segment{0.1 * (n + 1), elevations[n], 0, L"", type});
+    }
+    canvas.Dc()->FillSolidRect(0, 0, 400, 300, RGB(0, 0, 0));
+    CPen* old = canvas.Dc()->SelectObject(&pen);
+    ProfileDrawSection(*canvas.Dc(), trans, section, 100.0);
+    canvas.Dc()->SelectObject(old);
+    // Level on row 150 up to x 100 and from x 300.
+    EXPECT_TRUE(InkNear(50, 150));
+    EXPECT_TRUE(InkNear(350, 150));
+    // Down from (300, 150) toward the far vertex; down from (100, 150) too unless a gap leads there.
+    EXPECT_GT(InkRowsAbout(300, 160, 300), 100);
+    EXPECT_EQ(InkRowsAbout(300, 0, 140), 0);
+    EXPECT_EQ(InkRowsAbout(100, 0, 140), 0);
+    if (c.toFar == geosect_OnSurface)
+      EXPECT_GT(InkRowsAbout(100, 160, 300), 100);
+    else
+      EXPECT_EQ(InkRowsAbout(100, 160, 300), 0);
+  }
+}
+
 // ---- The window ----
 
 using viewstest::ColourBox;

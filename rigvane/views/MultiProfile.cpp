@@ -143,9 +143,6 @@ void CMultiProfileSections::RenderSurface(CDC& dc, const MultiProfileFrame& fram
   const CQJ3Surface& surface = *m_surfaces[i];
   CGeoSection& drawn = m_drawn[i];
   const COLORREF colour = surface.ProfileColor();
-  geo_nee point = drawn.Start();
-  const POINT start = ToWindow(frame, point);
-  dc.MoveTo(start.x, start.y);
   CPen solid(PS_SOLID, 1, colour);
   CPen dotted(PS_DOT, 1, colour);
   if (static_cast<int>(i) == m_main && m_mainDrawn.NumberOfSegments() == 0)
@@ -156,14 +153,8 @@ void CMultiProfileSections::RenderSurface(CDC& dc, const MultiProfileFrame& fram
     dc.SelectObject(&solid);
   ::SelectObject(dc.GetSafeHdc(), m_fonts.GetFont(drawn.Grade(20.0 / frame.scale)));
   dc.SetTextColor(colour);
-  for (int n = 0; n < drawn.NumberOfSegments(); ++n) {
-    drawn.GetNthSegmentPoint(n, point);
-    const POINT p = ToWindow(frame, point);
-    if (drawn.NthSegmentType(n) == geosect_Gap)
-      dc.MoveTo(p.x, p.y);
-    else
-      dc.LineTo(p.x, p.y);
-  }
+  // From the section's start as it is (an elevation it has none for stays so).
+  ProfileDrawSection(dc, *frame.trans, drawn, GEO_UNSET);
   if (frame.flags & kProfileSurfaceNames)
     LabelSurface(dc, frame, surface, drawn);
   dc.SelectStockObject(NULL_PEN);

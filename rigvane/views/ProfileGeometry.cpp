@@ -200,15 +200,30 @@ void ProfileDrawSection(CDC& dc, CGeo7PTrans& trans, CGeoSection& section, doubl
   geo_nee point = section.Start();
   if (point.elev == GEO_UNSET)
     point.elev = fallbackElevation;
-  const POINT start = ProfileWorldToWindow(trans, point);
-  dc.MoveTo(start.x, start.y);
+  qelv_util::WindowPoint previous = ProfileWorldToWindowPoint(trans, point);
+  // The pen stands at `previous` while `placed`; a point far off is never moved to.
+  bool placed = !qelv_util::FarOffWindow(previous.x, previous.y);
+  if (placed)
+    dc.MoveTo(Truncated(previous.x, previous.y));
   for (int n = 0; n < section.NumberOfSegments(); ++n) {
     section.GetNthSegmentPoint(n, point);
-    const POINT p = ProfileWorldToWindow(trans, point);
-    if (section.NthSegmentType(n) == geosect_Gap)
-      dc.MoveTo(p.x, p.y);
-    else
-      dc.LineTo(p.x, p.y);
+    const qelv_util::WindowPoint p = ProfileWorldToWindowPoint(trans, point);
+    if (section.NthSegmentType(n) == geosect_Gap) {
+      placed = !qelv_util::FarOffWindow(p.x, p.y);
+      if (placed)
+        dc.MoveTo(Truncated(p.x, p.y));
+    } else {
+      qelv_util::WindowPoint a = previous, b = p;
+      if (!CutFarOff(a, b)) {
+        placed = false;
+      } else {
+        if (!placed || a.x != previous.x || a.y != previous.y)
+          dc.MoveTo(Truncated(a.x, a.y));
+        dc.LineTo(Truncated(b.x, b.y));
+        placed = b.x == p.x && b.y == p.y;
+      }
+    }
+    previous = p;
   }
 }
 

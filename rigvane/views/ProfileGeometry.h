@@ -73,8 +73,8 @@ void ProfileDrawCompass(CDC& dc, int left, double bearing, COLORREF colour);
 // Drawing both views share: a world line through the view and clipped to it; a surface's
 // profile from the section's start (at `fallbackElevation` when the section has none there), a
 // gap segment moving the pen and any other drawing to its point, in the DC's pen; one text label
-// in its font and the given colour, transparent. The world line is cut at a box far about the view
-// in doubles before its ends become pixels, so a line toward a point far off keeps its direction.
+// in its font and the given colour, transparent. The lines are cut at a box far about the view in
+// doubles before their ends become pixels, so a line toward a point far off keeps its direction.
 void ProfileDrawWorldLine(CDC& dc, CGeo7PTrans& trans, const geo_nee& a, const geo_nee& b, int width, int height);
 void ProfileDrawSection(CDC& dc, CGeo7PTrans& trans, CGeoSection& section, double fallbackElevation);
 void ProfileDrawLabel(CDC& dc, const CRect& rect, const CString& text, HFONT font, UINT format, COLORREF colour);
