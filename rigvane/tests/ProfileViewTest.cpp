@@ -659,6 +659,43 @@ TEST_F(ProfileWindow, TheAntennaMastStandsOnTheImplementsOrigin)
   EXPECT_LT(above, 0.9);
 }
 
+// A view some 20,000 km from the implement, where the mast's window pixels lie about the end of the
+// int range (ahead of the view, or below it): the mast lies far off the view and none of it is
+// drawn; no corner wraps round to fill a band across the view.
+TEST_F(ProfileWindow, AnAntennaMastAboutTheEndOfTheIntRangeIsNotDrawnAcrossTheView)
+{
+  // At 100 px/m the mast at the world's origin, x = 300 + 100 (north - view north) and
+  // y = 150 - 100 (elevation - view elevation).
+  const struct {
+    const char* what;
+    geo_nee centre; // of the view
+  } cases[] = {
+      // x = INT_MAX + 100 north: the housing's 12 px about the end.
+      {"ahead", {-(INT_MAX - 300.0) / 100.0, 0.0, 0.0}},
+      // y = INT_MAX + 100 (0.1 - elevation): the housing's 0.3 m at 20 px before the end, its
+      // foot at -0.03 m 13 px past it.
+      {"below", {0.0, 0.0, (INT_MAX - 150.0) / 100.0 + 0.1}},
+  };
+  CProfileWnd* view = Make(600, 300);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock.now += 150;
+    const unsigned long before = view->DrawingThread().FrameCount();
+    CGeoPoint centre(c.centre);
+    view->SetView(machine.get(), centre, 0.0, 0.0, 100.0, 0);
+    ASSERT_TRUE(view->DrawingThread().WaitForFrames(before + 1, kFrameWait));
+    drawtest::Canvas canvas(600, 300, RGB(0, 0, 0));
+    CBrush brush(RGB(255, 255, 0));
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 0));
+    CBrush* oldBrush = canvas.Dc()->SelectObject(&brush);
+    CPen* oldPen = canvas.Dc()->SelectObject(&pen);
+    view->DrawAntennaMast(*canvas.Dc(), 1.0);
+    canvas.Dc()->SelectObject(oldPen);
+    canvas.Dc()->SelectObject(oldBrush);
+    EXPECT_EQ(canvas.Count(RGB(255, 255, 0)), 0);
+  }
+}
+
 // ---- Clicks ----
 
 // Each button message posts its message to the parent with the addresses of the stored window

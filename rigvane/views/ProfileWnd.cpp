@@ -10,6 +10,7 @@
 #include "zentha/DrawingHelpers.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -171,14 +172,19 @@ void CProfileWnd::DrawAntennaMast(CDC& dc, double height)
       {{-0.15, -0.03}, {0.15, -0.03}, {0.15, 0.0}, {-0.15, 0.0}},
       {{-0.06, -0.03}, {0.06, -0.03}, {0.06, 0.3}, {-0.06, 0.3}},
   };
+  // Each polygon is cut at a box far about the view in doubles before its corners become pixels:
+  // a corner past the int range cut to an int on its own would wrap round.
+  constexpr double kFar = qelv_util::kFarWindowPixels;
   for (const auto& polygon : corners) {
-    POINT points[4];
+    std::vector<qelv_util::WindowPoint> points;
     for (int i = 0; i < 4; ++i) {
       geo_nee p{polygon[i][0], 0.0, polygon[i][1]};
       m_implementFrame.Transform(p);
-      points[i] = WorldToWindow(p);
+      points.push_back(ProfileWorldToWindowPoint(m_viewTrans, p));
     }
-    dc.Polygon(points, 4);
+    const std::vector<POINT> cut = qelv_util::ClipWindowPolygon(points, -kFar, -kFar, kFar, kFar);
+    if (!cut.empty())
+      dc.Polygon(cut.data(), static_cast<int>(cut.size()));
   }
 }
 
