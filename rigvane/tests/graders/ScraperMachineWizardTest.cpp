@@ -109,6 +109,7 @@ protected:
         Enter(CGPSImplementDlg::kInside, L"0.2");
         behindLabel = LabelText(CGPSImplementDlg::kBehindLabel);
         insideLabel = LabelText(CGPSImplementDlg::kInsideLabel);
+        heightLabel = LabelText(CGPSImplementDlg::kHeightLabel);
       }
     } else if (auto* comms = dynamic_cast<CGPSCommsDlg*>(page)) {
       seen.push_back(comms->m_secondary ? "comms rear" : "comms front");
@@ -137,6 +138,8 @@ protected:
     // What was entered behind is stored as a negative distance ahead; inside as entered.
     EXPECT_EQ(behindLabel, "Behind (3)");
     EXPECT_EQ(insideLabel, "Inside (2)");
+    // The slant height's label names what it asks for, not only its number.
+    EXPECT_EQ(heightLabel, "Height (1)");
     XMLImplement bowl;
     bowl.Name = CScraperMachine::kFrontScraperName;
     ASSERT_TRUE(file->ExtractRecord(bowl, 0));
@@ -161,7 +164,7 @@ protected:
   }
 
   std::unique_ptr<CScraperMachine> scraper;
-  std::string behindLabel, insideLabel;
+  std::string behindLabel, insideLabel, heightLabel;
 };
 
 TEST_F(ScraperMachineWizard, ASingleSystemSkipsTheRearPagesAndADualOneBringsThemAfterTheRadio)
