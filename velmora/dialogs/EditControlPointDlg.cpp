@@ -82,7 +82,10 @@ BOOL CEditControlPointDlg::OnInitDialog()
   m_localEntry.Initialise(&m_local, &m_localFirst, &m_localSecond, &m_localElevation, &m_localFirstLabel,
                           &m_localSecondLabel, &m_localElevationLabel, m_pUnits, false, 0, coordedit_Words);
   const bool projection = m_pTransform && m_pTransform->IsProjectionUsed();
-  if (projection) {
+  // A point entered from grid values shows those; another its WGS84 position in grid terms.
+  if (projection && (p.flags & CALPT_HAS_PROJECTED)) {
+    m_grid.SetGrid(p.projected);
+  } else if (projection) {
     const double wgs84[3] = {p.wgs84.lat, p.wgs84.lon, p.wgs84.height};
     double grid[3] = {};
     const bool known = p.wgs84.lat != GEO_UNSET && p.wgs84.lon != GEO_UNSET && p.wgs84.height != GEO_UNSET;

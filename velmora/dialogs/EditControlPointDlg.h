@@ -2,7 +2,8 @@
 // points" sheet's working transformation: name, description, local site coordinates, its use in
 // the horizontal and vertical localization, and its WGS84 position. With a projection in use the
 // WGS84 edits are disabled and the projection grid edits show the point's position in grid
-// coordinates; without one the grid edits are disabled.
+// coordinates (for a point entered from grid values, those values); without one the grid edits
+// are disabled.
 //
 // Typing into the grid or the WGS84 edits marks at once, in the caller's record, which of the
 // two the point was entered from; the typed grid coordinates themselves are not stored. OK

@@ -815,6 +815,48 @@ TEST_F(ControlPointsSheet, WithAProjectionTheGridEditsShowTheWgs84PositionAndTyp
   }
 }
 
+// A point entered from grid values (its WGS84 position unset, or one left from before) shows
+// those values, and OK without typing into them keeps them.
+TEST_F(ControlPointsSheet, WithAProjectionAPointEnteredFromGridValuesShowsAndKeepsThem)
+{
+  // Whether the point has a WGS84 position and whether it takes part in the localizations.
+  const struct {
+    bool wgs84Known, used;
+  } cases[] = {{false, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.wgs84Known) + " " + std::to_string(c.used));
+    CQJ3File project;
+    jp_Calvoro::CStdTransform& t = project.Transformation();
+    ASSERT_EQ(t.SetProjection(L"UTM31N", L"WGS84"), 1);
+    t.SetUseProjection(1);
+    CControlPointsSheet sheet(project, Units(), L"");
+    morvath_CalibrationPoint p = NamedPoint(L"G1", L"gate", 0);
+    if (!c.wgs84Known)
+      p.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    p.projected = geo_nee{5762000.25, 640000.5, 47.75};
+    p.flags = (c.used ? CALPT_HORIZONTAL | CALPT_VERTICAL : 0u) | CALPT_ENTERED | CALPT_HAS_PROJECTED;
+    velmora::CEditControlPointDlg dialog;
+    dialog.m_pPoint = &p;
+    std::wstring shown[3];
+    WhileModal({[&] {
+                  shown[0] = TextOf(ActiveItem(IDC_CP_GRID_FIRST));
+                  shown[1] = TextOf(ActiveItem(IDC_CP_GRID_SECOND));
+                  shown[2] = TextOf(ActiveItem(IDC_CP_GRID_ELEVATION));
+                  Type(ActiveItem(IDC_CP_DESCRIPTION), L"new gate");
+                },
+                [] { Click(ActiveItem(IDOK)); }},
+               [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+    EXPECT_NEAR(std::wcstod(shown[0].c_str(), nullptr), 5762000.25, 1e-3);
+    EXPECT_NEAR(std::wcstod(shown[1].c_str(), nullptr), 640000.5, 1e-3);
+    EXPECT_NEAR(std::wcstod(shown[2].c_str(), nullptr), 47.75, 1e-3);
+    EXPECT_EQ(std::wstring(p.description), L"new gate");
+    EXPECT_EQ(p.flags & (CALPT_HAS_PROJECTED | CALPT_HAS_WGS84), CALPT_HAS_PROJECTED);
+    EXPECT_NEAR(p.projected.north, 5762000.25, 1e-9);
+    EXPECT_NEAR(p.projected.east, 640000.5, 1e-9);
+    EXPECT_NEAR(p.projected.elev, 47.75, 1e-9);
+  }
+}
+
 TEST_F(ControlPointsSheet, EditingARowChangesItsPointAndCancelKeepsIt)
 {
   CQJ3File project;
