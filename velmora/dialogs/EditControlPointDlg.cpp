@@ -150,6 +150,9 @@ void CEditControlPointDlg::OnOK()
             (m_useVertical ? CALPT_VERTICAL : 0u);
   p.local = local;
   p.wgs84 = geo_llh{m_latitude.m_value, m_longitude.m_value, m_height.m_value};
+  // A point entered from grid values is calibrated from them.
+  if (m_pTransform && m_pTransform->IsProjectionUsed() && (p.flags & CALPT_HAS_PROJECTED))
+    p.projected = m_grid.Grid();
   EndDialog(IDOK);
 }
 

@@ -809,7 +809,7 @@ TEST_F(ControlPointsSheet, WithAProjectionTheGridEditsShowTheWgs84PositionAndTyp
       EXPECT_TRUE(gridNorth.empty());
       EXPECT_EQ(flagsAfterTyping, CALPT_HORIZONTAL | CALPT_VERTICAL | CALPT_ENTERED | CALPT_HAS_WGS84);
     }
-    // The typed grid coordinates are not stored: the positions are those the record had.
+    // Cancel stores none of the typed grid coordinates: the positions are those the record had.
     EXPECT_EQ(p.local.north, before.local.north);
     EXPECT_EQ(p.projected.north, before.projected.north);
   }
@@ -855,6 +855,63 @@ TEST_F(ControlPointsSheet, WithAProjectionAPointEnteredFromGridValuesShowsAndKee
     EXPECT_NEAR(p.projected.east, 640000.5, 1e-9);
     EXPECT_NEAR(p.projected.elev, 47.75, 1e-9);
   }
+}
+
+// Grid values typed for a point of a calibrated project are kept as the point's projected
+// position, and the calibration works from them as from the same position given directly.
+TEST_F(ControlPointsSheet, WithAProjectionOkKeepsTheTypedGridValuesAndTheCalibrationUsesThem)
+{
+  const auto projectWithProjection = [](CQJ3File& project) {
+    jp_Calvoro::CStdTransform& t = project.Transformation();
+    ASSERT_EQ(t.SetProjection(L"UTM31N", L"WGS84"), 1);
+    t.SetUseProjection(1);
+    velmora::test::CalibrateAround52North(t, L"C");
+    ASSERT_EQ(t.IsCalibrated(), 1);
+  };
+  CQJ3File project;
+  projectWithProjection(project);
+  CControlPointsSheet sheet(project, Units(), L"");
+  jp_Calvoro::CStdTransform& working = sheet.Working();
+  morvath_CalibrationPoint p{};
+  ASSERT_EQ(working.GetNthPoint(0, &p), 1);
+  const double wgs84[3] = {p.wgs84.lat, p.wgs84.lon, p.wgs84.height};
+  double grid[3] = {};
+  ASSERT_EQ(working.WGS_BLh_to_Grid(wgs84, grid), 1);
+  // The point's grid place moved 3 m north, 2 m west and half a metre up, to whole millimetres.
+  const double typed[3] = {std::round((grid[0] + 3.0) * 1000.0) / 1000.0,
+                           std::round((grid[1] - 2.0) * 1000.0) / 1000.0,
+                           std::round((grid[2] + 0.5) * 1000.0) / 1000.0};
+  std::wstring texts[3];
+  for (int i = 0; i < 3; ++i)
+    texts[i] = std::to_wstring(typed[i]);
+  velmora::CEditControlPointDlg dialog;
+  dialog.m_pPoint = &p;
+  WhileModal({[&] { Type(ActiveItem(IDC_CP_GRID_FIRST), texts[0].c_str()); },
+              [&] { Type(ActiveItem(IDC_CP_GRID_SECOND), texts[1].c_str()); },
+              [&] { Type(ActiveItem(IDC_CP_GRID_ELEVATION), texts[2].c_str()); },
+              [] { Click(ActiveItem(IDOK)); }},
+             [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+  EXPECT_EQ(p.flags & (CALPT_HAS_PROJECTED | CALPT_HAS_WGS84), CALPT_HAS_PROJECTED);
+  EXPECT_NEAR(p.projected.north, typed[0], 1e-9);
+  EXPECT_NEAR(p.projected.east, typed[1], 1e-9);
+  EXPECT_NEAR(p.projected.elev, typed[2], 1e-9);
+
+  morvath_Error error{};
+  ASSERT_EQ(working.SetNthPoint(0, &p, &error), 1);
+  CQJ3File given;
+  projectWithProjection(given);
+  morvath_CalibrationPoint direct{};
+  ASSERT_EQ(given.Transformation().GetNthPoint(0, &direct), 1);
+  direct.projected = geo_nee{typed[0], typed[1], typed[2]};
+  direct.flags = (direct.flags & ~CALPT_HAS_WGS84) | CALPT_ENTERED | CALPT_HAS_PROJECTED;
+  ASSERT_EQ(given.Transformation().SetNthPoint(0, &direct, &error), 1);
+  ASSERT_EQ(working.IsCalibrated(), 1);
+  EXPECT_NEAR(working.HorizontalScale(), given.Transformation().HorizontalScale(), 1e-12);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(working.NthHResidual(i), given.Transformation().NthHResidual(i), 1e-9) << i;
+    EXPECT_NEAR(working.NthVResidual(i), given.Transformation().NthVResidual(i), 1e-9) << i;
+  }
+  EXPECT_GT(working.NthHResidual(0), 0.1) << "the moved point no longer fits the others exactly";
 }
 
 TEST_F(ControlPointsSheet, EditingARowChangesItsPointAndCancelKeepsIt)
