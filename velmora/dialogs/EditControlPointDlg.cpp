@@ -135,9 +135,17 @@ void CEditControlPointDlg::OnOK()
   const geo_nee local = m_local.Grid();
   const bool wgs84Missing =
       m_latitude.m_value == GEO_UNSET || m_longitude.m_value == GEO_UNSET || m_height.m_value == GEO_UNSET;
+  // A point entered from grid values is placed from those, and its WGS84 position is not asked.
+  const bool fromGrid =
+      m_pTransform && m_pTransform->IsProjectionUsed() && (m_pPoint->flags & CALPT_HAS_PROJECTED);
+  const geo_nee grid = m_grid.Grid();
+  const bool placeMissing = fromGrid
+                                ? (m_useHorizontal && (grid.east == GEO_UNSET || grid.north == GEO_UNSET)) ||
+                                      (m_useVertical && grid.elev == GEO_UNSET)
+                                : (m_useHorizontal || m_useVertical) && wgs84Missing;
   const CString name(m_name.Value());
   if (name.IsEmpty() || (m_useHorizontal && (local.east == GEO_UNSET || local.north == GEO_UNSET)) ||
-      (m_useVertical && local.elev == GEO_UNSET) || ((m_useHorizontal || m_useVertical) && wgs84Missing)) {
+      (m_useVertical && local.elev == GEO_UNSET) || placeMissing) {
     velmora::dialogs::RefuseNullValue();
     return;
   }
@@ -151,8 +159,8 @@ void CEditControlPointDlg::OnOK()
   p.local = local;
   p.wgs84 = geo_llh{m_latitude.m_value, m_longitude.m_value, m_height.m_value};
   // A point entered from grid values is calibrated from them.
-  if (m_pTransform && m_pTransform->IsProjectionUsed() && (p.flags & CALPT_HAS_PROJECTED))
-    p.projected = m_grid.Grid();
+  if (fromGrid)
+    p.projected = grid;
   EndDialog(IDOK);
 }
 

@@ -8,8 +8,8 @@
 // Typing into the grid or the WGS84 edits marks at once, in the caller's record, which of the
 // two the point was entered from; OK stores the grid coordinates of a point entered from them
 // as its projected position. OK refuses a point without a name, and a point used in a
-// localization without the local and WGS84 values that localization needs, with "Null value
-// not allowed".
+// localization without the local and WGS84 values that localization needs (for a point entered
+// from grid values, the grid values instead of WGS84), with "Null value not allowed".
 //
 // The machine-side program has a dialog of the same class name in the global namespace; this
 // one lives in the program's namespace so that the two never meet in one link.

@@ -822,7 +822,7 @@ TEST_F(ControlPointsSheet, WithAProjectionAPointEnteredFromGridValuesShowsAndKee
   // Whether the point has a WGS84 position and whether it takes part in the localizations.
   const struct {
     bool wgs84Known, used;
-  } cases[] = {{false, false}, {true, true}};
+  } cases[] = {{false, false}, {true, true}, {false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.wgs84Known) + " " + std::to_string(c.used));
     CQJ3File project;
@@ -912,6 +912,59 @@ TEST_F(ControlPointsSheet, WithAProjectionOkKeepsTheTypedGridValuesAndTheCalibra
     EXPECT_NEAR(working.NthVResidual(i), given.Transformation().NthVResidual(i), 1e-9) << i;
   }
   EXPECT_GT(working.NthHResidual(0), 0.1) << "the moved point no longer fits the others exactly";
+}
+
+// With a projection the WGS84 edits are disabled: a point typed from grid values needs, for each
+// localization it takes part in, the grid values that localization works from instead.
+TEST_F(ControlPointsSheet, WithAProjectionAPointInALocalizationNeedsItsGridValues)
+{
+  // What is typed into the grid edits (empty: left empty) with the boxes: whether OK takes it.
+  const struct {
+    bool horizontal, vertical;
+    const wchar_t *north, *east, *elevation;
+    bool accepted;
+  } cases[] = {
+      {true, false, L"5762000", L"640000", L"", true},  {true, false, L"5762000", L"", L"", false},
+      {true, false, L"", L"640000", L"47", false},      {false, true, L"", L"", L"47", true},
+      {false, true, L"5762000", L"640000", L"", false}, {true, true, L"5762000", L"640000", L"47", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_wstring(c.horizontal) + std::to_wstring(c.vertical) + L" " + c.north + L"/" +
+                 c.east + L"/" + c.elevation);
+    m_texts.clear();
+    CQJ3File project;
+    jp_Calvoro::CStdTransform& t = project.Transformation();
+    ASSERT_EQ(t.SetProjection(L"UTM31N", L"WGS84"), 1);
+    t.SetUseProjection(1);
+    CControlPointsSheet sheet(project, Units(), L"");
+    morvath_CalibrationPoint p = NamedPoint(L"", L"", 0);
+    p.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    p.flags = (c.horizontal ? CALPT_HORIZONTAL : 0u) | (c.vertical ? CALPT_VERTICAL : 0u) | CALPT_ENTERED;
+    velmora::CEditControlPointDlg dialog;
+    dialog.m_pPoint = &p;
+    std::vector<std::function<void()>> steps = {[] { Type(ActiveItem(IDC_CP_NAME), L"C1"); }};
+    const std::pair<int, const wchar_t*> typed[] = {
+        {IDC_CP_GRID_FIRST, c.north}, {IDC_CP_GRID_SECOND, c.east}, {IDC_CP_GRID_ELEVATION, c.elevation}};
+    for (const auto& [id, text] : typed)
+      if (*text)
+        steps.push_back([id = id, text = text] { Type(ActiveItem(id), text); });
+    steps.push_back([] { Click(ActiveItem(IDOK)); });
+    if (!c.accepted)
+      steps.push_back([] { Click(ActiveItem(IDCANCEL)); });
+    WhileModal(steps, [&] { EXPECT_EQ(dialog.DoModal(), c.accepted ? IDOK : IDCANCEL); });
+    EXPECT_EQ(Count(kNullValue), c.accepted ? 0 : 1);
+    if (c.accepted) {
+      EXPECT_EQ(std::wstring(p.name), L"C1");
+      EXPECT_EQ(p.flags & (CALPT_HAS_PROJECTED | CALPT_HAS_WGS84), CALPT_HAS_PROJECTED);
+      if (c.horizontal) {
+        EXPECT_DOUBLE_EQ(p.projected.north, 5762000.0);
+        EXPECT_DOUBLE_EQ(p.projected.east, 640000.0);
+      }
+      if (c.vertical) {
+        EXPECT_DOUBLE_EQ(p.projected.elev, 47.0);
+      }
+    }
+  }
 }
 
 TEST_F(ControlPointsSheet, EditingARowChangesItsPointAndCancelKeepsIt)
