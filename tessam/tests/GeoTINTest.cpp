@@ -855,8 +855,9 @@ TEST(CGeoTIN, ACopyHasTheContoursItsSourceHas)
       EXPECT_EQ(copy->IsContourBuildingAllowed(), source.IsContourBuildingAllowed());
       EXPECT_EQ(copy->NumberOfContourSegments(), source.NumberOfContourSegments());
     }
-    if (c.built)
+    if (c.built) {
       EXPECT_GT(assigned.NumberOfContourSegments(), 0u);
+    }
     assigned.BuildContours(2.0, 0.0);
     source.BuildContours(2.0, 0.0);
     EXPECT_EQ(assigned.NumberOfContourSegments(), source.NumberOfContourSegments())
