@@ -14,6 +14,7 @@
 #include "velmora/production/DozerPushGrid.h"
 #include "velmora/resources/DozerProductionResource.h"
 #include "velmora/resources/GridTinDialogsResource.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 
 #include <gtest/gtest.h>
