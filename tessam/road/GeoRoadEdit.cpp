@@ -493,7 +493,9 @@ void CGeoRoad::ReverseHorizontal()
 
 int CGeoRoad::CopyHorizontal(CGeoRoad* source)
 {
-  AutoLock lock(*this);
+  // Both roads' locks at once: a copy each way between two roads (as an import that fails puts a
+  // road back from its copy) takes them in one order.
+  PairLock locks(this, source);
   if (source == this)
     return 1;
   ReleaseHorizontal();
@@ -503,7 +505,6 @@ int CGeoRoad::CopyHorizontal(CGeoRoad* source)
   endPtHorz.SetGrid(0.0, 0.0, 0.0);
   modified = 1;
   if (source) {
-    AutoLock sourceLock(*source);
     if (!source->horzElements.empty()) {
       startStationHorz = source->startStationHorz;
       endStationHorz = source->endStationHorz;
@@ -755,7 +756,7 @@ void CGeoRoad::NextLikelyVertical(int& type, double& length)
 
 int CGeoRoad::CopyVertical(CGeoRoad* source)
 {
-  AutoLock lock(*this);
+  PairLock locks(this, source); // as in CopyHorizontal
   if (source == this)
     return 1;
   ReleaseVertical();
@@ -763,7 +764,6 @@ int CGeoRoad::CopyVertical(CGeoRoad* source)
   modified = 1;
   if (!source)
     return 1;
-  AutoLock sourceLock(*source);
   if (source->vertElements.empty())
     return 1;
   startStationVert = source->startStationVert;

@@ -268,13 +268,12 @@ int CGeoRoad::NumberCurbFeatures()
 
 void CGeoRoad::CopyTemplates(CGeoRoad* source, int side)
 {
-  AutoLock lock(*this);
+  PairLock locks(this, source); // both at once, as a copy each way between two roads takes them
   DeleteAllTemplates();
   if (!source || source == this) {
     modified = 1;
     return;
   }
-  AutoLock sourceLock(*source);
   if (!source->templates.empty()) {
     if (side == geodef_BothSides) {
       templates = source->templates;
@@ -293,11 +292,10 @@ void CGeoRoad::CopyTemplates(CGeoRoad* source, int side)
 
 void CGeoRoad::CopyTemplateApplications(CGeoRoad* source, int side)
 {
-  AutoLock lock(*this);
+  PairLock locks(this, source); // as in CopyTemplates
   DeleteAllTemplateApplications();
   if (!source || source == this)
     return;
-  AutoLock sourceLock(*source);
   if (!source->templateApps.empty()) {
     if (side == geodef_BothSides) {
       templateApps = source->templateApps;
