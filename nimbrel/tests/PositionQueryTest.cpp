@@ -423,13 +423,7 @@ TEST_F(PositionQueryTest, ANextBlockThatFailsToArriveEndsTheSetAfterTheRowsAlrea
 {
   // Blocks of two rows; the third row divides by zero when the second block is fetched (the
   // procedure's one select is read row by row through the server's cursor).
-  ASSERT_TRUE(db->Define(testsupport::sitedb::ProcedureSql(
-      "uspNimqGetMachineQueryResults4",
-      {{"smallint"}, {"timestamp"}, {"timestamp"}, {"integer"}, {"integer"}, {"integer"}, {"integer"}},
-      testsupport::sitedb::PositionColumns(true, true),
-      "SELECT " + testsupport::sitedb::PositionSelectList(true, true) +
-          R"( FROM slo."PosnHist" WHERE (3 - "Seq") / (3 - "Seq") = 1)",
-      testsupport::sitedb::Logging::Unlogged)));
+  ASSERT_TRUE(db->Define(ResultsFailingAtRow(3)));
   for (const PositionRow& r : {Row(1), Row(2), Row(3), Row(4)})
     ASSERT_TRUE(AddPosition(*db, r));
   ReopenSiteDatabaseInBlocksOf(2);
