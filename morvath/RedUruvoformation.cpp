@@ -249,7 +249,11 @@ void CRedUruvoformation::ScanPoints()
       p.flags &= ~CALPT_HAS_WGS84;
     // Without a projection a point is placed on the plane from its WGS84 position alone; one
     // known only by typed grid values has no place there and takes part in neither solution.
-    const bool placed = projected || HasLatLon(p.wgs84);
+    // With one it is placed from its WGS84 position or else from the grid values typed for it;
+    // one with neither (or marked as typed without holding them) takes no part either.
+    const bool placed = projected ? (p.flags & CALPT_HAS_WGS84) ||
+                                        ((p.flags & CALPT_HAS_PROJECTED) && HasNorthEast(p.projected))
+                                  : HasLatLon(p.wgs84);
     if (placed && (p.flags & CALPT_VERTICAL))
       m_verticalIndex.push_back(static_cast<int>(i));
     if (placed && (p.flags & CALPT_HORIZONTAL))

@@ -513,3 +513,54 @@ TEST(StdTransform, AssignmentTakesTheOtherTransformationsGeoidOrNone)
     EXPECT_NEAR(grid.elev, expected.elev, 1e-9);
   }
 }
+
+// With a projection in use a point is calibrated from its WGS84 position or from the grid values
+// typed for it. One with neither (or marked as entered from grid values without holding them, as
+// projects saved before those values were kept can hold) has nothing to calibrate from: it takes
+// no part in the solution, which is then that of the other points, and it shows no residual.
+TEST(StdTransform, APointWithoutAPositionOrGridValuesTakesNoPartOnAProjection)
+{
+  const struct {
+    const char* label;
+    std::uint32_t flags; // besides horizontal and vertical
+  } unplaced[] = {{"neither", 0u}, {"grid values marked but not held", CALPT_HAS_PROJECTED | CALPT_ENTERED}};
+  for (const size_t measured : {4u, 2u, 1u}) {
+    CStdTransform reference;
+    UseUtm32(reference);
+    AddShiftedSitePoints(reference, measured);
+    for (const auto& u : unplaced) {
+      SCOPED_TRACE(testing::Message() << measured << " measured, " << u.label);
+      CStdTransform t;
+      UseUtm32(t);
+      AddShiftedSitePoints(t, measured);
+      morvath_CalibrationPoint p{};
+      p.name[0] = L'U';
+      p.wgs84 = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
+      const morvath_CalibrationPoint& first = *t.NthPoint(0);
+      p.local = {first.local.north + 250.0, first.local.east + 400.0, first.local.elev + 2.0};
+      p.alternate = p.projected = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
+      p.hResidual = p.vResidual = GEO_UNSET;
+      p.flags = CALPT_HORIZONTAL | CALPT_VERTICAL | u.flags;
+      morvath_Error error = morvath_NoMemory;
+      EXPECT_EQ(t.AddPoint(&p, &error), 1);
+      EXPECT_EQ(t.NumberOfCalibratedPoints(), static_cast<int>(measured));
+      EXPECT_NEAR(t.GetGeoHorizontalAdjustment()->Scale(), reference.GetGeoHorizontalAdjustment()->Scale(),
+                  1e-12);
+      EXPECT_NEAR(t.HorizontalRotation(), reference.HorizontalRotation(), 1e-12);
+      EXPECT_NEAR(t.VerticalHeightAdjustment(), reference.VerticalHeightAdjustment(), 1e-9);
+      EXPECT_NEAR(t.MaxHResidual(), reference.MaxHResidual(), 1e-9);
+      EXPECT_NEAR(t.MaxVResidual(), reference.MaxVResidual(), 1e-9);
+      const int added = static_cast<int>(measured);
+      EXPECT_EQ(t.NthHResidual(added), GEO_UNSET);
+      EXPECT_EQ(t.NthVResidual(added), GEO_UNSET);
+      for (int i = 0; i < added; ++i) {
+        const morvath_CalibrationPoint& q = *t.NthPoint(i);
+        geo_nee grid{};
+        ASSERT_EQ(t.Forward(q.wgs84, grid), 1);
+        EXPECT_NEAR(grid.north, q.local.north, 1e-4) << i;
+        EXPECT_NEAR(grid.east, q.local.east, 1e-4) << i;
+        EXPECT_NEAR(grid.elev, q.local.elev, 1e-4) << i;
+      }
+    }
+  }
+}
