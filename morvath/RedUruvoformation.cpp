@@ -324,7 +324,14 @@ void CRedUruvoformation::BuildSourcesAndTargets(const geo_nee& c)
         Forward(p.wgs84, src);
       } else if (p.flags & CALPT_HAS_PROJECTED) {
         src = p.projected;
+        // The frame turns about the vertical only; a grid position typed without an elevation
+        // (a point used horizontally) is turned all the same and keeps its elevation unset.
+        const bool noElevation = src.elev == GEO_UNSET;
+        if (noElevation)
+          src.elev = 0.0;
         m_refFrame.Transform(src);
+        if (noElevation)
+          src.elev = GEO_UNSET;
       }
     } else if (HasLatLon(p.wgs84)) {
       m_stereo->Forward(p.wgs84, src);

@@ -564,3 +564,47 @@ TEST(StdTransform, APointWithoutAPositionOrGridValuesTakesNoPartOnAProjection)
     }
   }
 }
+
+// A point entered from grid values and used only horizontally need not have a grid elevation. It
+// must still be taken into the reference frame as the measured points are, or a document that
+// turns the frame (coordinates running south and west) sets it half a turn away from them.
+TEST(StdTransform, AHorizontalPointTypedWithoutElevationFollowsTheReferenceFrame)
+{
+  CStdTransform plain;
+  UseUtm32(plain);
+  const geo_llh typedAt{47.3710 * kDeg, 8.5370 * kDeg, 412.1};
+  geo_nee typedGrid{};
+  ASSERT_EQ(plain.Forward(typedAt, typedGrid), 1);
+  for (const double rotation : {0.0, 0.01, std::numbers::pi}) {
+    SCOPED_TRACE(testing::Message() << "rotation " << rotation);
+    CStdTransform reference;
+    UseUtm32(reference);
+    reference.SetReferenceFrameRotation(rotation);
+    AddShiftedSitePoints(reference, 3);
+    CStdTransform t;
+    UseUtm32(t);
+    t.SetReferenceFrameRotation(rotation);
+    AddShiftedSitePoints(t, 3);
+    morvath_CalibrationPoint p{};
+    p.name[0] = L'T';
+    p.wgs84 = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    p.local = {typedGrid.north - 5000000.0, typedGrid.east - 400000.0, GEO_UNSET};
+    p.alternate = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    p.projected = {typedGrid.north, typedGrid.east, GEO_UNSET};
+    p.hResidual = p.vResidual = GEO_UNSET;
+    p.flags = CALPT_HORIZONTAL | CALPT_HAS_PROJECTED | CALPT_ENTERED;
+    morvath_Error error = morvath_NoMemory;
+    ASSERT_EQ(t.AddPoint(&p, &error), 1);
+    EXPECT_EQ(t.NumberOfCalibratedPoints(), 4);
+    EXPECT_LT(t.NthHResidual(3), 1e-4);
+    EXPECT_LT(t.MaxHResidual(), 1e-4);
+    EXPECT_NEAR(t.GetGeoHorizontalAdjustment()->Scale(), reference.GetGeoHorizontalAdjustment()->Scale(),
+                1e-9);
+    EXPECT_NEAR(std::remainder(t.HorizontalRotation() - reference.HorizontalRotation(), 2 * std::numbers::pi),
+                0.0, 1e-9);
+    geo_nee grid{};
+    ASSERT_EQ(t.Forward(typedAt, grid), 1);
+    EXPECT_NEAR(grid.north, p.local.north, 1e-4);
+    EXPECT_NEAR(grid.east, p.local.east, 1e-4);
+  }
+}
