@@ -254,9 +254,16 @@ void CRedUruvoformation::ScanPoints()
     const bool placed = projected ? (p.flags & CALPT_HAS_WGS84) ||
                                         ((p.flags & CALPT_HAS_PROJECTED) && HasNorthEast(p.projected))
                                   : HasLatLon(p.wgs84);
-    if (placed && (p.flags & CALPT_VERTICAL))
+    // The vertical solution also needs a height to start from, which a point placed from a
+    // WGS84 position without its height, or from grid values typed without an elevation, lacks.
+    const bool heighted = projected ? (p.flags & CALPT_HAS_WGS84) ||
+                                          ((p.flags & CALPT_HAS_PROJECTED) && p.projected.elev != GEO_UNSET)
+                                    : p.wgs84.height != GEO_UNSET;
+    const bool vertical = placed && heighted && (p.flags & CALPT_VERTICAL);
+    const bool horizontal = placed && (p.flags & CALPT_HORIZONTAL);
+    if (vertical)
       m_verticalIndex.push_back(static_cast<int>(i));
-    if (placed && (p.flags & CALPT_HORIZONTAL))
+    if (horizontal)
       m_horizontalIndex.push_back(static_cast<int>(i));
     if (p.local.east != GEO_UNSET) {
       m_minEast = std::fmin(m_minEast, p.local.east);
@@ -266,7 +273,7 @@ void CRedUruvoformation::ScanPoints()
       m_minNorth = std::fmin(m_minNorth, p.local.north);
       m_maxNorth = std::fmax(m_maxNorth, p.local.north);
     }
-    if (placed && (p.flags & (CALPT_HORIZONTAL | CALPT_VERTICAL)))
+    if (horizontal || vertical)
       m_usedIndex.push_back(static_cast<int>(i));
   }
   // Without any easting (or any northing) there is no extent at all: all four are 0, never the

@@ -608,3 +608,62 @@ TEST(StdTransform, AHorizontalPointTypedWithoutElevationFollowsTheReferenceFrame
     EXPECT_NEAR(grid.east, p.local.east, 1e-4);
   }
 }
+
+// A point with a horizontal position but no height to start from (no WGS84 height, or grid values
+// typed without an elevation) has nothing to give the vertical solution, even when marked for it:
+// the heights come out as with the point used horizontally only, and it shows no vertical residual.
+TEST(StdTransform, APointWithoutAHeightTakesNoPartInTheVerticalSolution)
+{
+  CStdTransform plain;
+  UseUtm32(plain);
+  const geo_llh at{47.3710 * kDeg, 8.5370 * kDeg, 412.1};
+  geo_nee atGrid{};
+  ASSERT_EQ(plain.Forward(at, atGrid), 1);
+  const struct {
+    const char* label;
+    bool projection;
+  } cases[] = {{"WGS84 position without height", false}, {"grid values without elevation", true}};
+  for (const auto& c : cases) {
+    for (const size_t measured : {3u, 2u, 1u}) {
+      SCOPED_TRACE(testing::Message() << c.label << ", " << measured << " measured");
+      morvath_CalibrationPoint p{};
+      p.name[0] = L'H';
+      p.wgs84 = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
+      p.local = {atGrid.north - 5000000.0, atGrid.east - 400000.0, atGrid.elev - 380.0};
+      p.alternate = p.projected = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
+      p.hResidual = p.vResidual = GEO_UNSET;
+      if (c.projection) {
+        p.projected = {atGrid.north, atGrid.east, GEO_UNSET};
+        p.flags = CALPT_HAS_PROJECTED | CALPT_ENTERED;
+      } else {
+        p.wgs84 = {at.lat, at.lon, GEO_UNSET};
+      }
+      CStdTransform reference, t;
+      for (CStdTransform* x : {&reference, &t}) {
+        if (c.projection)
+          UseUtm32(*x);
+        AddShiftedSitePoints(*x, measured);
+      }
+      morvath_CalibrationPoint horizontal = p;
+      horizontal.flags |= CALPT_HORIZONTAL;
+      p.flags |= CALPT_HORIZONTAL | CALPT_VERTICAL;
+      morvath_Error error = morvath_NoMemory;
+      ASSERT_EQ(reference.AddPoint(&horizontal, &error), 1);
+      ASSERT_EQ(t.AddPoint(&p, &error), 1);
+      ASSERT_EQ(t.IsCalibrated(), 1);
+      EXPECT_NEAR(t.VerticalHeightAdjustment(), reference.VerticalHeightAdjustment(), 1e-9);
+      EXPECT_NEAR(t.VerticalSlopeNorth(), reference.VerticalSlopeNorth(), 1e-12);
+      EXPECT_NEAR(t.VerticalSlopeEast(), reference.VerticalSlopeEast(), 1e-12);
+      EXPECT_NEAR(t.MaxVResidual(), reference.MaxVResidual(), 1e-9);
+      EXPECT_EQ(t.NthVResidual(static_cast<int>(measured)), GEO_UNSET);
+      EXPECT_NEAR(t.NthHResidual(static_cast<int>(measured)),
+                  reference.NthHResidual(static_cast<int>(measured)), 1e-9);
+      for (size_t i = 0; i < measured; ++i) {
+        geo_nee grid{}, expected{};
+        ASSERT_EQ(t.Forward(SitePositions()[i], grid), 1);
+        ASSERT_EQ(reference.Forward(SitePositions()[i], expected), 1);
+        EXPECT_NEAR(grid.elev, expected.elev, 1e-6) << i;
+      }
+    }
+  }
+}
