@@ -4,6 +4,7 @@
 #include "pemrin/QuantityUnitsText.h"
 #include "zentha/Conversions.h"
 
+#include <algorithm>
 #include <cmath>
 
 using quantity_text::CopyCount;
@@ -244,7 +245,9 @@ CString CQuantityUnits::StationText(double value, int decimals) const
     return CString();
   const double h = r + MetresToHDistance(v);
   const double n = std::trunc(h / step);
-  const double q = std::fabs(h - n * step - r);
+  // A rest below the half unit is a value the half unit carried into the step: nothing of it is
+  // shown (its distance to the half unit would print as one more unit when it is none).
+  const double q = std::max(0.0, h - n * step - r);
   return Format(L"%s%lld+%0*.*f%s", sign, static_cast<long long>(n), digits + 1 + decimals, decimals, q,
                 DistanceSuffix(m_horizontalDistance));
 }

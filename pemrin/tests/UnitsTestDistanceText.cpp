@@ -192,6 +192,40 @@ TEST(UnitsDistanceText, StationsInEveryStepAndUnit)
   EXPECT_EQ(Str(u.FormatStationing(1.0, 3, b, -1)), L"");
 }
 
+// A station half a last decimal short of a whole step rounds up to the step itself: its rest is
+// nothing, not one more unit of the last decimal (99.995 at two decimals is 1+00.00, not 1+00.01).
+TEST(UnitsDistanceText, StationHalfADecimalShortOfAStepIsTheStep)
+{
+  TestUnits u;
+  wchar_t b[66];
+  const struct {
+    units_HorizontalDistance unit;
+    units_Stationing stationing;
+    double metres;
+    int decimals;
+    const wchar_t* text;
+  } cases[] = {
+      {hdist_Meters, stationing_100, 99.995, 2, L"1+00.00m"},
+      {hdist_Meters, stationing_100, 1099.995, 2, L"11+00.00m"},
+      {hdist_Meters, stationing_100, 99.9995, 3, L"1+00.000m"},
+      {hdist_Meters, stationing_100, -99.995, 2, L"-1+00.00m"},
+      {hdist_Meters, stationing_1000, 999.995, 2, L"1+000.00m"},
+      {hdist_Meters, stationing_1000, 1999.995, 2, L"2+000.00m"},
+      {hdist_Meters, stationing_10, 9.995, 2, L"1+0.00m"},
+      {hdist_USSurveyFeet, stationing_100, 99.995 * kUsFoot, 2, L"1+00.00'"},
+      // Neighbours that do not reach the step keep their digits.
+      {hdist_Meters, stationing_100, 99.9949, 2, L"0+99.99m"},
+      {hdist_Meters, stationing_100, 99.995, 3, L"0+99.995m"},
+      {hdist_Meters, stationing_100, 100.004, 2, L"1+00.00m"},
+      {hdist_Meters, stationing_100, 100.006, 2, L"1+00.01m"},
+  };
+  for (const auto& c : cases) {
+    u.SetHorizontalDistance(c.unit);
+    u.SetStationing(c.stationing);
+    EXPECT_EQ(Str(u.FormatStationing(c.metres, c.decimals, b, -1)), c.text) << c.metres << " " << c.decimals;
+  }
+}
+
 TEST(UnitsDistanceText, AreasAndVolumes)
 {
   TestUnits u;
