@@ -143,8 +143,8 @@ bool CLandXMLImporter::ReadGradeSurface(const Text& attributes, CIEDataset* data
   CIEAlignment* alignment = dataset->FindAlignment(reference);
   if (!alignment || alignment->GetAlignmentPart(IIEAlignmentPart::PART_CROSS_SECTIONS))
     return true;
-  const double start = IEUtils::FromMetersFactor(alignment->GetStaStart(), m_eLinearUnit);
-  const double length = IEUtils::FromMetersFactor(alignment->GetLength(), m_eLinearUnit);
+  const double start = FromMeters(alignment->GetStaStart());
+  const double length = FromMeters(alignment->GetLength());
 
   auto* set = new CIECrossSectionSet(false);
   const Text name = Attr(attributes, L"name");
@@ -359,7 +359,7 @@ void CLandXMLImporter::BuildZoneTemplates(CIEAlignment* alignment, CIECrossSecti
         roadTemplate = new CIERoadTemplate();
         roadTemplate->SetName(name);
         dictionary->AddRoadTemplate(roadTemplate);
-        const double station = IEUtils::ToMetersFactor(entry.dStation, m_eLinearUnit);
+        const double station = ToMeters(entry.dStation);
         for (const bool turn : {false, true}) {
           if ((side.nSide == 0 && turn) || (side.nSide == 1 && !turn))
             continue;
@@ -370,7 +370,7 @@ void CLandXMLImporter::BuildZoneTemplates(CIEAlignment* alignment, CIECrossSecti
         }
       }
       auto* segment = new CIETemplateSegment();
-      segment->SetData(CIETemplateSegment::TS_OFFSET, IEUtils::ToMetersFactor(entry.dWidth, m_eLinearUnit));
+      segment->SetData(CIETemplateSegment::TS_OFFSET, ToMeters(entry.dWidth));
       segment->SetData(CIETemplateSegment::TS_HEIGHT, entry.dVertValue);
       roadTemplate->AddSegment(segment);
       if (entry.dCutSlope != 0.0)

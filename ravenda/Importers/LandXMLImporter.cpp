@@ -329,7 +329,17 @@ CLandXMLImporter::Text CLandXMLImporter::Attr(const Text& attributes, const wcha
 
 double CLandXMLImporter::Length(const Text& text) const
 {
-  return IEUtils::StringByStyleToDist(m_eLinearUnit, text);
+  return IEUtils::StringByStyleToDist(m_eLinearUnit, text) * m_dLinearFactor;
+}
+
+double CLandXMLImporter::ToMeters(double value) const
+{
+  return IEUtils::ToMetersFactor(value, m_eLinearUnit) * m_dLinearFactor;
+}
+
+double CLandXMLImporter::FromMeters(double meters) const
+{
+  return IEUtils::FromMetersFactor(meters / m_dLinearFactor, m_eLinearUnit);
 }
 
 double CLandXMLImporter::Direction(const Text& text) const
@@ -440,16 +450,25 @@ bool CLandXMLImporter::ReadApplication(const Text& attributes)
 }
 
 namespace {
-EDIST_UNITS LinearUnitOf(const CIEXMLParser::Text& text)
+// The unit of a linearUnit text and the metres per file unit it leaves to the factor. An inch
+// is a plain inch here, not the packed feet-and-inches of a typed distance.
+EDIST_UNITS LinearUnitOf(const CIEXMLParser::Text& text, double& factor)
 {
+  factor = 1.0;
   if (text == L"USSurveyFoot")
     return DIST_US_FEET;
   if (text == L"foot")
     return DIST_INT_FEET;
-  if (text == L"inch")
-    return DIST_INT_FEET_INCHES;
   if (text == L"mile")
     return DIST_MILES;
+  if (text == L"millimeter")
+    factor = 0.001;
+  else if (text == L"centimeter")
+    factor = 0.01;
+  else if (text == L"kilometer")
+    factor = 1000.0;
+  else if (text == L"inch")
+    factor = 0.0254;
   return DIST_METERS;
 }
 
@@ -471,7 +490,7 @@ bool CLandXMLImporter::ReadUnits()
   while (Next(token) && token.tag != L"/Units") {
     if (token.tag != L"Imperial" && token.tag != L"Metric")
       continue;
-    m_eLinearUnit = LinearUnitOf(Attr(token.attributes, L"linearUnit"));
+    m_eLinearUnit = LinearUnitOf(Attr(token.attributes, L"linearUnit"), m_dLinearFactor);
     m_eAngularUnit = AngularUnitOf(Attr(token.attributes, L"angularUnit"));
     m_eDirectionUnit = AngularUnitOf(Attr(token.attributes, L"directionUnit"));
   }
@@ -524,7 +543,7 @@ void CLandXMLImporter::StoreValues(CIEPosition3D& position, const double* values
 {
   double* coordinates[3] = {&position.x, &position.y, &position.z};
   for (std::size_t i = 0; i < count && i < 3; ++i)
-    *coordinates[i] = convert ? IEUtils::ToMetersFactor(values[i], m_eLinearUnit) : values[i];
+    *coordinates[i] = convert ? ToMeters(values[i]) : values[i];
 }
 
 bool CLandXMLImporter::ReadPointElement(double* coordinates, int count, const wchar_t* endTag)

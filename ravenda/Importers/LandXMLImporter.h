@@ -102,6 +102,9 @@ private:
   // An attribute's value with the predefined entities and character references decoded.
   Text Attr(const Text& attributes, const wchar_t* name) const;
   double Length(const Text& text) const;
+  // A value in the file's linear unit in metres, and back.
+  double ToMeters(double value) const;
+  double FromMeters(double meters) const;
   double Direction(const Text& text) const;
   double Angle(const Text& text) const;
 
@@ -190,6 +193,9 @@ private:
   CIEXMLParser* m_pParser = nullptr;
   bool m_bIrregularLineRead = false;
   EDIST_UNITS m_eLinearUnit = DIST_METERS;
+  // Metres per file unit for the linear units the unit enumeration lacks (millimetre, centimetre,
+  // kilometre, inch); 1 for the others, which m_eLinearUnit converts.
+  double m_dLinearFactor = 1.0;
   EANGLE_UNITS m_eAngularUnit = ANGLE_RADIANS;
   EANGLE_UNITS m_eDirectionUnit = ANGLE_RADIANS;
   // TIN point id to its index in the surface being read: ids from 0 up to a bound that grows with

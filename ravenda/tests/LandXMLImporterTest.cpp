@@ -177,8 +177,8 @@ TEST(LandXMLImporter, UnitsConvertEveryLengthReadAfterThem)
   const struct {
     const char* unit;
     double meters; // of the value 1000
-  } cases[] = {{"meter", 1000.0}, {"foot", 304.8}, {"USSurveyFoot", 1000.0 * 1200.0 / 3937.0},
-               {"inch", IEUtils::StringByStyleToDist(DIST_INT_FEET_INCHES, Text(L"1000"))}, {"mile", 1609344.0}, {"furlong", 1000.0}};
+  } cases[] = {{"meter", 1000.0}, {"foot", 304.8},     {"USSurveyFoot", 1000.0 * 1200.0 / 3937.0},
+               {"inch", 25.4},    {"mile", 1609344.0}, {"furlong", 1000.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.unit);
     LandXMLRun run(Doc("<CgPoints><CgPoint>1000 0 0</CgPoint></CgPoints>",
@@ -787,6 +787,54 @@ TEST(LandXMLImporter, ProfileValuesFollowTheLinearUnit)
   EXPECT_NEAR(vertical->GetLongSectionAt(0)->GetData(CIELongSection::LS_ELEVATION), 15.24, 1e-9);
 }
 
+TEST(LandXMLImporter, MetricAndInchUnitsScaleCoordinatesStationsLengthsAndRadii)
+{
+  const struct {
+    const char* unit;
+    double meters; // per file unit
+  } cases[] = {{"millimeter", 0.001}, {"centimeter", 0.01}, {"kilometer", 1000.0}, {"inch", 0.0254}};
+  const std::string curve = "<Curve rot=\"ccw\" radius=\"50\" length=\"78.5\" staStart=\"200\">"
+                            "<Start>0 100</Start><Center>50 100</Center><End>50 150</End></Curve>\n";
+  const std::string profile =
+      "<Profile><ProfAlign><PVI>100 50</PVI><CircCurve length=\"10\" radius=\"500\">120 "
+      "52</CircCurve></ProfAlign></Profile>";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    const double f = c.meters;
+    LandXMLRun run(
+        Doc("<CgPoints><CgPoint>1000 2000 30</CgPoint></CgPoints>\n" +
+                Alignment("A", Line("0 0", "0 100", " staStart=\"100\" length=\"100\"") + curve, profile),
+            Metric(c.unit)));
+    ASSERT_EQ(run.result, IER_OK);
+    const CIEStation& point = run.Point(0)->GetStation();
+    EXPECT_NEAR(point.x, 1000.0 * f, 1e-12 * f);
+    EXPECT_NEAR(point.y, 2000.0 * f, 1e-12 * f);
+    EXPECT_NEAR(point.z, 30.0 * f, 1e-12 * f);
+    ASSERT_EQ(run.Set().GetNumberOfAlignments(), 1);
+    EXPECT_NEAR(run.Set().GetAlignmentAt(0)->GetStaStart(), 100.0 * f, 1e-12 * f);
+    EXPECT_NEAR(run.Set().GetAlignmentAt(0)->GetLength(), 300.0 * f, 1e-12 * f);
+    ASSERT_EQ(run.Horizontal(0)->GetNumberOfSegments(), 2);
+    const auto* line = static_cast<const CIELine2D*>(run.Horizontal(0)->GetSegmentAt(0));
+    EXPECT_NEAR(line->GetData(CIELine2D::LINE_LENGTH), 100.0 * f, 1e-12 * f);
+    EXPECT_NEAR(line->GetData(CIELine2D::LINE_START_STATION), 100.0 * f, 1e-12 * f);
+    EXPECT_NEAR(line->GetPosition(CIELine2D::LINE_END_POINT).y, 100.0 * f, 1e-12 * f);
+    const auto* arc = static_cast<const CIECurve*>(run.Horizontal(0)->GetSegmentAt(1));
+    EXPECT_NEAR(arc->GetData(CIECurve::CURVE_RADIUS), -50.0 * f, 1e-12 * f);
+    EXPECT_NEAR(arc->GetData(CIECurve::CURVE_LENGTH), 78.5 * f, 1e-12 * f);
+    EXPECT_NEAR(arc->GetData(CIECurve::CURVE_START_STATION), 200.0 * f, 1e-12 * f);
+    EXPECT_NEAR(arc->GetPosition(CIECurve::CURVE_CENTER).x, 50.0 * f, 1e-12 * f);
+    const auto* vertical =
+        static_cast<const CIEVerticalAlignment*>(run.data.GetIEAlignmentPartsDictionary()->FindAlignmentPart(
+            IIEAlignmentPart::PART_VERTICAL, Text(L"A(A)")));
+    ASSERT_NE(vertical, nullptr);
+    ASSERT_EQ(vertical->GetNumberOfLongSections(), 2);
+    EXPECT_NEAR(vertical->GetLongSectionAt(0)->GetData(CIELongSection::LS_STATION), 100.0 * f, 1e-12 * f);
+    EXPECT_NEAR(vertical->GetLongSectionAt(0)->GetData(CIELongSection::LS_ELEVATION), 50.0 * f, 1e-12 * f);
+    EXPECT_NEAR(vertical->GetLongSectionAt(1)->GetData(CIELongSection::LS_RADIUS), 500.0 * f, 1e-12 * f);
+    EXPECT_NEAR(vertical->GetLongSectionAt(1)->GetData(CIELongSection::LS_CURVE_LENGTH), 10.0 * f, 1e-12 * f);
+  }
+}
+
 TEST(LandXMLImporter, AlignmentsWithoutANameAreSkippedAsAPartialImport)
 {
   LandXMLRun run(Doc("<Alignments><Alignment><CoordGeom>" + Line("0 0", "0 1") +
@@ -1056,12 +1104,18 @@ TEST(LandXMLImporter, AZoneWithoutAnEndStationEndsWithItsAlignment)
     std::string units;
     std::string staEnd; // the attribute as written, or none
     double end;         // the last cross-section's station, in metres
+    double width = 3.5; // the lane's width, in metres
   } cases[] = {
       {"no end station", "", "", 100.0},
       {"an empty end station", "", " staEnd=\"\"", 100.0},
       {"a given end station", "", " staEnd=\"60\"", 60.0},
       // Start and length in feet: the end is their sum in the file's unit.
-      {"no end station in a foot file", "<Units><Imperial linearUnit=\"foot\"/></Units>\r\n", "", 30.48},
+      {"no end station in a foot file", "<Units><Imperial linearUnit=\"foot\"/></Units>\r\n", "", 30.48,
+       1.0668},
+      {"no end station in a millimetre file", "<Units><Metric linearUnit=\"millimeter\"/></Units>\r\n", "",
+       0.1, 0.0035},
+      {"a given end station in a kilometre file", "<Units><Metric linearUnit=\"kilometer\"/></Units>\r\n",
+       " staEnd=\"60\"", 60000.0, 3500.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1075,6 +1129,10 @@ TEST(LandXMLImporter, AZoneWithoutAnEndStationEndsWithItsAlignment)
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->GetNumberOfCrossSections(), 2);
     EXPECT_NEAR(set->GetCrossSectionAt(1)->GetSta(), c.end, 1e-9);
+    ASSERT_EQ(set->GetCrossSectionAt(1)->GetNumberOfRoadTemplates(), 1);
+    EXPECT_NEAR(set->GetCrossSectionAt(1)->GetRoadTemplateAt(0)->GetSegmentAt(0)->GetData(
+                    CIETemplateSegment::TS_OFFSET),
+                c.width, 1e-9);
   }
 }
 
