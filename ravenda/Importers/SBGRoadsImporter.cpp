@@ -294,7 +294,7 @@ bool CSBGRoadsImporter::ReadHAL(CIEHorizontalAlignment*& part)
       m_bStartPointAdded = true;
     }
     if (i == 0)
-      part->SetStaStart(Plain(values, 3));
+      part->SetStaStart(dist(values, 3));
     const double startRadius = Plain(values, 4);
     const double endRadius = Plain(values, 7);
     const double direction = IEUtils::StringByStyleToAngle(ANGLE_GRADS, values[5]);

@@ -25,7 +25,9 @@ struct RoadRun {
   CIEData data{TIESettings()};
   EIEResult result = IER_NO_DATA;
 
-  RoadRun(const std::string& lin, const std::string& prf, const std::string& sec, const wchar_t* layer = L"")
+  // `unit`: the job's distance unit, the unit of the horizontal file's values.
+  RoadRun(const std::string& lin, const std::string& prf, const std::string& sec, const wchar_t* layer = L"",
+          EDIST_UNITS unit = DIST_METERS)
   {
     static std::atomic<int> counter{0};
     folder = std::filesystem::temp_directory_path() /
@@ -41,7 +43,7 @@ struct RoadRun {
     settings.AddDataType(IE_DATA_ROADS);
     data.SetSettings(settings);
     TIEJobInfo info = data.GetCopyOfJobInfo();
-    info.SetDistUnits(DIST_METERS);
+    info.SetDistUnits(unit);
     data.SetJobInfo(info);
     result = IImporter::ImportInTheSameThread(&data, (folder / "road.lin").wstring().c_str(), IMPORT_SBG_ROAD,
                                               &MakeImporter, IImporter::Text(layer));
@@ -130,6 +132,30 @@ TEST(SbgRoadImporter, ElementKindsFollowTheRadii)
   ASSERT_NE(h->GetStartPoint(), nullptr);
   EXPECT_DOUBLE_EQ(h->GetStartPoint()->GetStation().x, 6640000.0);
   EXPECT_DOUBLE_EQ(h->GetStartPoint()->GetStation().y, 590000.0);
+}
+
+TEST(SbgRoadImporter, TheStartStationIsInTheJobsUnitAsTheElementStationsAre)
+{
+  const std::string lin = "2\r\n"
+                          "1, 1000.000, 2000.000, 500.000, 0.000, 100.0000, 0.000, 0.000, 100.000\r\n"
+                          "2, 1000.000, 2100.000, 600.000, 250.000, 100.0000, 0.000, 250.000, 20.000\r\n";
+  const struct {
+    EDIST_UNITS unit;
+    double meters; // of the file's 500
+  } cases[] = {{DIST_METERS, 500.0}, {DIST_INT_FEET, 152.4}, {DIST_US_FEET, 500.0 * 1200.0 / 3937.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    RoadRun run(lin, kPrf, Sections(""), L"", c.unit);
+    ASSERT_EQ(run.result, IER_OK);
+    const CIEHorizontalAlignment* h = run.Horizontal();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->GetNumberOfSegments(), 2);
+    const auto* line = dynamic_cast<const CIELine2D*>(h->GetSegmentAt(0));
+    ASSERT_NE(line, nullptr);
+    const double first = line->GetData(CIELine2D::LINE_START_STATION);
+    EXPECT_NEAR(first, c.meters, 1e-9);
+    EXPECT_EQ(h->GetStaStart(), first);
+  }
 }
 
 TEST(SbgRoadImporter, HorizontalCountsAndShortLines)
