@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <cwctype>
 #include <numbers>
 #include <string_view>
 
@@ -314,8 +315,12 @@ int CXMLFile::GetSpiralAtt(MSXML2::ISAXAttributes* a)
   if (attrs.size() < 5)
     return 0;
   bool rot = false, type = false, length = false, radiusEnd = false, radiusStart = false;
+  // "INF" or "-INF", in any case, is the straight end; the target then keeps its infinite radius.
   auto radius = [&](const std::wstring& v, double& target) {
-    if (v != L"INF" && v != L"-INF")
+    std::wstring upper = v;
+    for (wchar_t& c : upper)
+      c = static_cast<wchar_t>(std::towupper(c));
+    if (upper != L"INF" && upper != L"-INF")
       target = std::fabs(Number(v) * m_linearFactor);
   };
   for (const auto& [n, v] : attrs) {

@@ -242,6 +242,37 @@ TEST_F(XMLFile, AlignmentsWithLinesCurvesAndSpiralsBecomeRoads)
   EXPECT_EQ(project.Alignment(1)->NumberHorizontalElements(), 1);
 }
 
+TEST_F(XMLFile, AnInfiniteSpiralRadiusInAnyCaseIsTheStraightEnd)
+{
+  const struct {
+    const char* radiusStart;
+    const char* radiusEnd;
+    georoad_HorzElementType type;
+  } cases[] = {
+      {"INF", "200", georoad_HorzEntrySpiral},  {"inf", "200", georoad_HorzEntrySpiral},
+      {"-Inf", "200", georoad_HorzEntrySpiral}, {"200", "INF", georoad_HorzExitSpiral},
+      {"200", "inf", georoad_HorzExitSpiral},   {"200", "-inf", georoad_HorzExitSpiral},
+  };
+  for (const auto& c : cases) {
+    const std::string trace = std::string(c.radiusStart) + " to " + c.radiusEnd;
+    SCOPED_TRACE(trace);
+    const std::string body =
+        "<Alignments><Alignment name=\"S\" length=\"150\" staStart=\"0\"><CoordGeom>"
+        "<Line><Start>1000 2000</Start><End>1000 2100</End></Line>"
+        "<Spiral length=\"50\" radiusStart=\"" +
+        std::string(c.radiusStart) + "\" radiusEnd=\"" + c.radiusEnd +
+        "\" rot=\"cw\" spiType=\"clothoid\"><Start>1000 2100</Start><PI>1000 2133.33</PI>"
+        "<End>996.9 2149.9</End></Spiral></CoordGeom></Alignment></Alignments>\n";
+    CXMLFile reader;
+    CQJ3File project;
+    const xmlfile_Error r = QueryAndRead(reader, project, Write("spiral.xml", Doc(body)));
+    ASSERT_LE(r, xmlfile_MessagesLogged) << Log();
+    ASSERT_EQ(project.NumberOfAlignments(), 1) << Log();
+    ASSERT_EQ(project.Alignment(0)->NumberHorizontalElements(), 2);
+    EXPECT_EQ(project.Alignment(0)->NthHorizontalType(1), c.type);
+  }
+}
+
 TEST_F(XMLFile, CurveWithUnequalRadiiAbortsOnlyItsAlignment)
 {
   std::string body =
