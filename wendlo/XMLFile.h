@@ -249,6 +249,7 @@ public:
 
   double m_linearFactor = 1.0, m_heightFactor = 1.0, m_angularFactor = 1.0, m_directionFactor = 1.0;
   int m_angularUnit = 0;
+  int m_directionUnit = 0; // the kind of the direction unit, as m_angularUnit is of the angular unit
   int m_useCoordinates = 1;
   int m_messagesLogged = 0;
   wchar_t m_fileName[kMaxPath] = {};

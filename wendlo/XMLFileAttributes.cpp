@@ -210,16 +210,17 @@ int CXMLFile::GetUnitAtt(MSXML2::ISAXAttributes* a)
       angle(value, m_angularFactor, m_angularUnit);
     } else if (name == L"directionUnit") {
       direction = true;
-      int ignored = 0;
-      angle(value, m_directionFactor, ignored);
+      angle(value, m_directionFactor, m_directionUnit);
     }
   }
   if (!height)
     m_heightFactor = m_linearFactor;
   if (direction && !angular)
     m_angularFactor = m_directionFactor;
-  if (angular && !direction)
+  if (angular && !direction) {
     m_directionFactor = m_angularFactor;
+    m_directionUnit = m_angularUnit;
+  }
   return linear && !unknown ? 1 : 0;
 }
 
@@ -253,7 +254,8 @@ int CXMLFile::GetLineAtt(MSXML2::ISAXAttributes* a)
       m_lineLength = Number(v) * m_linearFactor;
       length = true;
     } else if (n == L"dir") {
-      m_lineDir = m_angularUnit == 3 ? DMS2RAD(v.c_str(), static_cast<int>(v.size())) : Number(v) * m_directionFactor;
+      m_lineDir = m_directionUnit == 3 ? DMS2RAD(v.c_str(), static_cast<int>(v.size()))
+                                       : Number(v) * m_directionFactor;
       dir = true;
     } else if (n == L"staStart") {
       m_lineStaStart = Number(v) * m_linearFactor;
@@ -272,8 +274,9 @@ int CXMLFile::GetLineAtt(MSXML2::ISAXAttributes* a)
 int CXMLFile::GetCurveAtt(MSXML2::ISAXAttributes* a)
 {
   bool rot = false;
-  auto angle = [&](const std::wstring& v, double factor) {
-    return m_angularUnit == 3 ? DMS2RAD(v.c_str(), static_cast<int>(v.size())) : Number(v) * factor;
+  auto direction = [&](const std::wstring& v) {
+    return m_directionUnit == 3 ? DMS2RAD(v.c_str(), static_cast<int>(v.size()))
+                                : Number(v) * m_directionFactor;
   };
   for (const auto& [n, v] : ReadAttributes(a)) {
     if (n == L"rot") {
@@ -283,9 +286,9 @@ int CXMLFile::GetCurveAtt(MSXML2::ISAXAttributes* a)
       m_curveDelta = m_angularUnit == 3 ? DMS2RAD(v.c_str(), static_cast<int>(v.size()))
                                         : std::fabs(Number(v) * m_angularFactor);
     } else if (n == L"dirStart") {
-      m_curveDirStart = angle(v, m_directionFactor);
+      m_curveDirStart = direction(v);
     } else if (n == L"dirEnd") {
-      m_curveDirEnd = angle(v, m_directionFactor);
+      m_curveDirEnd = direction(v);
     } else if (n == L"length") {
       m_curveLength = std::fabs(Number(v) * m_linearFactor);
     } else if (n == L"radius") {
@@ -340,7 +343,8 @@ int CXMLFile::GetSpiralAtt(MSXML2::ISAXAttributes* a)
       radius(v, m_spiralRadiusStart);
       radiusStart = true;
     } else if (n == L"dirStart") {
-      m_spiralDirStart = Number(v) * m_angularFactor;
+      m_spiralDirStart = m_directionUnit == 3 ? DMS2RAD(v.c_str(), static_cast<int>(v.size()))
+                                              : Number(v) * m_directionFactor;
     }
   }
   const wchar_t* name = m_curAlignInfo.m_name.GetString();

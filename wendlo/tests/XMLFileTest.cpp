@@ -477,6 +477,63 @@ TEST_F(XMLFile, CurveAttributesTakeTheSweepFromTheDirectionsAndTheirTurn)
   }
 }
 
+TEST_F(XMLFile, DirectionsFollowTheDirectionUnitAndAnglesTheAngularUnit)
+{
+  constexpr double deg = std::numbers::pi / 180.0;
+  const struct {
+    const wchar_t* angular;
+    const wchar_t* direction; // none: the directions take the angular unit
+    const wchar_t* directionText;
+    double directionDegrees;
+    const wchar_t* deltaText;
+    double deltaDegrees;
+  } cases[] = {
+      {L"decimal degrees", L"decimal dd.mm.ss", L"45.3000", 45.5, L"10.5", 10.5},
+      {L"decimal dd.mm.ss", L"decimal degrees", L"45.3", 45.3, L"10.3000", 10.5},
+      {L"decimal dd.mm.ss", L"decimal dd.mm.ss", L"45.3000", 45.5, L"10.3000", 10.5},
+      {L"grads", L"decimal degrees", L"90", 90.0, L"100", 90.0},
+      {L"decimal dd.mm.ss", nullptr, L"45.3000", 45.5, L"10.3000", 10.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << CStringA(c.angular).GetString() << " / "
+                                    << (c.direction ? CStringA(c.direction).GetString() : "none"));
+    CXMLFile reader;
+    ListedAttributes withDirection{{L"linearUnit", L"meter"},
+                                   {L"areaUnit", L"squareMeter"},
+                                   {L"volumeUnit", L"cubicMeter"},
+                                   {L"angularUnit", c.angular},
+                                   {L"directionUnit", c.direction ? c.direction : L""}};
+    ListedAttributes withoutDirection{{L"linearUnit", L"meter"},
+                                      {L"heightUnit", L"meter"},
+                                      {L"areaUnit", L"squareMeter"},
+                                      {L"volumeUnit", L"cubicMeter"},
+                                      {L"angularUnit", c.angular}};
+    ASSERT_EQ(reader.GetUnitAtt(c.direction ? &withDirection : &withoutDirection), 1);
+
+    reader.ResetLine();
+    ListedAttributes line{{L"dir", c.directionText}, {L"length", L"10"}};
+    ASSERT_EQ(reader.GetLineAtt(&line), 1);
+    EXPECT_NEAR(reader.m_lineDir, c.directionDegrees * deg, 1e-12);
+
+    reader.ResetCurve();
+    ListedAttributes curve{{L"rot", L"cw"},
+                           {L"dirStart", c.directionText},
+                           {L"dirEnd", c.directionText},
+                           {L"delta", c.deltaText}};
+    ASSERT_EQ(reader.GetCurveAtt(&curve), 1);
+    EXPECT_NEAR(reader.m_curveDirStart, c.directionDegrees * deg, 1e-12);
+    EXPECT_NEAR(reader.m_curveDirEnd, c.directionDegrees * deg, 1e-12);
+    EXPECT_NEAR(reader.m_curveDelta, c.deltaDegrees * deg, 1e-12);
+
+    reader.ResetSpiral();
+    ListedAttributes spiral{{L"rot", L"cw"},        {L"spiType", L"clothoid"},
+                            {L"length", L"50"},     {L"radiusStart", L"INF"},
+                            {L"radiusEnd", L"200"}, {L"dirStart", c.directionText}};
+    ASSERT_EQ(reader.GetSpiralAtt(&spiral), 1);
+    EXPECT_NEAR(reader.m_spiralDirStart, c.directionDegrees * deg, 1e-12);
+  }
+}
+
 TEST_F(XMLFile, AttributeReadersRefuseWhatTheirElementsCannotHold)
 {
   CXMLFile reader;
