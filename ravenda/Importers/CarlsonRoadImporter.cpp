@@ -213,7 +213,7 @@ bool CCarlsonRoadImporter::ReadXSect(CIECrossSectionSet*& part)
       if (!sectionMade[right]) {
         sectionMade[right] = true;
         auto* section = new CIECrossSection(roadTemplate);
-        section->SetSta(station);
+        section->SetSta(Feet(station));
         section->SetTurn(right);
         part->AddCrossSection(section);
       }

@@ -152,6 +152,26 @@ TEST(CarlsonRoadImporter, SectionsWithoutAProfileHoldHeightsAboveTheCentreLine)
   EXPECT_NEAR(r->GetSegmentAt(0)->GetData(CIETemplateSegment::TS_HEIGHT), 1.0 * kFoot, 1e-9);
 }
 
+TEST(CarlsonRoadImporter, SectionsStandAtTheirStationsInFeet)
+{
+  const std::string sections = "*TRV\r\n"
+                               "100.000,2\r\n"
+                               "-5.0,10.0,KIRB\r\n"
+                               "5.0,12.0,KERB\r\n"
+                               "250.500,2\r\n"
+                               "-5.0,10.0,KIRB\r\n"
+                               "5.0,12.0,KERB\r\n"
+                               "\r\n";
+  CarlsonRun run("", "", sections);
+  ASSERT_EQ(run.result, IER_OK);
+  const auto* set = static_cast<const CIECrossSectionSet*>(run.Part(IIEAlignmentPart::PART_CROSS_SECTIONS));
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->GetNumberOfCrossSections(), 4);
+  const double feet[] = {100.0, 100.0, 250.5, 250.5};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(set->GetCrossSectionAt(i)->GetSta(), feet[i] * kFoot, 1e-9) << i;
+}
+
 TEST(CarlsonRoadImporter, SectionFilesNeedTheirHeaderAndFourCharacterCodes)
 {
   EXPECT_EQ(CarlsonRun("", "", "*TRV2\r\n100.0,1\r\n1,2,KERB\r\n").result, IER_INCORRECT_FORMAT);
