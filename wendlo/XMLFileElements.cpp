@@ -533,14 +533,6 @@ void CXMLFile::ReadText(const wchar_t* text, int n)
 void CXMLFile::PointText(const wchar_t* text, int n)
 {
   m_pointDataSeen = 1;
-  double v[3] = {0.0, 0.0, 0.0};
-  // A value beyond the range of a double ("1e999") reads as infinity, which would carry on into
-  // the geometry and the cross-section distances after it: such a text gives no point.
-  if (ParsePoint(text, n, v) == 0 ||
-      !std::all_of(std::begin(v), std::end(v), [](double x) { return std::isfinite(x); })) {
-    MissingPointDataHandler();
-    return;
-  }
   CGeoPoint* target = nullptr;
   if (m_inLine)
     target = m_inStart ? &m_lineStart : m_inEnd ? &m_lineEnd : nullptr;
@@ -548,6 +540,23 @@ void CXMLFile::PointText(const wchar_t* text, int n)
     target = m_inStart ? &m_curveStart : m_inEnd ? &m_curveEnd : m_inCenter ? &m_curveCenter : nullptr;
   else if (m_inSpiral)
     target = m_inStart ? &m_spiralStart : m_inPI ? &m_spiralPI : m_inEnd ? &m_spiralEnd : nullptr;
+  // A profile point (station, elevation) and a cross-section point as offset and elevation hold
+  // their height second, in the height unit; a plan point holds it third.
+  const bool heightSecond = !target && (m_inPVI || m_inParaCurve || m_inCircCurve ||
+                                        (m_inCrossSectPnt && m_curXSectPnt.m_dataFormat == 0));
+  double v[3] = {0.0, 0.0, 0.0};
+  const unsigned short count = heightSecond ? ParseValues(text, n, v, 1.0, 1.0) : ParsePoint(text, n, v);
+  if (heightSecond) {
+    v[0] *= m_linearFactor;
+    v[1] *= m_heightFactor;
+    v[2] *= m_heightFactor;
+  }
+  // A value beyond the range of a double ("1e999") reads as infinity, which would carry on into
+  // the geometry and the cross-section distances after it: such a text gives no point.
+  if (count == 0 || !std::all_of(std::begin(v), std::end(v), [](double x) { return std::isfinite(x); })) {
+    MissingPointDataHandler();
+    return;
+  }
   if (target) {
     target->SetGrid(v[0], v[1], v[2]);
   } else if (m_inPVI || m_inParaCurve || m_inCircCurve) {

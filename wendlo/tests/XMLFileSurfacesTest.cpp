@@ -262,6 +262,41 @@ TEST_F(XMLFileSurfaces, DesignHalfSectionIsReferredToTheCentreLine)
   }
 }
 
+// A file whose heights are in another unit than its plan lengths: profile points and design
+// cross-section points are a plan value and a height each.
+TEST_F(XMLFileSurfaces, ProfileAndDesignSectionHeightsFollowTheHeightUnit)
+{
+  constexpr double foot = 0.3048;
+  const std::string units =
+      "<Units><Imperial linearUnit=\"foot\" heightUnit=\"meter\" areaUnit=\"squareFoot\" "
+      "volumeUnit=\"cubicYard\" angularUnit=\"radians\" directionUnit=\"radians\"/></Units>\n";
+  const std::string profile = "<Profile><ProfAlign name=\"P\"><PVI>0 100</PVI><ParaCurve length=\"20\">50 101"
+                              "</ParaCurve><PVI>100 100</PVI></ProfAlign></Profile>\n";
+  const std::string xs =
+      "<CrossSects><CrossSect sta=\"40\"><DesignCrossSectSurf side=\"right\">"
+      "<CrossSectPnt code=\"CL\">0 100.6</CrossSectPnt><CrossSectPnt code=\"EP\">3.5 100.53"
+      "</CrossSectPnt></DesignCrossSectSurf></CrossSect></CrossSects>";
+  CXMLFile reader;
+  CQJ3File project;
+  QueryAndRead(reader, project, Write("heights.xml", Doc(StraightAlignment("A", xs, profile), units)));
+  ASSERT_EQ(project.NumberOfAlignments(), 1) << Log();
+  CGeoRoad* road = project.Alignment(0);
+  ASSERT_EQ(road->NumberVerticalElements(), 3);
+  EXPECT_NEAR(road->NthPVIStation(1), 50.0 * foot, 1e-9);
+  EXPECT_NEAR(road->NthPVIElevation(1), 101.0, 1e-9);
+  EXPECT_NEAR(road->NthPVIStation(2), 100.0 * foot, 1e-9);
+  EXPECT_NEAR(road->NthPVIElevation(2), 100.0, 1e-9);
+
+  ASSERT_EQ(road->NumberTemplates(), 1) << Log();
+  CGeoTemplate t;
+  road->GetNthTemplate(0, &t);
+  ASSERT_EQ(t.NumberElements(), 2);
+  rd3def_TemplateElement e{};
+  t.GetElement(1, e);
+  EXPECT_NEAR(Param(e, 0), 3.5 * foot, 1e-9);
+  EXPECT_NEAR(Param(e, 1), -0.07, 1e-9);
+}
+
 // A straight level road at elevation 100 from station 0 to 100.
 std::unique_ptr<CGeoRoad> LevelRoad()
 {
