@@ -1056,8 +1056,9 @@ void CXMLFile::TinText(const wchar_t* text, int n)
     std::vector<double> buffer(static_cast<std::size_t>(n + 3) / 2 + 3);
     DWORD count = 0;
     int group = m_inPntList2D ? 2 : 3;
+    // A plan list holds northings and eastings, no heights.
     if (m_inPntList2D)
-      ParsePntList2D(text, n, buffer.data(), count, 1);
+      ParsePntList2D(text, n, buffer.data(), count, 0);
     else
       ParsePntList3D(text, n, buffer.data(), count);
     if (m_breaklineCount >= m_capBreaklines) {

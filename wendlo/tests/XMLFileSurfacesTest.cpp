@@ -751,6 +751,51 @@ TEST_F(XMLFileSurfaces, TinQueryCountsAndReadFillsTheBuffers)
   EXPECT_DOUBLE_EQ(blPoints[2], 4.0);
 }
 
+// A plan breakline is northings and eastings only: both take the linear unit, whatever the
+// height unit, as the plan values of a three-dimensional one do.
+TEST_F(XMLFileSurfaces, PlanBreaklinesAreInTheLinearUnitWhateverTheHeightUnit)
+{
+  constexpr double foot = 0.3048;
+  const std::string units =
+      "<Units><Imperial linearUnit=\"foot\" heightUnit=\"meter\" areaUnit=\"squareFoot\" "
+      "volumeUnit=\"cubicYard\" angularUnit=\"radians\" directionUnit=\"radians\"/></Units>\n";
+  const struct {
+    const char* list;
+    const char* values;
+  } cases[] = {{"PntList2D", "10 20 30 40"}, {"PntList3D", "10 20 5 30 40 6"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    const std::string breaklines = std::string("<SourceData><Breaklines><Breakline><") + c.list + ">" +
+                                   c.values + "</" + c.list + "></Breakline></Breaklines></SourceData>";
+    CXMLFile reader;
+    reader.SetFilename(
+        Write("plan.xml", Doc(StraightAlignment("A") + "<Surfaces>" +
+                                  TinSurface("s", "1 2 3", "1 2 3", breaklines) + "</Surfaces>",
+                              units))
+            .GetString());
+    // The units are read by the alignment query, which comes first.
+    CArray<CXMLAlignmentInfo> alignments;
+    CArray<CXMLCrossSectSurfInfo> surfaces;
+    ASSERT_EQ(reader.QueryDocumentForAlignments(alignments, surfaces), xmlfile_Success) << Log();
+    CArray<xml_tinInfo> tins;
+    ASSERT_EQ(reader.QueryDocumentForTins(tins), xmlfile_Success) << Log();
+    ASSERT_EQ(tins.GetSize(), 1);
+    ASSERT_EQ(tins[0].m_numBreaklines, 1u);
+    tins[0].m_import = 1;
+    std::vector<DWORD> ids(3), faces(3), counts(1);
+    std::vector<double> points(9), blPoints(2 * tins[0].m_numBreaklinePoints);
+    ASSERT_EQ(reader.ReadTins(tins, ids.data(), points.data(), faces.data(), counts.data(), blPoints.data()),
+              xmlfile_Success)
+        << Log();
+    EXPECT_NEAR(points[0], 200.0 * foot, 1e-9); // easting first
+    EXPECT_NEAR(points[2], 10.0, 1e-9);
+    ASSERT_EQ(counts[0], 2u);
+    const double expected[4] = {10.0 * foot, 20.0 * foot, 30.0 * foot, 40.0 * foot};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(blPoints[static_cast<std::size_t>(i)], expected[i], 1e-9) << i;
+  }
+}
+
 TEST_F(XMLFileSurfaces, TinReadNeverWritesPastTheMarkedCounts)
 {
   std::string doc = Doc("<Surfaces>" + TinSurface("s", "1 2 3 4", "1 2 3") + "<F>1 2 4</F></Surfaces>");
