@@ -858,14 +858,17 @@ bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
       CString name;
       name.Format(L"Report_Ending_%04d_%02d_%02d_%02d_%02d_%02d.xls", t.wYear, t.wMonth, t.wDay, t.wHour,
                   t.wMinute, t.wSecond);
-      // Each step reports its own failure; the workbook is saved with what was written.
-      if (report->Open(folder + name, L"Dozer_Template.xls") &&
-          report->PrepareSheets(m_pushGrids, m_dozers) && report->WriteGridSheets(m_pushGrids, query) &&
-          report->WriteDozerSheets(m_pushGrids, m_dozers, query)) {
-        if (database)
-          report->CreateActivitySheets() && report->WriteActivitySheets(query, mine);
-        else
-          report->DeleteActivitiesSheet();
+      // The report replaces an earlier one of the period only when every sheet is written: a
+      // step that fails abandons the workbook, which keeps the earlier report and says so.
+      if (report->Open(folder + name, L"Dozer_Template.xls")) {
+        bool written = report->PrepareSheets(m_pushGrids, m_dozers) &&
+                       report->WriteGridSheets(m_pushGrids, query) &&
+                       report->WriteDozerSheets(m_pushGrids, m_dozers, query);
+        if (written)
+          written = database ? report->CreateActivitySheets() && report->WriteActivitySheets(query, mine)
+                             : report->DeleteActivitiesSheet();
+        if (!written)
+          report->Abandon();
       }
     }
   }

@@ -3,6 +3,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/base/File.h"
 #include "platform/base/Module.h"
+#include "platform/base/Path.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/OleDate.h"
 #include "platform/mfc/Afx.h"
@@ -332,15 +333,30 @@ bool ProductionReport::Open(const CString& reportPath, const CString& templateNa
     const int slash = std::max(folder.ReverseFind(L'/'), folder.ReverseFind(L'\\'));
     folder = folder.Left(slash + 1);
   }
-  // The copy replaces an earlier report of the same name only once it is whole: one that fails
-  // leaves the earlier report as it was.
-  if (!CopyFileW(folder + templateName, reportPath, FALSE))
+  // The workbook is filled in a copy of the template beside the report, which replaces an
+  // earlier report of the same name only once the run has written and saved it (see Close): a
+  // run that fails part way leaves the earlier report as it was. A read-only report is never
+  // replaced.
+  const DWORD earlier = GetFileAttributesW(reportPath);
+  if (earlier != INVALID_FILE_ATTRIBUTES && (earlier & FILE_ATTRIBUTE_READONLY))
+    return false;
+  const int separator = std::max(reportPath.ReverseFind(L'/'), reportPath.ReverseFind(L'\\'));
+  const CString reportFolder = separator >= 0 ? reportPath.Left(separator + 1) : CString(L".");
+  wchar_t work[MAX_PATH] = {};
+  if (GetTempFileNameW(reportFolder, L"rep", 0, work) == 0)
     return false;
   m_reportPath = reportPath;
-  const DWORD attributes = GetFileAttributesW(reportPath);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-      !SetFileAttributesW(reportPath, attributes & ~FILE_ATTRIBUTE_READONLY))
+  m_workPath = work;
+  if (!CopyFileW(folder + templateName, m_workPath, FALSE)) {
+    DropWorkCopy();
     return false;
+  }
+  const DWORD attributes = GetFileAttributesW(m_workPath);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !SetFileAttributesW(m_workPath, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    DropWorkCopy();
+    return false;
+  }
 
   CLSID clsid{};
   IUnknown* unknown = nullptr;
@@ -351,12 +367,13 @@ bool ProductionReport::Open(const CString& reportPath, const CString& templateNa
     unknown->Release();
   }
   if (!m_application) {
+    DropWorkCopy();
     AfxMessageBox(L"Unable to start Excel", MB_ICONERROR);
     return false;
   }
   try {
     m_workbooks = Get(m_application, L"Workbooks").release();
-    m_workbook = CallForObject(m_workbooks, L"Open", {_variant_t(reportPath), _variant_t(0)}).release();
+    m_workbook = CallForObject(m_workbooks, L"Open", {_variant_t(m_workPath), _variant_t(0)}).release();
     m_worksheets = Get(m_workbook, L"Worksheets").release();
   } catch (const AutomationFailure&) {
     for (IDispatch** p : {&m_worksheets, &m_workbook}) {
@@ -366,9 +383,17 @@ bool ProductionReport::Open(const CString& reportPath, const CString& templateNa
     }
     platform::com::CallMethod(m_application, L"Quit");
     Release();
+    DropWorkCopy();
     return false;
   }
   return true;
+}
+
+void ProductionReport::DropWorkCopy()
+{
+  if (!m_workPath.IsEmpty())
+    DeleteFileW(m_workPath);
+  m_workPath.Empty();
 }
 
 void ProductionReport::Close()
@@ -386,7 +411,9 @@ void ProductionReport::Close()
   }
   bool unsaved = false;
   if (m_workbook) {
-    unsaved = FAILED(platform::com::CallMethod(m_workbook, L"Close", nullptr, {_variant_t(true)}));
+    // An abandoned run's workbook is closed without saving.
+    unsaved = FAILED(platform::com::CallMethod(m_workbook, L"Close", nullptr, {_variant_t(!m_abandoned)})) ||
+              m_abandoned;
     release(m_workbook);
   }
   if (m_workbooks) {
@@ -399,14 +426,20 @@ void ProductionReport::Close()
     platform::com::CallMethod(m_application, L"Quit");
     release(m_application);
   }
-  // A workbook that could not be saved leaves the unfilled copy of the template under the
-  // report's name, which would read as a report of nothing.
+  if (m_workPath.IsEmpty())
+    return;
+  // The saved copy becomes the report; one that is not saved whole goes, and an earlier report
+  // stays as it was rather than turn into a copy of the template, which would read as a report
+  // of nothing.
+  if (!unsaved && !MoveFileExW(m_workPath, m_reportPath, MOVEFILE_REPLACE_EXISTING))
+    unsaved = true;
   if (unsaved) {
-    DeleteFileW(m_reportPath);
+    DropWorkCopy();
     CString text;
     text.Format(L"Unable to save Report File: %s", m_reportPath.GetString());
     AfxMessageBox(text, MB_ICONERROR);
   }
+  m_workPath.Empty();
 }
 
 bool ProductionReport::PrepareSheets(const std::vector<CDozerPushGrid*>& grids,

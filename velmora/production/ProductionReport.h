@@ -28,8 +28,9 @@ class ProductionReport {
 public:
   // `units` gives the volume and distance units (null: the application's unit system).
   explicit ProductionReport(CQuantityUnits* units = nullptr);
-  // Saves and closes the workbook and ends the application when they were opened. A workbook
-  // that cannot be saved is deleted, with "Unable to save Report File: <path>".
+  // Saves and closes the workbook and ends the application when they were opened; the saved
+  // copy then replaces the report. A workbook that cannot be saved, or whose run was abandoned,
+  // is deleted with "Unable to save Report File: <path>", and an earlier report stays as it was.
   ~ProductionReport();
   ProductionReport(const ProductionReport&) = delete;
   ProductionReport& operator=(const ProductionReport&) = delete;
@@ -44,10 +45,15 @@ public:
   void LoadActivities(const std::vector<CDozerData*>& dozers, const std::vector<tDozerData>& positions,
                       const CQueryAction& query, const CMineInfo& mine, ProductionLookupTables tables);
 
-  // Copies the template (in the program's folder) to `reportPath` and opens it in the
-  // application. False, with no message, when the copy fails (an earlier report at `reportPath`
-  // then stays as it was); "Unable to start Excel" when the application cannot be made.
+  // Copies the template (in the program's folder) to a temporary file beside `reportPath` and
+  // opens it in the application; the copy becomes the report only when it is saved at the end.
+  // False, with no message, when the copy fails or an earlier report at `reportPath` is
+  // read-only; "Unable to start Excel" when the application cannot be made. An earlier report
+  // stays as it was on every failure.
   bool Open(const CString& reportPath, const CString& templateName);
+  // The run could not write its sheets: the workbook is closed unsaved at the end and the
+  // report is not replaced.
+  void Abandon() { m_abandoned = true; }
   // Copies and names the grid and dozer sheets.
   bool PrepareSheets(const std::vector<CDozerPushGrid*>& grids, const std::vector<CDozerData*>& dozers);
   bool WriteGridSheets(const std::vector<CDozerPushGrid*>& grids, const CQueryAction& query);
@@ -86,14 +92,19 @@ private:
   void WritePeriodRows(IDispatch* sheet, const std::vector<tCalcData>& records, int firstRow, bool pivot);
   // The text of column A of an activity sheet's span row.
   CString SpanName(const ActivityInterval& span) const;
-  // Saves and closes the workbook, ends the application and releases every handle.
+  // Saves and closes the workbook, ends the application and releases every handle; then the
+  // saved copy replaces the report, or goes.
   void Close();
+  // Deletes the copy of the template, of a run that failed.
+  void DropWorkCopy();
   void Release();
 
   CQuantityUnits* m_units = nullptr;
   CString m_programFolder;
   CString m_applicationProgId;
-  CString m_reportPath; // the copy of the template Open made
+  CString m_reportPath; // the report the filled workbook replaces
+  CString m_workPath;   // the copy of the template Open made beside it, filled and saved
+  bool m_abandoned = false;
   IDispatch* m_application = nullptr;
   IDispatch* m_workbooks = nullptr;
   IDispatch* m_workbook = nullptr;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -608,11 +609,10 @@ TEST_F(ProductionReportTest, OpenFailsWithoutTemplateOrApplication)
   }
   ASSERT_EQ(boxes, std::vector<std::wstring>{L"Unable to start Excel"});
   EXPECT_TRUE(boxTypes[0] & MB_ICONERROR);
-  // Only the copied template is left.
-  EXPECT_EQ(Book(report).Names().front(), L"Grid");
+  // The copy of the template goes: under the report's name it would read as a report of nothing.
+  EXPECT_FALSE(fs::exists(report));
 
-  // A template the application cannot read: the open fails without a message and nothing is
-  // written over the copy.
+  // A template the application cannot read: the open fails without a message and its copy goes.
   boxes.clear();
   {
     std::FILE* f = std::fopen((program / "Broken.xls").c_str(), "wb");
@@ -624,7 +624,9 @@ TEST_F(ProductionReportTest, OpenFailsWithoutTemplateOrApplication)
     EXPECT_FALSE(r->WriteGridSheets(grids, query));
   }
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(fs::file_size(report), 14u);
+  EXPECT_FALSE(fs::exists(report));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1)
+      << "only the program's folder is left";
 }
 
 // A report of the same period made again replaces the earlier one only once the template's copy
@@ -665,6 +667,85 @@ TEST_F(ProductionReportTest, AFailedTemplateCopyKeepsTheEarlierReport)
   EXPECT_TRUE(boxes.empty());
 }
 
+// A report of the same period made again is filled in a copy of the template beside it, which
+// replaces the earlier report only once it is saved whole: a run that fails after the copy (no
+// application, a template it cannot read, a run its caller abandons, a save that fails) keeps the
+// earlier report as it was and leaves no copy behind.
+TEST_F(ProductionReportTest, OnlyAWholeSavedRunReplacesTheEarlierReport)
+{
+  {
+    std::FILE* f = std::fopen((program / "Broken.xls").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a workbook", f);
+    std::fclose(f);
+  }
+  const std::wstring unsaved = L"Unable to save Report File: " + W(report.string());
+  const struct {
+    const char* name;
+    const wchar_t* templateName;
+    const wchar_t* progId; // null: the spreadsheet program
+    bool opens;
+    bool abandoned;
+    rlim_t saveLimit;   // 0: none
+    const wchar_t* box; // null: none
+  } cases[] = {
+      {"no application", L"Dozer_Template.xls", L"Absent.Application", false, false, 0,
+       L"Unable to start Excel"},
+      {"unreadable template", L"Broken.xls", nullptr, false, false, 0, nullptr},
+      {"abandoned", L"Dozer_Template.xls", nullptr, true, true, 0, unsaved.c_str()},
+      {"save fails", L"Dozer_Template.xls", nullptr, true, false, 16, unsaved.c_str()},
+      {"whole run", L"Dozer_Template.xls", nullptr, true, false, 0, nullptr},
+  };
+  AddGrid(L"Pad", false);
+  AddDozer(L"D10");
+  Run();
+  const std::string earlier(3000, 'e');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::FILE* f = std::fopen(report.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs(earlier.c_str(), f);
+      std::fclose(f);
+    }
+    boxes.clear();
+    {
+      auto r = NewReport();
+      if (c.progId)
+        r->SetApplicationProgId(c.progId);
+      ASSERT_EQ(r->Open(W(report.string()).c_str(), c.templateName), c.opens);
+      if (c.opens) {
+        EXPECT_TRUE(r->PrepareSheets(grids, Dozers()));
+        EXPECT_TRUE(r->WriteGridSheets(grids, query));
+        EXPECT_TRUE(r->WriteDozerSheets(grids, Dozers(), query));
+        EXPECT_TRUE(r->DeleteActivitiesSheet());
+      }
+      if (c.abandoned)
+        r->Abandon();
+      std::unique_ptr<testsupport::FileSizeLimit> full;
+      if (c.saveLimit)
+        full = std::make_unique<testsupport::FileSizeLimit>(c.saveLimit);
+      r.reset();
+    }
+    EXPECT_EQ(boxes, c.box ? std::vector<std::wstring>{c.box} : std::vector<std::wstring>{});
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Report.xls", "program"})) << "no copy is left beside it";
+    if (c.box || !c.opens) {
+      std::FILE* f = std::fopen(report.c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      std::string kept(4096, '\0');
+      kept.resize(std::fread(kept.data(), 1, kept.size(), f));
+      std::fclose(f);
+      EXPECT_TRUE(kept == earlier) << "the earlier report was replaced by: " << kept.substr(0, 40);
+    } else {
+      EXPECT_EQ(Book(report).Names(), (std::vector<std::wstring>{L"Pad", L"D10"}));
+    }
+  }
+}
+
 TEST_F(ProductionReportTest, AReadOnlyTemplateGivesAWritableReport)
 {
   const std::wstring source = W((program / "Dozer_Template.xls").string());
@@ -675,9 +756,12 @@ TEST_F(ProductionReportTest, AReadOnlyTemplateGivesAWritableReport)
   {
     auto r = NewReport();
     ASSERT_TRUE(OpenReport(*r));
-    EXPECT_FALSE(GetFileAttributesW(W(report.string()).c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_TRUE(r->PrepareSheets(grids, Dozers()));
   }
+  // The report is made from the copy as the workbook closes.
+  const DWORD attributes = GetFileAttributesW(W(report.string()).c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(Book(report).Names().front(), L"Pad");
   SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -18,6 +18,7 @@
 #include "velmora/tests/production/PositionsProcedure.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,88 @@ TEST_F(DozerPositionsTest, ARunFromTheDatabaseCutsTheGridAndWritesTheReportAndTh
   EXPECT_EQ(names, L"Pad|D10 east|Dozer D10 east Activities|");
   EXPECT_TRUE(
       std::filesystem::exists(folder.Path() / (std::wstring(project.Grid(1)->Name().GetString()) + L".gd3")));
+}
+
+// A run's report replaces an earlier report of the same period only when every sheet of it is
+// written: a dozer whose name no sheet may take ends the fill, and the earlier report stays as it
+// was, with the user told, and no copy of the template is left beside it.
+TEST_F(DozerPositionsTest, OnlyAWhollyFilledReportReplacesTheEarlierOneOfThePeriod)
+{
+  testsupport::TempFolder folder("dozer-report");
+  ASSERT_TRUE(folder.Made());
+  CQJ3File project;
+  auto* grid = new CGeoZGrid;
+  ASSERT_TRUE(grid->SetGrid(0, 0, 0, 1.0, 10, 10));
+  const float z = 10.0f;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j)
+      grid->SetValue(i, j, &z, nullptr, nullptr, nullptr, nullptr);
+  grid->SetName(L"Pad");
+  ASSERT_NE(project.AddGrid(grid, 0, 0, 0, 0), 0);
+  query.m_startTime = SYSTEMTIME{2026, 3, 0, 12, 6, 0, 0, 0};
+  query.m_timeLength = 1;
+  query.m_timeInterval = 60;
+  query.m_dataSource = CQueryAction::kDatabase;
+  query.m_createReports = true;
+  query.m_updateStartDate = false;
+  query.m_workDirectory = CString(folder.Path().wstring().c_str());
+  query.UpdateEndTime();
+  CMineInfo mine;
+  production.m_pProject = &project;
+  ASSERT_TRUE(production.AddProductionGrid(L"Pad", project, query));
+  // Two positions of the first dozer inside the run; the report's names come from the database.
+  const int machine = numbers[0];
+  production.m_positionSource = [machine](CDozerProduction& p, const CQueryAction& q, std::int64_t start,
+                                          std::int64_t) {
+    for (int k = 1; k <= 2; ++k) {
+      tDozerData r;
+      r.machineId = machine;
+      r.time = start + 1000 * k;
+      r.easting = r.loadedEasting = 2.0 + k;
+      r.northing = r.loadedNorthing = 5.0;
+      r.elevation = r.loadedElevation = 9.5;
+      r.statusBits = kPositionValid;
+      p.m_allPositions.push_back(r);
+    }
+    return p.CreateDozers({machine}, q.m_rehandleTolerance);
+  };
+  const struct {
+    const char* what;
+    const wchar_t* dozer;
+    bool filled;
+  } cases[] = {{"a name no sheet takes", L"D10/east", false}, {"every sheet written", L"D10 east", true}};
+  const std::filesystem::path report = folder.Path() / "Report_Ending_2026_03_12_07_00_00.xls";
+  const std::string earlier = "the report of an earlier run";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DozerDimensions d;
+    ASSERT_TRUE(settings.FindDozerDimensions(machine, d));
+    d.description = c.dozer;
+    settings.UpdateDozer(d);
+    {
+      std::ofstream out(report, std::ios::binary | std::ios::trunc);
+      out << earlier;
+    }
+    boxes.clear();
+    ASSERT_TRUE(production.Calculate(query, mine));
+    std::ifstream in(report, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.filled) {
+      EXPECT_TRUE(boxes.empty());
+      platform::sheet::Workbook book;
+      std::wstring error;
+      ASSERT_TRUE(platform::sheet::ReadWorkbook(report.wstring(), &book, &error));
+      std::wstring names;
+      for (const auto& sheet : book.sheets)
+        names += sheet->name + L"|";
+      EXPECT_EQ(names, L"Pad|D10 east|Dozer D10 east Activities|");
+    } else {
+      EXPECT_TRUE(kept == earlier) << "the earlier report was replaced by: " << kept.substr(0, 60);
+      EXPECT_EQ(boxes, std::vector<std::wstring>{L"Unable to save Report File: " + report.wstring()});
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
 }
 
 } // namespace dozerpositionstest
