@@ -363,7 +363,17 @@ void CTarvelloInboxDlg::OnDelete()
     return;
   if (Ask(L"Are you sure you want to delete this file from the in-box?") != IDOK)
     return;
-  ::DeleteFileW(SelectedEntry()->path);
+  const CString path = SelectedEntry()->path;
+  // A file that stays (read-only, held open, a folder that refuses) must not pass for deleted; one
+  // already gone since the list was read just leaves the list, as the delete would have.
+  if (!::DeleteFileW(path)) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      CString text;
+      text.Format(L"Unable to delete the in-box file %s", path.GetString());
+      AfxMessageBox(text, MB_ICONERROR);
+    }
+  }
   m_selected = -1;
   LoadEntries();
   if (!m_entries.empty()) {

@@ -481,6 +481,49 @@ TEST_F(InboxDialog, SaveAsCopiesTheFileOrTellsTheUserItCouldNot)
   }
 }
 
+// Delete removes the selected file; one that the disk refuses to remove (here a read-only
+// file) stays listed and the user is told, while one already gone since the list was read just
+// leaves the list, as it would have.
+TEST_F(InboxDialog, ADeleteThatFailsTellsTheUserAndKeepsTheFileListed)
+{
+  const struct {
+    const char* name;
+    bool readOnly;
+    bool gone;
+  } cases[] = {{"kept.QJ3", true, false}, {"gone.QJ3", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path received = WriteMachineProject(inbox, c.name);
+    Open(nullptr);
+    SelectFile(Wide(received.filename()).GetString());
+    ASSERT_TRUE(Enabled(IDC_INBOX_DELETE));
+    if (c.readOnly)
+      fs::permissions(received, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+    if (c.gone)
+      fs::remove(received);
+    ASSERT_GE(dialog->Selected(), 0);
+    const std::wstring listed = dialog->Entries()[static_cast<size_t>(dialog->Selected())].path.GetString();
+    const size_t before = Messages().size();
+    Press(IDC_INBOX_DELETE);
+    ASSERT_GE(Messages().size(), before + 1) << "the delete asked nothing";
+    if (c.readOnly) {
+      EXPECT_TRUE(fs::exists(received));
+      ASSERT_EQ(Messages().size(), before + 2) << "the failed delete said nothing";
+      EXPECT_EQ(Messages().back(), L"Unable to delete the in-box file " + listed);
+      EXPECT_EQ(ListView_GetItemCount(List()), 1);
+      EXPECT_GE(dialog->Selected(), 0);
+      fs::permissions(received, fs::perms::owner_write, fs::perm_options::add);
+      fs::remove(received);
+    } else {
+      EXPECT_EQ(Messages().size(), before + 1);
+      EXPECT_EQ(ListView_GetItemCount(List()), 0);
+    }
+    dialog->DestroyWindow();
+    dialog.reset();
+  }
+}
+
 // Files are listed newest first and the first row is the one selected; a click on "Received"
 // turns the order round and keeps the selected file selected.
 TEST_F(InboxDialog, FilesAreListedNewestFirstAndAReceivedClickTurnsTheOrder)
