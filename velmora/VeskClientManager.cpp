@@ -265,6 +265,21 @@ LRESULT VeskClientManagerBase::Relay(UINT message, WPARAM w, LPARAM l, unsigned 
   return result;
 }
 
+LRESULT VeskClientManagerBase::OnReceiveFileProgress(WPARAM percent, LPARAM transferId)
+{
+  const LRESULT result = Relay(WM_VESK_RECEIVE_FILE_PROGRESS, 0, 0, static_cast<unsigned>(percent));
+  // Progress 0 is also the server's report of a transfer that failed on its way to another
+  // client; only a reception the site client itself failed has a name to take.
+  std::wstring name;
+  CSiteMachineClient* site = Site();
+  if (percent == 0 && site && site->TakeFailedReception(static_cast<uint32_t>(transferId), name) == 0) {
+    CString text;
+    text.Format(velmora::ResourceString(IDS_INBOX_FILE_NOT_RECEIVED), name.c_str());
+    AskUser(text, MB_OK | MB_ICONEXCLAMATION);
+  }
+  return result;
+}
+
 void VeskClientManagerBase::RebuildNameTable(UINT message, std::map<uint32_t, CString>& table)
 {
   table.clear();

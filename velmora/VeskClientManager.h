@@ -186,6 +186,10 @@ public:
   LRESULT OnMachineConfigurationUpdated(WPARAM, LPARAM clientId);
   // The client's (lParam) project settings are copied into a machine client's record.
   LRESULT OnMachineProjectSettingsUpdated(WPARAM, LPARAM clientId);
+  // A received file's progress is relayed (the callbacks get the per cent); a progress of 0 that
+  // the site client reports for a file it refused or could not store tells the user the file
+  // could not be received.
+  LRESULT OnReceiveFileProgress(WPARAM percent, LPARAM transferId);
 
   // The manager's site state and the active project's VPN state, for the status panes.
   int SiteState() const { return m_applied.connectionState; }
@@ -409,10 +413,7 @@ protected:
   {
     return Relay(WM_VESK_SEND_FILE_PROGRESS, w, 0, static_cast<unsigned>(w));
   }
-  LRESULT OnVeskReceiveProgress(WPARAM w, LPARAM)
-  {
-    return Relay(WM_VESK_RECEIVE_FILE_PROGRESS, 0, 0, static_cast<unsigned>(w));
-  }
+  LRESULT OnVeskReceiveProgress(WPARAM w, LPARAM l) { return OnReceiveFileProgress(w, l); }
   LRESULT OnVeskTransfers(WPARAM, LPARAM) { return Relay(WM_VESK_FILE_TRANSFERS_LIST_UPDATED, 0, 0, 0); }
   LRESULT OnVeskAsBuilt(WPARAM, LPARAM) { return Relay(WM_VESK_ASBUILT_NOTIFICATION, 0, 0, 0); }
   LRESULT OnVeskIpProxy(WPARAM, LPARAM) { return Relay(WM_VESK_IPPROXY_NOTIFICATION, 0, 0, 0); }

@@ -1,7 +1,8 @@
 // The site-client manager with the machine-side site client against the scripted site server on
 // loopback: the project's connection connects and the frame hears it, the name tables come from
 // the site lists, a machine client gets a record and, once its host object is known, a virtual
-// machine; a machine that leaves loses both, and "disconnect" on Yes ends the connection.
+// machine; a machine that leaves loses both, and "disconnect" on Yes ends the connection; a file
+// the office's site client could not receive is told to the user by its name.
 #include "velmora/VeskClientManager.h"
 
 #include "platform/ras/Ras.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <vector>
 
 namespace platform::gui {
 void UseHeadlessDisplay(int width, int height);
@@ -34,8 +38,9 @@ public:
 protected:
   CString ActiveProjectKey() override { return kSiteProject; }
   void SetConnectionStatusText(const CString& text, const CString&) override { status = text; }
-  int AskUser(const CString&, UINT) override
+  int AskUser(const CString& text, UINT) override
   {
+    told.push_back(text);
     if (answers.empty())
       return IDNO;
     const int answer = answers.front();
@@ -45,6 +50,13 @@ protected:
 
 public:
   CString status;
+  std::vector<CString> told; // what the user was asked or told, in order
+};
+
+class ValuesTold : public CallbackTarget {
+public:
+  std::vector<unsigned> values;
+  void Invoke(unsigned value) override { values.push_back(value); }
 };
 
 using velmora::test::MachineFileBytes;
@@ -120,6 +132,48 @@ TEST_F(ManagerWithSiteClient, AMachineClientGetsARecordAndAVirtualMachineUntilTh
   EXPECT_NE(frame->SiteState(), 2);
   machine.LoseInterest(&machineLog);
   machine.DisconnectFromServer();
+}
+
+// A file sent to the office that its site client refuses (a name of no file of its own, a size
+// above its limit) or cannot store in the in-box (a folder holds its name) is reported as a
+// reception that failed; the user is told once of each such file, by the name it was sent with,
+// and a file that arrives after them is not told as failed.
+TEST_F(ManagerWithSiteClient, AFileThatCouldNotBeReceivedIsToldToTheUserByName)
+{
+  const std::filesystem::path inbox = data.Path() / "inbox";
+  std::filesystem::create_directories(inbox / "taken.qj3" / "inside");
+  site->SetInboxPath(inbox.wstring());
+  ValuesTold progress, arrived;
+  frame->RegisterCallback(WM_VESK_RECEIVE_FILE_PROGRESS, &progress);
+  frame->RegisterCallback(WM_VESK_FILE_INBOX_UPDATED, &arrived);
+  EXPECT_TRUE(frame->ApplyProjectConnection(false));
+  ASSERT_TRUE(ServeUntil([&] { return frame->SiteState() == 2; }));
+  const auto office = static_cast<std::int32_t>(site->ClientId());
+  const auto failures = [&] { return std::count(progress.values.begin(), progress.values.end(), 0u); };
+
+  const struct {
+    const char* name;
+    std::int64_t advisedSize; // -1: the bytes' count
+    const wchar_t* told;
+  } cases[] = {{"..", -1, L"The file .. could not be received."},
+               {"huge.qj3", 0xFFFFFFFFll, L"The file huge.qj3 could not be received."},
+               {"taken.qj3", -1, L"The file taken.qj3 could not be received."}};
+  std::size_t n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.OfferFile(office, 7, c.name, {'d', 'a', 't', 'a'}, c.advisedSize);
+    ++n;
+    ASSERT_TRUE(ServeUntil([&] { return failures() >= static_cast<std::ptrdiff_t>(n); }));
+    ASSERT_EQ(frame->told.size(), n) << "the failed reception was not told";
+    EXPECT_EQ(frame->told.back(), CString(c.told));
+  }
+
+  server.OfferFile(office, 7, "last.txt", {'z'});
+  ASSERT_TRUE(ServeUntil([&] { return !arrived.values.empty(); }));
+  EXPECT_EQ(failures(), 3);
+  EXPECT_EQ(frame->told.size(), 3u) << "a file that arrived was told as failed";
+  frame->UnregisterCallback(WM_VESK_RECEIVE_FILE_PROGRESS, &progress);
+  frame->UnregisterCallback(WM_VESK_FILE_INBOX_UPDATED, &arrived);
 }
 
 } // namespace

@@ -175,6 +175,11 @@ public:
   long GetNextInboxFileId(std::uint32_t& id);
   long GetInboxFileInfo(std::uint32_t id, std::uint32_t& senderId, std::uint64_t& time,
                         std::wstring& fileName, std::wstring& secondText, std::uint32_t& flags);
+  // The name a received file was advised with, of a transfer whose reception failed (it was
+  // refused or could not be stored) and was reported with progress 0: 0 and the name the first
+  // time it is asked for, 1 after that and for any other transfer (a failed progress the server
+  // reported names no failed reception). The last kMaxFailedReceptions are kept.
+  long TakeFailedReception(std::uint32_t transferId, std::wstring& fileName);
   long SendTextMessage(std::uint32_t destination, const std::wstring& text);
 
   // As-built data, IP proxies, GPS corrections, bulk data and list edits (host threads).
@@ -402,6 +407,8 @@ private:
   void OnListOperation(CProtoWorkItem& item);
   // False when the file could not be put in the inbox folder (it is then not listed either).
   bool StoreInboxFile();
+  // Keeps the name of a received file that failed and reports it (progress 0 with its transfer).
+  void ReportFailedReception(std::uint32_t transferId, const std::wstring& fileName);
   void OnTextMessage(const CProtoWorkItem& item);
 
   VeskClientSettings m_settings;
@@ -602,6 +609,10 @@ private:
   // Inbox: under m_listMutex.
   CVeskFileTransfers m_inbox;
   std::vector<std::uint32_t> m_inboxIds;
+  // Received files that failed, oldest first, by transfer id with their advised names: under
+  // m_listMutex.
+  static constexpr std::size_t kMaxFailedReceptions = 64;
+  std::deque<std::pair<std::uint32_t, std::wstring>> m_failedReceptions;
 };
 
 } // namespace qelv_vesk

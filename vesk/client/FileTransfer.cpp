@@ -367,15 +367,16 @@ void CVeskClientBehavior::OnFileAdvice(const CProtoWorkItem& item)
   // A refused file is reported as a failed reception (progress 0, as a failed transfer's
   // progress is), so that the host program can tell the user; the protocol has no answer that
   // refuses an advice, so the server is sent none.
-  const std::wstring name = SafeFileName(Utf8ToString(advice.GetFileName()));
+  const std::wstring advisedName = Utf8ToString(advice.GetFileName());
+  const std::wstring name = SafeFileName(advisedName);
   if (name.empty()) {
     Log().warning("an advised file without a name of its own was refused");
-    PostNotification(12, 0, static_cast<std::intptr_t>(advice.GetTransferId()));
+    ReportFailedReception(advice.GetTransferId(), advisedName);
     return;
   }
   if (advice.GetFileSize() > m_settings.maxReceiveSize) {
     Log().warning("an advised file above the size limit was refused");
-    PostNotification(12, 0, static_cast<std::intptr_t>(advice.GetTransferId()));
+    ReportFailedReception(advice.GetTransferId(), advisedName);
     return;
   }
   m_inTransferId = advice.GetTransferId();
@@ -440,7 +441,7 @@ void CVeskClientBehavior::IncomingStep()
     // The file is stored before it is confirmed: a confirmation tells the sender it was
     // delivered, which a file the inbox could not take was not.
     if (!StoreInboxFile())
-      PostNotification(12, 0, static_cast<std::intptr_t>(m_inTransferId));
+      ReportFailedReception(m_inTransferId, m_inFileName);
     else if (!control(FileTransfer_Verified))
       Log().warning("a stored file could not be confirmed to the server");
     m_receiveBuffer.clear();
@@ -585,6 +586,29 @@ bool CVeskClientBehavior::StoreInboxFile()
   if (!folder.empty())
     PostNotification(10, 0, static_cast<std::intptr_t>(m_inTransferId));
   return true;
+}
+
+void CVeskClientBehavior::ReportFailedReception(std::uint32_t transferId, const std::wstring& fileName)
+{
+  {
+    Lock guard(m_listMutex);
+    if (m_failedReceptions.size() >= kMaxFailedReceptions)
+      m_failedReceptions.pop_front();
+    m_failedReceptions.emplace_back(transferId, fileName);
+  }
+  PostNotification(12, 0, static_cast<std::intptr_t>(transferId));
+}
+
+long CVeskClientBehavior::TakeFailedReception(std::uint32_t transferId, std::wstring& fileName)
+{
+  Lock guard(m_listMutex);
+  const auto it = std::find_if(m_failedReceptions.begin(), m_failedReceptions.end(),
+                               [&](const auto& failed) { return failed.first == transferId; });
+  if (it == m_failedReceptions.end())
+    return 1;
+  fileName = it->second;
+  m_failedReceptions.erase(it);
+  return 0;
 }
 
 void CVeskClientBehavior::SetInboxPath(const std::wstring& folder)

@@ -376,6 +376,11 @@ long CVesk::GetInboxFileInfo(std::uint32_t id, std::wstring& fileName, std::wstr
   return GetInboxFileInfo(id, sender, time, fileName, secondText, flags);
 }
 
+long CVesk::TakeFailedReception(std::uint32_t transferId, std::wstring& fileName)
+{
+  return m_impl->behavior.TakeFailedReception(transferId, fileName);
+}
+
 long CVesk::SetMaterial(std::uint32_t id)
 {
   return m_impl->behavior.SetMaterial(id);

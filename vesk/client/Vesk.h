@@ -199,6 +199,9 @@ public:
                         std::wstring& fileName, std::wstring& secondText, std::uint32_t& flags);
   long GetInboxFileInfo(std::uint32_t id, std::wstring& fileName, std::wstring& secondText,
                         std::uint32_t& flags);
+  // The advised name of a received file whose failed reception the transfer's progress 0
+  // reported: 0 and the name once, else 1 (see CVeskClientBehavior::TakeFailedReception).
+  long TakeFailedReception(std::uint32_t transferId, std::wstring& fileName);
 
   // This client's own state.
   long SetMaterial(std::uint32_t id);
