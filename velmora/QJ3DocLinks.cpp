@@ -172,8 +172,12 @@ void CQJ3Doc::OnFilePrintSetup()
   const CString description = m_pQJ3File->Description();
   CPrinterSetupDlg dialog(*app->Settings(), m_pQJ3File);
   dialog.DoModal();
-  if (m_pQJ3File->Description() != description)
+  if (m_pQJ3File->Description() != description) {
     SetModifiedFlag();
+    // The project's description is an undo step of its own: Undo of an earlier change keeps it,
+    // Redo gives it back.
+    PushUndoState(IDS_UNDO_DEFAULT, IDS_REDO_DEFAULT);
+  }
   UpdateAllViews(nullptr, 0);
 }
 

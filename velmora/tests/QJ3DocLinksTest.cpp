@@ -3,14 +3,18 @@
 // control-point export rule, and a background import merged into the document that started it.
 #include "velmora/BackgroundImport.h"
 #include "velmora/ProjectConnection.h"
+#include "velmora/VelmoraApp.h"
 #include "velmora/tests/ControlPointFixture.h"
+#include "velmora/tests/FrameTestSupport.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 #include "velmora/tests/ScriptedImportReader.h"
 
 #include "platform/mfc/DocTemplate.h"
 #include "tessam/GeoPoint.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/commands/ImportMerges.h"
 #include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/resources/UnitsPrintResource.h"
 
 namespace fs = std::filesystem;
 using velmora::test::DocFixture;
@@ -195,4 +199,63 @@ TEST_F(QJ3DocLinksTest, SaveAsUnderALongNameNamesTheProjectWith32Characters)
   CQJ3File back;
   ASSERT_TRUE(back.Read(Wide(path), nullptr, nullptr));
   EXPECT_EQ(back.Name().GetLength(), 32);
+}
+
+namespace {
+
+// The project document under the program's application object, whose settings File > Print
+// Setup keeps its texts in.
+class QJ3DocPrintSetupTest : public velmora::test::FrameFixture {
+protected:
+  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<CMyVelmoraApp>(false); }
+  // File > Print Setup with `comment` typed as the project's description, then OK.
+  static void TypeDescription(velmora::test::TestDoc& doc, const wchar_t* comment)
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[comment] {
+      HWND dialog = ::GetActiveWindow();
+      ::SetWindowTextW(::GetDlgItem(dialog, IDC_PS_COMMENT), comment);
+      ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    EXPECT_TRUE(doc.Command(ID_FILE_PRINT_SETUP));
+    EXPECT_FALSE(script.GaveUp()) << "the print setup needed cancelling";
+  }
+};
+
+} // namespace
+
+// The description typed into Print Setup is an undo step of its own: undoing a later change
+// keeps it, Undo takes back only it (the change before stays), and Redo gives it back.
+TEST_F(QJ3DocPrintSetupTest, ANewDescriptionIsAnUndoStepOfItsOwn)
+{
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  CQJ3File& project = *doc->Project();
+  CGeoPoint at(5, 5, 5);
+  project.AddPointBasic(L"P1", L"", at, project.CreateNewLayer(L"PTS", 1, nullptr, nullptr), qjfile_PtGrid, 0,
+                        1);
+  doc->PushUndoState(IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS);
+  const auto points = [&] { return project.NumberOfPoints(qjfile_AllLayers, 0); };
+
+  TypeDescription(*doc, L"Stage 3 trimming");
+  ASSERT_EQ(project.Description(), CString(L"Stage 3 trimming"));
+  EXPECT_TRUE(doc->IsModified());
+
+  project.AddPointBasic(L"P2", L"", at, project.NamedLayerIndex(L"PTS"), qjfile_PtGrid, 0, 1);
+  doc->PushUndoState(IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS);
+  doc->Undo();
+  EXPECT_EQ(points(), 1u);
+  EXPECT_EQ(project.Description(), CString(L"Stage 3 trimming"))
+      << "undoing the later change took the description with it";
+
+  doc->Undo();
+  EXPECT_EQ(points(), 1u) << "Undo took the change before the description";
+  EXPECT_EQ(project.Description(), CString());
+  doc->Redo();
+  EXPECT_EQ(project.Description(), CString(L"Stage 3 trimming")) << "Redo did not bring the description back";
+
+  // The dialog left as it was takes no step.
+  const std::size_t steps = doc->UndoFiles().size();
+  TypeDescription(*doc, L"Stage 3 trimming");
+  EXPECT_EQ(doc->UndoFiles().size(), steps);
 }
