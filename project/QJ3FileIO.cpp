@@ -2126,6 +2126,9 @@ int CQJ3File::ReadFrom(designfile::ByteSource& in, const wchar_t* path, qjfile_E
   m_filePath = path ? path : L"";
   m_name = designfile::TextOf(header.prefix.name, 32);
   m_description = designfile::TextOf(header.description, 256);
+  // The reset keeps the comment, and a file holds one only when it has one: a file without it
+  // must not keep the comment read before.
+  m_comment.Empty();
   m_headerValue = header.keptValue;
   m_currentTinId = header.currentTin;
   m_currentAlignmentId = header.currentAlignment;

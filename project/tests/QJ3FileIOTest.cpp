@@ -807,6 +807,20 @@ TEST(QJ3FileReadTest, CancellingLeavesTheProjectResetWithError5)
   std::filesystem::remove(std::filesystem::path(path));
 }
 
+// A file holds a comment only when it has one; reading one without into a project that held a
+// comment leaves none, as the file has none (undo reads its snapshots into the same project).
+TEST(QJ3FileReadTest, AFileWithoutACommentLeavesNoneOfTheOneReadBefore)
+{
+  CQJ3File plain, commented;
+  commented.SetComment(L"Check the culvert levels before trimming.");
+  const Bytes without = WriteBytes(plain), with = WriteBytes(commented);
+  CQJ3File f;
+  ASSERT_EQ(1, f.ReadFromMemory(with.data(), with.size(), nullptr));
+  ASSERT_EQ(commented.GetComment(), f.GetComment());
+  ASSERT_EQ(1, f.ReadFromMemory(without.data(), without.size(), nullptr));
+  EXPECT_EQ(CString(), f.GetComment());
+}
+
 TEST(QJ3FileReadTest, DamagedFilesAreRefusedOrReadWithoutFault)
 {
   CQJ3File built;

@@ -136,6 +136,24 @@ TEST_F(QJ3DocLinksTest, StoringTheRecordIsAnUndoStepOfItsOwn)
   EXPECT_EQ(server(), CString(L"10.4.0.9")) << "Redo did not bring the record back";
 }
 
+// The record's comment goes with the step that stored it: Undo back to the project as it was
+// before (no comment at all) leaves no comment behind, and Redo gives it back.
+TEST_F(QJ3DocLinksTest, UndoBeforeTheStoredRecordTakesItsCommentAway)
+{
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  CQJ3File& project = *doc->Project();
+  ASSERT_EQ(project.GetComment(), CString());
+  FindTarvelloConnectionParams(doc->LoggedName()).comment = L"haul road north";
+  ASSERT_TRUE(doc->StoreTarvelloConnection());
+  ASSERT_EQ(project.GetComment(), CString(L"haul road north"));
+
+  doc->Undo();
+  EXPECT_EQ(project.GetComment(), CString()) << "Undo kept the comment of the later state";
+  doc->Redo();
+  EXPECT_EQ(project.GetComment(), CString(L"haul road north"));
+}
+
 TEST_F(QJ3DocLinksTest, ControlPointExportsNeedACalibrationPoint)
 {
   auto doc = NewDocument(L".qj3");
