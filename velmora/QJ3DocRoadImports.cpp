@@ -256,10 +256,21 @@ void CQJ3Doc::ImportChainedCenterline(bool sbg)
     return;
   const velmora::commands::CompanionFiles companions =
       sbg ? velmora::commands::SbgCompanions(path) : velmora::commands::CarlsonCompanions(path);
-  const velmora::commands::ChainPlan plan = velmora::commands::PlanChainedCenterline(
-      m_pQJ3File->CurrentAlignment(), companions, sbg, AskAboutAlignment);
+  CGeoRoad* current = m_pQJ3File->CurrentAlignment();
+  const auto parts = [current] {
+    return current ? current->NumberHorizontalElements() + current->NumberVerticalElements() +
+                         current->NumberTemplates()
+                   : 0;
+  };
+  const int partsBefore = parts();
+  const velmora::commands::ChainPlan plan =
+      velmora::commands::PlanChainedCenterline(current, companions, sbg, AskAboutAlignment);
   if (plan.cancelled)
     return;
+  // The parts the user agreed to remove have gone from the current alignment at once: that is an
+  // undo step of its own, whether or not the files read.
+  if (parts() != partsBefore)
+    PushUndoState(IDS_UNDO_IMPORT_CENTERLINE, IDS_REDO_IMPORT_CENTERLINE);
   const int type = sbg ? IMPORT_SBG_ROAD : IMPORT_CARLSON_ROAD;
   const CString label =
       !sbg && !plan.importProfile ? velmora::ResourceString(IDS_IMPORTING_ALIGNMENTS) : CString();

@@ -308,12 +308,14 @@ TEST_F(RoadImportCommands, SbgCenterlineTakesItsProfileAndSectionsAndReplacesThe
   EXPECT_EQ(doc->BackgroundImport().ImportFile(), nullptr) << "the import file outlived the merge";
 
   // Undo steps back over the merge to what the Yes answers left of the alignment, then over the
-  // checkpoints the profile and section steps took when they started, to the alignment as it was.
+  // checkpoints the profile and section steps took when they started and the one of the removal
+  // itself, to the alignment as it was.
   doc->Undo();
   road = doc->Project()->CurrentAlignment();
   ASSERT_NE(road, nullptr);
   EXPECT_EQ(road->NumberHorizontalElements(), 0);
   EXPECT_EQ(road->NumberTemplates(), 0);
+  doc->Undo();
   doc->Undo();
   doc->Undo();
   road = doc->Project()->CurrentAlignment();
@@ -442,5 +444,73 @@ TEST_F(RoadImportCommands, SbgSectionsAreAddedToTheCurrentAlignment)
     EXPECT_EQ(road->NumberHorizontalElements(), horizontal);
     EXPECT_EQ(road->NumberVerticalElements(), vertical);
     EXPECT_EQ(road->NumberTemplateApplications(), (c.keepsOwn ? ownApplications : 0) + 4);
+  }
+}
+
+// A chained centerline whose file fails to read, after the user agreed to remove the alignment's
+// elements for it and for its companions: the removal is an undo step of its own, so undoing a
+// later change keeps what the failed import left, and Undo before it brings the alignment back.
+TEST_F(RoadImportCommands, AChainedCenterlineThatFailsToReadLeavesItsRemovalAsAnUndoStep)
+{
+  struct Case {
+    const char* what;
+    UINT command;
+    const char* file;
+    bool companions; // a profile and sections beside the file, taken and their parts removed
+  } cases[] = {
+      {"SBG", ID_IMPORT_SBG_CENTERLINE, "gone.lin", false},
+      {"SBG with companions", ID_IMPORT_SBG_CENTERLINE, "gone.lin", true},
+      {"Carlson", ID_IMPORT_CARLSON_CENTERLINE, "gone.cl", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = DocWithAlignment(L"Main");
+    ASSERT_NE(doc, nullptr);
+    CQJ3File& project = *doc->Project();
+    struct Parts {
+      int horizontal, vertical, templates;
+      bool operator==(const Parts&) const = default;
+    };
+    const auto parts = [&] {
+      const CGeoRoad* road = project.CurrentAlignment();
+      return road ? Parts{road->NumberHorizontalElements(), road->NumberVerticalElements(),
+                          road->NumberTemplates()}
+                  : Parts{-1, -1, -1};
+    };
+    const Parts before = parts();
+    ASSERT_GT(before.horizontal, 0);
+    ASSERT_GT(before.vertical, 0);
+    ASSERT_GT(before.templates, 0);
+    if (c.companions) {
+      Write("gone.prf", kSbgPrf);
+      Write("gone.sec", kSbgSec);
+    }
+    Answers answers(std::map<UINT, int>{{IDS_ASK_REMOVE_HORIZONTAL, IDYES},
+                                        {IDS_ASK_IMPORT_PROFILE_TOO, IDYES},
+                                        {IDS_ASK_REMOVE_VERTICAL, IDYES},
+                                        {IDS_ASK_IMPORT_SECTIONS_TOO, IDYES},
+                                        {IDS_ASK_REMOVE_TEMPLATES, IDYES}});
+    RunWithFile(*doc, c.command, Folder() / c.file);
+    // The failure is told once the reader has ended.
+    ASSERT_TRUE(velmora::test::PumpUntil(
+        [&] { return !doc->BackgroundImport().IsRunning() && !answers.Other().empty(); }));
+    const Parts left = parts();
+    ASSERT_EQ(left.horizontal, 0) << "the removal the user agreed to was not made";
+    if (c.companions) {
+      ASSERT_EQ(left.vertical, 0);
+      ASSERT_EQ(left.templates, 0);
+    }
+
+    CGeoPoint at(5, 5, 5);
+    project.AddPointBasic(L"P1", L"", at, project.CreateNewLayer(L"PTS", 1, nullptr, nullptr), qjfile_PtGrid,
+                          0, 1);
+    doc->PushUndoState(IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS);
+    doc->Undo();
+    EXPECT_EQ(project.NumberOfPoints(qjfile_AllLayers, 0), 0u);
+    EXPECT_TRUE(parts() == left) << "undoing the later change took the removal with it";
+    doc->Undo();
+    EXPECT_TRUE(parts() == before) << "Undo did not bring the alignment back as it was";
+    doc->Redo();
+    EXPECT_TRUE(parts() == left) << "Redo did not give the removal back";
   }
 }
