@@ -91,9 +91,17 @@ void CQJ3Doc::OnProjectControlPoints()
 {
   CControlPointsSheet sheet(*m_pQJ3File, m_pUnits, LastGeoidPath(), AfxGetMainWnd());
   // The transmitters page changes the project while it is open, whatever the sheet's end.
-  sheet.m_transmitters.m_onChange = [this] { SetModifiedFlag(TRUE); };
-  if (sheet.DoModal() != IDOK)
+  bool transmittersChanged = false;
+  sheet.m_transmitters.m_onChange = [this, &transmittersChanged] {
+    SetModifiedFlag(TRUE);
+    transmittersChanged = true;
+  };
+  if (sheet.DoModal() != IDOK) {
+    // What the transmitters page changed stays: an undo step of its own.
+    if (transmittersChanged)
+      PushUndoState(IDS_UNDO_EDIT_CONTROL_POINTS, IDS_REDO_EDIT_CONTROL_POINTS);
     return;
+  }
   CString lastGeoidPath;
   const ImportChange change = TakeControlPointEdits(*m_pQJ3File, sheet.Working(), lastGeoidPath);
   if (CMyVelmoraApp* app = GetTheApp())

@@ -10,10 +10,12 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/gui/CommDlg.h"
 #include "platform/gui/Input.h"
+#include "platform/gui/PropSheet.h"
 #include "project/QJ3File.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/WaitFor.h"
 #include "velmora/resources/ControlPointsResource.h"
+#include "velmora/resources/CustomProjectionResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/tests/ControlPointFixture.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
@@ -1039,4 +1041,46 @@ TEST_F(ControlPointsSheet, TheCommandTakesTheSheetOnOkWithAnUndoStep)
   ASSERT_EQ(doc->Project()->Transformation().NumberOfPoints(), 3);
   EXPECT_EQ(std::wstring(doc->Project()->Transformation().NthPoint(0)->name), L"D1");
   EXPECT_EQ(doc->RedoState().textId, static_cast<UINT>(IDS_REDO_EDIT_CONTROL_POINTS));
+}
+
+// A transmitter deleted on the sheet's transmitters page stays in the project although the sheet
+// is cancelled; that change is an undo step of its own, so undoing a later change keeps it, Undo
+// brings the transmitter back and Redo takes it away again.
+TEST_F(ControlPointsSheet, TransmittersChangedBeforeCancelAreAnUndoStepOfTheirOwn)
+{
+  const std::filesystem::path file = Folder() / "site.qj3";
+  {
+    CQJ3File project;
+    project.SorvikStationData().resize(2);
+    project.SorvikStationData()[0].m_name = L"north";
+    project.SorvikStationData()[1].m_name = L"south";
+    ASSERT_TRUE(project.Write(file.wstring().c_str(), nullptr) != 0);
+  }
+  auto doc = OpenDocument(file);
+  ASSERT_TRUE(doc);
+  std::vector<CSorvikTransmitterParams>& stations = doc->Project()->SorvikStationData();
+  ASSERT_EQ(stations.size(), 2u);
+  // The transmitters page is the sheet's fifth; its first row is selected when it opens.
+  WhileModal({[] { ::SendMessageW(::GetActiveWindow(), PSM_SETCURSEL, 4, 0); },
+              [] {
+                const HWND page =
+                    reinterpret_cast<HWND>(::SendMessageW(::GetActiveWindow(), PSM_GETCURRENTPAGEHWND, 0, 0));
+                Click(::GetDlgItem(page, IDC_LTX_DELETE));
+              },
+              [] { Click(ActiveItem(IDCANCEL)); }},
+             [&] { EXPECT_TRUE(doc->Command(ID_PROJECT_CONTROL_POINTS)); });
+  ASSERT_EQ(stations.size(), 1u);
+  EXPECT_EQ(stations[0].m_name, CString(L"south"));
+  EXPECT_TRUE(doc->IsModified());
+
+  velmora::test::CalibrateAround52North(doc->Project()->Transformation(), L"D");
+  doc->PushUndoState(IDS_UNDO_EDIT_CONTROL_POINTS, IDS_REDO_EDIT_CONTROL_POINTS);
+  doc->Undo();
+  EXPECT_EQ(doc->Project()->Transformation().NumberOfPoints(), 0);
+  EXPECT_EQ(stations.size(), 1u) << "undoing the later change brought the deleted transmitter back";
+  doc->Undo();
+  ASSERT_EQ(stations.size(), 2u) << "Undo did not bring the deleted transmitter back";
+  EXPECT_EQ(stations[0].m_name, CString(L"north"));
+  doc->Redo();
+  EXPECT_EQ(stations.size(), 1u) << "Redo did not take the transmitter away again";
 }
