@@ -201,9 +201,13 @@ int CProjectPointsDlg::CompareValues(int key, const CString* a, const CString* b
   case 6:
   case 7: {
     // Ordinates within a millimetre are equal. The difference in millimetres of two ordinates
-    // of a site can exceed an int, so only its sign is kept.
-    const double d =
-        std::trunc((std::wcstod(a->GetString(), nullptr) - std::wcstod(b->GetString(), nullptr)) * 1000.0);
+    // of a site can exceed an int, so only its sign is kept. An ordinate that is no number
+    // ("nan", as a project file can hold it) sorts after every number: compared as equal to all
+    // of them, it would leave the sort without one order.
+    const double x = std::wcstod(a->GetString(), nullptr), y = std::wcstod(b->GetString(), nullptr);
+    if (std::isnan(x) || std::isnan(y))
+      return static_cast<int>(std::isnan(x)) - static_cast<int>(std::isnan(y));
+    const double d = std::trunc((x - y) * 1000.0);
     return d > 0 ? 1 : (d < 0 ? -1 : 0);
   }
   default:

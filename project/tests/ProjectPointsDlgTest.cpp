@@ -15,6 +15,7 @@
 #include "testsupport/ZoneGuard.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,6 +171,33 @@ TEST_F(ProjectPoints, OrdinateColumnsPlaceAPointFarAwayAtTheirEnd)
     ::SendMessageW(m_dialog->m_hWnd, WM_NOTIFY, IDC_DESIGN_LIST, reinterpret_cast<LPARAM>(&click));
     ASSERT_EQ(m_dialog->SortKey(), -column);
     EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"Far", L"A2", L"9", L"10"}));
+  }
+}
+
+// A project can hold a point whose ordinate is no number (its file keeps the value as written).
+// Sorting by that ordinate orders every other point, the odd one after them; compared as equal
+// to every number, it left the point listed after it at the end.
+TEST_F(ProjectPoints, APointWithoutANumberForAnOrdinateSortsAfterTheOthers)
+{
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  AddGridPoint(m_project, m_walls, none, none, none, L"Odd");
+  AddGridPoint(m_project, m_walls, 50, 150, 5, L"Near");
+  Open(qjfile_SelectionSet0, false);
+  ASSERT_TRUE(m_dialog->m_hWnd);
+  for (const int column : {5, 6, 7}) {
+    SCOPED_TRACE(testing::Message() << "column " << column);
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = m_dialog->m_list.m_hWnd;
+    click.hdr.idFrom = IDC_DESIGN_LIST;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column - 1;
+    ::SendMessageW(m_dialog->m_hWnd, WM_NOTIFY, IDC_DESIGN_LIST, reinterpret_cast<LPARAM>(&click));
+    ASSERT_EQ(m_dialog->SortKey(), column);
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"Near", L"10", L"9", L"A2", L"Odd"}));
+    ::SendMessageW(m_dialog->m_hWnd, WM_NOTIFY, IDC_DESIGN_LIST, reinterpret_cast<LPARAM>(&click));
+    ASSERT_EQ(m_dialog->SortKey(), -column);
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"Odd", L"A2", L"9", L"10", L"Near"}));
   }
 }
 
