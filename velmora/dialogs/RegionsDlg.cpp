@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cwchar>
 #include <iterator>
@@ -319,7 +320,11 @@ CString CRegionsDlg::SortTextOf(const void* data, int item, int column)
 int CRegionsDlg::CompareTexts(int column, const CString* a, const CString* b)
 {
   if (column == kArea + 1) {
+    // An area that is no number ("nan", from an outline a project file holds so) sorts after
+    // every number: compared as equal to all of them, it would leave the sort without one order.
     const double x = std::wcstod(*a, nullptr), y = std::wcstod(*b, nullptr);
+    if (std::isnan(x) || std::isnan(y))
+      return static_cast<int>(std::isnan(x)) - static_cast<int>(std::isnan(y));
     return x < y ? -1 : x > y ? 1 : 0;
   }
   return a->CompareNoCase(*b);

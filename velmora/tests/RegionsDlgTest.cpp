@@ -25,6 +25,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -770,6 +771,36 @@ TEST_F(RegionsDlgTest, TheListIsSortedByNameDescendingAfterEveryChange)
   EXPECT_EQ(afterVisible, afterEdit);
   for (const CQJ3Region& r : dialog.m_regions)
     EXPECT_EQ(r.state, 0x200);
+}
+
+// A project file keeps a region's vertices as written, so an outline can hold a coordinate that
+// is no number and its area reads "nan". Sorting by area still orders every other region, that
+// one after them; compared as equal to every area, it left the regions around it unsorted.
+TEST_F(RegionsDlgTest, ARegionWithoutANumberForItsAreaSortsAfterTheOthers)
+{
+  ScriptedRegionsDlg dialog(&project, -1, false);
+  dialog.m_regions = Five();
+  const double widths[] = {1, std::numeric_limits<double>::quiet_NaN(), 3, 5, 2};
+  for (int i = 0; i < 5; ++i)
+    dialog.m_regions[static_cast<std::size_t>(i)].vertices = Rectangle(L"", widths[i], 1, 0).vertices;
+  std::vector<std::wstring> byArea, byAreaDown;
+  const auto clickHeader = [&](int column) {
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = dialog.List().m_hWnd;
+    click.hdr.idFrom = IDC_REGIONS_LIST;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    dialog.SendMessage(WM_NOTIFY, IDC_REGIONS_LIST, reinterpret_cast<LPARAM>(&click));
+  };
+  Run(dialog, {[&] {
+        clickHeader(CRegionsDlg::kArea);
+        byArea = ShownNames(dialog);
+        clickHeader(CRegionsDlg::kArea);
+        byAreaDown = ShownNames(dialog);
+      }});
+  EXPECT_EQ(byArea, (std::vector<std::wstring>{L"A", L"E", L"C", L"D", L"B"}));
+  EXPECT_EQ(byAreaDown, (std::vector<std::wstring>{L"B", L"D", L"C", L"E", L"A"}));
 }
 
 // Opened on a current region with its name asked for: that region's row is selected and its
