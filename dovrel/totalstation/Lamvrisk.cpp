@@ -57,6 +57,10 @@ std::string ControlDataText(const lamvrisk_ControlData& data, int statusWord)
   const bool angle = on && data.verticalAnglePresent != 0;
   const bool status = data.statusPresent != 0;
   const int count = std::clamp(data.count, 0, 8);
+  // The instrument reads the number of items from the one character after the head: a message
+  // of more than nine items (with the angle and status items) has no count it could read.
+  if (count + (angle ? 1 : 0) + (status ? 1 : 0) > 9)
+    return std::string();
   const std::string head = on ? "VX" : "VY";
   std::string angleText;
   if (angle) {
@@ -307,6 +311,10 @@ bool CLamvrisk::SendControlDataInfo(lamvrisk_ControlData& data)
   GetTrackHVD(m);
   data.controlModeOn = m_bControlModeOn.load() ? 1 : 0;
   const std::string text = lamvrisk::ControlDataText(data, lamvrisk::StatusWord(m.target, data.controlModeOn != 0));
+  if (text.empty()) {
+    LogLine("Control data refused: more than nine items in one message");
+    return false;
+  }
   m_bLCData.store(data.verticalAnglePresent != 0);
   return SendCommandStringWithChecksum(text.c_str());
 }

@@ -45,7 +45,9 @@ bool FillItems(const lamvrisk_Control& control, double stationN, double stationE
 // The status word of a control message: the last measurement's status character ('*' 1, '?' 3,
 // 't' 2, other 0) plus 0x10 with control mode on, 0x20 with it off.
 int StatusWord(int statusCharacter, bool controlModeOn);
-// The "VX"/"VY" text of a control message, with the hex digits A-F carried as ':' to '?'.
+// The "VX"/"VY" text of a control message, with the hex digits A-F carried as ':' to '?'; empty
+// when the items with the vertical-angle and status items number more than the message's
+// one-digit count holds (nine).
 std::string ControlDataText(const lamvrisk_ControlData& data, int statusWord);
 // The "X" (vertical-angle) and "Y" (no vertical angle) control texts; `angleText` is the
 // formatted angle without a leading '+'.
@@ -146,7 +148,8 @@ public:
   bool SendVTModeData(double a, double b, double c, double slope, double d, double e);
   bool SendControlDataInfo(lamvrisk_ControlData& data);
   // The control items as the flags ask, then the control message; false unless the mode is on
-  // and the prism locked, or when the flags ask for more than eight items. With flag 0x200 the
+  // and the prism locked, or when the flags ask for more than eight items, or for more than nine
+  // with the vertical-angle and status items (nothing is sent then). With flag 0x200 the
   // vertical angle that puts the fan beam through the reference point goes with them while the
   // point is inside the control window; `transformation` takes the machine's reference point
   // into the grid. Without a transformation the machine's frame is the grid.

@@ -159,6 +159,24 @@ TEST(LamvriskControl, WithoutAnAngleNoVerticalAngleItemGoesOut)
   EXPECT_EQ(f.rig.peer.Count("V"), 0u);
 }
 
+// Eight items with the vertical angle and the status make a message of ten items, more than
+// its one-digit count holds: it is refused and nothing goes out, while the next message that
+// fits does.
+TEST(LamvriskControl, TenItemsWithTheAngleAndStatusAreRefused)
+{
+  FanBeamRig f;
+  f.Ready();
+  auto& s = *f.rig.station;
+  lamvrisk_Control c;
+  c.flags = 0x200 | 0x4000 | 0x4 | 0x10 | 0x8000 | 0x8 | 0x40 | 0x10000 | 0x80 | 0x800;
+  CGeo7PTrans t = PointAt(100.0, 0.0, 10.0, c.dZ);
+  EXPECT_FALSE(s.SendControlData(c, t));
+  lamvrisk_ControlData none;
+  ASSERT_TRUE(s.SendControlDataInfo(none));
+  ASSERT_TRUE(f.rig.peer.AwaitCount("VX0", 1));
+  EXPECT_EQ(f.rig.peer.Texts("V"), std::vector<std::string>{"VX0"});
+}
+
 TEST(LamvriskControl, OtherStyleSendsTheModeMessages)
 {
   {

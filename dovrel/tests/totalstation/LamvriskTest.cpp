@@ -54,6 +54,33 @@ TEST(LamvriskTexts, ControlDataGolden)
   EXPECT_EQ(lamvrisk::StatusWord('x', true), 0x10);
 }
 
+// The instrument reads a message's number of items from the one character after "VX"/"VY": with
+// eight items, the vertical-angle and the status item make ten, which has no such character, so
+// that message is refused (empty) while every message of up to nine items keeps its count.
+TEST(LamvriskTexts, AMessageOfMoreThanNineItemsIsRefused)
+{
+  struct Case {
+    bool on, angle, status;
+    std::string head; // what precedes the items; empty: refused
+  } cases[] = {
+      {true, true, true, ""},           {true, true, false, "VX9??00000"},
+      {true, false, true, "VX9040010"}, {false, false, true, "VY9040020"},
+      {true, false, false, "VX8"},      {false, false, false, "VY8"},
+  };
+  for (const Case& c : cases) {
+    lamvrisk_ControlData d = LamData(c.on, c.angle, c.status);
+    d.count = 8;
+    std::string items;
+    for (int i = 0; i < 8; ++i) {
+      d.ids[i] = 2;
+      d.values[i] = static_cast<std::int16_t>(i);
+      items += "02000" + std::to_string(i);
+    }
+    const std::string text = lamvrisk::ControlDataText(d, lamvrisk::StatusWord('x', c.on));
+    EXPECT_EQ(text, c.head.empty() ? std::string() : c.head + items) << c.on << c.angle << c.status;
+  }
+}
+
 TEST(LamvriskTexts, ItemsFollowTheFlags)
 {
   lamvrisk_Control c;
