@@ -99,7 +99,7 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
     if (number == 0x011 && IsWrapped()) {
       text = "QUIT";
     } else {
-      std::optional<std::string> formatted = FormatJCommand(row->Template, rowTag, fills);
+      std::optional<std::string> formatted = FormatJCommand(row->Template, rowTag, fills, marks);
       if (!formatted) {
         std::snprintf(trace, sizeof trace, "GPS::SendJCommand %d values do not fit\n", static_cast<int>(number));
         Trace(trace);

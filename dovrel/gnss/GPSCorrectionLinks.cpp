@@ -535,6 +535,10 @@ bool CGPS::SetModemProfileParameters(int portIndex, const CString& dial, const C
     return false;
   const int type = ReceiverType();
   const std::string number = type == 16 || type == 21 ? std::string() : Narrow(dial);
+  // The three dial names may each be unknown to the receiver, so their answers do not count; a
+  // number its bare value field cannot hold is refused before any goes out.
+  if (number.find(',') != std::string::npos)
+    return false;
   if (!number.empty()) {
     for (const char* name : {"cell.gprs.dial", "cell.csd.dial", "cell.cdma.dial"})
       SetModemProfileVariable(portIndex, name, number);

@@ -95,7 +95,7 @@ constexpr JCommandRow kRows[] = {
   {0x05C, "%sset,/par/ref/avg/mode,off", "", JCommandKind::Accepted, 0},
   {0x05D, "%sset,/par/ref/avg/span,%i", "averaging span (whole number)", JCommandKind::Accepted, 0},
   {0x05E, "%sset,/par/modem/%c/pin,\"%s\"", "modem letter; PIN", JCommandKind::Accepted, JMarkSecret},
-  {0x05F, "%sset,/par/modem/%c/dial,%s", "modem letter; number to dial", JCommandKind::Accepted, 0},
+  {0x05F, "%sset,/par/modem/%c/dial,%s", "modem letter; number to dial", JCommandKind::Accepted, JMarkBareText},
   {0x060, "%sset,/par/modem/%c/mode,master", "modem letter", JCommandKind::Accepted, 0},
   {0x061, "%sset,/par/modem/%c/mode,slave", "modem letter", JCommandKind::Accepted, 0},
   {0x062, "%sset,/par/pos/pd/vrs,on", "", JCommandKind::Accepted, 0},
@@ -141,7 +141,7 @@ constexpr JCommandRow kRows[] = {
   {0x08F, "%sset,/par/com/%c/mode,off", "port letter", JCommandKind::Accepted, 0},
   {0x090, "%sset,/par/com/%c/profile,%s", "port letter; profile name", JCommandKind::Accepted, 0},
   {0x093, "%sset,/par/com/%c/vname,%s", "port letter; variable name", JCommandKind::Accepted, 0},
-  {0x094, "%sset,/par/com/%c/vvalue,%s", "port letter; variable value", JCommandKind::Accepted, JMarkSecret},
+  {0x094, "%sset,/par/com/%c/vvalue,%s", "port letter; variable value", JCommandKind::Accepted, JMarkSecret | JMarkBareText},
   {0x097, "%sem,%s,/msg/nelq/{RT,SI,rc,cp,2r,2p,PO,ET}:%0.1f", "receiver port path; period in seconds", JCommandKind::Accepted, 0},
   {0x098, "%sset,hd/len/2,%0.3f", "antenna separation in metres", JCommandKind::Accepted, 0},
   {0x099, "%sset,hd/mode,on", "", JCommandKind::Accepted, 0},
@@ -536,10 +536,11 @@ bool AppendValue(std::string& out, char conversion, int precision, const JFill& 
 
 // The receiver reads a command up to its line end and a quoted text up to the next double quote,
 // with no escape for either: a text holding a line end (anywhere), or a double quote where the
-// template quotes it (the placeholder at [at, end] between quotes), would end its command or its
-// field early and hand the rest to the receiver as further commands or fields.
+// template quotes it (the placeholder at [at, end] between quotes), or a comma in an unquoted
+// text of a row marked JMarkBareText, would end its command or its field early and hand the rest
+// to the receiver as further commands or fields.
 bool FitsItsPlace(std::string_view templ, std::size_t at, std::size_t end, char conversion,
-                  const JFill& value)
+                  const JFill& value, std::uint8_t marks)
 {
   const auto* text = std::get_if<std::string>(&value);
   if (conversion != 's' || text == nullptr)
@@ -547,7 +548,10 @@ bool FitsItsPlace(std::string_view templ, std::size_t at, std::size_t end, char 
   if (text->find_first_of("\r\n") != std::string::npos)
     return false;
   const bool quoted = at > 0 && templ[at - 1] == '"' && end + 1 < templ.size() && templ[end + 1] == '"';
-  return !quoted || text->find('"') == std::string::npos;
+  if (quoted)
+    return text->find('"') == std::string::npos;
+  // A bare field ends at the first ',': the rest would reach the receiver as further fields.
+  return !(marks & JMarkBareText) || text->find(',') == std::string::npos;
 }
 
 } // namespace
@@ -573,7 +577,8 @@ std::string JCommandTag(jgps_CommandType number)
   return tag;
 }
 
-std::optional<std::string> FormatJCommand(std::string_view templ, std::string_view tag, const std::vector<JFill>& fills)
+std::optional<std::string> FormatJCommand(std::string_view templ, std::string_view tag,
+                                          const std::vector<JFill>& fills, std::uint8_t marks)
 {
   std::string out;
   out.reserve(templ.size() + 64);
@@ -606,7 +611,7 @@ std::optional<std::string> FormatJCommand(std::string_view templ, std::string_vi
     if (first && i == 0 && conversion == 's') {
       out += tag;
     } else {
-      if (next >= fills.size() || !FitsItsPlace(templ, i, j, conversion, fills[next]) ||
+      if (next >= fills.size() || !FitsItsPlace(templ, i, j, conversion, fills[next], marks) ||
           !AppendValue(out, conversion, precision, fills[next]))
         return std::nullopt;
       ++next;

@@ -35,6 +35,7 @@ enum : std::uint8_t {
   JMarkNoTag = 0x02,     // the leading "%s" takes the empty text
   JMarkTunnelTag = 0x04, // the leading "%s" takes the tag only while data tunnelling is in use
   JMarkSecret = 0x08,    // carries a password or PIN: the text never reaches a trace or log
+  JMarkBareText = 0x10,  // its text goes unquoted as one field, which the receiver ends at a ','
 };
 
 struct JCommandRow {
@@ -60,7 +61,9 @@ using JFill = std::variant<std::string, long long, unsigned long long, char, dou
 
 // Formats `templ`: its leading "%s" takes `tag`, every further placeholder the next value of
 // `fills`; "%%" gives '%'. Empty when a value is missing or of the wrong type, and when a text
-// would end its command or its field early: a text holding CR or LF, or a text holding '"' in a
-// placeholder the template quotes ("\"%s\""), for the receiver's syntax has no escape. Values beyond
-// the template's placeholders are ignored.
-std::optional<std::string> FormatJCommand(std::string_view templ, std::string_view tag, const std::vector<JFill>& fills);
+// would end its command or its field early: a text holding CR or LF, a text holding '"' in a
+// placeholder the template quotes ("\"%s\""), for the receiver's syntax has no escape, or, with
+// the row's mark JMarkBareText in `marks`, a text holding ',' in a placeholder it leaves unquoted.
+// Values beyond the template's placeholders are ignored.
+std::optional<std::string> FormatJCommand(std::string_view templ, std::string_view tag,
+                                          const std::vector<JFill>& fills, std::uint8_t marks = 0);

@@ -511,6 +511,32 @@ TEST_F(CorrectionLinks, GPRSThroughTheReceiversModemProfile)
   EXPECT_GE(sim->CountOf("set,/par/com/c/mode,off"), 2u); // before the set-up and at the close
 }
 
+// The receiver takes a modem profile's variable value and the GSM modem's number to dial as bare
+// fields, which end at a ',': an access point name, user name or number holding one would be
+// set to its part before the comma, the rest read as further fields. Such a value is refused
+// and the link is not set up.
+TEST_F(CorrectionLinks, ACommaInABareModemFieldIsRefused)
+{
+  const struct {
+    const wchar_t* apn;
+    const wchar_t* user;
+    const char* cut; // what the receiver would have been given
+    const wchar_t* dial;
+  } profile[] = {{L"site,apn", L"op", "vvalue,site", L"*99#"},
+                 {L"site.apn", L"op,x", "vvalue,op", L"*99#"},
+                 {L"site.apn", L"op", "vvalue,*99,", L"*99,1#"}};
+  for (const auto& p : profile) {
+    EXPECT_FALSE(gps->EnablePPPOverGPRS(2, 115200, p.dial, L"", p.apn, p.user, L"", L"profile")) << p.cut;
+    EXPECT_EQ(sim->CountOf(p.cut), 0u);
+    EXPECT_EQ(sim->CountOf("set,/par/com/c/mode,on"), 0u);
+    EXPECT_EQ(gps->PPPModemPort(), -1);
+  }
+  EXPECT_FALSE(gps->EnablePPPOverGSM(1, L"0123,456", L"1234", L""));
+  EXPECT_EQ(sim->CountOf("modem/b/dial"), 0u);
+  EXPECT_EQ(sim->CountOf("set,/par/modem/b/mode,master"), 0u);
+  EXPECT_EQ(gps->PPPModemPort(), -1);
+}
+
 TEST_F(CorrectionLinks, CorrectionsDialogShowsTheReceiversNetworkState)
 {
   platform::gui::UseHeadlessDisplay(800, 600);

@@ -181,4 +181,29 @@ TEST(JCommandTable, ATextThatWouldEndItsFieldOrItsCommandEarlyFormatsNothing)
   }
 }
 
+// The modem's number to dial and the profile's variable values go unquoted as one field, which
+// the receiver ends at a ',': a text holding one formats nothing, every other text as before.
+TEST(JCommandTable, ACommaInABareFieldFormatsNothing)
+{
+  const struct {
+    unsigned number;
+    std::vector<JFill> fills;
+    std::optional<std::string> text;
+  } cases[] = {
+      {0x05F, {'a', std::string("0123,456")}, std::nullopt},
+      {0x094, {'b', std::string("site,apn")}, std::nullopt},
+      {0x094, {'b', std::string(",")}, std::nullopt},
+      {0x05F, {'a', std::string("*99#")}, "%05F%set,/par/modem/a/dial,*99#"},
+      {0x094, {'b', std::string("site.apn")}, "%094%set,/par/com/b/vvalue,site.apn"},
+      // A quoted field holds the comma.
+      {0x085, {std::string("site,apn")}, "%085%set,/par/ppp/gprs/pdp/apn,\"site,apn\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const JCommandRow* row = FindJCommandRow(c.number);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(FormatJCommand(row->Template, JCommandTag(c.number), c.fills, row->Marks), c.text);
+  }
+}
+
 } // namespace
