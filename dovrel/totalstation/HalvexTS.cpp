@@ -51,6 +51,8 @@ bool CHalvexTS::SetInstrumentHeight(double height, double second)
   char a[32] = {}, b[32] = {};
   FormatDist(height, 8, 10000, a);
   FormatDist(second, 8, 10000, b);
+  if (!*a || !*b)
+    return false;
   char command[64];
   std::snprintf(command, sizeof command, "LS4%s%s%c", a, b, DistanceCharacter());
   return Request(command, false);

@@ -378,9 +378,11 @@ bool CHalvexZinvorel::SetStation(double north, double east, double elevation)
     FormatDist(north, width, 10000, n);
     FormatDist(east, width, 10000, e);
     FormatDist(elevation, width, 10000, z);
-    return std::string(head) + n + e + z + DistanceCharacter();
+    // A coordinate wider than its field goes in no command.
+    return *n && *e && *z ? std::string(head) + n + e + z + DistanceCharacter() : std::string();
   };
-  if (!Acked(command("ZB3", 11)))
+  const std::string station = command("ZB3", 11);
+  if (station.empty() || !Acked(station))
     return false;
   StationClock().Sleep(m_zwaits.StationGap);
   Acked(command("ZBC", 13));
@@ -409,6 +411,8 @@ bool CHalvexZinvorel::SetInstrumentHeight(double instrument, double target)
   char i[40] = {}, t[40] = {};
   FormatDist(instrument, 8, 10000, i);
   FormatDist(target, 8, 10000, t);
+  if (!*i || !*t)
+    return false;
   Acked(std::string("ZBD") + i + t + DistanceCharacter());
   return true;
 }

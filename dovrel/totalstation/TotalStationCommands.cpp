@@ -29,6 +29,8 @@ char* CTotalStation::FormatDist(double metres, int width, int scale, char* out)
 {
   if (auto text = tsformat::FormatDist(metres, width, scale, m_nDisplayDistanceUnit.load()))
     CopyOut(*text, out);
+  else if (out)
+    out[0] = '\0';
   return out;
 }
 
@@ -120,6 +122,8 @@ bool CTotalStation::SetStation(double northing, double easting, double elevation
   FormatDist(northing, 11, 10000, n);
   FormatDist(easting, 11, 10000, e);
   FormatDist(elevation, 11, 10000, z);
+  if (!*n || !*e || !*z)
+    return false;
   char command[128];
   std::snprintf(command, sizeof command, "LS2%s%s%s%c", n, e, z, DistanceCharacter());
   return Request(command, false);

@@ -175,8 +175,9 @@ std::optional<std::string> FormatDist(double metres, int width, int scale, int d
   if (width < 0)
     width = 0;
   std::string text = Printf("%+0*.0f", width, v);
+  // Cut to its width the number would reach the instrument as another, shorter distance.
   if (text.size() > static_cast<size_t>(width))
-    text.resize(static_cast<size_t>(width));
+    return std::nullopt;
   return text;
 }
 

@@ -39,7 +39,8 @@ std::string AckPattern(char lead, int value, std::string_view delimiter);
 std::string FormatAngle(double angle, int precision, bool withSign, int angleUnit);
 // A signed, zero-padded integer of `width` characters in the display unit: metres x scale, feet
 // and inches as FFFF.IIII-style (feet x 10000 + inches x scale / 100), other foot units feet x
-// scale. Width 0x7fffffff in metres gives "%.3f" for scale 1000 and nothing otherwise.
+// scale. Width 0x7fffffff in metres gives "%.3f" for scale 1000 and nothing otherwise; nothing
+// either when the number is wider than `width`.
 std::optional<std::string> FormatDist(double metres, int width, int scale, int displayUnit);
 // A signed decimal integer at the start of `text`: DDDMMSS for units 0, gon x 10000 for 1;
 // radians. Other units give 0.

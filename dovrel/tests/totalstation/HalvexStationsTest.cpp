@@ -222,6 +222,34 @@ TEST(HalvexStation, StationCircleAndStakeOutCommands)
   EXPECT_DOUBLE_EQ(rig.station->GetInstrumentHeight(), 0.0);
 }
 
+// The station's coordinates go in fields of eleven characters (sign and ten digits of 0.1 mm):
+// a grid northing of 5431234.5678 m cut to that width would set the station 543123.4567 m north.
+// A coordinate wider than its field is not sent; the instrument height still is.
+TEST(HalvexStation, AStationWiderThanItsFieldsIsNotSent)
+{
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  struct Case {
+    geo_nee station;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {{999999.9999, -999999.9999, 10.0}, {"LS2+9999999999-9999999999+0000100000m", "LS4+0000000+0000000m"}},
+      {{5431234.5678, 412345.6789, 250.0}, {"LS4+0000000+0000000m"}},
+      {{543123.4567, 4123456.789, 250.0}, {"LS4+0000000+0000000m"}},
+      {{10.0, 20.0, -1e6}, {"LS4+0000000+0000000m"}},
+  };
+  for (Case& c : cases) {
+    rig.peer.ClearHeard();
+    EXPECT_TRUE(rig.station->SetStation(c.station, 0.0));
+    EXPECT_EQ(Commands(rig.peer), c.sent)
+        << c.station.north << " " << c.station.east << " " << c.station.elev;
+  }
+  rig.peer.ClearHeard();
+  EXPECT_FALSE(rig.station->SetStation(5431234.5678, 412345.6789, 250.0));
+  EXPECT_FALSE(rig.station->SetInstrumentHeight(1000.0, 0.0));
+  EXPECT_TRUE(Commands(rig.peer).empty());
+}
+
 TEST(HalvexStation, StationOfAClosedStationIsOnlyStored)
 {
   StationRig<CHalvexTS> rig(Peer::Model::Conventional);

@@ -186,6 +186,21 @@ TEST(ZinvorelStation, RefusedSettingsSendNothing)
   EXPECT_EQ(rig.Sent().front(), "ZP1+30");
 }
 
+// The station goes in eleven-character fields ("ZB3") and then thirteen ("ZBC"): a coordinate
+// wider than eleven would reach the instrument cut to another, shorter distance, so neither is
+// sent and the station set-up fails.
+TEST(ZinvorelStation, AStationWiderThanItsFieldsIsNotSent)
+{
+  ZinvorelRig rig;
+  ASSERT_TRUE(rig.Connect());
+  rig.peer.ClearHeard();
+  EXPECT_FALSE(rig.station->SetStation(5431234.5678, 412345.6789, 250.0));
+  EXPECT_FALSE(rig.station->SetStation(10.0, 20.0, 1e6));
+  ASSERT_TRUE(rig.station->SetStation(999999.9999, 20.0, 30.0));
+  EXPECT_EQ(rig.Sent(), (std::vector<std::string>{"ZB3+9999999999+0000200000+0000300000m",
+                                                  "ZBC+009999999999+000000200000+000000300000m"}));
+}
+
 TEST(ZinvorelStation, AutoTrackingAcceptsAboutToTrackForTrack)
 {
   ZinvorelRig rig;

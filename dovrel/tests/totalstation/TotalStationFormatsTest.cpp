@@ -128,8 +128,16 @@ TEST(TotalStationNumbers, FormatDist)
       {TS_FOOT * 10.0, 11, 10000, 1, "+0000100000"},
       // Feet and inches: 10 ft 6 in is feet x 10000 + inches x scale / 100.
       {TS_FOOT * 10.5, 11, 10000, 3, "+0000100600"},
-      // Cut to the width when the number is wider.
-      {123456789.0, 11, 10000, 0, "+1234567890"},
+      // A number wider than its field would reach the instrument cut to another, shorter
+      // distance: it gives nothing. The widest that fits stays.
+      {123456789.0, 11, 10000, 0, std::nullopt},
+      {5431234.5678, 11, 10000, 0, std::nullopt},
+      {999999.9999, 11, 10000, 0, "+9999999999"},
+      {-999999.9999, 11, 10000, 0, "-9999999999"},
+      {-1000000.0, 11, 10000, 0, std::nullopt},
+      {999.9999, 8, 10000, 0, "+9999999"},
+      {1000.0, 8, 10000, 0, std::nullopt},
+      {TS_FOOT * 1000000.0, 11, 10000, 1, std::nullopt},
       {1.2345, 0x7fffffff, 1000, 0, "1.234"},
       {1.2345, 0x7fffffff, 10000, 0, std::nullopt},
   };
