@@ -1144,7 +1144,8 @@ protected:
   // Sends a command of the table with its fills, or retries it up to `tries` times.
   bool SendOn(jgps_CommandType number, std::initializer_list<JFill> fills, bool force = false);
   bool RetryOn(jgps_CommandType number, int tries, std::initializer_list<JFill> fills);
-  // Sends a text as it stands (the generic command); true when accepted.
+  // Sends a text as it stands (the generic command); true when accepted. False, nothing sent,
+  // for a text longer than the generic command holds (255 characters).
   bool SendText(const std::string& text);
   // Nulls the position and its three precisions, which a new message set starts without.
   void NullPositionValues();

@@ -110,8 +110,12 @@ bool CGPS::Exchange(jgps_CommandType number, const std::vector<JFill>& fills, bo
   }
   // Room for CR LF and the terminating zero; a scrambled row may also gain its two brackets.
   const std::size_t room = sizeof m_szCommand - ((marks & JMarkScrambled) ? 5 : 3);
-  if (text.size() > room)
-    text.resize(room);
+  // Cut to the buffer, a value would reach the receiver as another, shorter one.
+  if (text.size() > room) {
+    std::snprintf(trace, sizeof trace, "GPS::SendJCommand %d text too long\n", static_cast<int>(number));
+    Trace(trace);
+    return false;
+  }
   // The set-points go out many times a second and are never traced; passwords and PINs never.
   if (marks & JMarkSecret) {
     std::snprintf(trace, sizeof trace, "GPS::SendJCommand %03X (value withheld)\n", static_cast<unsigned>(number));

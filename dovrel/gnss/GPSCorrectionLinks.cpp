@@ -475,6 +475,11 @@ bool CGPS::SetTCPIPConnection(int& virtualPort, int, const CString& address, int
 
 bool CGPS::SendText(const std::string& text)
 {
+  // Cut to the text buffer, the command would reach the receiver with another, shorter value.
+  if (text.size() >= sizeof m_pParams->GenericText) {
+    Trace("GPS::SendText text too long\n");
+    return false;
+  }
   std::lock_guard exchange(m_csCommand);
   std::snprintf(m_pParams->GenericText, sizeof m_pParams->GenericText, "%s", text.c_str());
   return SendJCommand(JGPS_UnknownCommand);

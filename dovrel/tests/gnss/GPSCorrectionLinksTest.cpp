@@ -420,6 +420,28 @@ TEST_F(CorrectionLinks, TCPIPAddressHoldingALineEndIsRefused)
   }
 }
 
+// A command goes out from a buffer of its own size: cut to it, the address or password at its
+// end would reach the receiver as another, shorter one. Such a value is refused and nothing of
+// the link is set up.
+TEST_F(CorrectionLinks, AValueTooLongForItsCommandIsRefused)
+{
+  // The address line holds 255 characters, 26 of them the command's own.
+  const std::wstring fits = std::wstring(224, L'h') + L".test";
+  const std::wstring tooLong = std::wstring(225, L'h') + L".test";
+  int virtualPort = -1;
+  EXPECT_FALSE(gps->SetTCPIPConnection(virtualPort, 0, tooLong.c_str(), 7000, 0));
+  EXPECT_EQ(sim->CountOf("set,/par/mobile/ip/addr"), 0u);
+  EXPECT_EQ(sim->CountOf("set,/par/mobile/mode,on"), 0u);
+  ASSERT_TRUE(gps->SetTCPIPConnection(virtualPort, 0, fits.c_str(), 7000, 0));
+  EXPECT_EQ(sim->CountOf("set,/par/mobile/ip/addr," + std::string(224, 'h') + ".test"), 1u);
+  // A password longer than the receiver command's buffer.
+  const std::wstring password(1100, L'p');
+  EXPECT_FALSE(gps->SetNTRIPConnection(L"caster.test", 2101, L"surveyor", password.c_str(), L"SITE1",
+                                       virtualPort, 0, false, 0));
+  EXPECT_EQ(sim->CountOf("set,/par/ntrip/caster/passwd"), 0u);
+  EXPECT_EQ(sim->CountOf("set,/par/ntrip/mode,on"), 0u);
+}
+
 TEST_F(CorrectionLinks, NoPPPConnectionHasNoStatus)
 {
   int status = -5, speed = -5;
