@@ -3,6 +3,8 @@
 #include "platform/base/Registry.h"
 #include "runtime_client/RestClient.h"
 
+#include <vector>
+
 namespace {
 
 constexpr const wchar_t* kSettingsKey = L"Software\\Halvex\\Orvan\\MachineNetwork";
@@ -12,14 +14,18 @@ CString ReadText(const wchar_t* name, const wchar_t* fallback)
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
     return fallback;
-  WCHAR value[256] = {};
-  DWORD size = sizeof value - sizeof(WCHAR);
+  // The value at the size it has (asked first), so that a long one is not taken for a missing one.
+  DWORD size = 0;
   DWORD type = 0;
-  const bool found = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
-                         ERROR_SUCCESS &&
-                     type == REG_SZ;
+  bool found = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ;
+  std::vector<WCHAR> value(size / sizeof(WCHAR) + 1, 0);
+  found = found &&
+          RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) ==
+              ERROR_SUCCESS &&
+          type == REG_SZ;
   RegCloseKey(key);
-  return found && value[0] ? CString(value) : CString(fallback);
+  value.back() = 0;
+  return found && value[0] ? CString(value.data()) : CString(fallback);
 }
 
 } // namespace

@@ -249,6 +249,31 @@ TEST_F(CustomMachineNetworkSettings, TheCommsDefaultsTakeTheSettingsAndNoAddress
   }
 }
 
+// A setting is read at the length it has: a long one (a device password, a host name) is not
+// taken for a missing one and replaced by the default.
+TEST_F(CustomMachineNetworkSettings, LongSettingsComeBackWholeNotAsTheDefault)
+{
+  const struct {
+    const wchar_t* name;
+    CString (*read)();
+  } settings[] = {
+      {L"FirstReceiverAddress", machine_network::FirstReceiverAddress},
+      {L"SecondReceiverAddress", machine_network::SecondReceiverAddress},
+      {L"ListenAddress", machine_network::ListenAddress},
+      {L"DevicePassword", machine_network::DevicePassword},
+  };
+  for (const auto& s : settings) {
+    for (const std::size_t length : {1u, 254u, 255u, 256u, 300u, 2000u}) {
+      SCOPED_TRACE(testing::Message() << CStringA(s.name).GetString() << " " << length);
+      std::wstring value;
+      for (std::size_t i = 0; i < length; ++i)
+        value += static_cast<wchar_t>(L'a' + i % 26);
+      Set(s.name, value);
+      EXPECT_EQ(std::wstring(s.read().GetString()), value);
+    }
+  }
+}
+
 TEST(CustomMachine, ItsOneCombinationIsTheReceiversButtonAloneAndTheDefault)
 {
   auto file = CustomFile();
