@@ -71,14 +71,19 @@ CString ReportCompanyName()
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
     return kDefaultCompany;
-  WCHAR value[256] = {};
-  DWORD size = sizeof value - sizeof(WCHAR);
+  // The name at the size it has (asked first), so that a long one is not taken for a missing one.
+  DWORD size = 0;
   DWORD type = 0;
-  const bool found = RegQueryValueExW(key, L"ReportCompany", nullptr, &type, reinterpret_cast<BYTE*>(value),
-                                      &size) == ERROR_SUCCESS &&
-                     type == REG_SZ;
+  bool found = RegQueryValueExW(key, L"ReportCompany", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+               type == REG_SZ;
+  std::vector<WCHAR> value(size / sizeof(WCHAR) + 1, 0);
+  found = found &&
+          RegQueryValueExW(key, L"ReportCompany", nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+                           &size) == ERROR_SUCCESS &&
+          type == REG_SZ;
   RegCloseKey(key);
-  return found && value[0] ? CString(value) : CString(kDefaultCompany);
+  value.back() = 0;
+  return found && value[0] ? CString(value.data()) : CString(kDefaultCompany);
 }
 
 std::string ReportText(const CString& company, std::time_t now, const std::vector<std::vector<CString>>& rows)

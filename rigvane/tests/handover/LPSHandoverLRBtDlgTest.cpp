@@ -516,6 +516,20 @@ TEST_F(LRBtHandover, ResetAnsweredNoKeepsTheListAndYesClearsItAndEveryInstrument
   }
 }
 
+// The company is read at the length it has: a long name is not taken for a missing one and
+// replaced by the default.
+TEST_F(LRBtHandover, ALongCompanyNameComesBackWholeNotAsTheDefault)
+{
+  for (const std::size_t length : {1u, 254u, 255u, 256u, 300u, 2000u}) {
+    SCOPED_TRACE(length);
+    std::wstring name;
+    for (std::size_t i = 0; i < length; ++i)
+      name += static_cast<wchar_t>(L'A' + i % 26);
+    SetCompany(name);
+    EXPECT_EQ(std::wstring(handover::ReportCompanyName().GetString()), name);
+  }
+}
+
 TEST_F(LRBtHandover, TheSavedReportHoldsTitleHeaderAndRowsJoinedAlsoAfterEmptyCells)
 {
   SetCompany(L"Vestrum Works");
