@@ -37,6 +37,10 @@ END_MESSAGE_MAP()
 BOOL CExportTextPointsPage::OnInitDialog()
 {
   CTextFileTransferPage::OnInitDialog();
+  if (m_settings) {
+    m_openingViewer = m_settings->textFileEditor;
+    m_openingViewerActive = m_settings->textFileEditorActive;
+  }
   const CString folder = TextFolder();
   m_path.Format(velmora::ResourceString(IDS_TT_TARGET_PATH), folder.GetString(), DataName().GetString(),
                 DefaultExtension().GetString());
@@ -46,6 +50,17 @@ BOOL CExportTextPointsPage::OnInitDialog()
   CheckDlgButton(IDC_TT_VIEW_RESULTS, m_settings && m_settings->textFileEditorActive ? BST_CHECKED : BST_UNCHECKED);
   OnViewResults();
   return TRUE;
+}
+
+void CExportTextPointsPage::OnReset()
+{
+  // The check box and the viewer program change the settings as they are chosen, so that the
+  // page shows and runs them; a cancelled wizard keeps neither.
+  if (m_settings) {
+    m_settings->textFileEditor = m_openingViewer;
+    m_settings->textFileEditorActive = m_openingViewerActive;
+  }
+  CTextFileTransferPage::OnReset();
 }
 
 bool CExportTextPointsPage::AppendEnabled() const

@@ -19,6 +19,8 @@ public:
 protected:
   BOOL OnInitDialog() override;
   bool StartTransfer() override;
+  // Cancel: the viewer settings go back to what they were when the page opened.
+  void OnReset() override;
 
   // The data's name, its number of points and the conversion that writes it.
   virtual CString DataName() const = 0;
@@ -45,6 +47,10 @@ protected:
 private:
   void ShowViewer();
   void EnableAppend();
+
+  // The viewer settings as the page found them, for Cancel.
+  CString m_openingViewer;
+  bool m_openingViewerActive = false;
 };
 
 class CExportPT3PointsDlg : public CExportTextPointsPage {

@@ -123,10 +123,12 @@ class ExportPointsPage : public CExportPT3PointsDlg {
 public:
   using CExportPT3PointsDlg::CExportPT3PointsDlg;
   CString browsed;
+  CString viewerChosen; // what "Viewer..." answers
   std::vector<CString> viewers;
 
 protected:
   CString BrowseTarget() override { return browsed; }
+  CString BrowseViewer() override { return viewerChosen; }
   bool RunViewer(const CString& line) override
   {
     viewers.push_back(line);
@@ -939,6 +941,58 @@ TEST_F(TextTransfers, TheViewerStartsOnTheWrittenFileOnlyWhenAskedAndSet)
   wizard.Click(wizard.transfer, IDC_TT_VIEW_RESULTS);
   EXPECT_FALSE(settings.textFileEditorActive);
   EXPECT_FALSE(wizard.Enabled(IDC_TT_VIEWER));
+}
+
+// The check box and the viewer program are the settings as they are chosen; a cancelled wizard
+// leaves both as they were, a finished one keeps them.
+TEST_F(TextTransfers, ACancelledExportLeavesTheViewerSettingsAsTheyWere)
+{
+  PublishCsv(L"Csv");
+  CQJ3File scratch;
+  OnePoint(scratch);
+  const struct {
+    const char* name;
+    bool activeBefore;
+    bool check;            // the check box as the user leaves it
+    const wchar_t* chosen; // the program "Viewer..." chooses (empty: not pressed)
+    bool finish;           // Finish, else Cancel
+    bool activeAfter;
+    const wchar_t* viewerAfter;
+  } cases[] = {
+      {"unchecked, cancelled", true, false, L"", false, true, L"/usr/bin/old"},
+      {"checked, cancelled", false, true, L"", false, false, L"/usr/bin/old"},
+      {"another viewer, cancelled", true, true, L"/usr/bin/new", false, true, L"/usr/bin/old"},
+      {"unchecked, finished", true, false, L"", true, false, L"/usr/bin/old"},
+      {"another viewer, finished", true, true, L"/usr/bin/new", true, true, L"/usr/bin/new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(texts / "Site.csv");
+    settings.textFileEditor = L"/usr/bin/old";
+    settings.textFileEditorActive = c.activeBefore;
+    Wizard<ExportPointsPage> wizard(current, formats, &scratch, &settings);
+    ASSERT_TRUE(wizard.Open());
+    ASSERT_TRUE(wizard.Next());
+    if (c.check != c.activeBefore) {
+      wizard.transfer.CheckDlgButton(IDC_TT_VIEW_RESULTS, c.check ? BST_CHECKED : BST_UNCHECKED);
+      wizard.Click(wizard.transfer, IDC_TT_VIEW_RESULTS);
+    }
+    if (*c.chosen) {
+      wizard.transfer.viewerChosen = c.chosen;
+      wizard.Click(wizard.transfer, IDC_TT_VIEWER);
+    }
+    if (c.finish) {
+      wizard.Finish();
+    } else {
+      wizard.sheet.PressButton(PSBTN_CANCEL);
+      PumpPages();
+    }
+    ASSERT_TRUE(wizard.WaitForEnd());
+    EXPECT_EQ(wizard.FinishedWithFinish(), c.finish);
+    EXPECT_EQ(fs::exists(texts / "Site.csv"), c.finish);
+    EXPECT_EQ(settings.textFileEditorActive, c.activeAfter);
+    EXPECT_EQ(settings.textFileEditor, CString(c.viewerAfter));
+  }
 }
 
 // A target that cannot be written (its folder gone, or a folder of its name there) is said, naming
