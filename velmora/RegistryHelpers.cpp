@@ -13,9 +13,12 @@ constexpr DWORD kMaxText = 1024;
 
 bool RegReadString(HKEY key, const CString& valueName, CString& target)
 {
-  std::vector<WCHAR> buffer(kMaxText, 0);
+  // The value at the size it has (asked first): a path is as long as the file system lets it be.
   DWORD type = 0;
-  DWORD size = static_cast<DWORD>(buffer.size() * sizeof(WCHAR));
+  DWORD size = 0;
+  if (::RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    return !target.IsEmpty();
+  std::vector<WCHAR> buffer(size / sizeof(WCHAR) + 1, 0);
   if (::RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) ==
           ERROR_SUCCESS &&
       (type == REG_SZ || type == REG_EXPAND_SZ) && size >= sizeof(WCHAR) && size % sizeof(WCHAR) == 0 &&

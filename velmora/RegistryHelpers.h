@@ -8,8 +8,8 @@
 
 class SettingsRecord;
 
-// A REG_SZ or REG_EXPAND_SZ value of at most 1024 characters with its terminator. A
-// missing value, another type, an unterminated or a longer text leaves `target` unchanged.
+// A REG_SZ or REG_EXPAND_SZ value, whatever its length. A missing value, another type or an
+// unterminated text leaves `target` unchanged.
 // True when `target` now holds a non-empty text.
 bool RegReadString(HKEY key, const CString& valueName, CString& target);
 // The older form: a REG_BINARY value of at most 1024 bytes of 8-bit text in the code page.

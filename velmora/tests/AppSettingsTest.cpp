@@ -351,6 +351,34 @@ TEST_F(AppSettingsTest, SingleValuesKeepTheirFieldWhenMissingOrOfAnotherSize)
   EXPECT_FALSE(settings.textFileEditorActive);
 }
 
+// A path or text is read back at the length it was written: a long one (a folder deep in the
+// tree) is not taken for a missing one, which would leave the field at its default.
+TEST_F(AppSettingsTest, LongPathsAndTextsComeBackWhole)
+{
+  OpenKey key(kMain);
+  MarkUpdated(key);
+  CString CAppSettings::*const fields[] = {&CAppSettings::textFileEditor, &CAppSettings::lastFD3Path,
+                                           &CAppSettings::lastGeoidPath, &CAppSettings::textFileDir,
+                                           &CAppSettings::localMachineName};
+  for (const int length : {1, 1023, 1024, 1500, 4095}) {
+    SCOPED_TRACE(length);
+    CAppSettings written;
+    int n = 0;
+    for (CString CAppSettings::*field : fields) {
+      std::wstring text = L"/home/site" + std::to_wstring(n++);
+      while (static_cast<int>(text.size()) < length)
+        text += L"/folder";
+      text.resize(static_cast<size_t>(length));
+      written.*field = text.c_str();
+    }
+    written.Write(key);
+    CAppSettings back;
+    back.Read(key);
+    for (CString CAppSettings::*field : fields)
+      EXPECT_EQ(std::wstring((back.*field).GetString()), std::wstring((written.*field).GetString()));
+  }
+}
+
 TEST_F(AppSettingsTest, GridLegendsTakeOnlyWholeColourLists)
 {
   OpenKey gridKey(L"Software\\Halvex\\Orvan");
