@@ -230,7 +230,7 @@ bool CLandXMLImporter::ReadProfile(std::vector<CIEVerticalAlignment*>& verticals
       const std::vector<Text> numbers = landxml::SplitBlanks(values);
       for (std::size_t i = 0; i + 2 <= numbers.size(); i += 2) {
         const double station = Length(numbers[i]);
-        const double elevation = Length(numbers[i + 1]);
+        const double elevation = Height(numbers[i + 1]);
         auto* element = new CIEVerticalElement(CIEVerticalElement::VE_GRADE_POINT);
         element->SetData(CIEVerticalElement::VE_STATION, station);
         element->SetData(CIEVerticalElement::VE_ELEVATION, elevation);
@@ -249,7 +249,7 @@ bool CLandXMLImporter::ReadProfile(std::vector<CIEVerticalAlignment*>& verticals
 CIELongSection* CLandXMLImporter::ReadVerticalElement(const Text& tag, const Text& attributes)
 {
   CIEPosition2D point;
-  if (!ReadPointElement2D(point, (L"/" + tag).GetString()))
+  if (!ReadPointElement2D(point, (L"/" + tag).GetString(), true))
     return nullptr;
   auto* section = new CIELongSection(tag == L"ParaCurve" ? CIELongSection::LS_PARABOLIC : CIELongSection::LS_OTHER);
   section->SetData(CIELongSection::LS_STATION, point.x);

@@ -188,7 +188,7 @@ bool CLandXMLImporter::ReadCrossSectSurf(CIERoadTemplate* roadTemplate, Text& le
       const std::vector<Text> numbers = landxml::SplitBlanks(values);
       for (std::size_t i = 0; i + 2 <= numbers.size(); i += 2) {
         const double offset = Length(numbers[i]);
-        const double height = Length(numbers[i + 1]);
+        const double height = Height(numbers[i + 1]);
         if (offset == 0.0) {
           roadTemplate->AddSegment(NewSegment(kTwinOffset, height));
           twin = roadTemplate->GetNumberOfSegments() - 1;
@@ -268,7 +268,8 @@ bool CLandXMLImporter::ReadDesignCrossSectSurf(CIERoadTemplate* roadTemplate, bo
     if (code.IsEmpty())
       code = Attr(token.attributes, L"name");
     CIEPosition3D point;
-    if (!ReadPointText(point, Text(), true))
+    // Offset and elevation: the height second.
+    if (!ReadPointText(point, Text(), true, nullptr, 1))
       continue;
     CIECodeDescription* description = code.IsEmpty() ? nullptr : DictionaryCode(*m_pData, code);
     if (point.x == 0.0 && bothSides) {

@@ -342,6 +342,16 @@ double CLandXMLImporter::FromMeters(double meters) const
   return IEUtils::FromMetersFactor(meters / m_dLinearFactor, m_eLinearUnit);
 }
 
+double CLandXMLImporter::Height(const Text& text) const
+{
+  return IEUtils::StringByStyleToDist(m_eHeightUnit, text) * m_dHeightFactor;
+}
+
+double CLandXMLImporter::HeightToMeters(double value) const
+{
+  return IEUtils::ToMetersFactor(value, m_eHeightUnit) * m_dHeightFactor;
+}
+
 double CLandXMLImporter::Direction(const Text& text) const
 {
   return IEUtils::AngleToDecDeg(IEUtils::StringToDouble(text), m_eDirectionUnit);
@@ -472,6 +482,13 @@ EDIST_UNITS LinearUnitOf(const CIEXMLParser::Text& text, double& factor)
   return DIST_METERS;
 }
 
+// Whether a heightUnit text names a unit of heights; kilometres and miles are none.
+bool IsHeightUnit(const CIEXMLParser::Text& text)
+{
+  return text == L"meter" || text == L"foot" || text == L"USSurveyFoot" || text == L"millimeter" ||
+         text == L"centimeter" || text == L"inch";
+}
+
 EANGLE_UNITS AngularUnitOf(const CIEXMLParser::Text& text)
 {
   if (text == L"grads")
@@ -491,6 +508,13 @@ bool CLandXMLImporter::ReadUnits()
     if (token.tag != L"Imperial" && token.tag != L"Metric")
       continue;
     m_eLinearUnit = LinearUnitOf(Attr(token.attributes, L"linearUnit"), m_dLinearFactor);
+    const Text height = Attr(token.attributes, L"heightUnit");
+    if (IsHeightUnit(height)) {
+      m_eHeightUnit = LinearUnitOf(height, m_dHeightFactor);
+    } else {
+      m_eHeightUnit = m_eLinearUnit;
+      m_dHeightFactor = m_dLinearFactor;
+    }
     m_eAngularUnit = AngularUnitOf(Attr(token.attributes, L"angularUnit"));
     m_eDirectionUnit = AngularUnitOf(Attr(token.attributes, L"directionUnit"));
   }
@@ -503,7 +527,7 @@ bool CLandXMLImporter::IsGeminiApplication() const
 }
 
 bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, const Text& given, bool convert,
-                                     std::size_t* read)
+                                     std::size_t* read, int heightAt)
 {
   const Text* text = &given;
   if (given.IsEmpty()) {
@@ -534,19 +558,21 @@ bool CLandXMLImporter::ReadPointText(CIEPosition3D& position, const Text& given,
     *read = numbers ? count : 0;
   if (count > 3)
     return false;
-  StoreValues(position, values, count, convert);
+  StoreValues(position, values, count, convert, heightAt);
   return true;
 }
 
 void CLandXMLImporter::StoreValues(CIEPosition3D& position, const double* values, std::size_t count,
-                                   bool convert) const
+                                   bool convert, int heightAt) const
 {
   double* coordinates[3] = {&position.x, &position.y, &position.z};
-  for (std::size_t i = 0; i < count && i < 3; ++i)
-    *coordinates[i] = convert ? ToMeters(values[i]) : values[i];
+  for (std::size_t i = 0; i < count && i < 3; ++i) {
+    const bool height = static_cast<int>(i) == heightAt;
+    *coordinates[i] = !convert ? values[i] : height ? HeightToMeters(values[i]) : ToMeters(values[i]);
+  }
 }
 
-bool CLandXMLImporter::ReadPointElement(double* coordinates, int count, const wchar_t* endTag)
+bool CLandXMLImporter::ReadPointElement(double* coordinates, int count, const wchar_t* endTag, int heightAt)
 {
   m_bMetEndTag = false;
   Token child;
@@ -581,8 +607,10 @@ bool CLandXMLImporter::ReadPointElement(double* coordinates, int count, const wc
   const std::vector<Text> values = SplitBlanks(text);
   if (values.size() < 2)
     return false;
-  for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i)
-    coordinates[i] = Length(values[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i) {
+    const Text& value = values[static_cast<std::size_t>(i)];
+    coordinates[i] = i == heightAt ? Height(value) : Length(value);
+  }
   const Text childTag = child.tag.Right(1) == L"/" ? child.tag.Left(child.tag.GetLength() - 1) : child.tag;
   if (text.Find(Text(L"/") + childTag) < 0) {
     Token end;
@@ -595,16 +623,16 @@ bool CLandXMLImporter::ReadPointElement(double* coordinates, int count, const wc
 bool CLandXMLImporter::ReadPointElement3D(CIEPosition3D& position, const wchar_t* endTag)
 {
   double coordinates[3] = {position.x, position.y, position.z};
-  if (!ReadPointElement(coordinates, 3, endTag))
+  if (!ReadPointElement(coordinates, 3, endTag, 2))
     return false;
   position = CIEPosition3D(coordinates[0], coordinates[1], coordinates[2]);
   return true;
 }
 
-bool CLandXMLImporter::ReadPointElement2D(CIEPosition2D& position, const wchar_t* endTag)
+bool CLandXMLImporter::ReadPointElement2D(CIEPosition2D& position, const wchar_t* endTag, bool heightSecond)
 {
   double coordinates[2] = {position.x, position.y};
-  if (!ReadPointElement(coordinates, 2, endTag))
+  if (!ReadPointElement(coordinates, 2, endTag, heightSecond ? 1 : -1))
     return false;
   position = CIEPosition2D(coordinates[0], coordinates[1]);
   return true;

@@ -105,6 +105,9 @@ private:
   // A value in the file's linear unit in metres, and back.
   double ToMeters(double value) const;
   double FromMeters(double meters) const;
+  // A height (z, elevation, section height) in the file's height unit, in metres.
+  double Height(const Text& text) const;
+  double HeightToMeters(double value) const;
   double Direction(const Text& text) const;
   double Angle(const Text& text) const;
 
@@ -119,13 +122,20 @@ private:
   // Shared value readers.
   // `count`, when given, receives the number of values the text held, 0 when one of them is no
   // number or lies beyond the number range.
-  bool ReadPointText(CIEPosition3D& position, const Text& text, bool convert, std::size_t* count = nullptr);
-  // Up to three values into the position's x, y and z, in meters when `convert`.
-  void StoreValues(CIEPosition3D& position, const double* values, std::size_t count, bool convert) const;
+  // `heightAt`: the index of the value that is a height (in the height unit), -1 for none.
+  bool ReadPointText(CIEPosition3D& position, const Text& text, bool convert, std::size_t* count = nullptr,
+                     int heightAt = 2);
+  // Up to three values into the position's x, y and z, in meters when `convert`; the value at
+  // `heightAt` by the height unit, the others by the linear unit.
+  void StoreValues(CIEPosition3D& position, const double* values, std::size_t count, bool convert,
+                   int heightAt = 2) const;
+  // A plan point whose third value is a height.
   bool ReadPointElement3D(CIEPosition3D& position, const wchar_t* endTag);
-  bool ReadPointElement2D(CIEPosition2D& position, const wchar_t* endTag);
-  // Fills up to `count` coordinates; false when the enclosing element ended or had no point.
-  bool ReadPointElement(double* coordinates, int count, const wchar_t* endTag);
+  // `heightSecond`: a profile point (station, elevation), else a plan point.
+  bool ReadPointElement2D(CIEPosition2D& position, const wchar_t* endTag, bool heightSecond = false);
+  // Fills up to `count` coordinates, the one at `heightAt` (-1 for none) by the height unit;
+  // false when the enclosing element ended or had no point.
+  bool ReadPointElement(double* coordinates, int count, const wchar_t* endTag, int heightAt);
 
   // Points and surfaces.
   bool ReadCgPoints(const Text& attributes, CIEDataset* dataset);
@@ -196,6 +206,10 @@ private:
   // Metres per file unit for the linear units the unit enumeration lacks (millimetre, centimetre,
   // kilometre, inch); 1 for the others, which m_eLinearUnit converts.
   double m_dLinearFactor = 1.0;
+  // The unit of heights, and its factor as m_dLinearFactor's: the linear unit's unless the file
+  // gives a height unit of its own.
+  EDIST_UNITS m_eHeightUnit = DIST_METERS;
+  double m_dHeightFactor = 1.0;
   EANGLE_UNITS m_eAngularUnit = ANGLE_RADIANS;
   EANGLE_UNITS m_eDirectionUnit = ANGLE_RADIANS;
   // TIN point id to its index in the surface being read: ids from 0 up to a bound that grows with

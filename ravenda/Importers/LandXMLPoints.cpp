@@ -343,7 +343,7 @@ bool CLandXMLImporter::ReadSurfaces(CIEDataset* dataset)
               vertex.x = Length(pieces[i]);
               vertex.y = Length(pieces[i + 1]);
               if (group == 3)
-                vertex.z = Length(pieces[i + 2]);
+                vertex.z = Height(pieces[i + 2]);
               breakline->AddStation(vertex);
             }
           }

@@ -1207,6 +1207,92 @@ TEST(LandXMLImporter, GradeSurfacesNeedTheirAlignmentAndNoEarlierTemplates)
   EXPECT_NE(Template(open, L"A#100.000_L"), nullptr);
 }
 
+// A file's heights in a unit of their own: point heights, profile elevations and section heights
+// take the height unit, plan coordinates, stations and offsets the linear unit.
+TEST(LandXMLImporter, HeightsFollowTheHeightUnitAndThePlanTheLinearUnit)
+{
+  const struct {
+    const char* units;
+    double linear; // metres per file unit
+    double height;
+  } cases[] = {
+      {"<Metric linearUnit=\"meter\" heightUnit=\"millimeter\"/>", 1.0, 0.001},
+      {"<Imperial linearUnit=\"USSurveyFoot\" heightUnit=\"foot\"/>", 1200.0 / 3937.0, 0.3048},
+      {"<Metric linearUnit=\"kilometer\" heightUnit=\"meter\"/>", 1000.0, 1.0},
+      {"<Imperial linearUnit=\"foot\" heightUnit=\"inch\"/>", 0.3048, 0.0254},
+  };
+  const std::string surface =
+      "<Surfaces><Surface name=\"G\"><Definition surfType=\"TIN\"><Pnts>"
+      "<P id=\"1\">0 0 7</P><P id=\"2\">10 0 7</P><P id=\"3\">0 10 7</P></Pnts>"
+      "<Faces><F>1 2 3</F></Faces></Definition>"
+      "<Breakline name=\"B\"><PntList3D>1 2 3</PntList3D></Breakline></Surface></Surfaces>\n";
+  const std::string more =
+      "<Profile><ProfSurf name=\"G\"><PntList2D>0 10 20 11</PntList2D></ProfSurf>"
+      "<ProfAlign><PVI>100 50</PVI><ParaCurve length=\"40\">120 52</ParaCurve></ProfAlign></Profile>\n"
+      "<CrossSects>\n" +
+      Section("100", Surf("S", "1 3 10 1")) +
+      Section("150", "<DesignCrossSectSurf name=\"S\" side=\"right\"><CrossSectPnt>0 2</CrossSectPnt>"
+                     "<CrossSectPnt>4 1</CrossSectPnt></DesignCrossSectSurf>") +
+      "</CrossSects>\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    const double l = c.linear, h = c.height;
+    LandXMLRun run(Doc("<CgPoints><CgPoint>1000 2000 30</CgPoint></CgPoints>\n" + surface +
+                           Alignment("A", Line("0 0", "0 100"), more),
+                       std::string("<Units>") + c.units + "</Units>\r\n"));
+    ASSERT_EQ(run.result, IER_OK);
+    const CIEStation& point = run.Point(0)->GetStation();
+    EXPECT_NEAR(point.x, 1000.0 * l, 1e-9 * l);
+    EXPECT_NEAR(point.y, 2000.0 * l, 1e-9 * l);
+    EXPECT_NEAR(point.z, 30.0 * h, 1e-12 * h);
+
+    ASSERT_EQ(run.Set().GetNumberOfSurfaces(), 1);
+    const CIESurface* tin = run.Set().GetSurfaceAt(0);
+    ASSERT_EQ(tin->GetNumberOfPositions(), 3);
+    EXPECT_NEAR(tin->GetPositionAt(1).x, 10.0 * l, 1e-12 * l);
+    EXPECT_NEAR(tin->GetPositionAt(1).z, 7.0 * h, 1e-12 * h);
+    const CIEPolyLine* breakline = run.Breakline(0);
+    ASSERT_NE(breakline, nullptr);
+    ASSERT_EQ(breakline->GetNumberOfStations(), 1);
+    EXPECT_NEAR(breakline->GetStation(0).y, 2.0 * l, 1e-12 * l);
+    EXPECT_NEAR(breakline->GetStation(0).z, 3.0 * h, 1e-12 * h);
+
+    CIEAlignmentPartsDictionary* parts = run.data.GetIEAlignmentPartsDictionary();
+    const auto* ground = static_cast<const CIEVerticalAlignment*>(
+        parts->FindAlignmentPart(IIEAlignmentPart::PART_VERTICAL, Text(L"G(A)")));
+    ASSERT_NE(ground, nullptr);
+    ASSERT_EQ(ground->GetNumberOfVerticalElements(), 2);
+    EXPECT_NEAR(ground->GetVerticalElementAt(1)->GetData(CIEVerticalElement::VE_STATION), 20.0 * l,
+                1e-12 * l);
+    EXPECT_NEAR(ground->GetVerticalElementAt(1)->GetData(CIEVerticalElement::VE_ELEVATION), 11.0 * h,
+                1e-12 * h);
+    const auto* design = static_cast<const CIEVerticalAlignment*>(
+        parts->FindAlignmentPart(IIEAlignmentPart::PART_VERTICAL, Text(L"A(A)")));
+    ASSERT_NE(design, nullptr);
+    ASSERT_EQ(design->GetNumberOfLongSections(), 2);
+    EXPECT_NEAR(design->GetLongSectionAt(0)->GetData(CIELongSection::LS_STATION), 100.0 * l, 1e-12 * l);
+    EXPECT_NEAR(design->GetLongSectionAt(0)->GetData(CIELongSection::LS_ELEVATION), 50.0 * h, 1e-12 * h);
+    EXPECT_NEAR(design->GetLongSectionAt(1)->GetData(CIELongSection::LS_ELEVATION), 52.0 * h, 1e-12 * h);
+    EXPECT_NEAR(design->GetLongSectionAt(1)->GetData(CIELongSection::LS_CURVE_LENGTH), 40.0 * l, 1e-12 * l);
+
+    const CIECrossSectionSet* set = SetOf(run);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetNumberOfCrossSections(), 2);
+    const std::vector<std::pair<double, double>> expected[] = {{{1.0 * l, 3.0 * h}, {10.0 * l, 1.0 * h}},
+                                                               {{0.0, 2.0 * h}, {4.0 * l, 1.0 * h}}};
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(set->GetCrossSectionAt(i)->GetSta(), (i == 0 ? 100.0 : 150.0) * l, 1e-12 * l);
+      const auto segments = Segments(set->GetCrossSectionAt(i)->GetRoadTemplateAt(0));
+      ASSERT_EQ(segments.size(), expected[i].size());
+      for (std::size_t k = 0; k < segments.size(); ++k) {
+        EXPECT_NEAR(segments[k].first, expected[i][k].first, 1e-12 * l);
+        EXPECT_NEAR(segments[k].second, expected[i][k].second, 1e-12 * h);
+      }
+    }
+  }
+}
+
 TEST(LandXMLImporter, Utf16DocumentsAreRead)
 {
   const std::wstring text = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<LandXML>\r\n<CgPoints name=\"Gr\u00F8nn\">"
