@@ -215,8 +215,13 @@ int CXMLFile::GetUnitAtt(MSXML2::ISAXAttributes* a)
   }
   if (!height)
     m_heightFactor = m_linearFactor;
-  if (direction && !angular)
+  if (direction && !angular) {
     m_angularFactor = m_directionFactor;
+    // Angles are then written as the directions are, in degrees-minutes-seconds too (the only
+    // kind their readers ask for; the others go by the factor alone).
+    if (m_directionUnit == 3)
+      m_angularUnit = 3;
+  }
   if (angular && !direction) {
     m_directionFactor = m_angularFactor;
     m_directionUnit = m_angularUnit;

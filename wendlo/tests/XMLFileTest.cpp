@@ -534,6 +534,43 @@ TEST_F(XMLFile, DirectionsFollowTheDirectionUnitAndAnglesTheAngularUnit)
   }
 }
 
+// A file that gives only a direction unit has its angles (a curve's delta, a cross-section's skew)
+// in that unit too, degrees-minutes-seconds as well.
+TEST_F(XMLFile, AnglesTakeTheDirectionUnitWhenTheFileGivesNoAngularUnit)
+{
+  constexpr double deg = std::numbers::pi / 180.0;
+  const struct {
+    const wchar_t* direction;
+    const wchar_t* angleText;
+    double angleDegrees;
+  } cases[] = {
+      {L"decimal dd.mm.ss", L"10.3000", 10.5},
+      {L"decimal dd.mm.ss", L"90.0036", 90.01},
+      {L"decimal degrees", L"10.5", 10.5},
+      {L"grads", L"100", 90.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << CStringA(c.direction).GetString() << " "
+                                    << CStringA(c.angleText).GetString());
+    CXMLFile reader;
+    ListedAttributes units{{L"linearUnit", L"meter"},
+                           {L"heightUnit", L"meter"},
+                           {L"areaUnit", L"squareMeter"},
+                           {L"volumeUnit", L"cubicMeter"},
+                           {L"directionUnit", c.direction}};
+    ASSERT_EQ(reader.GetUnitAtt(&units), 1);
+
+    reader.ResetCurve();
+    ListedAttributes curve{{L"rot", L"cw"}, {L"delta", c.angleText}, {L"radius", L"100"}, {L"length", L"10"}};
+    reader.GetCurveAtt(&curve);
+    EXPECT_NEAR(reader.m_curveDelta, c.angleDegrees * deg, 1e-12);
+
+    ListedAttributes section{{L"sta", L"100"}, {L"angleSkew", c.angleText}};
+    ASSERT_EQ(reader.GetXSectAtt(&section), 1);
+    EXPECT_NEAR(reader.m_xSectSkew, c.angleDegrees * deg, 1e-12);
+  }
+}
+
 TEST_F(XMLFile, AttributeReadersRefuseWhatTheirElementsCannotHold)
 {
   CXMLFile reader;
