@@ -544,12 +544,18 @@ void CXMLFile::PointText(const wchar_t* text, int n)
   // their height second, in the height unit; a plan point holds it third.
   const bool heightSecond = !target && (m_inPVI || m_inParaCurve || m_inCircCurve ||
                                         (m_inCrossSectPnt && m_curXSectPnt.m_dataFormat == 0));
+  // A cross-section point in the other form holds a slope first, a ratio in no unit, and its
+  // offset second.
+  const bool slopeFirst = !target && !heightSecond && m_inCrossSectPnt;
   double v[3] = {0.0, 0.0, 0.0};
-  const unsigned short count = heightSecond ? ParseValues(text, n, v, 1.0, 1.0) : ParsePoint(text, n, v);
+  const unsigned short count =
+      heightSecond || slopeFirst ? ParseValues(text, n, v, 1.0, 1.0) : ParsePoint(text, n, v);
   if (heightSecond) {
     v[0] *= m_linearFactor;
     v[1] *= m_heightFactor;
     v[2] *= m_heightFactor;
+  } else if (slopeFirst) {
+    v[1] *= m_linearFactor;
   }
   // A value beyond the range of a double ("1e999") reads as infinity, which would carry on into
   // the geometry and the cross-section distances after it: such a text gives no point.

@@ -297,6 +297,46 @@ TEST_F(XMLFileSurfaces, ProfileAndDesignSectionHeightsFollowTheHeightUnit)
   EXPECT_NEAR(Param(e, 1), -0.07, 1e-9);
 }
 
+// A design cross-section point given as a slope and an offset: the slope is a ratio, the same in
+// every unit, and only the offset is a length.
+TEST_F(XMLFileSurfaces, DesignSectionSlopesAreRatiosInEveryUnit)
+{
+  constexpr double foot = 0.3048;
+  const struct {
+    const char* units;
+    double offset; // the slope point's offset, in metres
+    double drop;   // its height below the centre line, in metres
+  } cases[] = {
+      {"linearUnit=\"meter\"", 3.5, 0.07},
+      {"linearUnit=\"foot\"", 3.5 * foot, 0.07 * foot},
+      {"linearUnit=\"foot\" heightUnit=\"meter\"", 3.5 * foot, 0.07 * foot},
+      {"linearUnit=\"millimeter\"", 0.0035, 0.00007},
+  };
+  const std::string xs = "<CrossSects><CrossSect sta=\"40\"><DesignCrossSectSurf side=\"right\">"
+                         "<CrossSectPnt code=\"CL\">0 100</CrossSectPnt>"
+                         "<CrossSectPnt code=\"EP\" dataFormat=\"Slope Offset\">-0.02 3.5</CrossSectPnt>"
+                         "</DesignCrossSectSurf></CrossSect></CrossSects>";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    const std::string units = std::string("<Units><Imperial ") + c.units +
+                              " areaUnit=\"squareFoot\" volumeUnit=\"cubicYard\" angularUnit=\"radians\" "
+                              "directionUnit=\"radians\"/></Units>\n";
+    CXMLFile reader;
+    CQJ3File project;
+    QueryAndRead(reader, project, Write("slopes.xml", Doc(StraightAlignment("A", xs), units)));
+    ASSERT_EQ(project.NumberOfAlignments(), 1) << Log();
+    CGeoRoad* road = project.Alignment(0);
+    ASSERT_EQ(road->NumberTemplates(), 1) << Log();
+    CGeoTemplate t;
+    road->GetNthTemplate(0, &t);
+    ASSERT_EQ(t.NumberElements(), 2);
+    rd3def_TemplateElement e{};
+    t.GetElement(1, e);
+    EXPECT_NEAR(Param(e, 0), c.offset, 1e-9);
+    EXPECT_NEAR(Param(e, 1), -c.drop, 1e-9);
+  }
+}
+
 // A straight level road at elevation 100 from station 0 to 100.
 std::unique_ptr<CGeoRoad> LevelRoad()
 {
