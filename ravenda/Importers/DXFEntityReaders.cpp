@@ -15,14 +15,15 @@
 
 namespace DXFEntityReaders {
 
-double ToMetres(const CIEData& data, double value)
+double ToMetres(const CDXFImporter& importer, double value)
 {
-  return IEUtils::ToMetersFactor(value, data.GetJobInfo().GetDistUnits());
+  return IEUtils::ToMetersFactor(value, importer.Data().GetJobInfo().GetDistUnits()) * importer.UnitFactor();
 }
 
-double HorizontalToMetres(const CIEData& data, double value)
+double HorizontalToMetres(const CDXFImporter& importer, double value)
 {
-  return data.GetJobInfo().GetCSType() != TIEJobInfo::CS_AS_THEY_STAND ? ToMetres(data, value) : value;
+  return importer.Data().GetJobInfo().GetCSType() != TIEJobInfo::CS_AS_THEY_STAND ? ToMetres(importer, value)
+                                                                                  : value;
 }
 
 Step NextGroup(CDXFImporter& importer, TDXFGroup& group)
@@ -179,11 +180,12 @@ struct Xyz {
 };
 
 // A station from DXF values as read: base subtracted, (Y, X, Z), converted.
-CIEStation Station(const CIEData& data, const Xyz& p, const CIEPosition3D& base)
+CIEStation Station(const CDXFImporter& importer, const Xyz& p, const CIEPosition3D& base)
 {
   CIEStation station(2, CS_DEFAULT);
-  station.SetPosition(HorizontalToMetres(data, p.v[1] - base.y), HorizontalToMetres(data, p.v[0] - base.x),
-                      ToMetres(data, p.v[2] - base.z), 0.0);
+  station.SetPosition(HorizontalToMetres(importer, p.v[1] - base.y),
+                      HorizontalToMetres(importer, p.v[0] - base.x), ToMetres(importer, p.v[2] - base.z),
+                      0.0);
   return station;
 }
 
@@ -270,14 +272,13 @@ bool ReadArc(CDXFImporter& importer, const Text& name, const CIEPosition3D& base
       break;
     }
   }
-  const CIEData& data = importer.Data();
   auto arc = std::make_unique<CIEArc>();
-  CIEStation station = Station(data, centre, base);
+  CIEStation station = Station(importer, centre, base);
   station.SetCSType(static_cast<EIECSType>(5));
   arc->SetStation(station);
   Name(*arc, name);
   arc->SetLayer(common.layer);
-  arc->SetData(CIEArc::ARC_RADIUS, ToMetres(data, radius));
+  arc->SetData(CIEArc::ARC_RADIUS, ToMetres(importer, radius));
   if (!circle) {
     arc->SetData(CIEArc::ARC_START_ANGLE, start);
     arc->SetData(CIEArc::ARC_END_ANGLE, end);
@@ -326,12 +327,11 @@ bool ReadLine(CDXFImporter& importer, const Text& name, const CIEPosition3D& bas
       break;
     }
   }
-  const CIEData& data = importer.Data();
   auto line = std::make_unique<CIEPolyLine>(false);
   Name(*line, name);
   line->SetLayer(common.layer);
-  line->AddStation(Station(data, from, base));
-  line->AddStation(Station(data, to, base));
+  line->AddStation(Station(importer, from, base));
+  line->AddStation(Station(importer, to, base));
   common.FallBackWidth();
   line->SetDrawProperties(common.LineProperties());
   common.ExtrudeStations(importer, *line, false);
@@ -366,11 +366,10 @@ bool ReadPoint(CDXFImporter& importer, const Text& name, const CIEPosition3D& ba
       break;
     }
   }
-  const CIEData& data = importer.Data();
   auto point = std::make_unique<CIEDesignPoint>();
   Name(*point, name);
   point->SetLayer(common.layer);
-  const CIEStation station = Station(data, at, base);
+  const CIEStation station = Station(importer, at, base);
   point->SetCoords(station.x, station.y, station.z, 0.0);
   auto* properties = new CIEDrawPointProperties();
   if (common.colourSet)
@@ -387,7 +386,6 @@ bool ReadPoint(CDXFImporter& importer, const Text& name, const CIEPosition3D& ba
 
 bool ReadLWPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3D& base, TDXFGroup& group)
 {
-  const CIEData& data = importer.Data();
   Common common;
   std::unique_ptr<CIEPolyLine> line;
   bool closed = false;
@@ -416,7 +414,7 @@ bool ReadLWPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3
       p.v[0] = x;
       p.v[1] = group.dValue;
       p.v[2] = elevation;
-      const CIEStation station = Station(data, p, base);
+      const CIEStation station = Station(importer, p, base);
       if (before == 0 || !SameXY(line->GetStation(before - 1), station))
         line->AddStation(station);
       // A vertex merged into the last station whose bulge groups changed nothing sets that
@@ -517,7 +515,7 @@ bool ReadVertex(CDXFImporter& importer, const CIEPosition3D& base, TDXFGroup& gr
     line.SetDrawProperties(common.LineProperties());
   // The bulge belongs to the segment that leaves this vertex, as in a light-weight polyline; a
   // vertex merged into the last station gives that station its bulge.
-  CIEStation station = Station(importer.Data(), at, base);
+  CIEStation station = Station(importer, at, base);
   station.SetBulge(bulge);
   const int count = line.GetNumberOfStations();
   if (count == 0 || !SameXY(line.GetStation(count - 1), station)) {
@@ -611,7 +609,6 @@ bool Read3DFace(CDXFImporter& importer, TDXFGroup& group)
     if (code >= 10 && code <= 33 && code % 10 <= 3)
       corner[code % 10][code / 10 - 1] = group.dValue;
   }
-  const CIEData& data = importer.Data();
   CIEDataset& dataset = Dataset(importer);
   CIESurface* surface = dataset.GetSurfaceAt(0);
   if (!surface) {
@@ -620,7 +617,8 @@ bool Read3DFace(CDXFImporter& importer, TDXFGroup& group)
   }
   CIEPosition3D positions[4];
   for (int i = 0; i < 4; ++i)
-    positions[i] = CIEPosition3D(ToMetres(data, corner[i][1]), ToMetres(data, corner[i][0]), ToMetres(data, corner[i][2]));
+    positions[i] = CIEPosition3D(ToMetres(importer, corner[i][1]), ToMetres(importer, corner[i][0]),
+                                 ToMetres(importer, corner[i][2]));
   int leftOut = -1;
   for (int a = 0; a < 4 && leftOut < 0; ++a)
     for (int b = 0; b < 4 && leftOut < 0; ++b)

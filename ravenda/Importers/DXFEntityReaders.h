@@ -31,8 +31,8 @@ bool Read3DFace(CDXFImporter& importer, TDXFGroup& group);
 
 // Shared with the importer: a length as read turned into metres, and a coordinate by the job's
 // coordinate-system type.
-double ToMetres(const CIEData& data, double value);
-double HorizontalToMetres(const CIEData& data, double value);
+double ToMetres(const CDXFImporter& importer, double value);
+double HorizontalToMetres(const CDXFImporter& importer, double value);
 // The next group of an entity: Failed when none could be read, EntityEnd at the next group 0.
 enum class Step { Failed, EntityEnd, Value };
 Step NextGroup(CDXFImporter& importer, TDXFGroup& group);

@@ -191,6 +191,7 @@ bool CDXFImporter::ReadHeader(TDXFGroup& group)
     TIEJobInfo info = m_pData->GetCopyOfJobInfo();
     info.SetDistUnits(group.nValue == 2 ? DIST_US_FEET : DIST_METERS);
     m_pData->SetJobInfo(info);
+    m_dUnitFactor = group.nValue == 1 ? 0.0254 : group.nValue == 4 ? 0.001 : group.nValue == 5 ? 0.01 : 1.0;
   }
 }
 
@@ -333,8 +334,8 @@ bool CDXFImporter::ReadEntities(TDXFGroup& group)
     group.nCode = -1;
     if (m_pOptions->m_bFlags[1]) {
       auto* designPoint = new CIEDesignPoint();
-      designPoint->SetCoords(HorizontalToMetres(*m_pData, base.y), HorizontalToMetres(*m_pData, base.x),
-                             ToMetres(*m_pData, base.z), 0.0);
+      designPoint->SetCoords(HorizontalToMetres(*this, base.y), HorizontalToMetres(*this, base.x),
+                             ToMetres(*this, base.z), 0.0);
       designPoint->SetName(blockName);
       designPoint->SetStateType(IIEStateInterface::STATE_0);
       designPoint->SetLayer(m_pData->GetIEDrawDictionary()->FindLayer(layerName));
@@ -559,8 +560,8 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
   // Only the objects that existed when the insertion began are copied, so nothing added here is
   // copied again.
   const int existing = selfReference ? 0 : ObjectCount(*dataset);
-  const CIEPosition3D origin(HorizontalToMetres(*m_pData, at[1]), HorizontalToMetres(*m_pData, at[0]),
-                             ToMetres(*m_pData, at[2]));
+  const CIEPosition3D origin(HorizontalToMetres(*this, at[1]), HorizontalToMetres(*this, at[0]),
+                             ToMetres(*this, at[2]));
   std::vector<int> copies;
   for (int i = 0; i < existing; ++i) {
     if (i % 1000 == 999 && MemoryShort())

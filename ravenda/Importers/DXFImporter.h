@@ -31,6 +31,10 @@ public:
   // What the entity readers use of the importer.
   CDXFReader& Reader() { return *m_pReader; }
   CIEData& Data() { return *m_pData; }
+  const CIEData& Data() const { return *m_pData; }
+  // Metres per drawing unit for the $INSUNITS units the job's distance unit lacks (inches,
+  // millimetres, centimetres); 1 for the others, which the job's distance unit converts.
+  double UnitFactor() const { return m_dUnitFactor; }
   const CIEAutoCADUtils& AutoCADUtils() const { return m_AutoCADUtils; }
 
 private:
@@ -56,4 +60,5 @@ private:
   bool m_bInEntities = false;
   TIEDXFImportOptions* m_pOptions = nullptr;
   bool m_bOutOfMemory = false;
+  double m_dUnitFactor = 1.0;
 };

@@ -72,6 +72,40 @@ TEST(DXFImporter, TheHeaderUnitFeetSetsUsSurveyFeet)
   }
 }
 
+// A drawing in inches, millimetres or centimetres comes in metres (the job unit has no such
+// units, so it says metres); metres and feet keep their own job unit.
+TEST(DXFImporter, HeaderUnitsOfInchesMillimetresAndCentimetresScaleTheDrawingToMetres)
+{
+  const struct {
+    const char* value;
+    EDIST_UNITS unit;
+    double meters; // per drawing unit
+  } cases[] = {
+      {"1", DIST_METERS, 0.0254},
+      {"4", DIST_METERS, 0.001},
+      {"5", DIST_METERS, 0.01},
+      {"6", DIST_METERS, 1.0},
+      {"2", DIST_US_FEET, 1200.0 / 3937.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const double f = c.meters;
+    DxfRun run(Entities({"0|POINT", "10|1000", "20|2000", "30|300", "0|CIRCLE", "10|0", "20|0", "40|250"},
+                        {"0|SECTION", "2|HEADER", "9|$INSUNITS", std::string("70|") + c.value, "0|ENDSEC"}),
+               DIST_INT_FEET);
+    ASSERT_EQ(run.result, IER_OK);
+    EXPECT_EQ(run.data.GetJobInfo().GetDistUnits(), c.unit);
+    const auto* point = run.At<CIEDesignPoint>(0);
+    ASSERT_NE(point, nullptr);
+    EXPECT_NEAR(point->GetStation().x, 2000.0 * f, 1e-12 * f);
+    EXPECT_NEAR(point->GetStation().y, 1000.0 * f, 1e-12 * f);
+    EXPECT_NEAR(point->GetStation().z, 300.0 * f, 1e-12 * f);
+    const auto* circle = run.At<CIEArc>(1);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->GetData(CIEArc::ARC_RADIUS), 250.0 * f, 1e-12 * f);
+  }
+}
+
 TEST(DXFImporter, LayerTableEntriesBecomeLayers)
 {
   DxfRun run(Dxf(kLayerTable) + Dxf({"0|EOF"}));
