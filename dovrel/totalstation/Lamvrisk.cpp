@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <numbers>
 
 namespace {
@@ -18,6 +19,10 @@ constexpr double kPi = std::numbers::pi;
 long Limit(long v, long limit) { return std::clamp(v, -limit, limit); }
 long Nint(double x) { return static_cast<long>(std::lround(x)); }
 long Trunc(double x) { return static_cast<long>(std::trunc(x)); }
+bool AllFinite(std::initializer_list<double> values)
+{
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
 
 std::string Printf(const char* format, auto... values)
 {
@@ -108,35 +113,42 @@ bool FillItems(const lamvrisk_Control& c, double stationN, double stationE, doub
     d.values[d.count] = static_cast<std::int16_t>(value);
     ++d.count;
   };
+  // A value that is no number would reach the instrument as the end of its field (the nearest
+  // integer of NaN is the most negative one): an item of one is refused like a tenth item.
+  auto near = [&](double x) {
+    if (!std::isfinite(x))
+      fits = false;
+    return Nint(x);
+  };
   const std::uint32_t f = c.flags;
   if (f & 0x4)
-    add(2, -Limit(Nint(c.dZ * 1000.0), 9999));
+    add(2, -Limit(near(c.dZ * 1000.0), 9999));
   if (f & 0x10)
-    add(1, Limit(Nint(std::tan(c.slopeAngle) * 1000.0), 999));
+    add(1, Limit(near(std::tan(c.slopeAngle) * 1000.0), 999));
   if (f & 0x8000)
-    add(1, -Limit(Nint(std::tan(c.slopeAngle) * 10000.0), 16384));
+    add(1, -Limit(near(std::tan(c.slopeAngle) * 10000.0), 16384));
   if (f & 0x8)
-    add(11, Limit(Nint(std::tan(c.crossAngle) * 10000.0), 16384));
+    add(11, Limit(near(std::tan(c.crossAngle) * 10000.0), 16384));
   if (f & 0x40)
-    add(3, Limit(Nint(c.value3 * 100.0), 9999));
+    add(3, Limit(near(c.value3 * 100.0), 9999));
   if (f & 0x10000) {
-    const long v = Limit(Nint(c.value3 * 500.0), 255) & 0x1FF;
-    const long a = Nint(c.angle3 / (2.0 * kPi / 180.0)) & 0x3F;
+    const long v = Limit(near(c.value3 * 500.0), 255) & 0x1FF;
+    const long a = near(c.angle3 / (2.0 * kPi / 180.0)) & 0x3F;
     add(3, v | (a << 9));
   }
   if (f & 0x80) {
-    const long a = Limit(Nint(std::tan(c.angleA) * 50.0), 15) & 0x1F;
-    const long b = Limit(Nint(std::tan(c.angleB) * 50.0), 15) & 0x1F;
+    const long a = Limit(near(std::tan(c.angleA) * 50.0), 15) & 0x1F;
+    const long b = Limit(near(std::tan(c.angleB) * 50.0), 15) & 0x1F;
     const long m1 = c.mode1 == 0 ? 2 : c.mode1 == 1 ? 1 : c.mode1 == 2 ? 3 : 0;
     const long m2 = c.mode2 >= 1 && c.mode2 <= 3 ? c.mode2 : 0;
     add(12, a | (b << 5) | (m1 << 10) | (m2 << 12));
   }
   if (f & (0x100 | 0x800))
-    add(12, Limit(Nint((c.north - stationN) * 50.0), 16383));
+    add(12, Limit(near((c.north - stationN) * 50.0), 16383));
   if (f & (0x100 | 0x1000))
-    add(13, Limit(Nint((c.east - stationE) * 50.0), 16383));
+    add(13, Limit(near((c.east - stationE) * 50.0), 16383));
   if (f & (0x100 | 0x2000))
-    add(14, Limit(Nint((c.elevation - stationZ) * 500.0), 16383));
+    add(14, Limit(near((c.elevation - stationZ) * 500.0), 16383));
   d.statusPresent = (f & 0x4000) ? 1 : 0;
   return fits;
 }
@@ -288,6 +300,10 @@ bool CLamvrisk::SendLCModeData(double angle, double slope, double b, double c)
 {
   if (!m_bOrvanMode.load())
     return false;
+  if (!AllFinite({angle, slope, b, c})) {
+    LogLine("LC data refused: a value that is no number");
+    return false;
+  }
   if (angle < 0.0)
     angle += 2.0 * kPi;
   char text[32] = {};
@@ -302,6 +318,10 @@ bool CLamvrisk::SendVTModeData(double a, double b, double c, double slope, doubl
 {
   if (!m_bOrvanMode.load())
     return false;
+  if (!AllFinite({a, b, c, slope, d, e})) {
+    LogLine("VT data refused: a value that is no number");
+    return false;
+  }
   return SendCommandStringWithChecksum(lamvrisk::VTModeText(a, b, c, slope, d, e).c_str());
 }
 
@@ -411,7 +431,8 @@ bool CLamvrisk::SendControlData(const lamvrisk_Control& control, CGeo7PTrans& tr
   geo_nee station;
   GetStation(station);
   lamvrisk_ControlData data;
-  // A message holds eight items: flags asking for more are refused, nothing is sent.
+  // A message holds eight items: flags asking for more, or an item of a value that is no
+  // number, are refused, nothing is sent.
   if (!lamvrisk::FillItems(control, station.north, station.east, station.elev, data))
     return false;
   if (control.flags & (0x10 | 0x8000))

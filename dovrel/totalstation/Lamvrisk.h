@@ -39,7 +39,8 @@ struct lamvrisk_Control {
 
 namespace lamvrisk {
 // The items the flags ask for, in the instrument's order, relative to `station`; false (and
-// nothing filled past eight) when the flags ask for more than the eight items a message holds.
+// nothing filled past eight) when the flags ask for more than the eight items a message holds,
+// or when an item asked for is of a value that is no number.
 bool FillItems(const lamvrisk_Control& control, double stationN, double stationE, double stationZ,
                lamvrisk_ControlData& data);
 // The status word of a control message: the last measurement's status character ('*' 1, '?' 3,

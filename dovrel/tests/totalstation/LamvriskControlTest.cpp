@@ -244,6 +244,31 @@ TEST(LamvriskControl, OtherStyleSendsTheModeMessages)
   }
 }
 
+// The mode messages clamp a distance to its field's limit, but a value that is no number
+// would go out as the limit too (a height deviation of NaN as -9.999 m): such data is refused
+// and nothing goes out, while every number still goes out as before.
+TEST(LamvriskControl, ModeDataOfAValueThatIsNoNumberAreRefused)
+{
+  FanBeamRig f;
+  f.Ready();
+  auto& s = *f.rig.station;
+  const double nan = std::nan("");
+  EXPECT_FALSE(s.SendLCModeData(0.5, 0.0, nan, 0.0));
+  EXPECT_FALSE(s.SendLCModeData(0.5, nan, 0.0, 0.0));
+  EXPECT_FALSE(s.SendLCModeData(0.5, 0.0, 0.0, nan));
+  EXPECT_FALSE(s.SendVTModeData(0, 0, 0, 0.0, nan, 0));
+  EXPECT_FALSE(s.SendVTModeData(nan, 0, 0, 0.0, 0.0, 0));
+  EXPECT_FALSE(s.SendVTModeData(0, 0, 0, 0.0, 0.0, nan));
+  ASSERT_TRUE(s.SendLCModeData(0.5, 0.0, 20.0, 0.0));
+  ASSERT_TRUE(s.SendVTModeData(0, 0, 0, 0.0, -0.5, 0));
+  ASSERT_TRUE(f.rig.peer.AwaitCount("Y", 1));
+  ASSERT_TRUE(f.rig.peer.AwaitCount("X", 1));
+  EXPECT_EQ(f.rig.peer.Texts("Y"), std::vector<std::string>{lamvrisk::VTModeText(0, 0, 0, 0.0, -0.5, 0)});
+  const std::vector<std::string> x = f.rig.peer.Texts("X");
+  ASSERT_EQ(x.size(), 1u);
+  EXPECT_EQ(x[0].substr(x[0].size() - 5), "+9999");
+}
+
 TEST(LamvriskStation, ConnectsWithItsOwnSequenceAndRecordsItsFirmware)
 {
   FanBeamRig f;

@@ -183,3 +183,36 @@ TEST(LamvriskStation, MachineControlModeGuardsTheSetUp)
   ASSERT_TRUE(rig.station->SetOrvanModeOff());
   EXPECT_FALSE(rig.station->IsInOrvanMode());
 }
+
+// The nearest integer of NaN is the most negative one, so a height deviation, slope or position
+// that is no number would reach the instrument as the end of its field (dZ as 9.999 m): an item
+// of such a value is refused, and one the flags do not ask for is left alone.
+TEST(LamvriskTexts, AnItemOfAValueThatIsNoNumberIsRefused)
+{
+  const double nan = std::nan("");
+  struct Case {
+    std::uint32_t flags;
+    double lamvrisk_Control::*field;
+  } cases[] = {
+      {0x4, &lamvrisk_Control::dZ},
+      {0x10, &lamvrisk_Control::slopeAngle},
+      {0x8000, &lamvrisk_Control::slopeAngle},
+      {0x8, &lamvrisk_Control::crossAngle},
+      {0x40, &lamvrisk_Control::value3},
+      {0x10000, &lamvrisk_Control::angle3},
+      {0x80, &lamvrisk_Control::angleB},
+      {0x800, &lamvrisk_Control::north},
+      {0x1000, &lamvrisk_Control::east},
+      {0x2000, &lamvrisk_Control::elevation},
+  };
+  for (const Case& k : cases) {
+    lamvrisk_Control c;
+    c.flags = k.flags;
+    lamvrisk_ControlData d;
+    EXPECT_TRUE(lamvrisk::FillItems(c, 0, 0, 0, d)) << std::hex << k.flags;
+    c.*k.field = nan;
+    EXPECT_FALSE(lamvrisk::FillItems(c, 0, 0, 0, d)) << std::hex << k.flags;
+    c.flags = k.flags == 0x4 ? 0x10 : 0x4;
+    EXPECT_TRUE(lamvrisk::FillItems(c, 0, 0, 0, d)) << "unasked " << std::hex << k.flags;
+  }
+}
