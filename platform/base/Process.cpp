@@ -47,6 +47,12 @@ int PidfdSignal(int pidfd, int sig)
 {
   return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
 }
+// Whether the process has ended, seen by its pidfd before the watcher may have recorded it.
+bool PidfdEnded(int pidfd)
+{
+  pollfd fd{pidfd, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0;
+}
 
 // What is known of one process; shared by every handle that names it.
 struct ProcessState {
@@ -661,17 +667,23 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode)
     ::_exit(static_cast<int>(exitCode));
   {
     std::lock_guard<std::mutex> lock(platform::WaitLock());
-    if (state->exited) {
+    // A process that has ended on its own is not killed: its exit code stays its own.
+    if (state->exited || platform::PidfdEnded(state->pidfd)) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
     state->terminated = true;
     state->terminateCode = exitCode;
   }
-  if (platform::PidfdSignal(state->pidfd, SIGKILL) != 0 && errno != ESRCH) {
+  if (platform::PidfdSignal(state->pidfd, SIGKILL) != 0) {
+    const int error = errno;
     std::lock_guard<std::mutex> lock(platform::WaitLock());
     state->terminated = false;
-    platform::SetLastErrorFromErrno();
+    // ESRCH: the process ended (and was collected) since the look above.
+    if (error == ESRCH)
+      SetLastError(ERROR_ACCESS_DENIED);
+    else
+      platform::SetLastErrorFromErrno(error);
     return FALSE;
   }
   return TRUE;

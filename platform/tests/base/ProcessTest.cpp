@@ -108,6 +108,49 @@ TEST(Process, TerminateEndsTheChildWithTheGivenCode)
   CloseHandle(child);
 }
 
+// A process that has ended on its own is not killed any more, even before the layer has
+// recorded its end: the kill fails as on Windows and the exit code stays the one the process
+// ended with (for a process opened by id, whose code Linux does not give us, 0 rather than the
+// code the failed kill asked for).
+TEST(Process, TerminateOfAProcessThatHasJustEndedFailsAndKeepsItsExitCode)
+{
+  for (const bool openedById : {false, true}) {
+    SCOPED_TRACE(openedById ? "opened by id" : "started here");
+    HANDLE process = nullptr;
+    DWORD ownCode = 0;
+    {
+      // While the wait lock is held the layer cannot record the end it has seen.
+      std::lock_guard<std::mutex> lock(platform::WaitLock());
+      if (openedById) {
+        char sh[] = "sh", dashC[] = "-c", script[] = "exit 7";
+        char* argv[] = {sh, dashC, script, nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+        process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(pid));
+        ASSERT_NE(process, nullptr);
+        ASSERT_EQ(::waitpid(pid, nullptr, 0), pid); // its parent, this test, collects it
+      } else {
+        process = Start(L"/bin/sh", L"sh -c \"exit 7\"");
+        ASSERT_NE(process, nullptr);
+        ownCode = 7;
+        const auto pid = static_cast<pid_t>(GetProcessId(process));
+        // The layer's watcher collects it; waitid then no longer finds the child.
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] {
+              siginfo_t info{};
+              return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 &&
+                     errno == ECHILD;
+            },
+            std::chrono::seconds(5), std::chrono::milliseconds(1)));
+      }
+    }
+    EXPECT_FALSE(TerminateProcess(process, 9));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(WaitExitCode(process), ownCode);
+    CloseHandle(process);
+  }
+}
+
 TEST(Process, WaitFunctionsWaitForTheProcessToEnd)
 {
   STARTUPINFOW si{};
