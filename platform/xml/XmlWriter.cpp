@@ -8,7 +8,8 @@
 // control character other than tab, line feed and carriage return) is written as U+FFFD, as the
 // stream writer does: written as it is, it would leave a file that no parser loads again. For
 // the same reason a comment never holds "--" nor ends in "-": a space is written between two
-// hyphens and after a last one.
+// hyphens and after a last one, and the data of a processing instruction never holds "?>": a
+// space is written between the '?' and the '>'.
 #include "platform/xml/DomTree.h"
 #include "platform/xml/XmlStreamWriter.h"
 
@@ -40,6 +41,18 @@ void CommentText(std::string* out, const xmlChar* s)
   }
   if (!text.empty() && text.back() == '-')
     out->push_back(' ');
+}
+
+// A processing instruction's data as it can stand before its closing "?>".
+void InstructionData(std::string* out, const xmlChar* s)
+{
+  std::string text;
+  Raw(&text, s);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && text[i] == '>' && text[i - 1] == '?')
+      out->push_back(' ');
+    out->push_back(text[i]);
+  }
 }
 
 std::string PseudoAttribute(const std::string& data, const char* name)
@@ -158,7 +171,7 @@ void Write(std::string* out, xmlNodePtr n, bool forSave)
       out->append("<?").append(reinterpret_cast<const char*>(n->name));
       if (n->content && *n->content) {
         out->append(" ");
-        Raw(out, n->content);
+        InstructionData(out, n->content);
       }
       out->append("?>");
     }

@@ -246,6 +246,47 @@ TEST(DomDocument, ACommentHoldingDoubleHyphensSavesAFileThatLoadsAgain)
   }
 }
 
+// The data of a processing instruction may not hold "?>", which would end it early: such data,
+// given when the instruction is made or set later, is saved with a space between the '?' and
+// the '>', so the file loads again and the rest of the document with it.
+TEST(DomDocument, AProcessingInstructionHoldingItsEndMarkerSavesAFileThatLoadsAgain)
+{
+  struct Case {
+    const wchar_t* data;
+    bool setLater;
+    const wchar_t* readBack;
+  };
+  const Case cases[] = {
+      {L"a?>b", false, L"a? >b"},
+      {L"?>", false, L"? >"},
+      {L"x ?> y ?>", true, L"x ? > y ? >"},
+      {L"?\?>>", true, L"?? >>"},
+      {L"ends? > ok", false, L"ends? > ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.data, c.data + std::wcslen(c.data)));
+    TempDir dir;
+    MSXML2::IXMLDOMDocumentPtr doc = BuildMachineFile();
+    MSXML2::IXMLDOMElementPtr machine = doc->selectSingleNode(L"//Machine");
+    MSXML2::IXMLDOMProcessingInstructionPtr pi =
+        doc->createProcessingInstruction(L"halvex-note", c.setLater ? L"" : c.data);
+    if (c.setLater)
+      pi->Putdata(c.data);
+    machine->insertBefore(pi, machine->GetfirstChild().GetInterfacePtr());
+    ASSERT_EQ(doc->save(dir.Wide("m.xml").c_str()), S_OK);
+
+    MSXML2::IXMLDOMDocumentPtr back = NewDocument();
+    ASSERT_EQ(back->load(dir.Wide("m.xml").c_str()), VARIANT_TRUE) << W(back->GetparseError()->Getreason());
+    MSXML2::IXMLDOMNodePtr read = back->selectSingleNode(L"//Machine/processing-instruction()");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(W(read->GetnodeName()), L"halvex-note");
+    EXPECT_EQ(W(read->GetnodeValue()), c.readBack);
+    EXPECT_EQ(back->selectNodes(L"//Machine/Value")->Getlength(), 3);
+    // The data the document itself holds is left as it was given.
+    EXPECT_EQ(W(pi->Getdata()), c.data);
+  }
+}
+
 TEST(DomDocument, MalformedXmlGivesAParseErrorWithItsLine)
 {
   struct Case {
