@@ -222,6 +222,7 @@ public:
   bool CanTake(const WaitEntry& e) const;
   bool Take(WaitEntry& e); // true when an abandoned mutex was taken
   void Enter(WaitEntry& e);
+  void PassPulses(WaitEntry& e) const;
   void Leave();
   bool OwnedByCaller() const;
   void AbandonIfOwnedByCaller();
@@ -320,6 +321,14 @@ void SyncObject::Enter(WaitEntry& e)
     return;
   e.gen = m_state->pulseGen;
   ++m_state->waiters;
+}
+
+// A wait that the event's pulses so far did not complete no longer counts them: a pulse
+// releases only the waits it can release when it comes.
+void SyncObject::PassPulses(WaitEntry& e) const
+{
+  if (GetKind() == Kind::Event)
+    e.gen = m_state->pulseGen;
 }
 
 void SyncObject::Leave()
@@ -787,9 +796,15 @@ public:
           return (TakeAt(i) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + static_cast<DWORD>(i);
       return WAIT_TIMEOUT;
     }
-    for (std::size_t i = 0; i < m_objects.size(); ++i)
-      if (!Signalled(i))
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+      if (!Signalled(i)) {
+        // A pulse of one of the events was for this moment: it is not kept until the others are ready.
+        for (std::size_t j = 0; j < m_objects.size(); ++j)
+          if (m_sync[j])
+            m_sync[j]->PassPulses(m_entries[j]);
         return WAIT_TIMEOUT;
+      }
+    }
     DWORD result = WAIT_OBJECT_0;
     for (std::size_t i = 0; i < m_objects.size(); ++i)
       if (TakeAt(i) && result == WAIT_OBJECT_0)

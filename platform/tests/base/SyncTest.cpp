@@ -1,4 +1,5 @@
 #include "platform/base/Sync.h"
+#include "platform/base/Handle.h"
 #include "platform/base/Thread.h"
 #include "platform/base/WinTime.h"
 #include "testsupport/WaitFor.h"
@@ -263,6 +264,61 @@ TEST(WaitMultiple, CompetingAllWaitsNeverTakeHalf)
   EXPECT_EQ(done.load(), 100);
   LONG previous = -1;
   EXPECT_FALSE(ReleaseSemaphore(shared, 1, &previous)); // back at its maximum of 1
+}
+
+// A waitable that is always ready and counts how often a wait has looked at it: a test that
+// reads the count before a change and sees it grow knows the waiter has judged that change.
+class LookCounter final : public platform::KernelObject {
+public:
+  bool IsWaitable() const override { return true; }
+  bool IsSignalledLocked() const override
+  {
+    ++looks;
+    return true;
+  }
+  mutable std::atomic<int> looks{0};
+};
+
+// A pulse releases the waiters it can release at that moment. A wait for all of several objects
+// that the other objects keep from completing then does not keep the pulse for later: it waits
+// on for the event itself. With the other object ready before, the pulse completes the wait.
+TEST(WaitMultiple, AllIsNotCompletedLaterByAPulseItCouldNotTake)
+{
+  struct Case {
+    BOOL manual;
+    bool otherReadyFirst;
+  };
+  for (const Case c : {Case{FALSE, false}, Case{TRUE, false}, Case{FALSE, true}, Case{TRUE, true}}) {
+    SCOPED_TRACE(testing::Message() << (c.manual ? "manual" : "auto") << " other ready first "
+                                    << c.otherReadyFirst);
+    Owned ev(CreateEventW(nullptr, c.manual, FALSE, nullptr));
+    Owned other(CreateEventW(nullptr, TRUE, c.otherReadyFirst, nullptr));
+    auto counter = std::make_shared<LookCounter>();
+    Owned probe(platform::RegisterHandle(counter));
+    const HANDLE hs[] = {probe, ev, other};
+    std::atomic<DWORD> result{0xDEAD};
+    std::thread waiter([&] { result = WaitForMultipleObjects(3, hs, TRUE, 10000); });
+    AwaitWaiters(ev, 1);
+    const auto looked = [&](int before) {
+      return testsupport::WaitFor([&] { return counter->looks.load() > before; }, std::chrono::seconds(5),
+                                  std::chrono::milliseconds(1));
+    };
+    int before = counter->looks.load();
+    EXPECT_TRUE(PulseEvent(ev));
+    if (c.otherReadyFirst) {
+      waiter.join();
+      EXPECT_EQ(result.load(), static_cast<DWORD>(WAIT_OBJECT_0));
+      continue;
+    }
+    EXPECT_TRUE(looked(before));
+    before = counter->looks.load();
+    SetEvent(other);
+    EXPECT_TRUE(looked(before));
+    EXPECT_EQ(platform::EventWaiterCount(ev), 1u); // still waiting
+    SetEvent(ev);
+    waiter.join();
+    EXPECT_EQ(result.load(), static_cast<DWORD>(WAIT_OBJECT_0));
+  }
 }
 
 TEST(WaitMultiple, BadArgumentsFail)
