@@ -309,6 +309,10 @@ protected:
     ULONGLONG lastLoadTime = kUnsetTime;
     ULONGLONG lastDumpTime = kUnsetTime;
     ULONGLONG firstLoadTime = kUnsetTime;
+    // The last event this run recorded, its time and the tick count then: the duplicate rule
+    // measures the time since it on the tick counter, which setting the clock does not move.
+    ULONGLONG lastEventTime = kUnsetTime;
+    DWORD lastEventTick = 0;
     int loadCount = 0;
     DWORD lastLoadDumpCycle = kUnsetCycle;
     DWORD lastDumpLoadCycle = kUnsetCycle;

@@ -183,7 +183,11 @@ bool CDumpTruck::CheckForDuplicatedEvent(CGeoPoint* p)
   const double haulDistance = h.currentHaulDistance == 0.0 ? separation : h.currentHaulDistance;
   if (separation < h.minimumLoadDumpSpotSeparation)
     return false;
-  if (JavaNow() - time < static_cast<ULONGLONG>(h.minimumHaulTrackDuration))
+  // The clock set back since the event would make the time since it wrap (or shrink): the
+  // event of this run counts on the tick counter, one read from the file on the clock.
+  const ULONGLONG since =
+      IsSet(time) && time == h.lastEventTime ? EventClock().TickCount() - h.lastEventTick : JavaNow() - time;
+  if (since < static_cast<ULONGLONG>(h.minimumHaulTrackDuration))
     return false;
   return std::trunc(h.minimumHaulTrackDistance) <= haulDistance;
 }
@@ -375,6 +379,8 @@ bool CDumpTruck::RecordEvent(bool load, bool force)
     h.loaded = load;
     h.eventJustRecorded = true;
     const ULONGLONG now = JavaNow();
+    h.lastEventTime = now;
+    h.lastEventTick = EventClock().TickCount();
     if (load) {
       h.lastLoadPosition = p;
       if (IsSet(h.lastLoadTime))

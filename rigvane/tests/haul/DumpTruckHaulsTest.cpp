@@ -27,16 +27,22 @@ namespace dumptruck_hauls_test {
 
 constexpr ULONGLONG kStart = 1798000000000ull; // a day in 2026, ms since 1970
 
-// A clock the test moves by hand.
+// A clock the test moves by hand. Setting the computer's clock back leaves the tick counter
+// where it is, as the system's does.
 class HandClock : public CSensorClock {
 public:
   ULONGLONG JavaTime() const override { return m_now.load(); }
-  DWORD TickCount() const override { return static_cast<DWORD>(m_now.load()); }
-  void Advance(ULONGLONG ms) { m_now += ms; }
+  DWORD TickCount() const override { return m_ticks.load(); }
+  void Advance(ULONGLONG ms)
+  {
+    m_now += ms;
+    m_ticks += static_cast<DWORD>(ms);
+  }
   void SetBack(ULONGLONG ms) { m_now -= ms; }
 
 private:
   std::atomic<ULONGLONG> m_now{kStart};
+  std::atomic<DWORD> m_ticks{static_cast<DWORD>(kStart)};
 };
 
 // A primary sensor whose position, connection and validity the test sets.
@@ -189,7 +195,7 @@ TEST_F(DumpTruckHauls, TheDuplicateRuleKeepsLoadsAndDumpsApartInSpaceTimeAndDist
   const Case cases[] = {
       {"far enough every way", true, 200.0, 30000, 150.0, 100.0, true},
       {"not connected", false, 200.0, 30000, 150.0, 100.0, false},
-      {"20 s after the load", true, 200.0, 20000, 150.0, 100.0, false},
+      {"20 s after", true, 200.0, 20000, 150.0, 100.0, false},
       {"14 m from the load", true, 14.0, 60000, 150.0, 100.0, false},
       {"15 m from the load", true, 15.0, 60000, 150.0, 10.0, true},
       {"100.7 compared as 100", true, 200.0, 60000, 100.0, 100.7, true},
@@ -222,6 +228,50 @@ TEST_F(DumpTruckHauls, TheDuplicateRuleKeepsLoadsAndDumpsApartInSpaceTimeAndDist
     EXPECT_EQ(MayRecord(), c.allowed);
     EXPECT_EQ(truck->SendEventLoadOff(false, false), c.allowed);
     EXPECT_EQ(truck->IsLoaded(), !c.allowed);
+  }
+}
+
+TEST_F(DumpTruckHauls, TheDuplicateRuleCountsTheTimeSinceTheLastEventWhenTheClockIsSetBack)
+{
+  // The receiver sets the computer's clock back just after a load (or a dump). Far enough away,
+  // the next event still waits for the minimum haul time (30 s) to pass since the last one, and
+  // no longer than that: not a dump a few seconds after the load, nor a load dropped for the
+  // time the clock went back.
+  struct Case {
+    const char* what;
+    ULONGLONG setBack; // ms the clock goes back 1 s after the last event
+    ULONGLONG after;   // ms after the last event, on the tick counter
+    bool allowed;
+  };
+  constexpr ULONGLONG kHour = 3600000;
+  const Case cases[] = {
+      {"an hour back, 5 s after", kHour, 5000, false},  {"an hour back, 29.999 s after", kHour, 29999, false},
+      {"an hour back, 30 s after", kHour, 30000, true}, {"10 s back, 20 s after", 10000, 20000, false},
+      {"10 s back, 35 s after", 10000, 35000, true},    {"not set back, 20 s after", 0, 20000, false},
+      {"not set back, 30 s after", 0, 30000, true},
+  };
+  for (const bool dumpFirst : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (dumpFirst ? ", from a dump" : ", from a load"));
+      truck->ResetLoadCount(true);
+      MoveTo(1000.0, 2000.0);
+      if (dumpFirst) {
+        ASSERT_TRUE(truck->SendEventLoadOn(false, true));
+        ASSERT_TRUE(truck->SendEventLoadOff(false, true));
+      } else {
+        ASSERT_TRUE(truck->SendEventLoadOn(false, false));
+      }
+      clock.Advance(1000);
+      clock.SetBack(c.setBack);
+      clock.Advance(c.after - 1000);
+      MoveTo(1000.0, 2200.0);
+      truck->SetCurrHaulDistance(200.0);
+      EXPECT_EQ(MayRecord(), c.allowed);
+      const bool recorded =
+          dumpFirst ? truck->SendEventLoadOn(false, false) : truck->SendEventLoadOff(false, false);
+      EXPECT_EQ(recorded, c.allowed);
+      EXPECT_EQ(truck->GetLoadCount(), dumpFirst && c.allowed ? 2 : 1);
+    }
   }
 }
 
