@@ -172,8 +172,12 @@ bool CGPS::SetGPSLogFilename()
     while (::FindNextFileW(find, &found));
     ::FindClose(find);
   }
-  m_strGPSLogFile.Format(L"%sOrvan2_GPSLog_%02d%02d%02d_%04d.dat", m_strRawCopyFolder.GetString(), now.wYear % 100,
-                         now.wMonth, now.wDay, existing);
+  // With earlier files of the day deleted, the count can name one still there: the session goes
+  // on to a number of its own, never into an earlier session's file.
+  do
+    m_strGPSLogFile.Format(L"%sOrvan2_GPSLog_%02d%02d%02d_%04d.dat", m_strRawCopyFolder.GetString(),
+                           now.wYear % 100, now.wMonth, now.wDay, existing++);
+  while (existing <= 9999 && ::GetFileAttributesW(m_strGPSLogFile) != INVALID_FILE_ATTRIBUTES);
   return true;
 }
 

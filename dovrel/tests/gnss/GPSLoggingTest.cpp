@@ -82,6 +82,34 @@ TEST_F(RawCopy, TheNextFileOfTheDayCountsThoseThere)
       << CStringA(gps->GPSLogFilename()).GetString();
 }
 
+TEST_F(RawCopy, AFileOfTheDayLeftAfterOthersWereDeletedIsNotWrittenInto)
+{
+  // Earlier files of the day deleted, so there are fewer than the highest number: the next
+  // session still starts a file of its own and leaves those there as they were.
+  const std::string stem = Today("Orvan2_GPSLog_%02d%02d%02d_");
+  const std::vector<std::vector<const char*>> cases = {{"0001"}, {"0000", "0002"}, {"0001", "0002"}};
+  for (const auto& numbers : cases) {
+    SCOPED_TRACE(numbers.size());
+    for (const auto& entry : fs::directory_iterator(folder))
+      fs::remove(entry.path());
+    for (const char* number : numbers)
+      std::ofstream(folder / (stem + number + ".dat")) << "earlier session " << number;
+    gps->LogFromGPS(false);
+    gps->LogFromGPS(true);
+    Feed("RE003new");
+    for (const char* number : numbers)
+      EXPECT_EQ(Read(folder / (stem + number + ".dat")), std::string("earlier session ") + number);
+    std::vector<std::string> fresh;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (Read(entry.path()) == "RE003new")
+        fresh.push_back(entry.path().filename().string());
+    EXPECT_EQ(fresh.size(), 1u) << "the session in a file of its own";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}),
+              static_cast<std::ptrdiff_t>(numbers.size() + 1));
+  }
+  gps->LogFromGPS(false);
+}
+
 TEST_F(RawCopy, MessagesOfTheSecondLinkAreCopiedWithTextLineEnds)
 {
   EXPECT_TRUE(gps->LogFromGPS(true));
