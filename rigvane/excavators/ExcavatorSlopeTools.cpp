@@ -301,11 +301,19 @@ bool CExcavator::ZeroToLaser(CWnd* parent)
   CQJ3Surface* surface = project ? project->CurrentSurface() : nullptr;
   double height = 0.0;
   CGeoPoint position;
-  CGeoPoint laser = m_points[LaserReceiverPoint];
+  // The receiver's point and the body frame of one pose: the event pass moves both under the
+  // machine lock.
+  CGeoPoint laser;
+  CGeo7PTrans body;
+  {
+    CSingleLock pass(&m_machineLock, TRUE);
+    laser = m_points[LaserReceiverPoint];
+    body = m_bodyTrans;
+  }
   if (!GetRawHobriskLaserHeight(height) || !laser.Ok3DGrid() || !sensor || !sensor->GetPosition(position) ||
       !position.Ok3DGrid() || !surface || surface->Type() != geosurf_Road)
     return false;
-  laser.GridTransform(m_bodyTrans);
+  laser.GridTransform(body);
   CGeoPoint fed(position.Northing(), position.Easting(),
                 position.Elevation() - laser.Elevation() + HobriskLaserOffsetPlumb());
   sensor->NewPosition(fed);

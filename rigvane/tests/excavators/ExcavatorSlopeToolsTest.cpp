@@ -15,10 +15,13 @@
 #include "tessam/road/GeoRoad.h"
 #include "tessam/road/GeoRoadIterator.h"
 #include "tessam/road/GeoTemplate.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace excavator_slope_tools_test {
@@ -230,6 +233,52 @@ TEST_F(SlopeTools, ZeroToLaserNeedsALaserStrikeAndPutsTheSensorsElevationAtTheRe
   CGeoPoint moved;
   ASSERT_TRUE(x.machine->PrimarySensor()->GetPosition(moved));
   EXPECT_NEAR(moved.Elevation(), sensor.Elevation() - laser.Elevation() + x.machine->HobriskLaserOffsetPlumb(), 1e-6);
+}
+
+// The zero-to-laser button is pressed on the UI thread while the event thread's passes move the
+// arm's points and the body frame it reads (the thread checker's run is the proof that they do
+// not meet). Without a receiver every press is refused.
+TEST_F(SlopeTools, ZeroToLaserPressedWhileTheEventThreadPosesTheArm)
+{
+  Request<CSingleSlopeDlg>(1)->m_dGrade = 0.0;
+  ASSERT_TRUE(End(1, IDOK));
+  MachineEventTiming timing;
+  timing.IdleTimeout = 1;
+  timing.SimulatorTimeout = 1;
+  timing.Min2DPassInterval = 0;
+  x.machine->SetEventTiming(timing);
+  x.machine->OpenComms();
+  ASSERT_TRUE(x.machine->EventThreadRunning());
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> presses{0}, zeroed{0};
+  std::thread ui([&] {
+    do {
+      if (x.machine->ZeroToLaser(nullptr))
+        ++zeroed;
+      ++presses;
+    } while (!stop);
+  });
+  double north = 1000.0;
+  for (int i = 0; i < 40; ++i) {
+    north += 0.25;
+    const int pressed = presses.load();
+    rigvanetest::MoveSimulator(*x.simulator, north, 2000.0, 100.0);
+    // The new position's pass has run and the button was pressed meanwhile.
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+          CGeoPoint p;
+          double bearing = 0.0;
+          x.machine->GetPositionAndBearing(p, bearing);
+          return p.Northing() == north && presses.load() > pressed;
+        },
+        rigvanetest::kPatience))
+        << "position " << i;
+  }
+  stop = true;
+  ui.join();
+  x.machine->ShutDownEventThread(false);
+  EXPECT_EQ(zeroed.load(), 0) << "no receiver, no laser height";
 }
 
 } // namespace excavator_slope_tools_test
