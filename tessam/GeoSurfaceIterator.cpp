@@ -204,8 +204,8 @@ double CGeoSurfaceIterator::AdditionalOffset() const
 
 void CGeoSurfaceIterator::SetReassessmentInterval(std::uint32_t interval)
 {
+  Guard lock(m_iteratorLock); // Set passes it into a new road child under the lock
   m_reassessmentInterval = interval;
-  Guard lock(m_iteratorLock);
   if (m_kind == geosurf_Road)
     static_cast<CGeoRoadIterator*>(m_child)->ForceStationReassessment(interval);
 }
@@ -235,8 +235,8 @@ void CGeoSurfaceIterator::EnableIsolatedSurfaceRegionOnly(bool enable)
 
 void CGeoSurfaceIterator::SetCalculationTolerance(double tolerance)
 {
+  Guard lock(m_iteratorLock); // the along-axis search reads it under the lock
   m_tolerance = tolerance;
-  Guard lock(m_iteratorLock);
   if (m_kind == geosurf_Road)
     static_cast<CGeoRoadIterator*>(m_child)->SetCalculationTolerance(tolerance);
 }

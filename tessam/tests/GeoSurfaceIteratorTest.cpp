@@ -9,6 +9,8 @@
 #include "tessam/GeoZGrid.h"
 
 #include <cmath>
+#include <functional>
+#include <latch>
 #include <memory>
 #include <numbers>
 #include <thread>
@@ -211,6 +213,64 @@ TEST(CGeoSurfaceIterator, ReadingTheOffsetNeverWaitsForAnEvaluation)
   reader.join();
   it.Unlock();
   EXPECT_DOUBLE_EQ(seen, 1.5);
+}
+
+// A setting changed on one thread while another thread evaluates with the same iterator, each
+// started at once and running many times over (the thread checker's run is the proof that they
+// do not meet); the evaluations answer as they do alone.
+TEST(CGeoSurfaceIterator, SettingsChangedWhileAnotherThreadEvaluates)
+{
+  auto* tin = new CGeoTIN;
+  const auto rising = [](double n, double) { return 10.0 + 0.1 * n; };
+  RectangleTIN(*tin, 0, 0, 100, 100, rising, 4);
+  CGeoSurface tilted(tin, geosurf_TIN);
+  std::vector<Held> held = EachKind();
+  CGeoSurface* road = held.back().surface.get();
+  ASSERT_EQ(road->Type(), geosurf_Road);
+
+  struct Case {
+    const char* name;
+    CGeoSurface* surface;
+    std::function<void(CGeoSurfaceIterator&, int)> set;
+    // One evaluation; whether it answered as alone.
+    std::function<bool(CGeoSurfaceIterator&)> evaluate;
+  };
+  const Case cases[] = {
+      {"tolerance against tilted intersections", &tilted,
+       [](CGeoSurfaceIterator& it, int i) { it.SetCalculationTolerance(i % 2 ? 0.001 : 0.0005); },
+       [](CGeoSurfaceIterator& it) {
+         // Tilted across the slope, the search walks along the axis until it is within tolerance.
+         CGeoPoint above(50, 50, 30), result;
+         double along = 0, across = 0;
+         it.Intersection(above, 0.0, 0.3, 0.0, result, along, across, geosurf_AlongAxis);
+         return std::fabs(result.Elevation() - (10.0 + 0.1 * result.Northing())) < 1e-6;
+       }},
+      {"reassessment interval against binding a road", road,
+       [](CGeoSurfaceIterator& it, int i) { it.SetReassessmentInterval(i % 2 ? 250u : 500u); },
+       [road](CGeoSurfaceIterator& it) {
+         it.Set(road);
+         CGeoPoint p(1050.0, 2000.0, 0);
+         return std::fabs(it.Elevation(p) - roadtest::StraightDesign(50.0, 0.0, kRise)) < 1e-6;
+       }},
+  };
+  constexpr int kRounds = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGeoSurfaceIterator it;
+    it.Set(c.surface);
+    std::latch start(2);
+    std::thread setter([&] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kRounds; ++i)
+        c.set(it, i);
+    });
+    int wrong = 0;
+    start.arrive_and_wait();
+    for (int i = 0; i < kRounds; ++i)
+      wrong += c.evaluate(it) ? 0 : 1;
+    setter.join();
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 class IteratorRegistry : public ScratchTest {};
