@@ -11,22 +11,24 @@
 #include "tessam/GeoZGrid.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/StringManager.h"
+#include "velmora/dialogs/OdbcBrowse.h"
 #include "velmora/resources/ProductionQueryResource.h"
 #include "velmora/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::gui {
 void UseHeadlessDisplay(int width, int height);
@@ -36,8 +38,10 @@ namespace production_query_test {
 
 namespace fs = std::filesystem;
 
-// The driver's folder, made once for the process before the driver manager first reads its
-// configuration, and removed at exit.
+// The driver's folder, registered for the process as it starts and removed at exit. The driver
+// manager takes the folder of its configuration from the environment once, at its first use in
+// the process, and keeps it: a folder named later is never read. So the folder is named before
+// any test runs, whichever test reaches the driver manager first and in whatever order they run.
 class OdbcScript {
 public:
   static OdbcScript& Instance()
@@ -47,15 +51,27 @@ public:
   }
   const fs::path& Folder() const { return m_folder; }
   // Each test scripts the driver in a folder of its own: nothing one test wrote can answer
-  // another's browse.
-  void Reset()
+  // another's browse. End removes it and gives the driver back the folder it had before.
+  void Begin()
   {
-    std::error_code ignored;
-    if (!m_script.empty())
-      fs::remove_all(m_script, ignored);
+    End();
+    const char* before = std::getenv("VELMORA_TEST_ODBC_DIR");
+    m_before = before ? std::optional<std::string>(before) : std::nullopt;
     m_script = m_folder / ("script-" + std::to_string(++m_scripts));
     fs::create_directories(m_script);
     ::setenv("VELMORA_TEST_ODBC_DIR", m_script.c_str(), 1);
+  }
+  void End()
+  {
+    if (m_script.empty())
+      return;
+    std::error_code ignored;
+    fs::remove_all(m_script, ignored);
+    m_script.clear();
+    if (m_before)
+      ::setenv("VELMORA_TEST_ODBC_DIR", m_before->c_str(), 1);
+    else
+      ::unsetenv("VELMORA_TEST_ODBC_DIR");
   }
   void Answer(const std::string& text)
   {
@@ -89,17 +105,21 @@ private:
     ::setenv("ODBCSYSINI", m_folder.c_str(), 1);
     ::setenv("ODBCINSTINI", "odbcinst.ini", 1);
     ::setenv("ODBCINI", (m_folder / "odbc.ini").c_str(), 1);
-    Reset();
   }
   ~OdbcScript()
   {
+    End();
     std::error_code ignored;
     fs::remove_all(m_folder, ignored);
   }
   fs::path m_folder;
   fs::path m_script;
+  std::optional<std::string> m_before;
   int m_scripts = 0;
 };
+
+// Made as the program starts, before the first test (see OdbcScript).
+const OdbcScript& g_odbcAtStart = OdbcScript::Instance();
 
 struct PqShown {
   std::wstring text;
@@ -189,7 +209,7 @@ class ProductionQuery : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    OdbcScript::Instance().Reset();
+    OdbcScript::Instance().Begin();
     files = std::make_unique<velmora::test::PrivateUserFiles>();
     fs::create_directories(files->Folder() / "work");
     app = std::make_unique<CWinAppEx>(TRUE);
@@ -212,7 +232,7 @@ protected:
     platform::gui::ResetInputState();
     app.reset();
     files.reset();
-    OdbcScript::Instance().Reset();
+    OdbcScript::Instance().End();
   }
 
   // A record as the command hands it over.
@@ -648,6 +668,18 @@ TEST(ProductionQueryBrowse, TypedValuesCannotAddOrChangeAttributesOfTheConnectio
   EXPECT_EQ(CProductionDataOptionsDlg::DropDownRows(0), 1);
   EXPECT_EQ(CProductionDataOptionsDlg::DropDownRows(3), 3);
   EXPECT_EQ(CProductionDataOptionsDlg::DropDownRows(10), 7);
+}
+
+// A browse for a driver the driver manager does not know runs and fails with no answer; it is
+// made outside the data options fixture, so the driver manager is in use before or after the
+// fixture's tests depending on the order they run in.
+TEST(ProductionQueryBrowse, ABrowseForADriverNobodyRegisteredGivesNoAnswer)
+{
+  const velmora::odbc::BrowseAnswer answer =
+      velmora::odbc::BrowseConnect(u"Driver={Unregistered Test Driver}", false, 1024);
+  EXPECT_TRUE(answer.ran);
+  EXPECT_EQ(answer.lastReturnCode, -1) << "SQL_ERROR";
+  EXPECT_TRUE(answer.output.empty());
 }
 
 TEST_F(ProductionQuery, TheServerListHoldsLocalOnceWithTheBrowsedServersAndIsBrowsedOnce)
