@@ -859,7 +859,9 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags)
   struct stat dst;
   const bool targetExists = ::lstat(to.c_str(), &dst) == 0;
   const bool sameFile = targetExists && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino;
-  if (targetExists && !sameFile && (!replace || S_ISDIR(dst.st_mode))) {
+  // A folder or a read-only file is never replaced, as a copy replaces neither.
+  if (targetExists && !sameFile &&
+      (!replace || S_ISDIR(dst.st_mode) || (S_ISREG(dst.st_mode) && !(dst.st_mode & S_IWUSR)))) {
     SetLastError(replace ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS);
     return FALSE;
   }

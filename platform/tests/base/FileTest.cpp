@@ -417,6 +417,53 @@ TEST_F(FileTest, MoveCopyAndFoldersReportWindowsErrors)
   EXPECT_TRUE(RemoveDirectoryW(W("SUB").c_str()));
 }
 
+// A move that may replace its target still replaces no read-only file, as a copy does not: the
+// file stays as it was and the file that would have replaced it stays where it was. A writable
+// target is replaced, and a read-only file may itself be moved onto another.
+TEST_F(FileTest, AMoveReplacesNoReadOnlyTarget)
+{
+  const struct {
+    const char* what;
+    bool targetReadOnly;
+    bool sourceReadOnly;
+    bool replaced;
+  } cases[] = {
+      {"read-only target", true, false, false},
+      {"read-only target and source", true, true, false},
+      {"writable target", false, false, true},
+      {"read-only source", false, true, true},
+  };
+  for (const auto& c : cases) {
+    Write("new.txt", "new");
+    Write("old.txt", "old");
+    ASSERT_TRUE(SetFileAttributesW(W("new.txt").c_str(),
+                                   c.sourceReadOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(SetFileAttributesW(W("old.txt").c_str(),
+                                   c.targetReadOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL));
+    SetLastError(0);
+    EXPECT_EQ(MoveFileExW(W("new.txt").c_str(), W("old.txt").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE,
+              c.replaced)
+        << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.replaced ? 0 : ERROR_ACCESS_DENIED)) << c.what;
+    EXPECT_EQ(Read("old.txt"), c.replaced ? "new" : "old") << c.what;
+    EXPECT_EQ(fs::exists(L("new.txt")), !c.replaced) << c.what;
+    const bool readOnlyAfter = c.replaced ? c.sourceReadOnly : c.targetReadOnly;
+    EXPECT_EQ(GetFileAttributesW(W("old.txt").c_str()),
+              static_cast<DWORD>(readOnlyAfter ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL))
+        << c.what;
+    for (const char* name : {"new.txt", "old.txt"}) {
+      SetFileAttributesW(W(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+      fs::remove(L(name));
+    }
+  }
+  // A read-only file moved onto itself under another case of its name replaces nothing.
+  Write("self.txt", "self");
+  ASSERT_TRUE(SetFileAttributesW(W("self.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(MoveFileExW(W("self.txt").c_str(), W("SELF.TXT").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(Read("self.txt"), "self");
+  SetFileAttributesW(W("self.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // A copy over an existing file that cannot be written whole (a full disk, a file size limit)
 // fails and leaves the file that was there as it was, not cut short or removed.
 TEST_F(FileTest, ACopyCutShortKeepsTheFileItWouldReplace)
