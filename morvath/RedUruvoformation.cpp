@@ -242,9 +242,10 @@ void CRedUruvoformation::ScanPoints()
   const bool projected = IsProjectionUsed() != 0;
   for (size_t i = 0; i < m_points.size(); ++i) {
     morvath_CalibrationPoint& p = m_points[i];
+    // An excluded point takes no part, but its residuals too belong to the last solution only.
+    p.hResidual = p.vResidual = GEO_UNSET;
     if (p.flags & CALPT_EXCLUDED)
       continue;
-    p.hResidual = p.vResidual = GEO_UNSET;
     if (p.wgs84.lat == GEO_UNSET || p.wgs84.lon == GEO_UNSET || p.wgs84.height == GEO_UNSET)
       p.flags &= ~CALPT_HAS_WGS84;
     // Without a projection a point is placed on the plane from its WGS84 position alone; one

@@ -335,6 +335,59 @@ TEST(RedUruvoformation, ExcludedPointGetsResidualsButDoesNotMoveTheSolution)
   EXPECT_LT(t.MaxEasting(), points[4].local.east);
 }
 
+// The point list shows an excluded point's residuals as they are stored in the point: once the
+// solution they were measured against is gone (no point left in use, or the points in use solve
+// nothing), they must be gone too, as those of the points in use are.
+TEST(RedUruvoformation, AnExcludedPointKeepsNoResidualsWhenThereIsNoSolution)
+{
+  struct Case {
+    const char* label;
+    void (*change)(CRedUruvoformation&);
+  };
+  const std::vector<Case> cases = {
+      {"no point in use",
+       [](CRedUruvoformation& t) {
+         for (int i = 0; i < 4; ++i) {
+           morvath_CalibrationPoint p = *t.NthPoint(i);
+           p.flags &= ~kHV;
+           morvath_Error error = morvath_NoMemory;
+           t.SetNthPoint(i, &p, &error);
+         }
+       }},
+      {"the points in use solve nothing",
+       [](CRedUruvoformation& t) {
+         morvath_Error error = morvath_NoMemory;
+         t.DeleteNthPoint(3, &error);
+         t.DeleteNthPoint(2, &error);
+         morvath_CalibrationPoint p = *t.NthPoint(1);
+         p.wgs84 = t.NthPoint(0)->wgs84;
+         error = morvath_NoMemory;
+         EXPECT_EQ(t.SetNthPoint(1, &p, &error), 0);
+         EXPECT_EQ(error, morvath_NoSolution);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto points = SimilarPoints({1.0, 0.2, 0, 0}, 0.0, kHV);
+    points[4].local.north += 3.0;
+    points[4].flags |= CALPT_EXCLUDED;
+    CRedUruvoformation t;
+    AddAll(t, points);
+    const int excluded = t.NumberOfPoints() - 1;
+    ASSERT_GT(t.NthPoint(excluded)->hResidual, 2.9);
+    ASSERT_NE(t.NthPoint(excluded)->vResidual, GEO_UNSET);
+    c.change(t);
+    ASSERT_EQ(t.IsCalibrated(), 0);
+    const int last = t.NumberOfPoints() - 1;
+    ASSERT_TRUE(t.NthPoint(last)->flags & CALPT_EXCLUDED);
+    EXPECT_EQ(t.NthPoint(last)->hResidual, GEO_UNSET);
+    EXPECT_EQ(t.NthPoint(last)->vResidual, GEO_UNSET);
+    EXPECT_EQ(t.NthHResidual(last), GEO_UNSET);
+    for (int i = 0; i < last; ++i)
+      EXPECT_EQ(t.NthPoint(i)->hResidual, GEO_UNSET) << i;
+  }
+}
+
 TEST(RedUruvoformation, ExtentsAreZeroWithoutAnyCoordinate)
 {
   auto points = SimilarPoints({1, 0, 0, 0}, 0.0, CALPT_VERTICAL);
