@@ -27,6 +27,10 @@ CControlPointsSheet::CControlPointsSheet(CQJ3File& project, CQuantityUnits* unit
   if (!units)
     units = CQuantityUnits::Instance();
   m_working->SetGeoidFolder(geoidFolder);
+  // Assignment keeps the target's own reference frame (the project relies on it when it takes a
+  // transformation read from a file), so the copy is put in the project's frame first and then
+  // solves as the project does: half a turn for a document whose northing is X.
+  m_working->SetReferenceFrameRotation(project.Transformation().ReferenceFrameRotation());
   *m_working = project.Transformation();
   g_workingTransform = m_working.get();
   m_psh.dwFlags |= PSH_NOAPPLYNOW;

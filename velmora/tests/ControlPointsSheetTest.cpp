@@ -24,10 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -512,6 +513,40 @@ TEST_F(ControlPointsSheet, TheLocalizationShowsTheComputedAdjustmentsOrLeavesThe
     sheet.PressButton(PSBTN_CANCEL);
     sheet.DestroyWindow();
   }
+}
+
+// A document whose northing is X turns its calibration's reference frame by half a turn. The
+// sheet's working copy must solve in that frame too, or the page shows a rotation half a turn
+// away from the one the project converts with.
+TEST_F(ControlPointsSheet, TheLocalizationShowsTheRotationOfTheProjectsReferenceFrame)
+{
+  for (const int points : {3, 1})
+    for (const double frame : {0.0, std::numbers::pi}) {
+      SCOPED_TRACE(testing::Message() << points << " points, frame rotation " << frame);
+      CQJ3File project;
+      jp_Calvoro::CStdTransform& own = project.Transformation();
+      own.SetReferenceFrameRotation(frame);
+      velmora::test::CalibrateAround52North(own, L"F");
+      morvath_Error error{};
+      while (own.NumberOfPoints() > points)
+        ASSERT_EQ(own.DeleteNthPoint(own.NumberOfPoints() - 1, &error), 1);
+      ASSERT_EQ(own.IsCalibrated(), 1);
+      CControlPointsSheet sheet(project, Units(), L"");
+      EXPECT_EQ(sheet.Working().ReferenceFrameRotation(), frame);
+      ASSERT_TRUE(sheet.Create());
+      ASSERT_TRUE(sheet.SetActivePage(&sheet.m_localization));
+      EXPECT_NEAR(std::remainder(sheet.m_localization.m_rotation.m_value - own.HorizontalRotation(),
+                                 2 * std::numbers::pi),
+                  0.0, 1e-9);
+      const geo_llh inside{52.002 * kDeg, 5.002 * kDeg, 45.0};
+      geo_nee expected{}, shown{};
+      ASSERT_EQ(own.Forward(inside, expected), 1);
+      ASSERT_EQ(sheet.Working().Forward(inside, shown), 1);
+      EXPECT_NEAR(shown.north, expected.north, 1e-6);
+      EXPECT_NEAR(shown.east, expected.east, 1e-6);
+      sheet.PressButton(PSBTN_CANCEL);
+      sheet.DestroyWindow();
+    }
 }
 
 // ----- "Control points" ----------------------------------------------------------------------------
