@@ -875,6 +875,11 @@ void CRedUruvoformation::SetReferenceFrameRotation(double radians)
   const auto hold = Hold();
   m_refFrameRotation = radians;
   m_refFrame.Set({OriginNorth(), OriginEast(), 0.0}, 0.0, 0.0, radians, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+  // A solution made in the frame before would otherwise be applied in the turned one.
+  if (!m_points.empty()) {
+    morvath_Error ignored = morvath_NoMemory;
+    Recompute(&ignored);
+  }
 }
 
 int CRedUruvoformation::SetUseProjection(int use)

@@ -642,3 +642,40 @@ TEST(RedUruvoformation, APointWithoutItsWgs84PositionTakesNoPartWithoutAProjecti
   geo_nee grid{};
   EXPECT_EQ(alone.Forward(SitePositions()[0], grid), 0);
 }
+
+// A document turns the reference frame of a calibration it has read (half a turn when its
+// northing is X): the calibration must then solve in the turned frame, exactly as one whose frame
+// was turned before its points came, and not apply the solution of the frame before.
+TEST(RedUruvoformation, TurningTheFrameOfACalibrationSolvesItInTheTurnedFrame)
+{
+  for (const size_t count : {5u, 2u}) {
+    for (const double rotation : {kPi, 0.01}) {
+      SCOPED_TRACE(testing::Message() << count << " points, frame rotation " << rotation);
+      const auto points = SimilarPoints({1.0, 0.2, 0, 0}, 0.0, kHV, count);
+      CRedUruvoformation reference;
+      reference.SetReferenceFrameRotation(rotation);
+      AddAll(reference, points);
+      CRedUruvoformation t;
+      AddAll(t, points);
+      ASSERT_EQ(t.IsCalibrated(), 1);
+      t.SetReferenceFrameRotation(rotation);
+      EXPECT_EQ(t.ReferenceFrameRotation(), rotation);
+      ASSERT_EQ(t.IsCalibrated(), 1);
+      EXPECT_NEAR(t.HorizontalRotation(), reference.HorizontalRotation(), 1e-12);
+      EXPECT_LT(t.MaxHResidual(), 0.01);
+      std::vector<geo_llh> positions(SitePositions().begin(),
+                                     SitePositions().begin() + static_cast<long>(count));
+      positions.push_back({47.3800 * kDeg, 8.5300 * kDeg, 430.0});
+      for (const geo_llh& at : positions) {
+        geo_nee grid{}, expected{};
+        ASSERT_EQ(t.Forward(at, grid), 1);
+        ASSERT_EQ(reference.Forward(at, expected), 1);
+        EXPECT_NEAR(grid.north, expected.north, 1e-6);
+        EXPECT_NEAR(grid.east, expected.east, 1e-6);
+        geo_llh back{};
+        ASSERT_EQ(t.Reverse(expected, back), 1);
+        EXPECT_LT(GroundDistance(back, at), 1e-4);
+      }
+    }
+  }
+}
