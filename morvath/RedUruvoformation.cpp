@@ -498,10 +498,14 @@ int CRedUruvoformation::ComputeHorizontal(const geo_nee& origin, morvath_Error* 
       return 0;
   }
   geo_nee about = origin;
-  if (m_horizontalIndex.size() < 3 && IsProjectionUsed()) {
-    // The plane is centred on the points, a projection's grid is not: fewer than three points
-    // solve no shift, so the adjustment turns about the points' mean grid position and moves it
-    // onto their mean local position (the shift then holds whatever the rotation).
+  const size_t used = m_horizontalIndex.size();
+  if (used == 2 || (used < 3 && IsProjectionUsed())) {
+    // Fewer than three points solve no shift, so the adjustment turns about the points' mean grid
+    // position and moves it onto their mean local position (the shift then holds whatever the
+    // rotation). A projection's grid is not centred on the points; the plane is centred on their
+    // mean WGS84 position, and two points' plane positions do not average exactly to that centre
+    // (millimetres for points a few hundred metres apart). A single point on the plane is its
+    // centre.
     double sourceN = 0.0, sourceE = 0.0, targetN = 0.0, targetE = 0.0;
     int count = 0;
     for (int i : m_horizontalIndex) {

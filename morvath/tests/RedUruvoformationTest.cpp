@@ -218,9 +218,9 @@ TEST(RedUruvoformation, TwoPointsGiveScaleRatioAndBearingDifference)
   ASSERT_EQ(t.IsCalibrated(), 1);
   EXPECT_NEAR(t.HorizontalScale(), 1.25, 1e-9);
   EXPECT_NEAR(t.HorizontalRotation(), 0.5, 1e-9);
-  // Without a solved shift the plane's curvature leaves the two points an equal small residual.
+  // Two points fix a similarity exactly: neither keeps a residual.
   EXPECT_NEAR(t.NthHResidual(0), t.NthHResidual(1), 1e-9);
-  EXPECT_LT(t.MaxHResidual(), 0.01);
+  EXPECT_LT(t.MaxHResidual(), 1e-6);
 }
 
 TEST(RedUruvoformation, CoincidentPointsFailWithNoSolutionInsteadOfDividingByZero)

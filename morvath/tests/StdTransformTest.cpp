@@ -667,3 +667,53 @@ TEST(StdTransform, APointWithoutAHeightTakesNoPartInTheVerticalSolution)
     }
   }
 }
+
+// Two points and a similarity (shift, turn, scale) are four equations for four unknowns: the
+// calibration must put both points exactly onto their local coordinates, on the plane about the
+// points as on a projection, whatever the reference frame and whatever scale the site needs.
+TEST(StdTransform, TwoPointsFallExactlyOnTheirLocalCoordinates)
+{
+  CStdTransform plain;
+  UseUtm32(plain);
+  for (const bool projection : {false, true}) {
+    for (const double frame : {0.0, 0.01, std::numbers::pi}) {
+      for (const double scale : {1.0, 1.0004}) {
+        SCOPED_TRACE(testing::Message() << (projection ? "projection" : "plane") << ", frame rotation "
+                                        << frame << ", scale " << scale);
+        CStdTransform t;
+        if (projection)
+          UseUtm32(t);
+        t.SetReferenceFrameRotation(frame);
+        // The two points lie about 345 m apart; their local coordinates are the grid turned by
+        // 0.2 rad, scaled and moved well away from it.
+        const double c = std::cos(0.2), s = std::sin(0.2);
+        for (size_t i = 0; i < 2; ++i) {
+          geo_nee grid{};
+          ASSERT_EQ(plain.Forward(SitePositions()[i], grid), 1);
+          morvath_CalibrationPoint p{};
+          p.name[0] = static_cast<wchar_t>(L'A' + i);
+          p.wgs84 = SitePositions()[i];
+          p.local = {scale * (-s * grid.east + c * grid.north) - 4000000.0,
+                     scale * (c * grid.east + s * grid.north) - 1500000.0, grid.elev - 380.0};
+          p.alternate = p.projected = {GEO_UNSET, GEO_UNSET, GEO_UNSET};
+          p.flags = CALPT_HORIZONTAL | CALPT_VERTICAL | CALPT_HAS_WGS84;
+          morvath_Error error = morvath_NoMemory;
+          ASSERT_EQ(t.AddPoint(&p, &error), 1);
+        }
+        ASSERT_EQ(t.IsCalibrated(), 1);
+        EXPECT_LT(t.MaxHResidual(), 1e-6);
+        for (int i = 0; i < 2; ++i) {
+          const morvath_CalibrationPoint& p = *t.NthPoint(i);
+          geo_nee grid{};
+          ASSERT_EQ(t.Forward(p.wgs84, grid), 1);
+          EXPECT_NEAR(grid.north, p.local.north, 1e-6) << i;
+          EXPECT_NEAR(grid.east, p.local.east, 1e-6) << i;
+          geo_llh back{};
+          ASSERT_EQ(t.Reverse(p.local, back), 1);
+          EXPECT_NEAR(back.lat, p.wgs84.lat, 1e-12) << i;
+          EXPECT_NEAR(back.lon, p.wgs84.lon, 1e-12) << i;
+        }
+      }
+    }
+  }
+}
