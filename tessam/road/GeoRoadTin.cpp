@@ -103,6 +103,10 @@ void CGeoRoadIterator::GenerateTinFixedInterval(CGeoTIN* tin, double interval, g
 {
   if (!m_road || !tin || !m_road->IsAUsefulSurface())
     return;
+  // A step finer than the calculation tolerance cannot be sampled: its points merge into one
+  // another, and one too small to move the station on never ends the walk.
+  if (interval > 0.0 && interval < kFixedCalcTolerance)
+    return;
   CGeoSurfaceImpl::AutoLock lock(*m_road);
   tin->Reset();
   if (progress)

@@ -12,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace roadtest;
@@ -262,6 +267,33 @@ TEST(RoadTin, AFixedIntervalSamplesEveryInterval)
   for (std::size_t i = 0; i < stations.size(); ++i)
     EXPECT_NEAR(stations[i], 10.0 * static_cast<double>(i), 1e-6);
   EXPECT_LT(largestDifference(road, tin, 3.49, 500), 1e-8);
+}
+
+TEST(RoadTin, AFixedIntervalFinerThanTheToleranceMakesNoTin)
+{
+  // A step that leaves the station where it was (or all but) would walk the road for ever; the
+  // work runs on a thread of its own so that such a walk fails the test instead of hanging it.
+  struct Run {
+    CGeoRoad road;
+    CGeoTIN tin;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  for (double interval : {1e-300, 1e-12, 0.0005}) {
+    auto run = std::make_shared<Run>();
+    StraightRoad(run->road, 100.0, 0.01);
+    std::thread([run, interval] {
+      CGeoRoadIterator it(&run->road);
+      it.GenerateTinFixedInterval(&run->tin, interval, nullptr, nullptr);
+      std::lock_guard<std::mutex> hold(run->lock);
+      run->done = true;
+      run->changed.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> hold(run->lock);
+    ASSERT_TRUE(run->changed.wait_for(hold, std::chrono::seconds(60), [&] { return run->done; })) << interval;
+    EXPECT_EQ(run->tin.NumberOfPoints(), 0u) << interval;
+  }
 }
 
 TEST(RoadTin, SmallOffsetsAreAdjustedByOneRule)
