@@ -53,6 +53,39 @@ int ObjectCount(const CIEDataset& dataset)
   return low;
 }
 
+// Metres per drawing unit for a $INSUNITS length the job's distance unit has no name for; 1 for
+// metres, feet and US survey feet (which the job unit converts), no unit, and the astronomical
+// units no site drawing is in.
+double MetresPerInsUnit(int code)
+{
+  // Inches, miles, millimetres, centimetres, kilometres, microinches, mils, yards, angstroms,
+  // nanometres, microns, decimetres, decametres, hectometres, and the US survey inch, yard, mile.
+  static constexpr struct {
+    int code;
+    double metres;
+  } kUnits[] = {{1, 0.0254},
+                {3, 1609.344},
+                {4, 0.001},
+                {5, 0.01},
+                {7, 1000.0},
+                {8, 0.0254e-6},
+                {9, 0.0254e-3},
+                {10, 0.9144},
+                {11, 1e-10},
+                {12, 1e-9},
+                {13, 1e-6},
+                {14, 0.1},
+                {15, 10.0},
+                {16, 100.0},
+                {22, 100.0 / 3937.0},
+                {23, 3600.0 / 3937.0},
+                {24, 6336000.0 / 3937.0}};
+  for (const auto& unit : kUnits)
+    if (unit.code == code)
+      return unit.metres;
+  return 1.0;
+}
+
 } // namespace
 
 // The attributes of one insertion: three parallel lists.
@@ -189,9 +222,9 @@ bool CDXFImporter::ReadHeader(TDXFGroup& group)
     if (group.nValue == 0)
       continue;
     TIEJobInfo info = m_pData->GetCopyOfJobInfo();
-    info.SetDistUnits(group.nValue == 2 ? DIST_US_FEET : DIST_METERS);
+    info.SetDistUnits(group.nValue == 2 || group.nValue == 21 ? DIST_US_FEET : DIST_METERS);
     m_pData->SetJobInfo(info);
-    m_dUnitFactor = group.nValue == 1 ? 0.0254 : group.nValue == 4 ? 0.001 : group.nValue == 5 ? 0.01 : 1.0;
+    m_dUnitFactor = MetresPerInsUnit(group.nValue);
   }
 }
 

@@ -32,8 +32,8 @@ public:
   CDXFReader& Reader() { return *m_pReader; }
   CIEData& Data() { return *m_pData; }
   const CIEData& Data() const { return *m_pData; }
-  // Metres per drawing unit for the $INSUNITS units the job's distance unit lacks (inches,
-  // millimetres, centimetres); 1 for the others, which the job's distance unit converts.
+  // Metres per drawing unit for the $INSUNITS lengths the job's distance unit lacks (inches,
+  // miles, yards, the metric multiples and fractions of the metre); 1 for the others.
   double UnitFactor() const { return m_dUnitFactor; }
   const CIEAutoCADUtils& AutoCADUtils() const { return m_AutoCADUtils; }
 

@@ -106,6 +106,60 @@ TEST(DXFImporter, HeaderUnitsOfInchesMillimetresAndCentimetresScaleTheDrawingToM
   }
 }
 
+// The other lengths a drawing may give as its unit come in metres too, and US survey feet as the
+// job's US feet; a unit beyond any site (gigametres and up) and one not in the list stay as read.
+TEST(DXFImporter, HeaderUnitsOfOtherLengthsScaleTheDrawingToMetres)
+{
+  const struct {
+    const char* value;
+    EDIST_UNITS unit;
+    double meters; // per drawing unit
+  } cases[] = {
+      {"3", DIST_METERS, 1609.344},            // miles
+      {"7", DIST_METERS, 1000.0},              // kilometres
+      {"8", DIST_METERS, 2.54e-8},             // microinches
+      {"9", DIST_METERS, 2.54e-5},             // mils
+      {"10", DIST_METERS, 0.9144},             // yards
+      {"11", DIST_METERS, 1e-10},              // angstroms
+      {"12", DIST_METERS, 1e-9},               // nanometres
+      {"13", DIST_METERS, 1e-6},               // microns
+      {"14", DIST_METERS, 0.1},                // decimetres
+      {"15", DIST_METERS, 10.0},               // decametres
+      {"16", DIST_METERS, 100.0},              // hectometres
+      {"17", DIST_METERS, 1.0},                // gigametres
+      {"20", DIST_METERS, 1.0},                // parsecs
+      {"21", DIST_US_FEET, 1200.0 / 3937.0},   // US survey feet
+      {"22", DIST_METERS, 100.0 / 3937.0},     // US survey inches
+      {"23", DIST_METERS, 3600.0 / 3937.0},    // US survey yards
+      {"24", DIST_METERS, 6336000.0 / 3937.0}, // US survey miles
+      {"99", DIST_METERS, 1.0},                // no such unit
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const double f = c.meters;
+    DxfRun run(Entities({"0|POINT", "10|1000", "20|2000", "30|300", "0|LINE", "10|1", "20|2", "30|3", "11|4",
+                         "21|5", "31|6", "0|CIRCLE", "10|0", "20|0", "40|250"},
+                        {"0|SECTION", "2|HEADER", "9|$INSUNITS", std::string("70|") + c.value, "0|ENDSEC"}),
+               DIST_INT_FEET);
+    ASSERT_EQ(run.result, IER_OK);
+    EXPECT_EQ(run.data.GetJobInfo().GetDistUnits(), c.unit);
+    const auto* point = run.At<CIEDesignPoint>(0);
+    ASSERT_NE(point, nullptr);
+    EXPECT_NEAR(point->GetStation().x, 2000.0 * f, 1e-12 * f);
+    EXPECT_NEAR(point->GetStation().y, 1000.0 * f, 1e-12 * f);
+    EXPECT_NEAR(point->GetStation().z, 300.0 * f, 1e-12 * f);
+    const auto* line = run.At<CIEPolyLine>(1);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNumberOfStations(), 2);
+    EXPECT_NEAR(line->GetStation(1).x, 5.0 * f, 1e-12 * f);
+    EXPECT_NEAR(line->GetStation(1).y, 4.0 * f, 1e-12 * f);
+    EXPECT_NEAR(line->GetStation(1).z, 6.0 * f, 1e-12 * f);
+    const auto* circle = run.At<CIEArc>(2);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->GetData(CIEArc::ARC_RADIUS), 250.0 * f, 1e-12 * f);
+  }
+}
+
 TEST(DXFImporter, LayerTableEntriesBecomeLayers)
 {
   DxfRun run(Dxf(kLayerTable) + Dxf({"0|EOF"}));
