@@ -11,7 +11,9 @@
 #include "ravenda/Importers/LandXMLImporter.h"
 #include "ravenda/Importers/LandXMLText.h"
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -260,6 +262,18 @@ bool CLandXMLImporter::ReadCrossSectSurf(CIERoadTemplate* roadTemplate, Text& le
 
 bool CLandXMLImporter::ReadDesignCrossSectSurf(CIERoadTemplate* roadTemplate, bool bothSides)
 {
+  // A point is an offset and an elevation, or in the slope form a slope (a ratio, in no unit) and
+  // an offset: such a point lies at that slope outward from the section's centreline point, so
+  // its height waits until the whole section is read.
+  struct Point {
+    CIECodeDescription* description;
+    double offset;
+    double value; // the height, or the slope
+    bool slope;
+  };
+  std::vector<Point> points;
+  double centre = 0.0;
+  bool centreMet = false;
   Token token;
   while (Next(token) && token.tag != L"/DesignCrossSectSurf") {
     if (token.tag != L"CrossSectPnt" || !token.text.IsEmpty())
@@ -267,18 +281,32 @@ bool CLandXMLImporter::ReadDesignCrossSectSurf(CIERoadTemplate* roadTemplate, bo
     Text code = Attr(token.attributes, L"code");
     if (code.IsEmpty())
       code = Attr(token.attributes, L"name");
+    const Text format = Attr(token.attributes, L"dataFormat");
+    const bool slope = !format.IsEmpty() && format != L"Offset Elevation";
     CIEPosition3D point;
-    // Offset and elevation: the height second.
-    if (!ReadPointText(point, Text(), true, nullptr, 1))
+    // Offset and elevation: the height second; slope and offset: the offset second.
+    if (!ReadPointText(point, Text(), !slope, nullptr, 1))
       continue;
     CIECodeDescription* description = code.IsEmpty() ? nullptr : DictionaryCode(*m_pData, code);
-    if (point.x == 0.0 && bothSides) {
-      CIETemplateSegment* twin = NewSegment(kTwinOffset, point.y);
-      twin->SetCodeDescription(description);
+    if (slope) {
+      points.push_back({description, ToMeters(point.y), point.x, true});
+      continue;
+    }
+    if (!centreMet && std::fabs(point.x) <= 1e-4) {
+      centre = point.y;
+      centreMet = true;
+    }
+    points.push_back({description, point.x, point.y, false});
+  }
+  for (const Point& p : points) {
+    const double height = p.slope ? centre + std::fabs(p.offset) * p.value : p.value;
+    if (p.offset == 0.0 && bothSides) {
+      CIETemplateSegment* twin = NewSegment(kTwinOffset, height);
+      twin->SetCodeDescription(p.description);
       roadTemplate->AddSegment(twin);
     }
-    CIETemplateSegment* segment = NewSegment(point.x, point.y);
-    segment->SetCodeDescription(description);
+    CIETemplateSegment* segment = NewSegment(p.offset, height);
+    segment->SetCodeDescription(p.description);
     roadTemplate->AddSegment(segment);
   }
   return true;

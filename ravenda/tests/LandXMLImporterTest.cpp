@@ -1293,6 +1293,60 @@ TEST(LandXMLImporter, HeightsFollowTheHeightUnitAndThePlanTheLinearUnit)
   }
 }
 
+// A design cross-section point in the slope form gives a slope (a ratio, the same in every unit)
+// and an offset: it lies that slope outward from the section's centreline point, wherever in the
+// list that point stands.
+TEST(LandXMLImporter, DesignSectionSlopePointsLieAtTheirSlopeFromTheCentreline)
+{
+  constexpr double foot = 0.3048;
+  const std::string right = "<DesignCrossSectSurf name=\"D\" side=\"right\">"
+                            "<CrossSectPnt code=\"CL\" dataFormat=\"Offset Elevation\">0 100</CrossSectPnt>"
+                            "<CrossSectPnt code=\"EP\" dataFormat=\"Slope\">-0.02 3.5</CrossSectPnt>"
+                            "<CrossSectPnt code=\"SH\">5 99.8</CrossSectPnt></DesignCrossSectSurf>";
+  const std::string both =
+      "<DesignCrossSectSurf name=\"D\">"
+      "<CrossSectPnt dataFormat=\"Slope\">0.04 -2.5</CrossSectPnt>"
+      "<CrossSectPnt>0 100</CrossSectPnt>"
+      "<CrossSectPnt dataFormat=\"Slope\">-0.02 3.5</CrossSectPnt></DesignCrossSectSurf>";
+  const struct {
+    const char* what;
+    std::string units;
+    std::string surface;
+    double l;                                                     // metres per file unit
+    std::vector<std::vector<std::pair<double, double>>> segments; // per cross-section, in file units
+  } cases[] = {
+      {"right, metres", "", right, 1.0, {{{0.0, 100.0}, {3.5, 99.93}, {5.0, 99.8}}}},
+      {"right, feet",
+       "<Units><Imperial linearUnit=\"foot\"/></Units>\r\n",
+       right,
+       foot,
+       {{{0.0, 100.0}, {3.5, 99.93}, {5.0, 99.8}}}},
+      {"both, slope before the centre",
+       "",
+       both,
+       1.0,
+       {{{0.00001, 100.0}, {2.5, 100.1}}, {{0.0, 100.0}, {3.5, 99.93}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LandXMLRun run(Doc(CrossSects(Section("10", c.surface)), c.units));
+    ASSERT_EQ(run.result, IER_OK);
+    const CIECrossSectionSet* set = SetOf(run);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetNumberOfCrossSections(), static_cast<int>(c.segments.size()));
+    for (int i = 0; i < set->GetNumberOfCrossSections(); ++i) {
+      SCOPED_TRACE(i);
+      const auto segments = Segments(set->GetCrossSectionAt(i)->GetRoadTemplateAt(0));
+      const auto& expected = c.segments[static_cast<std::size_t>(i)];
+      ASSERT_EQ(segments.size(), expected.size());
+      for (std::size_t k = 0; k < segments.size(); ++k) {
+        EXPECT_NEAR(segments[k].first, expected[k].first * c.l, 1e-9);
+        EXPECT_NEAR(segments[k].second, expected[k].second * c.l, 1e-9);
+      }
+    }
+  }
+}
+
 TEST(LandXMLImporter, Utf16DocumentsAreRead)
 {
   const std::wstring text = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<LandXML>\r\n<CgPoints name=\"Gr\u00F8nn\">"
