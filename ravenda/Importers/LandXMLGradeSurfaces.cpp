@@ -371,7 +371,10 @@ void CLandXMLImporter::BuildZoneTemplates(CIEAlignment* alignment, CIECrossSecti
       }
       auto* segment = new CIETemplateSegment();
       segment->SetData(CIETemplateSegment::TS_OFFSET, ToMeters(entry.dWidth));
-      segment->SetData(CIETemplateSegment::TS_HEIGHT, entry.dVertValue);
+      // A zone's vertical value is a height in the file's height unit unless it is a slope,
+      // which is a ratio and kept as given.
+      segment->SetData(CIETemplateSegment::TS_HEIGHT,
+                       entry.nVertType == 0 ? entry.dVertValue : HeightToMeters(entry.dVertValue));
       roadTemplate->AddSegment(segment);
       if (entry.dCutSlope != 0.0)
         roadTemplate->SetData(CIERoadTemplate::CS_CUT_SLOPE, entry.dCutSlope);

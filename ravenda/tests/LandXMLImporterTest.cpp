@@ -1184,6 +1184,45 @@ TEST(LandXMLImporter, ZoneValuesAreInterpolatedAtOtherZonesStations)
   EXPECT_EQ(half->GetData(CIERoadTemplate::CS_FILL_SLOPE), 3.0);
 }
 
+// A zone's vertical value given as a height is a length in the file's height unit, as its width
+// is in the linear unit; one given as a slope is a ratio and stays as written.
+TEST(LandXMLImporter, ZoneHeightsFollowTheHeightUnitAndSlopesStayAsWritten)
+{
+  const struct {
+    const char* what;
+    std::string units;
+    const char* vertType;
+    double width;  // metres
+    double height; // the template's height value
+  } cases[] = {
+      {"height, metres", "", "height", 3.5, -0.07},
+      {"height, feet", "<Units><Imperial linearUnit=\"foot\"/></Units>\r\n", "height", 3.5 * 0.3048,
+       -0.07 * 0.3048},
+      {"height, millimetre heights",
+       "<Units><Metric linearUnit=\"meter\" heightUnit=\"millimeter\"/></Units>\r\n", "height", 3.5,
+       -0.00007},
+      {"slope, metres", "", "slope", 3.5, -0.07},
+      {"slope, feet", "<Units><Imperial linearUnit=\"foot\"/></Units>\r\n", "slope", 3.5 * 0.3048, -0.07},
+      {"slope, millimetre heights",
+       "<Units><Metric linearUnit=\"meter\" heightUnit=\"millimeter\"/></Units>\r\n", "slope", 3.5, -0.07},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string zone = std::string("<Zone staStart=\"0\" staEnd=\"100\" startWidth=\"3.5\" "
+                                         "startVertValue=\"-0.07\" startVertType=\"") +
+                             c.vertType + "\"/>";
+    LandXMLRun run(Doc(RoadAlignment("A") + Grade("A", Zones("left", zone)), c.units));
+    ASSERT_EQ(run.result, IER_OK);
+    for (const wchar_t* name : {L"A#0.000_L", L"A#100.000_L"}) {
+      SCOPED_TRACE(W(Text(name)));
+      const auto segments = Segments(Template(run, name));
+      ASSERT_EQ(segments.size(), 1u);
+      EXPECT_NEAR(segments[0].first, c.width, 1e-12);
+      EXPECT_NEAR(segments[0].second, c.height, 1e-12);
+    }
+  }
+}
+
 TEST(LandXMLImporter, GradeSurfacesNeedTheirAlignmentAndNoEarlierTemplates)
 {
   // Template names begin with the alignment's name, blanks made "_", cut to seven characters.
