@@ -302,8 +302,9 @@ bool CHalvexZinvorel::SetSearchRange(TS_SearchMode mode, double vertical, double
 bool CHalvexZinvorel::SetSearchWaitTime(int seconds)
 {
   m_nSearchWaitTime.store(seconds);
+  // Four digits, at the field's limit beyond it as the robotic station sends the wait.
   char text[24];
-  std::snprintf(text, sizeof text, "ZD3%04i", seconds);
+  std::snprintf(text, sizeof text, "ZD3%04i", std::clamp(seconds, 0, 9999));
   return StoredAcked(text);
 }
 

@@ -201,6 +201,25 @@ TEST(ZinvorelStation, AStationWiderThanItsFieldsIsNotSent)
                                                   "ZBC+009999999999+000000200000+000000300000m"}));
 }
 
+// The search wait goes in a four-digit field ("ZD3"): a wait beyond it goes at the field's
+// limit, as the robotic station sends it, never as a fifth digit or a sign the instrument would
+// read as another wait; the station keeps the wait it was given.
+TEST(ZinvorelStation, TheSearchWaitStaysInItsField)
+{
+  ZinvorelRig rig;
+  ASSERT_TRUE(rig.Connect());
+  const struct {
+    int seconds;
+    const char* sent;
+  } cases[] = {{2, "ZD30002"}, {9999, "ZD39999"}, {10000, "ZD39999"}, {123456, "ZD39999"}, {-5, "ZD30000"}};
+  for (const auto& c : cases) {
+    rig.peer.ClearHeard();
+    EXPECT_TRUE(rig.station->SetSearchWaitTime(c.seconds)) << c.seconds;
+    EXPECT_EQ(rig.Sent(), std::vector<std::string>{c.sent}) << c.seconds;
+    EXPECT_EQ(rig.station->GetSearchWaitTime(), c.seconds);
+  }
+}
+
 TEST(ZinvorelStation, AutoTrackingAcceptsAboutToTrackForTrack)
 {
   ZinvorelRig rig;
