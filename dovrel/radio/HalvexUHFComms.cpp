@@ -93,6 +93,10 @@ int CHalvexUHFComms::GetGsmSendTime(unsigned char& seconds)
 
 int CHalvexUHFComms::SetTextParam(const char* key, const char* text)
 {
+  // The text goes unquoted as one field: the radio would end it at a ',' and the command at a
+  // line end, and set only the part before.
+  if (std::strpbrk(text, ",\r\n"))
+    return 0;
   char head[32];
   char rest[kReplySize];
   std::snprintf(head, sizeof(head), "%%%%set,%s", Path());

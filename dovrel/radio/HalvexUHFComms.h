@@ -35,7 +35,8 @@ public:
   CHalvexUHFComms(const CHalvexUHFComms&) = default;
   CHalvexUHFComms& operator=(const CHalvexUHFComms&) = default;
 
-  // "%%set,modem/uhf/" sent first, the key, a comma, the text and a line feed after the pause.
+  // "%%set,modem/uhf/" sent first, the key, a comma, the text and a line feed after the pause;
+  // 0 and nothing sent when the text holds a ',' or a line end, which would split its field.
   int SetTextParam(const char* key, const char* text);
   // The quoted text of `key` into `text` (`size` bytes); fails without a closing quote.
   int QueryTextParam(const char* key, char* text, std::size_t size);

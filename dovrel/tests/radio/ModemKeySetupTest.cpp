@@ -409,3 +409,26 @@ TEST_F(ModemKeysThroughPipes, InternalUHFRefusesWhatItCannotRead)
   EXPECT_TRUE(channels.empty());
   link.CommsClose();
 }
+
+// The radio takes a GSM number to dial or PIN as one bare field, which ends at a ',' and whose
+// command ends at a line end: a number with a dialling pause ("0,5550100") would be set to its
+// part before the comma. Such a text is refused and nothing of it is sent; a text that fits goes
+// out as before.
+TEST_F(ModemKeysThroughPipes, InternalUHFRefusesAGsmTextThatWouldSplitItsField)
+{
+  auto peer = Attach(dovreltest::InternalUHFRadio());
+  CRadioInternalUHF radio(L"CMR", 1, 38400);
+  CHalvexUHFComms link(nullptr, gps.get(), &radio);
+  link.SetWaits(ModemPipeWaits(200));
+  ASSERT_EQ(link.SoftConnect(nullptr), 1);
+  const std::size_t before = peer.Heard().size();
+  EXPECT_EQ(link.SetGsmDial("0,5550100"), 0);
+  EXPECT_EQ(link.SetGsmDial("555\n0100"), 0);
+  EXPECT_EQ(link.SetGsmPin("12,4"), 0);
+  EXPECT_EQ(link.SetGsmPin("12\r4"), 0);
+  EXPECT_EQ(link.SetGsmDial("05550100"), 1);
+  link.CommsClose();
+  const auto heard = peer.Heard();
+  EXPECT_EQ(Joined({heard.begin() + static_cast<std::ptrdiff_t>(before), heard.end()}),
+            "%%set,modem/uhf/gsmdial,05550100\n\nato\n");
+}
