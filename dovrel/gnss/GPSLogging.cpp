@@ -90,8 +90,8 @@ int CGPS::GetAFRMRunningCounter()
 
 bool CGPS::StartRazorivLogging()
 {
-  SYSTEMTIME now{};
-  ::GetSystemTime(&now);
+  // The day is the sensor clock's, as everywhere in the sensor.
+  const SYSTEMTIME now = Clock().UtcTime();
   bool created = false;
   for (int number = 1; number <= 100 && !created; ++number) {
     char name[64];
@@ -158,8 +158,7 @@ bool CGPS::SetGPSLogFilename()
     m_strGPSLogFile.Empty();
     return false;
   }
-  SYSTEMTIME now{};
-  ::GetSystemTime(&now);
+  const SYSTEMTIME now = Clock().UtcTime();
   CString pattern;
   pattern.Format(L"%sOrvan2_GPSLog_%02d%02d%02d_????.dat", m_strRawCopyFolder.GetString(), now.wYear % 100,
                  now.wMonth, now.wDay);

@@ -16,14 +16,23 @@ namespace gps_logging_test {
 namespace fs = std::filesystem;
 using gnsstest::kPatience;
 
-std::string Today(const char* format)
+// The day the sensor clock reads, in a name's format.
+std::string Today(const CSensorClock& clock, const char* format)
 {
-  SYSTEMTIME now{};
-  ::GetSystemTime(&now);
+  const SYSTEMTIME now = clock.UtcTime();
   char text[64];
   std::snprintf(text, sizeof text, format, now.wYear % 100, now.wMonth, now.wDay);
   return text;
 }
+
+// Dates whose names show every field of the day: a year's last day, single-digit months and days,
+// a year of the century's first and one of the next century.
+struct DatedName {
+  WORD year, month, day;
+  const char* stem; // the date as the names give it
+};
+const DatedName kDates[] = {
+    {2031, 12, 31, "311231"}, {2027, 1, 2, "270102"}, {2000, 10, 9, "001009"}, {2104, 2, 29, "040229"}};
 
 // The bytes handed out one at a time, as the second link's transport would.
 struct ByteSource {
@@ -46,6 +55,8 @@ protected:
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     fs::create_directories(folder);
+    // The session's day is the sensor clock's, never the real one that may pass midnight.
+    clock.SetUtc(2029, 6, 30);
     Connect();
     gps->SetRawCopyFolder(CString(folder.c_str()));
   }
@@ -73,7 +84,7 @@ protected:
 
 TEST_F(RawCopy, TheNextFileOfTheDayCountsThoseThere)
 {
-  const std::string stem = Today("Orvan2_GPSLog_%02d%02d%02d_");
+  const std::string stem = Today(clock, "Orvan2_GPSLog_%02d%02d%02d_");
   std::ofstream(folder / (stem + "0000.dat")) << "x";
   std::ofstream(folder / (stem + "0001.dat")) << "x";
   std::ofstream(folder / "Orvan2_GPSLog_000101_0000.dat") << "another day";
@@ -82,11 +93,25 @@ TEST_F(RawCopy, TheNextFileOfTheDayCountsThoseThere)
       << CStringA(gps->GPSLogFilename()).GetString();
 }
 
+TEST_F(RawCopy, TheFileIsNamedForTheSensorClocksDay)
+{
+  for (const DatedName& date : kDates) {
+    SCOPED_TRACE(date.stem);
+    clock.SetUtc(date.year, date.month, date.day, 23, 59, 59);
+    gps->LogFromGPS(true);
+    Feed("RE003day");
+    EXPECT_EQ(Read(folder / (std::string("Orvan2_GPSLog_") + date.stem + "_0000.dat")), "RE003day");
+    gps->LogFromGPS(false);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}),
+            static_cast<std::ptrdiff_t>(std::size(kDates)));
+}
+
 TEST_F(RawCopy, AFileOfTheDayLeftAfterOthersWereDeletedIsNotWrittenInto)
 {
   // Earlier files of the day deleted, so there are fewer than the highest number: the next
   // session still starts a file of its own and leaves those there as they were.
-  const std::string stem = Today("Orvan2_GPSLog_%02d%02d%02d_");
+  const std::string stem = Today(clock, "Orvan2_GPSLog_%02d%02d%02d_");
   const std::vector<std::vector<const char*>> cases = {{"0001"}, {"0000", "0002"}, {"0001", "0002"}};
   for (const auto& numbers : cases) {
     SCOPED_TRACE(numbers.size());
@@ -117,7 +142,7 @@ TEST_F(RawCopy, MessagesOfTheSecondLinkAreCopiedWithTextLineEnds)
     EXPECT_TRUE(testsupport::WaitForQuickly([&] { return sim->CountOf(line) >= 1; }, kPatience)) << line;
   // Noise before a header is skipped; a body cut short is not copied.
   Feed(std::string("\x01\xFFzz", 4) + "RE004ab\ncDL003xyz" + "PG009cut");
-  const fs::path file = folder / (Today("Orvan2_GPSLog_%02d%02d%02d_") + "0000.dat");
+  const fs::path file = folder / (Today(clock, "Orvan2_GPSLog_%02d%02d%02d_") + "0000.dat");
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(Read(file), "RE004ab\r\ncDL003xyz");
   // Off and on again the same day: a new file.
@@ -127,7 +152,7 @@ TEST_F(RawCopy, MessagesOfTheSecondLinkAreCopiedWithTextLineEnds)
   EXPECT_EQ(Read(file), "RE004ab\r\ncDL003xyz");
   gps->LogFromGPS(true);
   Feed("RE002on");
-  EXPECT_EQ(Read(folder / (Today("Orvan2_GPSLog_%02d%02d%02d_") + "0001.dat")), "RE002on");
+  EXPECT_EQ(Read(folder / (Today(clock, "Orvan2_GPSLog_%02d%02d%02d_") + "0001.dat")), "RE002on");
 }
 
 TEST_F(RawCopy, WithoutTheDataFolderNothingIsCopied)
@@ -150,7 +175,11 @@ TEST(ReceiverLogFiles, NotLoggingWhileDisconnectedAndNothingSent)
 
 class ReceiverLogs : public gnsstest::ReceiverOnTcp {
 protected:
-  void SetUp() override { Connect(); }
+  void SetUp() override
+  {
+    clock.SetUtc(2029, 6, 30);
+    Connect();
+  }
 };
 
 TEST_F(ReceiverLogs, LogFileCommandsAndTheCurrentFile)
@@ -170,8 +199,8 @@ TEST_F(ReceiverLogs, LogFileCommandsAndTheCurrentFile)
 
 TEST_F(ReceiverLogs, DozerRecordingTakesTheFirstFreeNameOfTheDay)
 {
-  const std::string first = Today("create,Orvan2Log_%02d%02d%02d_0001:a");
-  const std::string second = Today("create,Orvan2Log_%02d%02d%02d_0002:a");
+  const std::string first = Today(clock, "create,Orvan2Log_%02d%02d%02d_0001:a");
+  const std::string second = Today(clock, "create,Orvan2Log_%02d%02d%02d_0002:a");
   sim->FailText(first);
   ASSERT_TRUE(gps->StartRazorivLogging());
   EXPECT_EQ(sim->CountOf(second), 1u);
@@ -182,6 +211,18 @@ TEST_F(ReceiverLogs, DozerRecordingTakesTheFirstFreeNameOfTheDay)
   EXPECT_TRUE(gps->StopRazorivLogging());
   EXPECT_FALSE(gps->IsRazorivLogging());
   EXPECT_EQ(sim->CountOf("dm,/cur/file/a"), 1u);
+}
+
+TEST_F(ReceiverLogs, DozerRecordingIsNamedForTheSensorClocksDay)
+{
+  for (const DatedName& date : kDates) {
+    SCOPED_TRACE(date.stem);
+    clock.SetUtc(date.year, date.month, date.day, 0, 0, 0);
+    ASSERT_TRUE(gps->StartRazorivLogging());
+    EXPECT_EQ(sim->CountOf(std::string("create,Orvan2Log_") + date.stem + "_0001:a"), 1u);
+    EXPECT_TRUE(gps->StopRazorivLogging());
+  }
+  EXPECT_EQ(sim->CountOf("create,Orvan2Log_"), std::size(kDates));
 }
 
 TEST_F(ReceiverLogs, DozerRecordingWithEveryNameRefused)

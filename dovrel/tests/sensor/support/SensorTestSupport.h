@@ -27,8 +27,8 @@ using namespace std::chrono_literals;
 
 inline constexpr auto kPatience = 10s;
 
-// Tick count, local time and java time as the test sets them; waits are recorded and answered
-// at once (time out, unless the stop event is already signalled). The record keeps the latest
+// Tick count, local time, UTC date and time and java time as the test sets them; waits are recorded and
+// answered at once (time out, unless the stop event is already signalled). The record keeps the latest
 // kWaitRecord waits, so a thread that waits in a loop for a whole test cannot grow it without
 // bound; onWait is told the number of waits so far.
 class TestClock : public CSensorClock {
@@ -37,6 +37,11 @@ public:
 
   DWORD TickCount() const override { return tick.load(); }
   SYSTEMTIME LocalTime() const override { return local; }
+  SYSTEMTIME UtcTime() const override
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_utc;
+  }
   ULONGLONG JavaTime() const override { return java.load(); }
   DWORD Wait(HANDLE event, DWORD ms) const override
   {
@@ -58,6 +63,19 @@ public:
     return waits;
   }
   void Advance(DWORD ms) { tick.fetch_add(ms); }
+  // The UTC date (and time of day) the clock reads from now on; a thread may read it meanwhile.
+  void SetUtc(WORD year, WORD month, WORD day, WORD hour = 12, WORD minute = 0, WORD second = 0)
+  {
+    SYSTEMTIME t{};
+    t.wYear = year;
+    t.wMonth = month;
+    t.wDay = day;
+    t.wHour = hour;
+    t.wMinute = minute;
+    t.wSecond = second;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_utc = t;
+  }
 
   std::atomic<DWORD> tick{100000};
   std::atomic<ULONGLONG> java{1700000000000ULL};
@@ -68,6 +86,7 @@ private:
   mutable std::mutex m_lock;
   mutable std::vector<DWORD> waits;
   mutable std::size_t m_count = 0;
+  SYSTEMTIME m_utc{2024, 3, 2, 5, 12, 0, 0, 0};
 };
 
 // A position sensor with the neutral answers every kind must give, and a connect sequence of its
