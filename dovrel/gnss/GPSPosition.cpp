@@ -513,9 +513,24 @@ bool CGPS::GetUTCTime(SYSTEMTIME& out)
   if (!(m_wFix & 0x02) || m_wWeek == 0xFFFF || m_dwTimeOfWeek == 0xFFFFFFFF || !m_bUTCReceived || m_utc.wnt == 0)
     return false;
   const double t = m_dwTimeOfWeek / 1000.0;
-  const double delta = m_utc.a0 + m_utc.LeapSeconds +
-                       m_utc.a1 * (t - static_cast<double>(m_utc.tot) +
-                                   (static_cast<double>(m_wWeek) - static_cast<double>(m_utc.wnt)) * 604800.0);
+  // An announced change of the leap seconds holds from its moment on, before the receiver sends
+  // the new count as the current one: the end of the announced day (1 to 7 from the week's start)
+  // of the announced week, the new count later in GPS time. The announced week may come whole or
+  // shortened; every form agrees modulo 256, and the announcement lies within 128 weeks of now.
+  int leapSeconds = m_utc.LeapSeconds;
+  if (m_utc.NextLeapSeconds != m_utc.LeapSeconds && m_utc.DayNumber >= 1 && m_utc.DayNumber <= 7) {
+    int weeks = (static_cast<int>(m_wWeek) - static_cast<int>(m_utc.NextLeapWeek)) % 256;
+    if (weeks < -128)
+      weeks += 256;
+    else if (weeks >= 128)
+      weeks -= 256;
+    if (weeks * 604800.0 + t >= m_utc.DayNumber * 86400.0 + m_utc.NextLeapSeconds)
+      leapSeconds = m_utc.NextLeapSeconds;
+  }
+  const double delta =
+      m_utc.a0 + leapSeconds +
+      m_utc.a1 * (t - static_cast<double>(m_utc.tot) +
+                  (static_cast<double>(m_wWeek) - static_cast<double>(m_utc.wnt)) * 604800.0);
   // The parameters come from the receiver: a correction beyond a week is no UTC offset, and
   // would otherwise carry the date out of any calendar (and the whole-week loop far away).
   if (!std::isfinite(delta) || std::fabs(delta) > 604800.0)

@@ -314,6 +314,46 @@ TEST_F(GPSMessages, UTCParametersBeyondAWeekGiveNoTime)
   EXPECT_TRUE(gps->GetUTCTime(t));
 }
 
+TEST_F(GPSMessages, AnAnnouncedLeapSecondHoldsFromItsMomentOn)
+{
+  // The receiver still sends the old count as the current one, with the change announced: the
+  // new count, the week (shortened to 1024 weeks or whole) and the day at whose end it comes.
+  // The receiver's week is 1015 (whole 3063): Sunday 2038-09-19 to Saturday 2038-09-25.
+  struct Case {
+    const char* what;
+    std::uint16_t leapWeek;
+    std::uint8_t day;
+    std::int8_t next;
+    std::uint32_t timeOfWeek; // seconds
+    WORD utcDay, hour, minute, second;
+  };
+  const Case cases[] = {
+      {"the last second before the change", 1015, 3, 19, 3 * 86400 + 17, 21, 23, 59, 59},
+      {"just after the change", 1015, 3, 19, 3 * 86400 + 20, 22, 0, 0, 1},
+      {"the week given whole", 3063, 3, 19, 3 * 86400 + 20, 22, 0, 0, 1},
+      {"a change of last week", 1014, 7, 19, 4 * 86400, 22, 23, 59, 41},
+      {"a change of next week", 1016, 7, 19, 4 * 86400, 22, 23, 59, 42},
+      {"a second taken away", 1015, 3, 17, 3 * 86400 + 20, 22, 0, 0, 3},
+  };
+  gps->Feed(PS(4));
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gps->Feed(BinaryMessage("UO", Bytes(0.0) + Bytes(0.0f) + Bytes<std::uint32_t>(345600) +
+                                      Bytes<std::uint16_t>(1015) + Bytes<std::int8_t>(18) + Bytes(c.day) +
+                                      Bytes(c.leapWeek) + Bytes(c.next)));
+    gps->Feed(GT(c.timeOfWeek * 1000, 1015));
+    SYSTEMTIME t{};
+    ASSERT_TRUE(gps->GetUTCTime(t));
+    EXPECT_EQ(t.wYear, 2038);
+    EXPECT_EQ(t.wMonth, 9);
+    EXPECT_EQ(t.wDay, c.utcDay);
+    EXPECT_EQ(t.wHour, c.hour);
+    EXPECT_EQ(t.wMinute, c.minute);
+    EXPECT_EQ(t.wSecond, c.second);
+  }
+}
+
 TEST_F(GPSMessages, ReceiverTimeSetsTheClockOnlyThroughItsSetting)
 {
   std::atomic<int> calls{0};
