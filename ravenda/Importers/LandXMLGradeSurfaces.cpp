@@ -350,7 +350,8 @@ void CLandXMLImporter::BuildZoneTemplates(CIEAlignment* alignment, CIECrossSecti
       const Text name = prefix + L"#" + IEUtils::DoubleToString(entry.dStation, 3) + suffix;
       CIERoadTemplate* roadTemplate = nullptr;
       if (!dictionary) {
-        dictionary = new CIERoadTemplatesDictionary(false, false);
+        // Offsets from the centre line, heights above it rather than elevations.
+        dictionary = new CIERoadTemplatesDictionary(true, false);
         m_pData->AttachIERoadTemplatesDictionary(dictionary);
       } else {
         roadTemplate = dictionary->FindRoadTemplate(name);
@@ -369,12 +370,20 @@ void CLandXMLImporter::BuildZoneTemplates(CIEAlignment* alignment, CIECrossSecti
           set->AddCrossSection(section);
         }
       }
+      // A template's segments are offsets from the centre line and heights above it, as the
+      // other readers give them: a zone begins where the zone before it at this station ends and
+      // rises across its width by its slope (a percentage) or by its height (in the file's
+      // height unit).
+      const double width = ToMeters(entry.dWidth);
+      const double rise =
+          entry.nVertType == 0 ? width * entry.dVertValue / 100.0 : HeightToMeters(entry.dVertValue);
+      const int count = roadTemplate->GetNumberOfSegments();
+      const CIETemplateSegment* inner = count > 0 ? roadTemplate->GetSegmentAt(count - 1) : nullptr;
       auto* segment = new CIETemplateSegment();
-      segment->SetData(CIETemplateSegment::TS_OFFSET, ToMeters(entry.dWidth));
-      // A zone's vertical value is a height in the file's height unit unless it is a slope,
-      // which is a ratio and kept as given.
+      segment->SetData(CIETemplateSegment::TS_OFFSET,
+                       (inner ? inner->GetData(CIETemplateSegment::TS_OFFSET) : 0.0) + width);
       segment->SetData(CIETemplateSegment::TS_HEIGHT,
-                       entry.nVertType == 0 ? entry.dVertValue : HeightToMeters(entry.dVertValue));
+                       (inner ? inner->GetData(CIETemplateSegment::TS_HEIGHT) : 0.0) + rise);
       roadTemplate->AddSegment(segment);
       if (entry.dCutSlope != 0.0)
         roadTemplate->SetData(CIERoadTemplate::CS_CUT_SLOPE, entry.dCutSlope);

@@ -1091,9 +1091,10 @@ TEST(LandXMLImporter, OneZoneGivesATemplateAtEachEnd)
   ASSERT_EQ(set->GetNumberOfCrossSections(), 2);
   EXPECT_EQ(set->GetCrossSectionAt(1)->GetSta(), 100.0);
   EXPECT_FALSE(set->GetCrossSectionAt(1)->GetTurn());
+  // The lane's edge: 3.5 m out from the centre line, 2 % of that below it.
   for (const wchar_t* name : {L"A#0.000_L", L"A#100.000_L"}) {
     SCOPED_TRACE(W(Text(name)));
-    EXPECT_EQ(Segments(Template(run, name)), (std::vector<std::pair<double, double>>{{3.5, -2.0}}));
+    EXPECT_EQ(Segments(Template(run, name)), (std::vector<std::pair<double, double>>{{3.5, -0.07}}));
   }
 }
 
@@ -1165,8 +1166,9 @@ TEST(LandXMLImporter, ZoneValuesAreInterpolatedAtOtherZonesStations)
   ASSERT_EQ(at60.size(), 2u);
   EXPECT_DOUBLE_EQ(at40[0].first, 3.5);
   EXPECT_DOUBLE_EQ(at60[0].first, 5.5);
-  EXPECT_NEAR(at40[1].first, 2.8, 1e-12);
-  EXPECT_NEAR(at60[1].first, 3.2, 1e-12);
+  // The outer zone (2.8 m wide at 40, 3.2 m at 60) begins at the inner zone's edge.
+  EXPECT_NEAR(at40[1].first, 3.5 + 2.8, 1e-12);
+  EXPECT_NEAR(at60[1].first, 5.5 + 3.2, 1e-12);
 
   const std::string slopes =
       "<Zone staStart=\"0\" staEnd=\"100\" startWidth=\"2\" startVertValue=\"-2\" startVertType=\"slope\">"
@@ -1178,22 +1180,23 @@ TEST(LandXMLImporter, ZoneValuesAreInterpolatedAtOtherZonesStations)
   const CIERoadTemplate* half = Template(interpolated, L"A#50.000_R");
   const auto middle = Segments(half);
   ASSERT_EQ(middle.size(), 2u);
+  // Halfway between a fall of 0.04 and one of 0.16: -3.33 % across 3 m.
   EXPECT_NEAR(middle[0].first, 3.0, 1e-12);
-  EXPECT_NEAR(middle[0].second, -10.0 / 3.0, 1e-9);
+  EXPECT_NEAR(middle[0].second, -0.1, 1e-9);
   EXPECT_EQ(half->GetData(CIERoadTemplate::CS_CUT_SLOPE), 2.0);
   EXPECT_EQ(half->GetData(CIERoadTemplate::CS_FILL_SLOPE), 3.0);
 }
 
 // A zone's vertical value given as a height is a length in the file's height unit, as its width
-// is in the linear unit; one given as a slope is a ratio and stays as written.
-TEST(LandXMLImporter, ZoneHeightsFollowTheHeightUnitAndSlopesStayAsWritten)
+// is in the linear unit; one given as a slope is a percentage of the zone's width in metres.
+TEST(LandXMLImporter, ZoneHeightsFollowTheHeightUnitAndSlopesFallAcrossTheWidth)
 {
   const struct {
     const char* what;
     std::string units;
     const char* vertType;
     double width;  // metres
-    double height; // the template's height value
+    double height; // the template's height value, metres
   } cases[] = {
       {"height, metres", "", "height", 3.5, -0.07},
       {"height, feet", "<Units><Imperial linearUnit=\"foot\"/></Units>\r\n", "height", 3.5 * 0.3048,
@@ -1201,10 +1204,12 @@ TEST(LandXMLImporter, ZoneHeightsFollowTheHeightUnitAndSlopesStayAsWritten)
       {"height, millimetre heights",
        "<Units><Metric linearUnit=\"meter\" heightUnit=\"millimeter\"/></Units>\r\n", "height", 3.5,
        -0.00007},
-      {"slope, metres", "", "slope", 3.5, -0.07},
-      {"slope, feet", "<Units><Imperial linearUnit=\"foot\"/></Units>\r\n", "slope", 3.5 * 0.3048, -0.07},
+      {"slope, metres", "", "slope", 3.5, -0.07 / 100.0 * 3.5},
+      {"slope, feet", "<Units><Imperial linearUnit=\"foot\"/></Units>\r\n", "slope", 3.5 * 0.3048,
+       -0.07 / 100.0 * 3.5 * 0.3048},
       {"slope, millimetre heights",
-       "<Units><Metric linearUnit=\"meter\" heightUnit=\"millimeter\"/></Units>\r\n", "slope", 3.5, -0.07},
+       "<Units><Metric linearUnit=\"meter\" heightUnit=\"millimeter\"/></Units>\r\n", "slope", 3.5,
+       -0.07 / 100.0 * 3.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
