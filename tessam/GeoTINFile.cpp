@@ -206,6 +206,7 @@ bool WalkChain(designfile::ByteSource& in, std::uint16_t type, std::uint32_t hea
   std::uint64_t offset = chain.first;
   const std::uint64_t size = in.Size();
   const std::uint64_t maxChunks = size / kChunkHeader + 1;
+  std::uint64_t held = 0; // record bytes of the chunks so far, at most the file's size
   std::uint8_t bytes[kChunkHeader];
   const Reader r{bytes, kChunkHeader};
   while (true) {
@@ -220,8 +221,12 @@ bool WalkChain(designfile::ByteSource& in, std::uint16_t type, std::uint32_t hea
     if (recordSize < kRecordSize[type] || recordSize > 65536)
       return false; // shorter records than the layout, or absurd ones, are not a TN3 file
     const std::uint64_t recordsAt = offset + headerSize;
-    if (recordsAt > size || std::uint64_t(count) * recordSize > size - recordsAt)
+    const std::uint64_t recordBytes = std::uint64_t(count) * recordSize;
+    // The chain's chunks together hold no more record bytes than the file: chunks laid over the
+    // records of others would count the same bytes again, and size the tables far beyond the file.
+    if (recordsAt > size || recordBytes > size - recordsAt || recordBytes > size - held)
       return false;
+    held += recordBytes;
     chain.chunks.push_back({static_cast<std::size_t>(recordsAt), count, recordSize});
     chain.count += count;
     chain.capacity = std::max(chain.capacity, count);

@@ -645,6 +645,46 @@ TEST_F(TN3File, OversizedOrCorruptHeadersAreRefused)
   }
 }
 
+// Every chunk of a chain lies in the file, but chunks can be laid one over the records of the one
+// before: then they count the same bytes again and again, and a file of ten kilobytes claims tens
+// of thousands of points (one of a megabyte, a thousand million), each given memory before any is
+// read. Such a chain holds more records than the file has bytes for, and is refused.
+TEST_F(TN3File, ChunksLaidOverEachOthersRecordsAreRefused)
+{
+  CGeoTIN tin;
+  const std::vector<geo_nee> pts = tintest::RandomPoints(300, 5);
+  tin.AddPoints(300, pts.data(), nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Write(Path("laid.tn3").c_str(), nullptr), 1);
+  const std::vector<std::uint8_t> good = Load(Path("laid.tn3"));
+  const std::uint32_t first = U32(good, 98 + 6);
+  const std::uint32_t status = U32(good, 108 + 6); // the chunks after the points
+  ASSERT_EQ(first, 428u);
+  ASSERT_EQ(status, first + 3 * 22 + 300 * 24);
+  for (const std::uint32_t chunks : {2u, 100u}) {
+    // The points chain as `chunks` chunks 22 bytes apart, each with records up to the status.
+    std::vector<std::uint8_t> b = good;
+    std::uint64_t claimed = 0;
+    for (std::uint32_t k = 0; k < chunks; ++k) {
+      const std::uint32_t at = first + 22 * k;
+      const std::uint32_t count = (status - at - 22) / 24;
+      b[at] = 1;
+      b[at + 1] = 0;
+      PutU32(b, at + 2, 22);
+      PutU32(b, at + 6, count);
+      PutU32(b, at + 10, 24);
+      PutU32(b, at + 14, k + 1 < chunks ? at + 22 : 0xFFFFFFFEu);
+      PutU32(b, at + 18, k > 0 ? at - 22 : 0xFFFFFFFEu);
+      claimed += count;
+    }
+    ASSERT_GT(claimed, b.size() / 24) << chunks << " chunks: more points than the file has bytes for";
+    CGeoTIN back;
+    geotin_Error error = geotin_NoError;
+    EXPECT_EQ(back.ReadFromMemory(b.data(), b.size(), &error), 0) << chunks << " chunks";
+    EXPECT_EQ(error, geotin_ReadError) << chunks << " chunks";
+    EXPECT_EQ(back.NumberOfPoints(), 0u) << chunks << " chunks";
+  }
+}
+
 TEST_F(TN3File, RandomCorruptionNeverCrashes)
 {
   CGeoTIN tin;
