@@ -77,7 +77,10 @@ bool CGeoRoadIterator::GenerateTin(CGeoTIN* tin, double start, double end, doubl
                                    geotin_ProgressCallback progress, void* data)
 {
   auto report = [&](double p) { return !progress || progress(data, p) == 1; };
-  if (!report(0) || !m_road || !tin) {
+  // A chord separation finer than the calculation tolerance gives steps along a curve too small
+  // to move the station on, and the walk never ends.
+  const bool sampleable = !(tolerance > 0.0 && tolerance < kFixedCalcTolerance);
+  if (!report(0) || !m_road || !tin || !sampleable) {
     report(100);
     return false;
   }

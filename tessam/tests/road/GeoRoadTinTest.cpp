@@ -296,6 +296,50 @@ TEST(RoadTin, AFixedIntervalFinerThanTheToleranceMakesNoTin)
   }
 }
 
+TEST(RoadTin, AChordSeparationFinerThanTheToleranceMakesNoTin)
+{
+  // Steps along the arc, or cross sections along the vertical curve, that small would never end
+  // the walk; the work runs on a thread of its own so that such a walk fails the test instead of
+  // hanging it.
+  struct Run {
+    CGeoRoad road;
+    CGeoTIN tin;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    bool made = false;
+  };
+  struct Case {
+    const char* road;
+    void (*build)(CGeoRoad&);
+  };
+  const Case roads[] = {
+      {"arc", [](CGeoRoad& road) { curvedRoad(road, 100, 100); }},
+      {"crest", [](CGeoRoad& road) { crestRoad(road, 200, 100); }},
+  };
+  for (const Case& c : roads) {
+    for (double separation : {1e-300, 1e-12, 0.0005, 0.001}) {
+      auto run = std::make_shared<Run>();
+      c.build(run->road);
+      std::thread([run, separation] {
+        CGeoRoadIterator it(&run->road);
+        const bool made = it.GenerateTin(&run->tin, kUnset, kUnset, separation, nullptr, nullptr);
+        std::lock_guard<std::mutex> hold(run->lock);
+        run->made = made;
+        run->done = true;
+        run->changed.notify_all();
+      }).detach();
+      std::unique_lock<std::mutex> hold(run->lock);
+      ASSERT_TRUE(run->changed.wait_for(hold, std::chrono::seconds(60), [&] { return run->done; }))
+          << c.road << " " << separation;
+      // One millimetre, the calculation tolerance, still samples the road.
+      const bool usable = separation >= 0.001;
+      EXPECT_EQ(run->made, usable) << c.road << " " << separation;
+      EXPECT_EQ(run->tin.NumberOfPoints() > 0, usable) << c.road << " " << separation;
+    }
+  }
+}
+
 TEST(RoadTin, SmallOffsetsAreAdjustedByOneRule)
 {
   struct Case {
