@@ -118,7 +118,13 @@ bool LoadConfigParams(const MXMLElement& config, GradingParameters& p)
     return false;
   if (!ReadFloat(ChildText(config, "SpeedRangeDivide"), p.speedRangeDivide))
     return false;
-  return ReadFloat(ChildText(config, "AsBuiltCellSize"), p.cellSize);
+  // A cell of no size (or less) is refused as the dialog refuses it: every position would name
+  // a cell at an end of the index range, outside the grid, and a run would count nothing.
+  float cellSize = 0.0f;
+  if (!ReadFloat(ChildText(config, "AsBuiltCellSize"), cellSize) || !(cellSize > 0.0f))
+    return false;
+  p.cellSize = cellSize;
+  return true;
 }
 
 bool SaveConfigParams(MXMLElement& parent, const GradingParameters& p)

@@ -260,6 +260,8 @@ TEST_F(DuskelQueryTest, LoadStopsAtTheFirstMissingOrUnreadableValue)
       {"speed not a number", "<SpeedRangeDivide>2.000000", "<SpeedRangeDivide>nan", false, 5},
       {"speed beyond a float", "<SpeedRangeDivide>2.000000", "<SpeedRangeDivide>1e39", false, 5},
       {"cell size missing", "<AsBuiltCellSize>1.000000</AsBuiltCellSize>", "", false, 6},
+      {"cell size of 0", "<AsBuiltCellSize>1.000000", "<AsBuiltCellSize>0.000000", false, 6},
+      {"cell size negative", "<AsBuiltCellSize>1.000000", "<AsBuiltCellSize>-1.000000", false, 6},
       {"negative pass count", "<PassCounts>3", "<PassCounts>-4", true, 7},
       {"blanks around numbers", "<OnGradeTolerance>0.050000", "<OnGradeTolerance> 0.050000 ", true, 7},
   };
