@@ -8,6 +8,7 @@
 #include "velmora/resources/GridPropertiesResource.h"
 #include "zentha/GeoTypes.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -108,7 +109,14 @@ CString CGridSurfacesTab::ExtentText(CQuantityUnits& units, int dimension, doubl
 
 int CGridSurfacesTab::RescaledDimension(double lastInterval, int dimension, double newInterval)
 {
-  return static_cast<int>(std::trunc(lastInterval * dimension / newInterval));
+  // A count past the int range (a large grid given a tiny cell size) stays a count too large,
+  // short of the empty edit's value, instead of a conversion that wraps it to a wrong one.
+  const double count = std::trunc(lastInterval * dimension / newInterval);
+  if (!(count < kEmptyInteger))
+    return kEmptyInteger - 1;
+  if (count < INT_MIN)
+    return INT_MIN;
+  return static_cast<int>(count);
 }
 
 void CGridSurfacesTab::ShowExtent(int id, int dimension)

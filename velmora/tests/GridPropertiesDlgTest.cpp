@@ -111,6 +111,17 @@ TEST(GridSurfacesTabRules, CellCountsFollowTheCellSizeCutTowardZero)
         << c.last << " " << c.dimension << " " << c.interval;
 }
 
+// A side of 2^20 cells of 10 m given cells of 0.1 mm would have 1e11 of them: the count stays
+// one too large for a grid (refused on OK as too many, not as an empty edit) and keeps its sign.
+TEST(GridSurfacesTabRules, CellCountsBeyondTheIntRangeStayTooLarge)
+{
+  const int side = GD3_MAX_DIMENSION;
+  const int up = CGridSurfacesTab::RescaledDimension(10.0, side, 0.0001);
+  EXPECT_GT(up, GD3_MAX_DIMENSION);
+  EXPECT_NE(up, CGridSurfacesTab::kEmptyInteger);
+  EXPECT_LT(CGridSurfacesTab::RescaledDimension(10.0, -side, 0.0001), -GD3_MAX_DIMENSION);
+}
+
 // A grid of 100 x 50 cells of 2 m loads with its name, geometry and extents of 200 and 100 in the
 // distance unit; the page and the dialog carry the tabs "Parameters" and "Display" only, and the
 // focus starts on the name.
@@ -274,6 +285,29 @@ TEST_F(GridPropertiesDlgTest, OkRefusesWhatAGridCannotHave)
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(grid.DimensionY(), 1048576);
   EXPECT_EQ(grid.DimensionX(), 10000);
+}
+
+// A widest grid of 10 m cells given cells of 0.2 mm would need 5e10 of them along a side: the
+// page shows a count too large, and OK refuses it as too many cells, the grid untouched.
+TEST_F(GridPropertiesDlgTest, ATinyCellSizeOnAWideGridIsRefusedAsTooManyCells)
+{
+  grid.SetGrid(1000.0, 2000.0, 0.0, 10.0, GD3_MAX_DIMENSION, 50);
+  CGridPropertiesDlg dialog(&project);
+  dialog.m_pGrid = &grid;
+  std::wstring columns;
+  const INT_PTR result = RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_INTERVAL, L"0.0002"); },
+                                           [&] { Leave(dialog, IDC_GS_INTERVAL); },
+                                           [&] {
+                                             columns = PageText(dialog, IDC_GS_DIMENSION_X);
+                                             Press(IDOK);
+                                           },
+                                           [&] { Press(IDCANCEL); }});
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_GT(std::stod(columns), double(GD3_MAX_DIMENSION)) << std::string(columns.begin(), columns.end());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Grid dimension values cannot be greater than 1048576.");
+  EXPECT_DOUBLE_EQ(grid.Interval(), 10.0);
+  EXPECT_EQ(grid.DimensionX(), GD3_MAX_DIMENSION);
 }
 
 // A geometry change of a grid that holds cells asks before it removes them: Cancel keeps the
