@@ -2,6 +2,7 @@
 #include "dovrel/dialogs/DialogParts.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/GPSStatusDlg.h"
+#include "dovrel/sensor/SensorClock.h"
 #include "morvath/RedUruvoformation.h"
 #include "morvath/StdTransform.h"
 #include "pemrin/BitmapButton.h"
@@ -66,6 +67,13 @@ CRect PlaceOf(CWnd& page, UINT id)
     item->ShowWindow(SW_HIDE);
   }
   return rect;
+}
+
+// The local time on the receiver's clock (the system's without a receiver): the day the chart
+// opens on and the time of day it marks.
+SYSTEMTIME LocalNow(const CGPS* gps)
+{
+  return (gps ? gps->Clock() : CSensorClock::System()).LocalTime();
 }
 
 // UTC less local time in minutes (the zone's bias) at the local midnight of `day`, a modified
@@ -320,8 +328,7 @@ BOOL CGPSStatusPlanningDlg::OnInitDialog()
   m_bmpChart.CreateCompatibleBitmap(&window, m_rcChart.Width(), m_rcChart.Height());
   m_pOldBitmap = m_dcMem.SelectObject(&m_bmpChart);
   m_dcMem.FillSolidRect(0, 0, m_rcChart.Width(), m_rcChart.Height(), m_clrBack);
-  SYSTEMTIME now{};
-  ::GetLocalTime(&now);
+  const SYSTEMTIME now = LocalNow(m_pGPS);
   m_nDay = static_cast<int>(_greg2mjd(now.wYear, now.wMonth, now.wDay));
   m_nBiasMinutes = BiasMinutesOn(m_nDay);
   const auto size = [](UINT id) { return static_cast<int>(std::wcstol(sensordlg::Text(id).GetString(), nullptr, 10)); };
@@ -506,8 +513,7 @@ void CGPSStatusPlanningDlg::Redraw()
       else
         dc.LineTo(m_curve[i].x, m_curve[i].y);
     }
-    SYSTEMTIME now{};
-    ::GetLocalTime(&now);
+    const SYSTEMTIME now = LocalNow(m_pGPS);
     const double hours = now.wHour + now.wMinute / 60.0;
     if (m_nDay == static_cast<int>(_greg2mjd(now.wYear, now.wMonth, now.wDay)) && hours > 0.0 && hours < 24.0) {
       CPen nowPen(PS_SOLID, 3, RGB(191, 0, 0));

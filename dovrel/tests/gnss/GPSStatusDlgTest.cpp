@@ -678,23 +678,41 @@ TEST_F(StatusSheetPlanning, NextOnTheLastDayOfAMonthShowsTheFirstOfTheNext)
   EXPECT_EQ(page.Day(), static_cast<int>(_greg2mjd(2027, 1, 30)));
 }
 
+// A receiver clock whose local time the test sets; everything else is the system's.
+class LocalTimeClock : public CSensorClock {
+public:
+  SYSTEMTIME LocalTime() const override { return local; }
+  SYSTEMTIME local{};
+};
+
 TEST_F(StatusSheetPlanning, TodaysChartMarksTheTimeOfDay)
 {
-  CGPSStatusPlanningDlg& page = Page();
-  SYSTEMTIME now{};
-  ::GetLocalTime(&now);
-  const double hours = now.wHour + now.wMinute / 60.0;
-  if (hours <= 0.0)
-    GTEST_SKIP() << "no time line at midnight";
-  ASSERT_EQ(page.Day(), static_cast<int>(_greg2mjd(now.wYear, now.wMonth, now.wDay)));
-  const int h = page.ChartRect().Height();
-  const int step = static_cast<unsigned short>(page.ChartRect().Width() - 70) / 24;
-  const int x = 50 + static_cast<int>(hours * step);
-  // Just above the time axis, where the curve never reaches: the 3-pixel line of the time.
-  EXPECT_EQ(page.ChartDC().GetPixel(x, h - 52), RGB(191, 0, 0));
-  // Another day has none.
-  page.ShowDay(page.Day() + 1);
-  EXPECT_NE(page.ChartDC().GetPixel(x, h - 52), RGB(191, 0, 0));
+  // The chart opens on the receiver clock's local day and marks its time of day, also in the
+  // first and last minutes of a day, of a month and of a year.
+  const SYSTEMTIME cases[] = {
+      {2026, 6, 1, 15, 13, 30, 0, 0},  {2026, 6, 2, 30, 23, 59, 59, 999}, {2026, 7, 3, 1, 0, 1, 0, 0},
+      {2026, 12, 4, 31, 23, 58, 0, 0}, {2027, 1, 5, 1, 0, 20, 0, 0},
+  };
+  LocalTimeClock clock;
+  gps->SetClock(&clock);
+  for (const SYSTEMTIME& now : cases) {
+    SCOPED_TRACE(testing::Message() << now.wYear << "-" << now.wMonth << "-" << now.wDay << " " << now.wHour
+                                    << ":" << now.wMinute);
+    clock.local = now;
+    CGPSStatusPlanningDlg& page = Page();
+    EXPECT_EQ(page.Day(), static_cast<int>(_greg2mjd(now.wYear, now.wMonth, now.wDay)));
+    const double hours = now.wHour + now.wMinute / 60.0;
+    const int h = page.ChartRect().Height();
+    const int step = static_cast<unsigned short>(page.ChartRect().Width() - 70) / 24;
+    const int x = 50 + static_cast<int>(hours * step);
+    // Just above the time axis, where the curve never reaches: the 3-pixel line of the time.
+    EXPECT_EQ(page.ChartDC().GetPixel(x, h - 52), RGB(191, 0, 0));
+    // Another day has none.
+    page.ShowDay(page.Day() + 1);
+    EXPECT_NE(page.ChartDC().GetPixel(x, h - 52), RGB(191, 0, 0));
+    CloseDialog();
+  }
+  gps->SetClock(nullptr);
 }
 
 TEST_F(StatusSheetPlanning, WithoutAFlaggedPointOnlyTheFrameIsDrawn)
