@@ -46,15 +46,17 @@ bool FileCreationTime(const CString& path, ULONGLONG& created)
   return true;
 }
 
+// The local time of the moment `ms` itself, with the daylight saving in force then (converting
+// with the offset in force now would name a winter moment an hour off in summer).
 SYSTEMTIME LocalTimeOf(ULONGLONG ms)
 {
   const ULONGLONG ticks = (ms + kFileTimeEpochMs) * 10000;
-  FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-  FILETIME local{};
+  const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME utc{};
   SYSTEMTIME out{};
-  if (!::FileTimeToLocalFileTime(&utc, &local))
-    local = utc;
-  ::FileTimeToSystemTime(&local, &out);
+  ::FileTimeToSystemTime(&time, &utc);
+  if (!::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &out))
+    out = utc;
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/tests/support/PositionLogTestSupport.h"
+#include "testsupport/ZoneGuard.h"
 #include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,29 @@ TEST_F(PositionLogSet, AFileIsNamedByMachineAndLocalTimeAndCarriesTheMachine)
   log->Close(); // nothing open: nothing happens
 }
 
+TEST_F(PositionLogSet, AFileIsNamedAfterTheLocalTimeOfItsOwnMoment)
+{
+  // Moments in March, April and August, in zones with daylight saving north and south of the
+  // equator and in one without: each name carries the local time of its own moment, whatever the
+  // season at the machine's real clock.
+  const char* const zones[] = {"<-0330>3:30<-0230>,M3.2.0,M11.1.0",
+                               "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45", "<+0545>-5:45"};
+  constexpr std::uint64_t kDay = 86400000;
+  const std::uint64_t moments[] = {kT0, kT0 + 50 * kDay, kT0 + 150 * kDay};
+  for (const char* zone : zones) {
+    testsupport::ZoneGuard guard(zone);
+    for (const std::uint64_t moment : moments) {
+      SCOPED_TRACE(std::string(zone) + " " + LocalStamp(moment));
+      for (const auto& name : Files())
+        fs::remove(Root() / name);
+      now.store(moment);
+      auto log = MakeLog();
+      ASSERT_EQ(log->Open(&machine, 100), 1);
+      log->Close();
+      EXPECT_EQ(Files(), std::set<std::string>{NameAt(moment)});
+    }
+  }
+}
 TEST_F(PositionLogSet, AnOpenFailsWithoutAMachineANameOrFreeSpace)
 {
   auto nameless = rigvanetest::PlainMachineFile();
