@@ -491,10 +491,17 @@ protected:
         saved.emplace_back(name, value);
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    // Every variable a test changes is in the environment before the window's threads start (an
+    // empty opener stands for the default one): adding a variable moves the environment's table
+    // and frees the old one, which the control's worker may be reading at that moment (its JPEG
+    // decoder looks up its memory limit there at every frame). Changing a value keeps the table.
+    ::setenv("VELMORA_SHELL_OPENER", "", 0);
     CameraWindow::SetUp();
+    table = environ;
   }
   void TearDown() override
   {
+    EXPECT_EQ(environ, table) << "a variable was added to the environment while the window's threads ran";
     CameraWindow::TearDown();
     ::unsetenv("HOME");
     ::unsetenv("XDG_CONFIG_HOME");
@@ -563,6 +570,7 @@ protected:
 
   std::filesystem::path home;
   std::vector<std::pair<std::string, std::string>> saved;
+  char** table = nullptr;
 };
 
 TEST_F(CameraWindowCaptures, ASnapshotHoldsTheFramesBytesUnderTheCamerasName)
