@@ -10,8 +10,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace asbuilt_client_view {
 
@@ -34,6 +34,30 @@ std::string Narrowed(const std::wstring& path)
   for (char16_t unit : config_file::ToUtf16(path))
     narrow.push_back(char(unit));
   return narrow;
+}
+
+// The file's bytes, none when it is missing; false for what is not a plain file (a FIFO or a
+// device would block the start or never end) or a file larger than the bound.
+bool ReadConfigBytes(const std::string& path, std::string& bytes)
+{
+  bytes.clear();
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status))
+    return true;
+  if (!std::filesystem::is_regular_file(status))
+    return false;
+  std::ifstream file(path, std::ios::binary);
+  char buffer[65536];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    const std::size_t got = std::size_t(file.gcount());
+    if (got > ClientView::kMaxConfigBytes - bytes.size()) {
+      bytes.clear();
+      return false;
+    }
+    bytes.append(buffer, got);
+  }
+  return true;
 }
 
 } // namespace
@@ -228,8 +252,12 @@ bool ClientView::ParseConfig(std::string_view bytes, std::string& failure)
 void ClientView::ReadConfig()
 {
   const std::wstring path = ConfigPath();
-  std::ifstream file(platform::MapPath(path), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadConfigBytes(platform::MapPath(path), bytes)) {
+    VIEW_LOG(WARNING, "Failed to read client view config - not a plain file or larger than %d MB: %s",
+             int(kMaxConfigBytes >> 20), Narrowed(path));
+    return;
+  }
   std::string failure;
   if (!ParseConfig(bytes, failure))
     VIEW_LOG(WARNING, failure, Narrowed(path));

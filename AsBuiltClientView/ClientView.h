@@ -70,7 +70,11 @@ public:
   // Worker: the TIN layer manager's layers are in service; rebuilds each project's design surfaces.
   void OnTinLayersChanged();
 
-  // Replaces projects and config with the file's content, or leaves both as they are (logged).
+  // The bound of the file read: a real one holds a few kilobytes per project.
+  static constexpr std::size_t kMaxConfigBytes = std::size_t{16} << 20;
+
+  // Replaces projects and config with the file's content, or leaves both as they are (logged),
+  // as for a path that is no plain file or a file larger than kMaxConfigBytes.
   void ReadConfig();
   // Saves the whole file atomically; a failure is logged.
   void WriteConfig();

@@ -8,8 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <future>
 #include <sstream>
 #include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace asbuilt_client_view;
 using namespace asbuilt_view_test;
@@ -187,6 +195,106 @@ TEST_F(ClientViewTest, AJsonPartThatIsNoObjectIsMalformedAndProjectsStillOpen)
     opened.reset();
     Close();
   }
+}
+
+// A view with a project and a configuration member of its own, to show that a refused file
+// leaves both as they are.
+class ClientViewBoundTest : public ClientViewTest {
+protected:
+  void SetUp() override
+  {
+    Make();
+    view->OpenProject(L"kept", true);
+    view->config["Projects"]["kept"]["RenderCache"] = 1;
+  }
+  void ExpectViewKeptAndRefusalLogged(std::size_t linesBefore)
+  {
+    EXPECT_TRUE(view->FindProject(L"kept"));
+    EXPECT_EQ(view->config["Projects"]["kept"]["RenderCache"].asInt(), 1);
+    EXPECT_FALSE(view->config.isMember("Pad"));
+    const auto lines = log.Lines();
+    ASSERT_GT(lines.size(), linesBefore);
+    EXPECT_NE(lines[linesBefore].text.find("not a plain file or larger than 16 MB"), std::string::npos)
+        << lines[linesBefore].text;
+  }
+  std::filesystem::path ConfigFile() const { return folder.path / "ClientViewConfig.dat"; }
+};
+
+// A file that parses but is larger than any real one (its JSON part padded past the bound) is
+// refused before it is read whole.
+TEST_F(ClientViewBoundTest, AFileLargerThanTheBoundIsRefusedAndLeavesTheView)
+{
+  const std::string json =
+      "{\"Projects\":{},\"Pad\":\"" + std::string(ClientView::kMaxConfigBytes, 'x') + "\"}\n";
+  // Written here rather than by WriteFile, which keeps each file as a fuzz seed.
+  std::ofstream(ConfigFile(), std::ios::binary)
+      << "bcvc" + Le32(11) + Le32(0) + "porp" + Le32(std::uint32_t(json.size())) + json + "ecvc";
+  const std::size_t before = log.Lines().size();
+  view->ReadConfig();
+  ExpectViewKeptAndRefusalLogged(before);
+}
+
+// A FIFO in the file's place, fed without end by the test: the view reads no more than the bound
+// and leaves its projects and configuration. The writer gives up on its own after four times the
+// bound, so a reader without a bound ends too.
+TEST_F(ClientViewBoundTest, AnEndlessFifoIsReadNoFurtherThanTheBound)
+{
+  ASSERT_EQ(::mkfifo(ConfigFile().c_str(), 0600), 0);
+  const std::uint64_t giveUp = 4 * std::uint64_t(ClientView::kMaxConfigBytes);
+  std::atomic<bool> readerDone{false};
+  std::atomic<std::uint64_t> written{0};
+  std::thread writer([&] {
+    // A reader that closes its end makes the write fail rather than end the test program.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    // Opened once the view opens its end; never, when the view does not open the FIFO at all.
+    int fd = -1;
+    while (fd < 0 && !readerDone)
+      fd = ::open(ConfigFile().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      return;
+    ::fcntl(fd, F_SETFL, 0);
+    const std::string head = "bcvc" + Le32(11) + Le32(0) + "porp" + Le32(0x7FFFFFFF) + "{\"Pad\":\"";
+    const std::string chunk(65536, 'x');
+    for (const std::string* next = &head; written < giveUp; next = &chunk) {
+      const ssize_t n = ::write(fd, next->data(), next->size());
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      written += std::uint64_t(n);
+    }
+    ::close(fd);
+  });
+  const std::size_t before = log.Lines().size();
+  view->ReadConfig();
+  readerDone = true;
+  writer.join();
+  // What the view read, and what the pipe held when it closed its end.
+  EXPECT_LE(written, ClientView::kMaxConfigBytes + (std::uint64_t{1} << 20));
+  ExpectViewKeptAndRefusalLogged(before);
+}
+
+// A FIFO that nobody writes to would keep the start waiting for good: the view does not wait.
+TEST_F(ClientViewBoundTest, AFifoWithoutAWriterDoesNotHoldTheView)
+{
+  ASSERT_EQ(::mkfifo(ConfigFile().c_str(), 0600), 0);
+  const std::size_t before = log.Lines().size();
+  auto read = std::async(std::launch::async, [this] { view->ReadConfig(); });
+  const bool returned = testsupport::WaitFor(
+      [&] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+      std::chrono::duration_cast<std::chrono::milliseconds>(kWaitLimit));
+  if (!returned) {
+    // Lets a reader held in its open go on (and find the end at once), so the test can end.
+    const int fd = ::open(ConfigFile().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+      ::close(fd);
+  }
+  read.get();
+  EXPECT_TRUE(returned);
+  ExpectViewKeptAndRefusalLogged(before);
 }
 
 TEST_F(ClientViewTest, TheCacheMetaDataHoldsBothManagersChunksInOrder)
