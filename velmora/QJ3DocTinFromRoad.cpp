@@ -48,8 +48,10 @@ void CQJ3Doc::OnGenerateTinFromAlignment()
   CProgressBar bar(velmora::ResourceString(IDS_CONVERTING_ALIGNMENT_TO_TIN), 50, 100);
   CWaitCursor wait;
   if (!velmora::commands::AddTinFromCurrentAlignment(*m_pQJ3File, settings, &geo_ProgressToBar,
-                                                     static_cast<CProgressCtrl*>(&bar)))
+                                                     static_cast<CProgressCtrl*>(&bar))) {
+    AfxMessageBox(velmora::ResourceString(IDS_TIN_REGENERATE_FAILED), MB_ICONEXCLAMATION);
     return;
+  }
   UpdateAsBuiltDesignSurface();
   UpdateAllViews(nullptr, kTinsChanged);
   PushUndoState(IDS_UNDO_TIN_GENERATION, IDS_REDO_TIN_GENERATION);

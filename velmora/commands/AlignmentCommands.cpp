@@ -197,10 +197,16 @@ bool AddTinFromCurrentAlignment(CQJ3File& project, const AlignmentTinSettings& s
     return false;
   auto tin = std::make_unique<CGeoTIN>();
   CGeoRoadIterator it(road);
+  bool generated = true;
   if (settings.regularInterval)
     it.GenerateTinFixedInterval(tin.get(), settings.samplingInterval, progress, data);
   else
-    it.GenerateTin(tin.get(), settings.startStation, settings.endStation, settings.chordSeparation, progress, data);
+    generated = it.GenerateTin(tin.get(), settings.startStation, settings.endStation,
+                               settings.chordSeparation, progress, data);
+  // Stations that leave nothing of the road to sample give no surface: no empty TIN takes the
+  // current one's place.
+  if (!generated || tin->NumberOfTriangles() == 0)
+    return false;
   tin->SetName(road->Name());
   if (!AddCurrentTin(project, tin.release()))
     return false;

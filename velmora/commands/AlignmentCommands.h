@@ -77,8 +77,8 @@ struct AlignmentTinSettings {
   double endStation = GEO_UNSET;
 };
 // Samples the current alignment into a new TIN named after it, adds it to the project (visible,
-// without layer) and makes it current, then recomputes the point cuts. False when the project
-// has no current alignment.
+// without layer) and makes it current, then recomputes the point cuts. False, adding nothing,
+// when the project has no current alignment or the sampling gives no triangles.
 bool AddTinFromCurrentAlignment(CQJ3File& project, const AlignmentTinSettings& settings,
                                 geotin_ProgressCallback progress, void* data);
 

@@ -180,6 +180,35 @@ TEST_F(QJ3DocTinFromRoad, AnEmptyEndStationSamplesToTheRoadsEnd)
   EXPECT_NEAR(northings().second, 1060.0, 0.01) << "a nearer end stops there";
 }
 
+// Stations that leave no part of the road to sample (both past its end, or the end before the
+// start) give no surface: the command says the TIN could not be made and adds none, so the
+// current TIN, the surface the as-built work follows, stays current and no undo step is taken.
+TEST_F(QJ3DocTinFromRoad, StationsOutsideTheRoadAddNoTinAndKeepTheCurrentOne)
+{
+  AddRoad(L"Spur");
+  auto* ground = new CGeoTIN();
+  ground->SetName(CString(L"Ground"));
+  ASSERT_TRUE(P().AddTin(ground, 0xFFFF, 0x100, 0, 0));
+  P().SetCurrentTinIndex(0);
+  doc->PushUndoState(IDS_UNDO_IMPORT_TRIANGLES, IDS_REDO_IMPORT_TRIANGLES);
+  const struct {
+    const wchar_t* start;
+    const wchar_t* end;
+  } cases[] = {{L"200", L"300"}, {L"60", L"20"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
+    const std::size_t told = Messages().size();
+    ASSERT_TRUE(Run(ID_ALIGNMENT_GENERATE_TIN,
+                    {[] { PressItem(IDC_TR_WHERE_NECESSARY); }, [] { PressItem(IDC_TR_BETWEEN_STATIONS); },
+                     [&] { TypeInto(IDC_TR_START_STATION, c.start); },
+                     [&] { TypeInto(IDC_TR_END_STATION, c.end); }, [] { PressItem(IDOK); }}));
+    EXPECT_EQ(P().NumberOfTins(), 1u) << "a TIN the road did not give was added";
+    EXPECT_EQ(P().CurrentTin(), ground);
+    EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_IMPORT_TRIANGLES));
+    EXPECT_EQ(Messages().size(), told + 1) << "the user was not told";
+  }
+}
+
 namespace {
 
 // The triangulation page comes second on the TIN options sheet: it is brought to the front.
