@@ -102,8 +102,10 @@ void CQJ3Doc::OnTinImportTn3()
   for (POSITION pos = dialog.GetStartPosition(); pos;)
     paths.push_back(dialog.GetNextPathName(pos));
   geotin_Error error = geotin_NoError;
-  ImportTinFiles(*m_pQJ3File, paths, &error, &AskOverwriteTin);
+  const int taken = ImportTinFiles(*m_pQJ3File, paths, &error, &AskOverwriteTin);
   m_nTN3Error = error;
+  if (taken == 0)
+    return; // the project is as it was: no undo step
   UpdateAsBuiltDesignSurface();
   UpdateAllViews(nullptr, kTinsImported);
   PushUndoState(IDS_UNDO_IMPORT_TRIANGLES, IDS_REDO_IMPORT_TRIANGLES);

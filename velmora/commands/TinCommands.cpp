@@ -135,6 +135,9 @@ int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_
         return existing == kNoIndex ? nullptr : project.Tin(existing);
       },
       [&project](std::unique_ptr<CGeoTIN> tin) { project.AddTin(tin.release(), kNoLayer, kVisibleSurface, 0, 0); });
+  // A file that did not read, or a Stop, before any TIN was taken leaves the current TIN current.
+  if (tally.added + tally.replaced == 0)
+    return 0;
   project.SetCurrentTinIndex(static_cast<std::uint16_t>(project.NumberOfTins() - 1));
   project.RecalcPointSurfaceCuts(nullptr);
   return tally.added + tally.replaced;

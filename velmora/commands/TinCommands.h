@@ -32,9 +32,9 @@ using NameClashQuestion = std::function<NameClashAnswer(const CString& name)>;
 
 // Reads the TN3 files in order into the project. A file whose TIN is named exactly (case counts)
 // like one of the project's TINs is put in question: Overwrite replaces that TIN in place, Skip
-// drops the file, Stop drops it and ends the loop. A file that does not read ends the loop. Then
-// the last TIN of the list becomes current and the points' surface cuts are recalculated. Gives
-// the number of TINs added or overwritten.
+// drops the file, Stop drops it and ends the loop. A file that does not read ends the loop. Then,
+// when a TIN was taken, the last TIN of the list becomes current and the points' surface cuts
+// are recalculated. Gives the number of TINs added or overwritten.
 int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_Error* error,
                    const NameClashQuestion& ask);
 

@@ -2,11 +2,13 @@
 // enabling, the messages they show, the surfaces they add and the undo steps they take.
 #include "velmora/QJ3Doc.h"
 
+#include "platform/gui/CommDlg.h"
 #include "project/QJ3File.h"
 #include "project/tests/QJ3TestSupport.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "tessam/GeoZGrid.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
@@ -111,6 +113,51 @@ TEST_F(SurfaceCommands, SelectedTrianglesMakeANewTinOrAreDeleted)
   ASSERT_TRUE(doc->Command(ID_TIN_DELETE_SELECTED_TRIANGLES));
   EXPECT_EQ(tin->NumberOfActiveTriangles(), before - 1);
   EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_DELETE_TRIANGLES));
+}
+
+// A TN3 import that takes no TIN, its file unreadable or the only one named as a project TIN and
+// the overwrite question answered Cancel, leaves the project as it was: the TIN that was current
+// (the surface the as-built work follows) stays current and no undo step is taken.
+TEST_F(SurfaceCommands, ATinImportThatTakesNoTinKeepsTheCurrentTin)
+{
+  CQJ3File& project = *doc->Project();
+  for (const wchar_t* name : {L"Ground", L"Last"}) {
+    auto* tin = new CGeoTIN;
+    velmora::test::FillTin(*tin);
+    tin->SetName(CString(name));
+    ASSERT_TRUE(project.AddTin(tin, 0xFFFF, 0x100, 0, 0));
+  }
+  project.SetCurrentTinIndex(0);
+  doc->PushUndoState(IDS_UNDO_CALCULATE_PLANE, IDS_REDO_CALCULATE_PLANE);
+  const auto clash = Folder() / "ground.tn3";
+  CGeoTIN copy(*project.Tin(0));
+  geotin_Error error = geotin_NoError;
+  ASSERT_TRUE(copy.Write(clash.wstring().c_str(), &error));
+  const struct {
+    const char* what;
+    std::filesystem::path file;
+    std::vector<std::wstring> told;
+  } cases[] = {
+      {"unreadable", Folder() / "gone.tn3", {}},
+      {"name taken, Cancel", clash, {L"A TIN surface with name \"Ground\" already exists! Overwrite?"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = Messages().size();
+    testsupport::ModalScript script;
+    script.Run({[typed = c.file.wstring()] {
+      HWND dialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.c_str());
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    ASSERT_TRUE(doc->Command(ID_TIN_IMPORT_TN3));
+    EXPECT_FALSE(script.GaveUp()) << "the open dialog needed cancelling";
+    EXPECT_EQ(std::vector<std::wstring>(Messages().begin() + before, Messages().end()), c.told);
+    EXPECT_EQ(project.NumberOfTins(), 2u);
+    EXPECT_EQ(project.CurrentTinIndex(), 0u) << "another TIN became current";
+    EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_CALCULATE_PLANE))
+        << "an undo step was taken";
+  }
 }
 
 TEST_F(SurfaceCommands, GridCommandsWithoutAGridSayThereIsNone)
