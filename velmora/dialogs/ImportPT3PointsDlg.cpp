@@ -224,6 +224,7 @@ LRESULT CImportPT3PointsDlg::OnFinished(WPARAM count, LPARAM)
 // ----- Control points -------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CImportGC3PointsDlg, CImportTextPointsPage)
+ON_MESSAGE(party3_MsgError, &CImportGC3PointsDlg::OnStopped)
 ON_MESSAGE(party3_MsgFinished, &CImportGC3PointsDlg::OnFinished)
 END_MESSAGE_MAP()
 
@@ -256,6 +257,24 @@ bool CImportGC3PointsDlg::StartTransfer()
   SetTotal(error ? 1 : size / 50);
   return Start(party3_TextToControlPoints, m_path, m_controls ? m_controls->FilePath() : CString(), 1, m_controls,
                1);
+}
+
+LRESULT CImportGC3PointsDlg::OnStopped(WPARAM count, LPARAM reason)
+{
+  // The loader stopped before the file's end: as for points, the user is told how many control
+  // points were read, and the wizard ends with them.
+  if (m_cancelled)
+    return 0;
+  SetProgress(0);
+  if (reason == party3_LineMismatch) {
+    CString text;
+    text.Format(velmora::ResourceString(IDS_TT_INVALID_FORMAT), static_cast<int>(count));
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  } else if (count == 0) {
+    AfxMessageBox(velmora::ResourceString(IDS_TT_NO_POINTS_IMPORTED), MB_OK | MB_ICONEXCLAMATION);
+  }
+  EndWizard(m_endDelay);
+  return 0;
 }
 
 LRESULT CImportGC3PointsDlg::OnFinished(WPARAM, LPARAM)

@@ -74,6 +74,7 @@ protected:
   BOOL OnKillActive() override;
   bool StartTransfer() override;
 
+  afx_msg LRESULT OnStopped(WPARAM count, LPARAM reason);
   afx_msg LRESULT OnFinished(WPARAM count, LPARAM);
   DECLARE_MESSAGE_MAP()
 

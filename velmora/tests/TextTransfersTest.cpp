@@ -770,6 +770,44 @@ TEST_F(TextTransfers, ControlPointsComeIntoTheTemporaryControlFile)
   CProject::DestroyLocalInstance(controls);
 }
 
+// A control-point file that stops matching its format ends the wizard with the word the point
+// import gives: how many control points were read before the line, which the wizard ends with.
+TEST_F(TextTransfers, AControlFileThatStopsMatchingSaysSoAndEndsWithWhatWasRead)
+{
+  PublishCsv(L"Csv");
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::wstring told;
+    int read;
+  } cases[] = {
+      {"bad second line", "C1,100,200,10\r\nthis line, does not match\r\nC2,110,210,11\r\n",
+       L"Import aborted due to invalid format ! 1 points imported successfully.", 1},
+      {"bad first line", "this line, does not match\r\nC2,110,210,11\r\n",
+       L"Import aborted due to invalid format ! 0 points imported successfully.", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    const fs::path file = Text("controls.csv", c.bytes);
+    jp_Calvoro::CStdTransform transform;
+    CProject* controls = CProject::LocalInstance(&transform);
+    {
+      Wizard<ImportControlsPage> wizard(current, formats, controls, &settings);
+      ASSERT_TRUE(wizard.Open());
+      ASSERT_TRUE(wizard.Next());
+      wizard.transfer.browsed = Wide(file);
+      wizard.Click(wizard.transfer, IDC_TT_BROWSE);
+      wizard.Finish();
+      ASSERT_TRUE(wizard.WaitForEnd()) << "the wizard stayed without a word";
+      EXPECT_TRUE(wizard.FinishedWithFinish());
+    }
+    EXPECT_EQ(boxes, std::vector<std::wstring>{c.told});
+    EXPECT_EQ(transform.NumberOfPoints(), c.read);
+    CProject::DestroyLocalInstance(controls);
+  }
+}
+
 // ----- Exporting --------------------------------------------------------------------------------------
 
 TEST_F(TextTransfers, ExportedPointsReadBackToTheSameText)
