@@ -326,6 +326,7 @@ bool CHalvexTervascDiscoveryDlg::AskPin(CString& pin)
 {
   CEnglishKeypad keypad(0, this);
   keypad.m_text = pin;
+  keypad.m_password = 1; // the PIN is a secret: shown as stars
   const bool ok = keypad.DoModal() == IDOK;
   if (ok)
     pin = keypad.m_text;

@@ -288,6 +288,26 @@ TEST_F(TervascDiscoveryDlgTest, ConnectingToABaseGivesTheReceiverThePinTypedOnTh
       << "the widths are kept for the next time";
 }
 
+TEST_F(TervascDiscoveryDlgTest, ThePinKeypadMasksThePin)
+{
+  receiver_->SetBTTervascClientPincode(L"0000");
+  CHalvexTervascDiscoveryDlg dlg(receiver_.get(), nullptr, nullptr, nullptr);
+  wchar_t mask = 0;
+  script_.Run({[&] {
+                 FindBoth();
+                 Press(dlg.PinButton());
+               },
+               [&] {
+                 mask = static_cast<wchar_t>(::SendMessageW(
+                     edittest::Item(edittest::Active(), IDC_KEYPAD_EDIT), EM_GETPASSWORDCHAR, 0, 0));
+                 edittest::PressKey(IDC_KEYPAD_CANCEL);
+               },
+               [&] { Press(dlg.CancelButton()); }});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_FALSE(script_.GaveUp());
+  EXPECT_EQ(mask, L'*') << "the PIN on the keypad shows as stars, not as its digits";
+}
+
 TEST_F(TervascDiscoveryDlgTest, FailedConnectionClosesTheDialogAsCancelled)
 {
   receiver_->connectResult = 0;
