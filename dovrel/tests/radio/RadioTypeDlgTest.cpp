@@ -453,6 +453,28 @@ TEST_F(RadioTypeDlgTest, DialupWithPinGivesTheReceiverItsPinAndNumber)
   EXPECT_EQ(receiver_->Radio()->GSMModemPIN(), L"4321");
 }
 
+TEST_F(RadioTypeDlgTest, TheGsmPinShowsAsStars)
+{
+  XMLGNSSRadio record = RecordOf(L"Internal GSM", 0);
+  record.GSMModemPIN = L"4321";
+  receiver_->SetRadioData(record);
+  CRadioTypeDlg dlg(receiver_.get());
+  wchar_t mask = 0;
+  std::wstring text;
+  script_.Run({[&] {
+    CWnd* pin = dlg.GetDlgItem(CRadioTypeDlg::kPin);
+    mask = static_cast<wchar_t>(pin->SendMessage(EM_GETPASSWORDCHAR));
+    CString shown;
+    pin->GetWindowText(shown);
+    text = shown.GetString();
+    Press(dlg.CancelButton());
+  }});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_FALSE(script_.GaveUp());
+  EXPECT_EQ(text, L"4321");
+  EXPECT_EQ(mask, L'*') << "the PIN's edit shows stars, not its digits";
+}
+
 TEST_F(RadioTypeDlgTest, BaseStationComboOnlyForMultiBaseUHFButItsChoiceIsAlwaysBuilt)
 {
   receiver_->SetRadioData(RecordOf(L"Halvex Digital UHF", 10));
