@@ -189,6 +189,32 @@ TEST_F(NetworkCorrectionsDlgTest, ChoosingNeedsAUserAndAPassword)
   }
 }
 
+TEST_F(NetworkCorrectionsDlgTest, PasswordsAndThePinShowAsStars)
+{
+  record_.NetworkPassword = L"gprs-word";
+  record_.SimPin = L"4321";
+  CNetworkCorrectionsDlg dlg(&record_, nullptr, nullptr);
+  Show(dlg);
+  const struct {
+    UINT id;
+    const wchar_t* value;
+  } fields[] = {{CNetworkCorrectionsDlg::kNtripPassword, L"pass"},
+                {CNetworkCorrectionsDlg::kNetworkPassword, L"gprs-word"},
+                {CNetworkCorrectionsDlg::kSimPin, L"4321"}};
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.id);
+    CWnd* edit = dlg.GetDlgItem(field.id);
+    ASSERT_NE(edit, nullptr);
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_EQ(std::wstring(text.GetString()), field.value);
+    EXPECT_EQ(static_cast<wchar_t>(edit->SendMessage(EM_GETPASSWORDCHAR)), L'*')
+        << "the secret's edit shows stars, not its text";
+  }
+  dlg.DestroyWindow();
+  dlgtest::Pump();
+}
+
 TEST_F(NetworkCorrectionsDlgTest, NoFetchButtonWhileTheClientIsNotConnected)
 {
   CNetworkCorrectionsDlg dlg(&record_, nullptr, &client_);
