@@ -209,6 +209,21 @@ CString ResultName(const CString& gridName, const SYSTEMTIME& end)
   return name;
 }
 
+namespace {
+
+// A grid's name, read from the project, as one component of a path in the work directory: no
+// separator, drive or other character a file name cannot hold, and no "." or ".." naming the
+// folder or its parent; an ordinary name stays as it is.
+CString GridFileName(const CString& gridName)
+{
+  CString name = CQJ3Doc::SnapshotSafeName(gridName);
+  if (name == L"." || name == L"..")
+    name.Replace(L'.', L'_');
+  return name;
+}
+
+} // namespace
+
 CString ResultsFolder(const CString& workDirectory, const CString* gridName)
 {
   // Separators added match the folder's own: '/' for a path of this system, '\\' otherwise.
@@ -218,7 +233,7 @@ CString ResultsFolder(const CString& workDirectory, const CString* gridName)
   if (last != L'\\' && last != L'/')
     folder += separator;
   if (gridName) {
-    folder += *gridName;
+    folder += GridFileName(*gridName);
     folder += separator;
   }
   return folder;
@@ -745,7 +760,7 @@ void CDozerProduction::WriteProductionGrids(const CQueryAction& query)
       ::CreateDirectoryW(folder, nullptr);
     const CString result = ResultName(name, query.m_endTime);
     grid->SetResultName(result);
-    const CString path = folder + result + L".gd3";
+    const CString path = folder + GridFileName(result) + L".gd3";
     if (!grid->Write(path, 1024)) {
       CString text;
       text.Format(L"Unable to create Grid File: %s", path.GetString());

@@ -80,8 +80,9 @@ void NormaliseDozerVolumes(CDozerPushGrid& grid, int gridIndex, const std::vecto
 // digits, each led by an underscore) followed by `end` as "_%Y_%m_%d_%H_%M".
 CString ResultName(const CString& gridName, const SYSTEMTIME& end);
 
-// The work directory with a trailing separator, plus `gridName` and a separator when given; the
-// separators added are '/' for a folder of this system ("/..."), else backslashes.
+// The work directory with a trailing separator, plus `gridName` (as one folder name of its own) and
+// a separator when given; the separators added are '/' for a folder of this system ("/..."), else
+// backslashes.
 CString ResultsFolder(const CString& workDirectory, const CString* gridName);
 
 } // namespace dozerproduction

@@ -573,6 +573,45 @@ TEST_F(DozerProductionRun, BladeCutsTheLineAndTheResultsReachGridsDozersFileAndP
   EXPECT_STREQ(production.Status().GetString(), L"Calculating Volumes");
 }
 
+// A grid's name comes from the project file: a name holding a separator or naming a parent folder
+// still puts its result inside the work directory; an ordinary name keeps its file name as it is.
+struct GridNamePath {
+  const wchar_t* gridName;
+  bool asDirectory;
+  const char* resultInWork; // the result's path below the work directory
+};
+
+class DozerProductionRunNamed : public DozerProductionRun,
+                                public ::testing::WithParamInterface<GridNamePath> {};
+
+TEST_P(DozerProductionRunNamed, TheResultFileStaysInTheWorkDirectory)
+{
+  const GridNamePath& c = GetParam();
+  const std::filesystem::path jobs = files.Folder() / "jobs";
+  const std::filesystem::path work = jobs / "work";
+  std::filesystem::create_directories(work);
+  query.m_workDirectory = CString(work.wstring().c_str());
+  query.m_useGridNameAsDirectory = c.asDirectory;
+  production.m_pushGrids[0]->SetName(c.gridName);
+
+  ASSERT_TRUE(production.Calculate(query, mine));
+  EXPECT_TRUE(Boxes().empty()) << CStringA(Boxes().empty() ? CString() : Boxes()[0]).GetString();
+  EXPECT_TRUE(std::filesystem::is_regular_file(work / c.resultInWork));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(jobs))
+    if (entry.is_regular_file())
+      EXPECT_EQ(entry.path().parent_path().string().rfind(work.string(), 0), 0u)
+          << entry.path() << " lies outside the work directory";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GridNames, DozerProductionRunNamed,
+    ::testing::Values(GridNamePath{L"../Pad", false, ".._Pad_2026_01_01_01_00.gd3"},
+                      GridNamePath{L"..\\Pad", false, ".._Pad_2026_01_01_01_00.gd3"},
+                      GridNamePath{L"..", true, "__/.._2026_01_01_01_00.gd3"},
+                      GridNamePath{L"../Out", true, ".._Out/.._Out_2026_01_01_01_00.gd3"},
+                      GridNamePath{L"Pad North", true, "Pad North/Pad North_2026_01_01_01_00.gd3"},
+                      GridNamePath{L"Pad.v2", false, "Pad.v2_2026_01_01_01_00.gd3"}));
+
 TEST_F(DozerProductionRun, ReplacingTheStartModelOverwritesTheProjectGridKeepingItsKind)
 {
   query.m_updateStartModel = true;
