@@ -105,3 +105,10 @@ CString InboxNoticeText(const CString& senderName, const CString& description)
               static_cast<LPCWSTR>(description));
   return text;
 }
+
+CString InboxUnreadableText(const CString& fileName)
+{
+  CString text;
+  text.Format(velmora::ResourceString(IDS_INBOX_PROJECT_UNREADABLE), static_cast<LPCWSTR>(fileName));
+  return text;
+}

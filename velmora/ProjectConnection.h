@@ -55,3 +55,5 @@ bool IsInboxProjectToMerge(const InboxFileEntry& entry);
 InboxOutcome TakeInboxFile(CQJ3File& project, const InboxFileEntry& entry, const CString& inboxFolder);
 // "File sent by %s has been put in in-box. %s" with the sender's name ("Unknown" when empty).
 CString InboxNoticeText(const CString& senderName, const CString& description);
+// "The received project %s could not be read." with the in-box file's name.
+CString InboxUnreadableText(const CString& fileName);

@@ -199,14 +199,17 @@ void CQJ3Doc::OnInboxUpdated(unsigned int fileId)
     return;
   const CString inbox = CString(_halvexOrvanPath()) + L"\\Inbox\\";
   const SiteInboxPass pass = TakeSiteInbox(*site, fileId, *m_pQJ3File, inbox);
-  if (pass.merged + pass.unreadable > 0) {
+  // Only a merge changes the project; a project that could not be read adds nothing to it.
+  if (pass.merged > 0) {
     SetModifiedFlag();
     UpdateAllViews(nullptr, 0);
     // The merged files have left the in-box: what they brought is an undo step of its own, so that
     // Undo takes back only it and Redo gives it back.
-    if (pass.merged > 0)
-      PushUndoState(IDS_UNDO_IMPORT_INBOX, IDS_REDO_IMPORT_INBOX);
+    PushUndoState(IDS_UNDO_IMPORT_INBOX, IDS_REDO_IMPORT_INBOX);
   }
+  // An unreadable project's file has been deleted as well: the user is told which one it was.
+  for (const CString& failure : pass.failures)
+    V21MessageBox(L"", failure, MB_OK | MB_ICONEXCLAMATION);
   // The notices close themselves after 5 s.
   for (const CString& notice : pass.notices)
     V21MessageBox(L"", notice, MB_ICONINFORMATION, nullptr, 5000);

@@ -37,6 +37,7 @@ SiteInboxPass TakeSiteInbox(qelv_vesk::CVesk& site, std::uint32_t firstId, CQJ3F
       break;
     case InboxOutcome::Unreadable:
       ++pass.unreadable;
+      pass.failures.push_back(InboxUnreadableText(entry.fileName));
       break;
     case InboxOutcome::Announced:
       pass.notices.push_back(InboxNoticeText(SenderName(site, senderId), entry.description));

@@ -16,6 +16,9 @@ class CVesk;
 struct SiteInboxPass {
   int merged = 0;
   int unreadable = 0;
+  // "The received project %s could not be read.", one per project that could not be read: its
+  // file is gone, so this is all the user learns of it.
+  std::vector<CString> failures;
   // "File sent by %s has been put in in-box. %s", one per file that stays.
   std::vector<CString> notices;
 };

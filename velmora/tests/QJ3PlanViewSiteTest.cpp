@@ -9,6 +9,7 @@
 #include "velmora/tests/SiteClientTestSupport.h"
 
 #include "pemrin/XMLMachineFile.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/ras/Ras.h"
 #include "rigvane/machine/MachineFactory.h"
 #include "rigvane/machine/VirtualMachine.h"
@@ -29,8 +30,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -347,6 +350,56 @@ TEST_F(QJ3PlanViewSiteTest, AnInBoxMergeIsAnUndoStepOfItsOwn)
   doc->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
   EXPECT_EQ(layerPoints(L"ASBUILT"), 2u) << "Redo lost the machine's points";
   EXPECT_EQ(layerPoints(L"MINE"), 1u);
+}
+
+// A project a machine sends that cannot be read leaves the in-box all the same (nothing else
+// would take it out), but the user is told, by its name, that it could not be read, and the open
+// project, to which nothing was added, keeps its unmodified mark and takes no undo step.
+TEST_F(QJ3PlanViewSiteTest, AnUnreadableInBoxProjectIsReportedAndChangesNothing)
+{
+  CQJ3PlanView* view = ShowEmpty();
+  ASSERT_NE(view, nullptr);
+  auto* doc = dynamic_cast<CQJ3Doc*>(view->GetDocument());
+  ASSERT_NE(doc, nullptr);
+  const std::wstring oldData = _halvexOrvanPath();
+  _setHalvexOrvanPath(Folder().wstring().c_str());
+  const std::filesystem::path inbox = Folder() / "Inbox";
+  std::filesystem::create_directories(inbox);
+  site->SetInboxPath(inbox.wstring());
+  ASSERT_TRUE(ConnectOffice(view));
+  doc->SetModifiedFlag(FALSE);
+  const std::size_t steps = doc->UndoFiles().size();
+  std::vector<std::wstring> told;
+  platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR text, LPCWSTR, UINT) {
+    told.emplace_back(text ? text : L"");
+    return IDOK;
+  });
+
+  std::ofstream(Folder() / "cut.qj3") << "truncated";
+  vesk_test::NotificationLog officeLog, machineLog;
+  qelv_vesk::CVesk machine(vesk_test::FastClientSettings(), L"unit-dozer");
+  machine.RegisterInterest(&machineLog);
+  machine.ConnectToServer(L"Dozer 4", L"Bulldozer", L"", L"127.0.0.1", server.Port());
+  const bool connected = machineLog.WaitForIndex(1);
+  site->RegisterInterest(&officeLog);
+  std::uint32_t id = 0;
+  const bool sent = connected && machine.SendFile(id, (Folder() / "cut.qj3").wstring(), {site->ClientId()},
+                                                  L"as-built", kInboxMergeFlags) == 0;
+  // The file is in the in-box once the site client has announced it; the document takes it when
+  // the queue is served.
+  const bool received = sent && officeLog.WaitForCount(10, 1);
+  const bool taken = received && ServeUntil([&] { return !std::filesystem::exists(inbox / "cut.qj3"); });
+  site->LoseInterest(&officeLog);
+  machine.LoseInterest(&machineLog);
+  platform::mfc::SetMessageBoxHook({});
+  _setHalvexOrvanPath(oldData.c_str());
+  ASSERT_TRUE(received);
+  ASSERT_TRUE(taken) << "the unreadable project stayed in the in-box";
+
+  EXPECT_FALSE(doc->IsModified()) << "the project was marked modified with nothing merged";
+  EXPECT_EQ(doc->UndoFiles().size(), steps);
+  ASSERT_EQ(told.size(), 1u) << "the user was not told of the unreadable project";
+  EXPECT_NE(told[0].find(L"cut.qj3"), std::wstring::npos) << told[0];
 }
 
 // The as-built notice asks the site client's queue for cells; while the queue gives none, the
