@@ -202,6 +202,7 @@ void CTarvelloInboxDlg::ShowEntry()
   CWaitCursor wait;
   qjfile_Error error{};
   if (m_preview->Read(entry->path, &error, &m_progress)) {
+    m_previewPath = entry->path;
     for (int layer = 0; layer < m_preview->NumberOfLayers(); ++layer)
       m_preview->SetLayerState(static_cast<uint16_t>(layer),
                                static_cast<uint16_t>(m_preview->LayerState(static_cast<uint16_t>(layer)) | 0x1));
@@ -215,6 +216,7 @@ void CTarvelloInboxDlg::ShowEntry()
     // file shown before must not be previewed, or merged, in its name. The read leaves the
     // preview as it was when the file does not open.
     m_preview->Reset();
+    m_previewPath.Empty();
   }
   m_progress.SetPos(0);
 }
@@ -309,6 +311,14 @@ void CTarvelloInboxDlg::Merge(InboxMerge merge)
   const InboxEntry* entry = SelectedEntry();
   if (!entry || !entry->readable || !m_document || !m_document->Project())
     return;
+  // A file that no longer reads has nothing to merge: its empty preview would pass for a merge,
+  // and Control only would replace the project's control data with none.
+  if (m_previewPath != entry->path) {
+    CString text;
+    text.Format(L"Unable to read the in-box file %s", entry->path.GetString());
+    AfxMessageBox(text, MB_ICONERROR);
+    return;
+  }
   if (Ask(InboxMergeQuestion(merge)) != IDOK)
     return;
   {
@@ -385,6 +395,7 @@ void CTarvelloInboxDlg::OnDelete()
     ShowEntry();
   } else {
     m_preview->Reset();
+    m_previewPath.Empty();
   }
   UpdatePreview();
 }

@@ -67,6 +67,8 @@ private:
   CString m_folder;
   std::vector<InboxEntry> m_entries;
   std::unique_ptr<CQJ3File> m_preview;
+  // The file the preview holds, empty when it holds none (a listed file that no longer reads).
+  CString m_previewPath;
   std::unique_ptr<CQJ3WndB> m_previewWnd;
   CRect m_previewRect;
   int m_selected = -1;

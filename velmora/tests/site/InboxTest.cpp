@@ -448,6 +448,44 @@ TEST_F(InboxDialog, AFileGoneSinceTheListWasReadMergesNothingOfTheFileShownBefor
   EXPECT_EQ(doc->Project()->NumberOfPoints(qjfile_AllLayers, 0), 0u);
 }
 
+// A merge of a listed file that no longer reads (gone since the list was read) takes nothing and
+// says so: the user is told, by its name, that the file could not be read, and the project keeps
+// its own control data (Control only would have replaced it with the empty preview's), its
+// unmodified mark and its undo history.
+TEST_F(InboxDialog, AMergeOfAFileGoneSinceTheListWasReadTellsTheUserAndChangesNothing)
+{
+  WriteMachineProject(inbox, "survey.QJ3");
+  WriteMachineProject(inbox, "gone.QJ3", Sent::ControlOnly);
+  auto doc = NewDocument(L".qj3");
+  ASSERT_TRUE(doc);
+  velmora::test::CalibrateAround52North(doc->Project()->Transformation(), L"OLD", 500.0);
+  doc->SetModifiedFlag(FALSE);
+  const std::size_t steps = doc->UndoFiles().size();
+  Open(doc.get());
+  ASSERT_EQ(ListView_GetItemCount(List()), 2);
+  fs::remove(inbox / "gone.QJ3");
+
+  const struct {
+    const char* merge;
+    int button;
+  } cases[] = {{"all", IDC_INBOX_IMPORT_ALL}, {"control only", IDC_INBOX_CONTROL_ONLY}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.merge);
+    SelectFile(L"survey.QJ3");
+    SelectFile(L"gone.QJ3");
+    ASSERT_TRUE(Enabled(c.button));
+    const std::size_t told = Messages().size();
+    Press(c.button);
+    ASSERT_EQ(Messages().size(), told + 1);
+    EXPECT_NE(Messages().back().find(L"gone.QJ3"), std::wstring::npos) << Messages().back();
+    CRedUruvoformation& control = doc->Project()->Transformation();
+    ASSERT_EQ(control.NumberOfPoints(), 3) << "the project's control points were replaced";
+    EXPECT_EQ(std::wstring(control.NthPoint(0)->name).substr(0, 3), L"OLD");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->UndoFiles().size(), steps);
+  }
+}
+
 // Save As copies the selected file where the user chose; a copy that fails (here the received
 // file is gone since the list was read) tells the user and leaves nothing under the chosen name.
 TEST_F(InboxDialog, SaveAsCopiesTheFileOrTellsTheUserItCouldNot)
