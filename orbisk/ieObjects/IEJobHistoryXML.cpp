@@ -96,8 +96,14 @@ CTime CIEJobHistory::GetLocalTimeFromString(const Text& date) const
   utc.wMinute = static_cast<WORD>(minute);
   utc.wSecond = static_cast<WORD>(second);
   SYSTEMTIME local{};
-  if (year >= 1601 && year <= 30827 && SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
-    return CTime(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond, -1);
+  FILETIME moment{};
+  if (year >= 1601 && year <= 30827 && SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    // The local fields only say whether the time lies in the framework's range; the moment comes
+    // from the UTC fields themselves, since local fields read back take the hour that repeats at
+    // the end of summer time as its other occurrence.
+    const CTime asLocal(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond, -1);
+    return asLocal.GetTime() != -1 && SystemTimeToFileTime(&utc, &moment) ? CTime(moment) : asLocal;
+  }
   const CTime asRead(year, month, day, hour, minute, second, -1);
   return asRead.GetTime() == -1 ? CTime(0) : asRead;
 }

@@ -253,6 +253,27 @@ TEST_F(JobHistoryXMLTest, DatesAreUTCStoredAsLocalTime)
   EXPECT_EQ(history.GetLocalTimeFromString(Text()).GetTime(), 0);
 }
 
+TEST_F(JobHistoryXMLTest, DatesAroundAChangeOfSummerTimeKeepTheirMoment)
+{
+  // An hour east of UTC in winter and two in summer; summer time ends at 01:00 UTC on 25 October
+  // 2026, when the local hour from 02:00 comes twice, and starts at 01:00 UTC on 29 March.
+  testsupport::ZoneGuard zone("<+01>-1<+02>,M3.5.0,M10.5.0/3");
+  const CIEJobHistory history(nullptr);
+  struct Case {
+    const wchar_t* text;
+    std::time_t utc;
+  };
+  const Case cases[] = {
+      {L"10/25/2026 00:30:00", 1792888200}, // 02:30 local, summer time
+      {L"10/25/2026 01:30:00", 1792891800}, // 02:30 local again, winter time
+      {L"03/29/2026 00:59:59", 1774745999}, // 01:59:59 local, the last second of winter time
+      {L"03/29/2026 01:00:00", 1774746000}, // 03:00 local, the first of summer time
+      {L"01/15/2026 10:00:00", 1768471200}, {L"07/15/2026 10:00:00", 1784109600},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(history.GetLocalTimeFromString(Text(c.text)).GetTime(), c.utc) << CStringA(c.text).GetString();
+}
+
 namespace {
 // A history whose parser cannot be made although the file opened.
 struct ParserlessHistory : CIEJobHistory {
