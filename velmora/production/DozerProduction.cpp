@@ -27,6 +27,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <limits>
+#include <string_view>
 
 namespace dozerproduction {
 
@@ -216,7 +217,13 @@ namespace {
 // folder or its parent; an ordinary name stays as it is.
 CString GridFileName(const CString& gridName)
 {
-  CString name = CQJ3Doc::SnapshotSafeName(gridName);
+  // The characters no file name holds on either system, fixed here rather than read from the
+  // string table, which a program without the desktop's resources lacks.
+  constexpr std::wstring_view kUnsafe = L"\\/:*?\"<>|";
+  CString name = gridName;
+  for (int i = 0; i < name.GetLength(); ++i)
+    if (kUnsafe.find(name[i]) != std::wstring_view::npos)
+      name.SetAt(i, L'_');
   if (name == L"." || name == L"..")
     name.Replace(L'.', L'_');
   return name;
