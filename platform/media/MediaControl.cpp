@@ -809,13 +809,21 @@ LRESULT CALLBACK MediaControlProc(HWND window, UINT message, WPARAM w, LPARAM l)
     ::EndPaint(window, &ps);
     return 0;
   }
+  // A sink's handler may destroy the window (a modal box whose loop closes the view), and
+  // WM_NCDESTROY let go of the window's reference: the object is held until it returns.
   case kFrameMessage:
-    if (object)
+    if (object) {
+      object->AddRef();
       object->OnFrameMessage();
+      object->Release();
+    }
     return 0;
   case kEventMessage:
-    if (object)
+    if (object) {
+      object->AddRef();
       object->DeliverEvents();
+      object->Release();
+    }
     return 0;
   case WM_DESTROY:
     if (object)

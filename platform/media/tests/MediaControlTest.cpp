@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -45,6 +46,8 @@ public:
     std::wstring text;
   };
   std::vector<Seen> seen;
+  // What the container does on an event once it is recorded (the camera view's handlers).
+  std::function<void(const Seen&)> then;
 
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
   {
@@ -57,6 +60,8 @@ public:
         s.text = params->rgvarg[0].bstrVal;
     }
     seen.push_back(s);
+    if (then)
+      then(s);
     return S_OK;
   }
   int Count(DISPID id) const
@@ -624,6 +629,53 @@ TEST_F(MediaControl, DestroyingTheWindowWhileFramesArriveStopsTheWorkerFirst)
   const CallResult r = Call(dispatch, dispid::kPlay, DISPATCH_METHOD);
   EXPECT_EQ(r.hr, DISP_E_EXCEPTION);
   EXPECT_EQ(r.code, E_FAIL);
+}
+
+TEST_F(MediaControl, AContainerClosingTheWindowFromAnEventLeavesTheControlWhole)
+{
+  // The camera view tells its user of a lost video in a modal box, and a Close click or a refresh
+  // of the camera list inside that box destroys the window, and with it the container's last
+  // reference to the control, while the control is still delivering the event.
+  struct Case {
+    const char* name;
+    bool peerAlive;
+    DISPID closesOn;
+    LONG bit; // of the status change's new status that closes it
+  } cases[] = {
+      {"on the error of a lost video", false, dispid::kOnError, 0},
+      {"on the status change of the first frame", true, dispid::kOnStatusChange,
+       platform::media::kStatusVideo},
+  };
+  for (const Case& c : cases) {
+    if (!control) {
+      control = CreateWindowExW(0, platform::media::kMediaControlClassName, L"", WS_CHILD | WS_VISIBLE, 10,
+                                10, 160, 120, host, nullptr, nullptr, nullptr);
+      ASSERT_NE(control, nullptr);
+      dispatch = platform::media::MediaControlDispatch(control);
+      ASSERT_NE(dispatch, nullptr);
+      ASSERT_EQ(platform::media::AdviseMediaControl(control, sink, &cookie), S_OK);
+      ASSERT_TRUE(platform::media::SetMediaControlSettings(control, settings));
+    }
+    mediatest::MjpegPeer other;
+    ASSERT_TRUE(other.Started());
+    other.Push(mediatest::SolidJpeg(16, 16, 60, 60, 60));
+    if (!c.peerAlive)
+      other.Stop();
+    bool closed = false;
+    sink->then = [&](const Sink::Seen& s) {
+      if (closed || s.id != c.closesOn || (c.bit && !(s.first & c.bit)))
+        return;
+      closed = true;
+      dispatch->Release();
+      dispatch = nullptr;
+      DestroyWindow(control);
+    };
+    Play(L"", L"", L"http://127.0.0.1:" + std::to_wstring(other.Port()) + L"/video");
+    EXPECT_TRUE(ServeUntil([&] { return closed; })) << c.name;
+    sink->then = nullptr;
+    EXPECT_FALSE(IsWindow(control)) << c.name;
+    control = nullptr;
+  }
 }
 
 } // namespace
