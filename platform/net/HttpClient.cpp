@@ -155,8 +155,15 @@ Attempt Exchange(const HttpRequest& request, const HttpLimits& limits, HttpRespo
       result = message->data.result;
   }
   curl_multi_remove_handle(multi.get(), e);
-  if (timedOut || result != CURLE_OK)
-    return result == CURLE_COULDNT_CONNECT ? Attempt::ConnectFailed : Attempt::Failed;
+  if (timedOut || result != CURLE_OK) {
+    // A connect refused, or one that ran out of time before it was made (so nothing of the
+    // request was sent), is one failed connection attempt; anything later is not tried again.
+    curl_off_t connected = 0;
+    curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
+    const bool connectFailed =
+        result == CURLE_COULDNT_CONNECT || (result == CURLE_OPERATION_TIMEDOUT && connected == 0);
+    return connectFailed ? Attempt::ConnectFailed : Attempt::Failed;
+  }
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   response.status = static_cast<int>(status);

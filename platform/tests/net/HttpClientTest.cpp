@@ -1,13 +1,24 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/Winsock.h"
 #include "testsupport/HttpTestServer.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using platform::net::HttpLimits;
 using platform::net::HttpRequest;
@@ -62,6 +73,117 @@ struct ScopedPeerSeam {
   }
   ~ScopedPeerSeam() { platform::net::SetSocketPeerSeam(port, nullptr); }
   const std::uint16_t port;
+};
+
+// The local ports of this machine's IPv4 sockets still waiting for the answer to their connect
+// to 127.0.0.1:`port`.
+std::vector<int> ConnectingTo(int port)
+{
+  char remote[32];
+  std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
+  std::vector<int> local;
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line); // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, from, to, state;
+    fields >> slot >> from >> to >> state;
+    if (state == "02" && to == remote) // SYN_SENT
+      local.push_back(static_cast<int>(std::stoul(from.substr(from.find(':') + 1), nullptr, 16)));
+  }
+  return local;
+}
+
+// A server whose accept queue is full while the first connection attempt to it is made, so that
+// attempt's connect goes unanswered until its time-out; once that attempt is given up, it takes
+// the queued connection off and answers the next one with 200 "ok".
+class LateListener {
+public:
+  LateListener()
+  {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    // A backlog of 0 holds one connection: the filler's.
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listener, 0) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+      return;
+    m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(m_filler, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+      return;
+    // A listening socket's TCP_INFO gives its accept queue's length as the unacknowledged count.
+    const bool full = testsupport::WaitFor(
+        [this] {
+          tcp_info info{};
+          socklen_t size = sizeof info;
+          return ::getsockopt(m_listener, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_unacked >= 1;
+        },
+        std::chrono::seconds(10));
+    if (full)
+      m_port = ntohs(a.sin_port);
+  }
+  ~LateListener()
+  {
+    ::shutdown(m_listener, SHUT_RDWR); // wakes an accept that waits for a connection never made
+    if (m_thread.joinable())
+      m_thread.join();
+    ::close(m_listener);
+    if (m_filler >= 0)
+      ::close(m_filler);
+  }
+  int Port() const { return m_port; }
+
+  void Start()
+  {
+    m_thread = std::thread([this] {
+      int first = 0;
+      if (!testsupport::WaitFor(
+              [&] {
+                const auto now = ConnectingTo(m_port);
+                if (!now.empty())
+                  first = now.front();
+                return first != 0;
+              },
+              std::chrono::seconds(10), std::chrono::milliseconds(1)))
+        return;
+      if (!testsupport::WaitFor(
+              [&] {
+                for (int local : ConnectingTo(m_port))
+                  if (local == first)
+                    return false;
+                return true;
+              },
+              std::chrono::seconds(10), std::chrono::milliseconds(1)))
+        return;
+      const int queued = ::accept(m_listener, nullptr, nullptr);
+      if (queued < 0)
+        return;
+      ::close(queued);
+      const int next = ::accept(m_listener, nullptr, nullptr);
+      if (next < 0)
+        return;
+      std::string head;
+      char buffer[1024];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::read(next, buffer, sizeof buffer);
+        if (n <= 0)
+          break;
+        head.append(buffer, static_cast<std::size_t>(n));
+      }
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+      (void)!::write(next, reply.data(), reply.size());
+      ::close(next);
+    });
+  }
+
+private:
+  int m_listener = -1;
+  int m_filler = -1;
+  int m_port = 0;
+  std::thread m_thread;
 };
 
 } // namespace
@@ -177,4 +299,23 @@ TEST(HttpClient, BodyBeyondTheLimitFailsTheRequest)
     else
       EXPECT_EQ(response.status, 0) << "a failed request leaves the response as it was";
   }
+}
+
+TEST(HttpClient, AConnectThatRunsOutOfTimeIsTriedAgain)
+{
+  LateListener server;
+  ASSERT_NE(server.Port(), 0);
+  server.Start();
+  HttpRequest request;
+  request.host = "127.0.0.1";
+  request.port = server.Port();
+  HttpLimits limits;
+  limits.connectTimeoutMs = 50;
+  // Attempts enough that a slow turn of the listener, on a loaded machine, still finds one left.
+  limits.connectAttempts = 40;
+  limits.connectBackoffMs = 0;
+  HttpResponse response;
+  ASSERT_TRUE(SendHttpRequest(request, limits, response)) << "the first attempt's time-out ended the request";
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "ok");
 }
