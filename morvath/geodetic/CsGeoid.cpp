@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace qelv::csx {
@@ -57,13 +58,26 @@ std::wstring ReadName(const unsigned char* p)
       std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), 32)));
 }
 
-bool ReadFile(const std::wstring& path, std::vector<unsigned char>& bytes)
+// Opens `path` for reading with its size in bytes; false for what is not a plain file (a FIFO in
+// its place would hold the reader for good, a device would never end).
+bool OpenPlainFile(const std::wstring& path, std::ifstream& in, std::uint64_t& size)
 {
-  std::ifstream in(ToFilePath(path), std::ios::binary);
-  if (!in)
+  const std::filesystem::path file = ToFilePath(path);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error))
     return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  size = std::filesystem::file_size(file, error);
+  if (error)
+    return false;
+  in.open(file, std::ios::binary);
+  return static_cast<bool>(in);
+}
+
+// Reads exactly `count` bytes; false when the file ends before.
+bool ReadBytes(std::ifstream& in, void* out, std::size_t count)
+{
+  in.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
+  return static_cast<std::size_t>(in.gcount()) == count;
 }
 
 bool GoodGrid(double south, double west, double dLat, double dLon, unsigned rows, unsigned cols)
@@ -80,26 +94,33 @@ bool CCsGeoid::Load(const std::wstring& path, const std::wstring& type, const st
     Log(1, L"Geoid type not supported: " + type);
     return false;
   }
-  std::vector<unsigned char> bytes;
-  if (!ReadFile(path, bytes)) {
+  std::ifstream in;
+  std::uint64_t size = 0;
+  if (!OpenPlainFile(path, in, size)) {
     Log(1, L"Geoid file cannot be opened: " + path);
     return false;
   }
-  if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
+  unsigned char h[kHeaderSize];
+  if (size < kHeaderSize || !ReadBytes(in, h, kHeaderSize) || std::memcmp(h, kMagic, sizeof(kMagic)) != 0) {
     Log(1, L"Not a geoid file: " + path);
     return false;
   }
-  const unsigned char* h = bytes.data();
   const double south = ReadLe<double>(h + 8), west = ReadLe<double>(h + 16);
   const double dLat = ReadLe<double>(h + 24), dLon = ReadLe<double>(h + 32);
   const unsigned rows = ReadLe<std::uint32_t>(h + 40), cols = ReadLe<std::uint32_t>(h + 44);
+  // The size the header gives is checked before the body is read, so a wrong file is not taken
+  // into memory.
   if (!GoodGrid(south, west, dLat, dLon, rows, cols) ||
-      bytes.size() != kHeaderSize + static_cast<size_t>(rows) * cols * sizeof(float)) {
+      size != kHeaderSize + static_cast<std::uint64_t>(rows) * cols * sizeof(float)) {
     Log(1, L"Geoid file header or size is wrong: " + path);
     return false;
   }
-  m_values.resize(static_cast<size_t>(rows) * cols);
-  std::memcpy(m_values.data(), h + kHeaderSize, m_values.size() * sizeof(float));
+  std::vector<float> values(static_cast<size_t>(rows) * cols);
+  if (!ReadBytes(in, values.data(), values.size() * sizeof(float))) {
+    Log(1, L"Geoid file header or size is wrong: " + path);
+    return false;
+  }
+  m_values = std::move(values);
   m_south = south;
   m_west = west;
   m_dLat = dLat;
@@ -171,15 +192,21 @@ bool CCsGeoid::EllipsoidalHeight(double latDeg, double lonDeg, double orthometri
 bool ConvertGtxToGeoidFile(const std::wstring& gtxPath, const std::wstring& geoidPath,
                            const std::wstring& name, const std::wstring& datum)
 {
-  std::vector<unsigned char> bytes;
-  if (!ReadFile(gtxPath, bytes) || bytes.size() < 40)
+  std::ifstream in;
+  std::uint64_t size = 0;
+  unsigned char h[40];
+  if (!OpenPlainFile(gtxPath, in, size) || size < sizeof h || !ReadBytes(in, h, sizeof h))
     return false;
-  const double south = ReadBe<double>(&bytes[0]), west = ReadBe<double>(&bytes[8]);
-  const double dLat = ReadBe<double>(&bytes[16]), dLon = ReadBe<double>(&bytes[24]);
-  const auto rows = static_cast<unsigned>(ReadBe<std::int32_t>(&bytes[32]));
-  const auto cols = static_cast<unsigned>(ReadBe<std::int32_t>(&bytes[36]));
+  const double south = ReadBe<double>(&h[0]), west = ReadBe<double>(&h[8]);
+  const double dLat = ReadBe<double>(&h[16]), dLon = ReadBe<double>(&h[24]);
+  const auto rows = static_cast<unsigned>(ReadBe<std::int32_t>(&h[32]));
+  const auto cols = static_cast<unsigned>(ReadBe<std::int32_t>(&h[36]));
+  // Only the grid the header gives is read, once the file is known to hold it.
   if (!GoodGrid(south, west, dLat, dLon, rows, cols) ||
-      bytes.size() < 40 + static_cast<size_t>(rows) * cols * sizeof(float))
+      size < sizeof h + static_cast<std::uint64_t>(rows) * cols * sizeof(float))
+    return false;
+  std::vector<unsigned char> bytes(static_cast<size_t>(rows) * cols * sizeof(float));
+  if (!ReadBytes(in, bytes.data(), bytes.size()))
     return false;
   std::string out(kMagic, sizeof(kMagic));
   Put(out, south);
@@ -191,7 +218,7 @@ bool ConvertGtxToGeoidFile(const std::wstring& gtxPath, const std::wstring& geoi
   PutName(out, name);
   PutName(out, datum);
   for (size_t i = 0; i < static_cast<size_t>(rows) * cols; ++i) {
-    float v = ReadBe<float>(&bytes[40 + i * 4]);
+    float v = ReadBe<float>(&bytes[i * 4]);
     if (v == -88.8888f) // the engine's "no data" value
       v = std::nanf("");
     Put(out, v);

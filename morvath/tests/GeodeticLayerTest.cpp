@@ -6,6 +6,7 @@
 #include "morvath/geodetic/CsSettings.h"
 #include "morvath/tests/TestSupport.h"
 #include "testsupport/FileSizeLimit.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <proj.h>
@@ -15,9 +16,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace jp_Calvoro;
 using morvath_test::LogCapture;
@@ -311,6 +317,124 @@ TEST(GeoidFile, MissingOrMalformedFilesAreRefusedWithALogLine)
     EXPECT_FALSE(log.Lines().empty()) << label;
     double n = 0;
     EXPECT_FALSE(geoid.Undulation(10, 10, n)) << label;
+  }
+}
+
+namespace {
+
+// The reading a geoid file or a grid to convert costs: bytes read by this process so far (the
+// kernel's count of every read call), or -1 where the kernel keeps no count.
+long long BytesReadSoFar()
+{
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:")
+      return value;
+  return -1;
+}
+
+// Both readers of grid files, given a path: the geoid reader and the converter of the engine's
+// grids.
+struct GridReader {
+  const char* name;
+  bool (*read)(const std::wstring& path, const std::wstring& output);
+  const char* openRefusal; // the log line of a path it cannot open; null: it logs none
+};
+const GridReader kGridReaders[] = {
+    {"geoid file",
+     [](const std::wstring& path, const std::wstring&) {
+       qelv::csx::CCsGeoid geoid;
+       return geoid.Load(path, L"GeoidGFF", L"");
+     },
+     "Geoid file cannot be opened"},
+    {"engine grid",
+     [](const std::wstring& path, const std::wstring& output) {
+       return qelv::csx::ConvertGtxToGeoidFile(path, output, L"Site", L"WGS84");
+     },
+     nullptr},
+};
+
+} // namespace
+
+// A FIFO in the file's place, with nobody to write to it, would hold the reader in its open for
+// good: the path is refused as no plain file, at once.
+TEST(GeoidFile, AFifoInTheFilesPlaceIsRefusedWithoutWaitingForAWriter)
+{
+  ScratchFolder folder("geoidfifo");
+  for (const GridReader& reader : kGridReaders) {
+    const std::filesystem::path fifo = folder.Path() / "grid.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    LogCapture log;
+    auto read = std::async(std::launch::async, [&] {
+      return reader.read(fifo.wstring(), (folder.Path() / "out.gff").wstring());
+    });
+    const bool returned = testsupport::WaitFor(
+        [&] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(10));
+    if (!returned) {
+      // Lets a reader held in its open go on (and find the end at once), so the test can end.
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0)
+        ::close(fd);
+    }
+    EXPECT_FALSE(read.get()) << reader.name;
+    EXPECT_TRUE(returned) << reader.name;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.gff")) << reader.name;
+    if (reader.openRefusal) {
+      EXPECT_TRUE(log.Contains(reader.openRefusal)) << reader.name;
+    }
+    std::filesystem::remove(fifo);
+  }
+}
+
+// A file far larger than its header's grid (64 MiB behind a header of 2 x 2 cells) is judged by
+// its size before its body is read: a geoid file is refused, and of an engine grid only the cells
+// the header gives are read.
+TEST(GeoidFile, AFileLargerThanItsHeadersGridIsNotReadWhole)
+{
+  if (BytesReadSoFar() < 0)
+    GTEST_SKIP() << "the kernel keeps no count of the bytes read";
+  ScratchFolder folder("geoidsize");
+  std::string geoid("VGEOID1\0", 8);
+  auto le = [&](auto v) {
+    char b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    geoid.append(b, sizeof v);
+  };
+  le(45.0), le(5.0), le(0.25), le(0.25), le(std::uint32_t(2)), le(std::uint32_t(2));
+  geoid.resize(112, '\0');
+  std::string gtx;
+  auto be = [&](auto v) {
+    unsigned char b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    for (size_t i = sizeof v; i-- > 0;)
+      gtx.push_back(static_cast<char>(b[i]));
+  };
+  be(45.0), be(5.0), be(0.25), be(0.25), be(std::int32_t(2)), be(std::int32_t(2));
+  for (int i = 0; i < 4; ++i)
+    be(47.5f);
+  const std::string headers[] = {geoid, gtx};
+  const bool accepted[] = {false, true};
+  const std::uintmax_t large = std::uintmax_t{64} << 20;
+  for (std::size_t i = 0; i < std::size(kGridReaders); ++i) {
+    const GridReader& reader = kGridReaders[i];
+    const std::filesystem::path file = folder.Path() / "large.grid";
+    std::ofstream(file, std::ios::binary) << headers[i];
+    std::filesystem::resize_file(file, large); // zeros, taking no room on the disk
+    const std::wstring output = (folder.Path() / "out.gff").wstring();
+    const long long before = BytesReadSoFar();
+    EXPECT_EQ(reader.read(file.wstring(), output), accepted[i]) << reader.name;
+    EXPECT_LT(BytesReadSoFar() - before, 1 << 20) << reader.name;
+    if (accepted[i]) {
+      qelv::csx::CCsGeoid converted;
+      ASSERT_TRUE(converted.Load(output, L"GeoidGFF", L"")) << reader.name;
+      double n = 0;
+      ASSERT_TRUE(converted.Undulation(45.1, 5.1, n)) << reader.name;
+      EXPECT_FLOAT_EQ(n, 47.5f) << reader.name;
+    }
+    std::filesystem::remove(file);
   }
 }
 
