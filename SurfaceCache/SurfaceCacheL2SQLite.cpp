@@ -449,6 +449,7 @@ bool SurfaceCacheL2SQLite::Close()
   m_open = false;
   m_lastLru = m_lastTileId = 0;
   m_storedTotal = 0;
+  m_uncommitted.clear();
   CloseDatabase();
   return true;
 }
@@ -652,6 +653,7 @@ bool SurfaceCacheL2SQLite::WriteTile(std::int32_t surfaceId, std::int32_t x, std
     L2_LOG(ERROR, "failed to write tile");
     return false;
   }
+  m_uncommitted.emplace(surfaceId, x, y);
   m_storedTotal += std::int64_t(storedSize);
   m_notify.SetSequence(m_storedTotal);
   return true;
@@ -709,9 +711,27 @@ bool SurfaceCacheL2SQLite::Commit()
     L2_LOG(ERROR, "failed to writer user meta data");
     return false;
   }
-  return Query(m_statements[kUpdateMeta]).Blob(blob.data(), blob.size()).Run() &&
-         Query(m_statements[kCommit]).Run() && QueryInt64(kSumSize, m_storedTotal) &&
-         Query(m_statements[kBegin]).Run();
+  bool committed = Query(m_statements[kUpdateMeta]).Blob(blob.data(), blob.size()).Run() &&
+                   Query(m_statements[kCommit]).Run();
+  if (!committed && sqlite3_get_autocommit(m_db)) {
+    // SQLite undid the transaction (a full disk, an I/O error): what it wrote since the last
+    // commit is gone. The surfaces and the stored total are read back from the file, the owner
+    // is told of each tile lost, and a new transaction takes the next writes.
+    L2_LOG(ERROR, "commit failed and was rolled back: %s", std::string(sqlite3_errmsg(m_db)));
+    m_surfaces.clear();
+    if (!LoadSurfaces() || !QueryInt64(kSumSize, m_storedTotal) || !Query(m_statements[kBegin]).Run())
+      L2_LOG(ERROR, "failed to go on after the rolled back commit");
+    m_notify.SetSequence(m_storedTotal);
+    const auto lost = std::move(m_uncommitted);
+    m_uncommitted.clear();
+    for (const auto& [surfaceId, x, y] : lost)
+      m_notify.TileChanged(surfaceId, x, y);
+    return false;
+  }
+  if (!committed)
+    return false;
+  m_uncommitted.clear();
+  return QueryInt64(kSumSize, m_storedTotal) && Query(m_statements[kBegin]).Run();
 }
 
 } // namespace surface_cache

@@ -5,6 +5,8 @@
 #include "SurfaceCache/SurfaceCacheL2.h"
 
 #include <map>
+#include <set>
+#include <tuple>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -65,6 +67,8 @@ private:
   // The last tile id given; ids are never reused, so they too are carried on in 64 bits.
   std::int64_t m_lastTileId = 0;
   std::int64_t m_storedTotal = 0;
+  // The tiles written since the last commit, lost if SQLite undoes it.
+  std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> m_uncommitted;
   bool m_open = false;
   sqlite3* m_db = nullptr;
   std::vector<sqlite3_stmt*> m_statements;

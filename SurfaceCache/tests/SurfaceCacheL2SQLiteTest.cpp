@@ -2,6 +2,7 @@
 #include "AsBuiltCore/tests/support/LogRecorder.h"
 #include "SurfaceCache/Log.h"
 #include "SurfaceCache/tests/support/CacheFixtures.h"
+#include "testsupport/FileSizeLimit.h"
 
 #include <sqlite3.h>
 
@@ -496,4 +497,42 @@ TEST_F(L2Store, TilesWrittenAfterTheIdsPassThirtyTwoBitsKeepIdsOfTheirOwn)
     EXPECT_TRUE(read == Tile(static_cast<unsigned char>(x + 1))) << "tile " << x << " lost its cells";
   }
   EXPECT_TRUE(notify.changed.empty());
+}
+
+// A commit that cannot reach the disk (it is full, or the write fails) is undone by SQLite: the
+// store then holds, and reports, what its file holds, and the commits after it go through.
+TEST_F(L2Store, ACommitTheDiskRefusesLeavesWhatTheFileHoldsAndLaterCommitsStore)
+{
+  const auto kept = Tile(1), lost = Tile(2), later = Tile(3);
+  SurfaceCacheL2SQLite store(notify);
+  ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+  ASSERT_TRUE(store.CreateSurface(Surface(0)));
+  ASSERT_TRUE(store.WriteTile(0, 0, 0, kept.data(), kTileBytes));
+  ASSERT_TRUE(store.Commit());
+  ASSERT_TRUE(store.WriteTile(0, 1, 0, lost.data(), kTileBytes));
+  ASSERT_TRUE(store.CreateSurface(Surface(1)));
+  {
+    // The write-ahead log may not grow: the commit's pages do not reach it.
+    testsupport::FileSizeLimit full(std::filesystem::file_size(folder.Base() + ".db-wal"));
+    EXPECT_FALSE(store.Commit());
+  }
+  std::vector<SurfaceInfo*> surfaces;
+  ASSERT_TRUE(store.GetSurfaces(surfaces));
+  ASSERT_FALSE(surfaces.empty());
+  EXPECT_EQ(surfaces.size(), 1u) << "the surface made in the undone transaction is not kept";
+  EXPECT_EQ(surfaces[0]->surface_id, 0);
+  EXPECT_EQ(notify.sequence, kTileBytes) << "only the committed tile is stored";
+  EXPECT_EQ(notify.changed, (decltype(notify.changed){{0, 1, 0}})) << "the owner is told of the lost tile";
+  std::vector<unsigned char> read(kTileBytes);
+  EXPECT_TRUE(store.ReadTile(0, 1, 0, read.data(), kTileBytes));
+  EXPECT_EQ(read[3], 0x7F);
+
+  ASSERT_TRUE(store.WriteTile(0, 2, 0, later.data(), kTileBytes));
+  EXPECT_TRUE(store.Commit()) << "the store is in a transaction again";
+  ASSERT_TRUE(store.Close());
+  ASSERT_TRUE(store.Open(folder.Base()));
+  for (auto [x, expected] : {std::pair{0, &kept}, std::pair{2, &later}}) {
+    EXPECT_TRUE(store.ReadTile(0, x, 0, read.data(), kTileBytes)) << x;
+    EXPECT_EQ(read, *expected) << x;
+  }
 }
