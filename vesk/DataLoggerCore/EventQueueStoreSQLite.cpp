@@ -366,8 +366,15 @@ void EventQueueStoreSQLite::Storage::WriteBlock(std::int32_t channel, serial::St
     Rollback();
     throw std::runtime_error("failed to write block");
   }
-  if (m_sizeLimit > 0)
+  if (m_sizeLimit == 0)
+    return;
+  // The block is committed: a drop that fails leaves the store over its limit for now, and is
+  // not reported as a failed write, which the writer would answer by storing the events again.
+  try {
     DropOverLimit(channel, id);
+  } catch (const std::runtime_error& e) {
+    Log().error(std::string("event queue store over its size limit, dropping failed: ") + e.what());
+  }
 }
 
 void EventQueueStoreSQLite::Storage::DropOverLimit(std::int32_t channel, std::int64_t keep)

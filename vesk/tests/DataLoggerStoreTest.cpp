@@ -473,6 +473,35 @@ TEST_F(StoreTest, SizeLimitDropsTheOldestUnreadBlocks)
   EXPECT_EQ(ReadBlock(store), std::vector<std::string>{RandomText(1000, 3)});
 }
 
+// The new block is committed before the oldest unread one is dropped. A drop that fails leaves
+// the store over its limit, but the block is stored: reporting it as not written would make the
+// writer store the same events again, and deliver them twice.
+TEST_F(StoreTest, ABlockStoredWhenTheOldestCannotBeDroppedIsStoredOnce)
+{
+  OpenOrCreate();
+  Store();
+  CloseAll();
+  {
+    Database db(base + ".db");
+    db.Exec(
+        "CREATE TRIGGER refuse_delete BEFORE DELETE ON blocks BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  }
+  OpenOrCreate();
+  storage->SetSizeLimit(1500);
+  auto& store = Store();
+  WriteBlock(store, {RandomText(1000, 1)});
+  EXPECT_NO_THROW(WriteBlock(store, {RandomText(1000, 2)})) << "the block is stored";
+  EXPECT_EQ(store.CountBlocks(), 2);
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{RandomText(1000, 1)});
+  EXPECT_EQ(ReadBlock(store), std::vector<std::string>{RandomText(1000, 2)});
+  EXPECT_FALSE(store.ReadBlock());
+  // The connection is not left inside the failed drop: the next write is stored after reopening.
+  WriteBlock(store, {"after"});
+  CloseAll();
+  OpenOrCreate();
+  EXPECT_EQ(Store().CountBlocks(), 3);
+}
+
 // ---- stores that cannot be used now, or cannot be used at all --------------------------------
 
 namespace fs = std::filesystem;
