@@ -184,12 +184,24 @@ int CAutocadFile::Fill(const farthen::DxfDrawing& d, int selection)
       auto corner = [&](int c) {
         return geo_nee{face.corner[c][1] * f, face.corner[c][0] * f, face.corner[c][2] * f};
       };
-      at->second.push_back(corner(0));
-      at->second.push_back(corner(1));
-      at->second.push_back(corner(2));
+      // Whether corners a, b and c lie in a line in plan: such a triangle has no area.
+      auto flat = [&](int a, int b, int c) {
+        const double* p = face.corner[a];
+        const double* q = face.corner[b];
+        const double* r = face.corner[c];
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]) == 0.0;
+      };
       const bool quad = face.corner[3][0] != face.corner[2][0] || face.corner[3][1] != face.corner[2][1] ||
                         face.corner[3][2] != face.corner[2][2];
-      if (quad) {
+      // A quadrilateral is two triangles, 0-1-2 and 0-2-3. A half with three corners in a line
+      // has no area and is left out: in the TIN it would only lie over that line, where heights
+      // are then not found.
+      if (!quad || !flat(0, 1, 2)) {
+        at->second.push_back(corner(0));
+        at->second.push_back(corner(1));
+        at->second.push_back(corner(2));
+      }
+      if (quad && !flat(0, 2, 3)) {
         at->second.push_back(corner(0));
         at->second.push_back(corner(2));
         at->second.push_back(corner(3));

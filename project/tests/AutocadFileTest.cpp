@@ -3,14 +3,17 @@
 #include "platform/farthen/DxfDrawing.h"
 #include "tessam/GeoPoint.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/GeoTINIterator.h"
 #include "testsupport/DxfBinary.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -452,4 +455,69 @@ TEST_F(AutocadFileTest, QuadrilateralFacesSplitAndDegenerateOnesVanish)
   EXPECT_EQ(file.Tin(0)->NumberOfTriangles(), 2u);
   EXPECT_EQ(file.Tin(0)->NumberOfPoints(), 4u);
   EXPECT_NE(file.CurrentTin(), nullptr);
+}
+
+// A drawing's quadrilateral faces read from the file as two triangles each (corners 1-2-3 and
+// 1-3-4), so that the surface holds the whole of each face; a quadrilateral with three corners in
+// a line in plan gives only its half with area, whose heights then reach that line too.
+TEST_F(AutocadFileTest, QuadrilateralFacesFromAFileSplitInTwoAndLeaveOutAHalfWithoutArea)
+{
+  struct Corner {
+    double x, y, z;
+  };
+  struct Probe {
+    double east, north, elevation;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::array<Corner, 4>> faces;
+    std::uint32_t triangles;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"two quadrilaterals side by side",
+       {{{{0, 0, 1}, {10, 0, 1}, {10, 10, 3}, {0, 10, 5}}},
+        {{{10, 0, 1}, {20, 0, 1}, {20, 10, 1}, {10, 10, 3}}}},
+       4,
+       {{2, 8, 3.8}, {8, 2, 1.4}, {12, 8, 2.2}, {18, 2, 1.0}}},
+      {"corners 1, 2 and 3 in a line",
+       {{{{0, 0, 1}, {5, 0, 1}, {10, 0, 1}, {10, 10, 3}}}},
+       1,
+       {{5, 0, 1.0}, {8, 2, 1.4}, {9, 9, 2.8}}},
+      {"corners 1, 3 and 4 in a line",
+       {{{{0, 0, 1}, {10, 0, 1}, {10, 10, 3}, {5, 5, 2}}}},
+       1,
+       {{5, 5, 2.0}, {8, 2, 1.4}}},
+      {"a triangle repeating its third corner",
+       {{{{0, 0, 1}, {10, 0, 1}, {10, 10, 3}, {10, 10, 3}}}},
+       1,
+       {{8, 2, 1.4}}},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream text;
+    text << "0\nSECTION\n2\nENTITIES\n";
+    for (const auto& face : c.faces) {
+      text << "0\n3DFACE\n8\nGround\n";
+      for (int k = 0; k < 4; ++k)
+        text << 10 + k << "\n"
+             << face[k].x << "\n"
+             << 20 + k << "\n"
+             << face[k].y << "\n"
+             << 30 + k << "\n"
+             << face[k].z << "\n";
+    }
+    text << "0\nENDSEC\n0\nEOF\n";
+    WriteText("faces.dxf", text.str());
+    CAutocadFile file(1.0);
+    qjfile_Error error = qjfile_NoError;
+    ASSERT_EQ(file.Read(Path("faces.dxf").c_str(), &error), 1) << c.what;
+    ASSERT_EQ(file.NumberOfTins(), 1u) << c.what;
+    CGeoTIN* tin = file.Tin(0);
+    EXPECT_EQ(tin->NumberOfTriangles(), c.triangles) << c.what;
+    CGeoTINIterator surface(tin, 0.0);
+    for (const Probe& p : c.probes) {
+      CGeoPoint at(p.north, p.east, 0.0);
+      EXPECT_NEAR(surface.Elevation(at), p.elevation, 1e-9) << c.what << " at " << p.east << ", " << p.north;
+    }
+  }
 }
