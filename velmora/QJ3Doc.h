@@ -420,8 +420,9 @@ public:
   // What the alignment and linework file commands do once their file dialog has given a path.
   // A copy of the current alignment named `title` written to an RD3 file (code in m_nRD3Error).
   void ExportAlignmentRD3(const CString& path, const CString& title);
-  // The linework and labels of an LN3 file added to the project (read code in m_nLN3Error).
-  void ImportLineworkLN3(const CString& path);
+  // The linework and labels of an LN3 file added to the project; false when the file does not
+  // read (code in m_nLN3Error), the project then as it was.
+  bool ImportLineworkLN3(const CString& path);
   // The linework and texts of a drawing added to the project.
   void ImportLineworkDrawing(const CString& path);
   // The selected linework and labels written to an LN3 file named `title`.

@@ -80,21 +80,23 @@ void CQJ3Doc::OnImportLineworkLN3()
   CFileDialog dialog(TRUE, nullptr, nullptr, kFileDialogFlags, velmora::ResourceString(IDS_LN3_OPEN_FILTER));
   if (dialog.DoModal() != IDOK)
     return;
-  ImportLineworkLN3(dialog.GetPathName());
+  if (!ImportLineworkLN3(dialog.GetPathName()))
+    velmora::SayImportFailed(dialog.GetPathName(), L"LN3", m_nLN3Error);
 }
 
-void CQJ3Doc::ImportLineworkLN3(const CString& path)
+bool CQJ3Doc::ImportLineworkLN3(const CString& path)
 {
   CWaitCursor wait;
   lnfile_Error error = lnfile_eNoError;
   if (!m_pLN3File->Read(path, &error)) {
     m_nLN3Error = static_cast<std::int32_t>(error);
-    return;
+    return false;
   }
   CProgressBar bar(velmora::ResourceString(IDS_ADDING_LINEWORK), 50, 100);
   velmora::commands::CopyLN3Content(*m_pQJ3File, *m_pLN3File, &bar);
   UpdateAllViews(nullptr, 0);
   PushUndoState(IDS_UNDO_ADD_LINEWORK, IDS_REDO_ADD_LINEWORK);
+  return true;
 }
 
 void CQJ3Doc::OnImportLineworkDwg()

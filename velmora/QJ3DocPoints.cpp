@@ -47,8 +47,10 @@ void CQJ3Doc::OnPointsImportPt3()
   ptfile_Error error{};
   const bool read = ImportPointFile(*m_pQJ3File, *m_pPointFile, dialog.GetPathName(), &error, &bar);
   m_nPT3Error = error;
-  if (!read)
+  if (!read) {
+    velmora::SayImportFailed(dialog.GetPathName(), L"PT3", error);
     return;
+  }
   UpdateAllViews(nullptr, 0);
   PushUndoState(IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS);
 }

@@ -102,7 +102,9 @@ void CQJ3Doc::OnTinImportTn3()
   for (POSITION pos = dialog.GetStartPosition(); pos;)
     paths.push_back(dialog.GetNextPathName(pos));
   geotin_Error error = geotin_NoError;
-  const int taken = ImportTinFiles(*m_pQJ3File, paths, &error, &AskOverwriteTin);
+  const int taken = ImportTinFiles(
+      *m_pQJ3File, paths, &error, &AskOverwriteTin,
+      [](const CString& path, geotin_Error code) { velmora::SayImportFailed(path, L"TN3", code); });
   m_nTN3Error = error;
   if (taken == 0)
     return; // the project is as it was: no undo step

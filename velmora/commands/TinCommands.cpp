@@ -120,21 +120,33 @@ bool HasSelectedPointsOrLinework(const CQJ3File& project)
 }
 
 int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_Error* error,
-                   const NameClashQuestion& ask)
+                   const NameClashQuestion& ask, const TinFileUnread& unread)
 {
+  geotin_Error failure = geotin_NoError; // the code of the file that did not read
   const NamedImportTally tally = ImportNamedFiles<CGeoTIN>(
       project, paths, ask,
-      [error](const CString& path) -> std::unique_ptr<CGeoTIN> {
+      [error, &failure](const CString& path) -> std::unique_ptr<CGeoTIN> {
         auto tin = std::make_unique<CGeoTIN>();
-        if (!tin->Read(path.GetString(), error))
+        failure = geotin_NoError;
+        if (!tin->Read(path.GetString(), &failure)) {
+          if (error)
+            *error = failure;
           return nullptr;
+        }
         return tin;
       },
       [&project](const CString& name) -> CGeoTIN* {
         const std::uint16_t existing = TinNamed(project, name, false);
         return existing == kNoIndex ? nullptr : project.Tin(existing);
       },
-      [&project](std::unique_ptr<CGeoTIN> tin) { project.AddTin(tin.release(), kNoLayer, kVisibleSurface, 0, 0); });
+      [&project](std::unique_ptr<CGeoTIN> tin) {
+        project.AddTin(tin.release(), kNoLayer, kVisibleSurface, 0, 0);
+      },
+      // A file that does not read is told and the files after it are still read.
+      [&unread, &failure](const CString& path) {
+        if (unread)
+          unread(path, failure);
+      });
   // A file that did not read, or a Stop, before any TIN was taken leaves the current TIN current.
   if (tally.added + tally.replaced == 0)
     return 0;

@@ -30,13 +30,17 @@ bool HasSelectedPointsOrLinework(const CQJ3File& project);
 enum class NameClashAnswer { Overwrite, Skip, Stop };
 using NameClashQuestion = std::function<NameClashAnswer(const CString& name)>;
 
+// A TN3 file that did not read, with the reader's code.
+using TinFileUnread = std::function<void(const CString& path, geotin_Error error)>;
+
 // Reads the TN3 files in order into the project. A file whose TIN is named exactly (case counts)
 // like one of the project's TINs is put in question: Overwrite replaces that TIN in place, Skip
-// drops the file, Stop drops it and ends the loop. A file that does not read ends the loop. Then,
+// drops the file, Stop drops it and ends the loop. A file that does not read is handed to
+// `unread` (when given), its code kept in `error`, and the loop goes on with the next file. Then,
 // when a TIN was taken, the last TIN of the list becomes current and the points' surface cuts
 // are recalculated. Gives the number of TINs added or overwritten.
 int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_Error* error,
-                   const NameClashQuestion& ask);
+                   const NameClashQuestion& ask, const TinFileUnread& unread = nullptr);
 
 // Reads one TN3 file into a new TIN, adds it and makes it current, and recalculates the points'
 // surface cuts; no name check, so a TIN of the same name as one of the project's is added beside

@@ -253,6 +253,7 @@
 #define IDS_SAVE_FAILED 1750
 #define IDS_SAVE_NO_WRITER 1747
 #define IDS_EXPORT_FAILED 1767
+#define IDS_IMPORT_FAILED 1770
 // Texts of the project template's menu entries.
 #define IDS_TARVELLO_DATABASE_QUERY 177
 #define IDS_EXPORT_TO_TARVELLO_CLIENTS 201

@@ -115,9 +115,10 @@ TEST_F(SurfaceCommands, SelectedTrianglesMakeANewTinOrAreDeleted)
   EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_DELETE_TRIANGLES));
 }
 
-// A TN3 import that takes no TIN, its file unreadable or the only one named as a project TIN and
-// the overwrite question answered Cancel, leaves the project as it was: the TIN that was current
-// (the surface the as-built work follows) stays current and no undo step is taken.
+// A TN3 import that takes no TIN, its file unreadable (which the user is told) or the only one
+// named as a project TIN and the overwrite question answered Cancel, leaves the project as it
+// was: the TIN that was current (the surface the as-built work follows) stays current and no undo
+// step is taken.
 TEST_F(SurfaceCommands, ATinImportThatTakesNoTinKeepsTheCurrentTin)
 {
   CQJ3File& project = *doc->Project();
@@ -138,7 +139,9 @@ TEST_F(SurfaceCommands, ATinImportThatTakesNoTinKeepsTheCurrentTin)
     std::filesystem::path file;
     std::vector<std::wstring> told;
   } cases[] = {
-      {"unreadable", Folder() / "gone.tn3", {}},
+      {"unreadable",
+       Folder() / "gone.tn3",
+       {L"The file " + (Folder() / "gone.tn3").wstring() + L" could not be read (TN3 file error 2)."}},
       {"name taken, Cancel", clash, {L"A TIN surface with name \"Ground\" already exists! Overwrite?"}},
   };
   for (const auto& c : cases) {

@@ -226,7 +226,8 @@ TEST(TinImport, NameClashesAskAndTheLastTinBecomesCurrent)
                            answer(NameClashAnswer::Stop)),
             0);
   EXPECT_EQ(project.NumberOfTins(), 3u);
-  // Skip goes on with the next file; an unreadable file ends the loop.
+  // Skip goes on with the next file, and so does an unreadable file (here the one after it is
+  // skipped in turn).
   EXPECT_EQ(ImportTinFiles(project,
                            {CString(ground.wstring().c_str()), CString(other.wstring().c_str()), CString(L"/nonexistent/x.tn3"),
                             CString(lower.wstring().c_str())},
