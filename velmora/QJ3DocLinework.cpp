@@ -127,6 +127,8 @@ void CQJ3Doc::ImportLineworkDrawing(const CString& path)
   const farthen::DxfStatus status = drawing.LastStatus();
   if (!read && (status == farthen::DxfStatus::DwgNotSupported || status == farthen::DxfStatus::BinaryDxf))
     AfxMessageBox(drawing.LastErrorText(), MB_ICONEXCLAMATION);
+  if (!found)
+    return; // the project is as it was: no undo step
   UpdateAllViews(nullptr, 127);
   PushUndoState(IDS_UNDO_ADD_LINEWORK, IDS_REDO_ADD_LINEWORK);
 }

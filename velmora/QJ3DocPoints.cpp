@@ -84,8 +84,10 @@ void CQJ3Doc::OnPointsImportDwg()
     return;
   CWaitCursor wait;
   CString failure;
-  if (!ImportDrawingPoints(*m_pQJ3File, dialog.GetPathName(), m_pUnits->HDistanceToMetres(1.0), failure))
+  if (!ImportDrawingPoints(*m_pQJ3File, dialog.GetPathName(), m_pUnits->HDistanceToMetres(1.0), failure)) {
     SayDrawingFailure(failure);
+    return; // the project is as it was: no undo step
+  }
   UpdateAllViews(nullptr, 0x7F);
   PushUndoState(IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS);
 }

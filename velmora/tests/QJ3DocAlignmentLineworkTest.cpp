@@ -226,7 +226,7 @@ TEST_F(QJ3DocAlignmentLinework, DrawingLineworkAndTextsAreAdded)
   EXPECT_EQ(other->UndoState().text, L"&Undo add linework\tCtrl+Z");
   EXPECT_TRUE(Messages().empty());
 
-  // A DWG drawing is refused with the library's message; the step is still recorded.
+  // A DWG drawing is refused with the library's message; the project is as it was, with no step.
   const fs::path dwg = Folder() / "lines.dwg";
   std::ofstream(dwg) << "AC1032";
   auto third = NewDocument(L".qj3");
@@ -234,7 +234,8 @@ TEST_F(QJ3DocAlignmentLinework, DrawingLineworkAndTextsAreAdded)
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_FALSE(Messages()[0].empty());
   EXPECT_EQ(third->Project()->NumberOfPLines(qjfile_AllLayers, 0), 0);
-  EXPECT_TRUE(third->UndoState().enabled);
+  EXPECT_FALSE(third->UndoState().enabled);
+  EXPECT_FALSE(third->IsModified());
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The import commands of design files run through the menu routing with file names typed into
 // their open dialogs: a file that cannot be read is named to the user with its type and the
-// reader's code, the project is left as it was, and the other files chosen with it are still read.
+// reader's code, the project is left as it was, and the other files chosen with it are still read;
+// a drawing that gives nothing leaves the project as it was, with no undo step.
 #include "platform/gui/CommDlg.h"
+#include "project/AutocadFile.h"
 #include "project/QJ3File.h"
+#include "project/tests/QJ3TestSupport.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
@@ -148,3 +151,79 @@ TEST_F(TinFileImports, FilesAfterOneThatCannotBeReadAreStillRead)
   doc->Undo();
   EXPECT_EQ(doc->Project()->NumberOfTins(), 0u) << "the import is one undo step";
 }
+
+namespace data_imports {
+
+// A drawing of one point or one polyline only, as the drawing export writes it.
+void WriteDrawing(const fs::path& file, int what)
+{
+  CQJ3File project;
+  const std::uint16_t layer = project.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+  if (what == autocad_WriteSelectedPoints) {
+    qj3_test::AddGridPoint(project, layer, 1, 2, 3);
+    project.SelectPoint(layer, 0, qjfile_MainSelection);
+  } else {
+    qj3_test::AddPolyline(project, layer, {{0, 0, 1, 0}, {10, 0, 2, 0}});
+    project.SelectPLine(layer, 0);
+  }
+  CAutocadFile writer(1.0);
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_TRUE(writer.Write(file.wstring().c_str(), &error, &project, what));
+}
+
+struct EmptyDrawingImport {
+  const char* name;
+  UINT command;
+  const char* file;
+  std::function<void(const fs::path&)> write;
+  std::function<std::size_t(CQJ3File&)> count; // what the import would have added
+};
+
+void PrintTo(const EmptyDrawingImport& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
+class EmptyDrawingImports : public DocFixture, public ::testing::WithParamInterface<EmptyDrawingImport> {};
+
+} // namespace data_imports
+using data_imports::EmptyDrawingImport;
+using data_imports::EmptyDrawingImports;
+
+// A drawing the import takes nothing from (none of what it imports in it, or a drawing the library
+// does not read) changes nothing: no undo step is taken and the project is not marked modified.
+TEST_P(EmptyDrawingImports, TakeNoUndoStep)
+{
+  const EmptyDrawingImport& c = GetParam();
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  const fs::path file = Folder() / c.file;
+  c.write(file);
+  testsupport::ModalScript script;
+  data_imports::TypeIntoOpenDialog(script, file.wstring());
+  ASSERT_TRUE(doc->Command(c.command));
+  EXPECT_FALSE(script.GaveUp()) << "the open dialog needed cancelling";
+  EXPECT_EQ(Messages().size(), 1u) << "the user is told why";
+  EXPECT_EQ(c.count(*doc->Project()), 0u);
+  EXPECT_FALSE(doc->UndoState().enabled) << "an undo step was taken";
+  EXPECT_FALSE(doc->IsModified());
+}
+
+namespace data_imports {
+void WriteDwg(const fs::path& file)
+{
+  std::ofstream(file, std::ios::binary) << "AC1032";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, EmptyDrawingImports,
+    ::testing::Values(
+        EmptyDrawingImport{"PointsFromLineworkOnly", ID_POINTS_IMPORT_DWG, "lines.dxf",
+                           [](const fs::path& f) { WriteDrawing(f, autocad_WriteSelectedLinework); }, Points},
+        EmptyDrawingImport{"PointsFromDwg", ID_POINTS_IMPORT_DWG, "points.dwg", WriteDwg, Points},
+        EmptyDrawingImport{"LineworkFromPointsOnly", ID_LINEWORK_IMPORT_DRAWING, "points.dxf",
+                           [](const fs::path& f) { WriteDrawing(f, autocad_WriteSelectedPoints); },
+                           Polylines},
+        EmptyDrawingImport{"LineworkFromDwg", ID_LINEWORK_IMPORT_DRAWING, "lines.dwg", WriteDwg, Polylines}),
+    [](const ::testing::TestParamInfo<EmptyDrawingImport>& info) { return std::string(info.param.name); });
+} // namespace data_imports
