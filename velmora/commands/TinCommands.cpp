@@ -123,8 +123,15 @@ int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_
                    const NameClashQuestion& ask, const TinFileUnread& unread)
 {
   geotin_Error failure = geotin_NoError; // the code of the file that did not read
+  CString overwritten;                   // the name of the TIN last overwritten in place
+  const NameClashQuestion askAndNote = [&ask, &overwritten](const CString& name) {
+    const NameClashAnswer answer = ask ? ask(name) : NameClashAnswer::Skip;
+    if (answer == NameClashAnswer::Overwrite)
+      overwritten = name;
+    return answer;
+  };
   const NamedImportTally tally = ImportNamedFiles<CGeoTIN>(
-      project, paths, ask,
+      project, paths, askAndNote,
       [error, &failure](const CString& path) -> std::unique_ptr<CGeoTIN> {
         auto tin = std::make_unique<CGeoTIN>();
         failure = geotin_NoError;
@@ -150,7 +157,10 @@ int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_
   // A file that did not read, or a Stop, before any TIN was taken leaves the current TIN current.
   if (tally.added + tally.replaced == 0)
     return 0;
-  project.SetCurrentTinIndex(static_cast<std::uint16_t>(project.NumberOfTins() - 1));
+  // The last TIN added becomes current; with none added, the one last overwritten in place does,
+  // not whichever TIN happens to be the project's last.
+  project.SetCurrentTinIndex(tally.added > 0 ? static_cast<std::uint16_t>(project.NumberOfTins() - 1)
+                                             : TinNamed(project, overwritten, false));
   project.RecalcPointSurfaceCuts(nullptr);
   return tally.added + tally.replaced;
 }

@@ -37,8 +37,9 @@ using TinFileUnread = std::function<void(const CString& path, geotin_Error error
 // like one of the project's TINs is put in question: Overwrite replaces that TIN in place, Skip
 // drops the file, Stop drops it and ends the loop. A file that does not read is handed to
 // `unread` (when given), its code kept in `error`, and the loop goes on with the next file. Then,
-// when a TIN was taken, the last TIN of the list becomes current and the points' surface cuts
-// are recalculated. Gives the number of TINs added or overwritten.
+// when a TIN was taken, the last TIN added becomes current (with none added, the one last
+// overwritten) and the points' surface cuts are recalculated. Gives the number of TINs added or
+// overwritten.
 int ImportTinFiles(CQJ3File& project, const std::vector<CString>& paths, geotin_Error* error,
                    const NameClashQuestion& ask, const TinFileUnread& unread = nullptr);
 

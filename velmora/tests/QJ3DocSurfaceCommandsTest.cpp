@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <string>
+#include <vector>
+
 using velmora::test::DocFixture;
 using velmora::test::TestDoc;
 
@@ -160,6 +164,56 @@ TEST_F(SurfaceCommands, ATinImportThatTakesNoTinKeepsTheCurrentTin)
     EXPECT_EQ(project.CurrentTinIndex(), 0u) << "another TIN became current";
     EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_CALCULATE_PLANE))
         << "an undo step was taken";
+  }
+}
+
+// TN3 files that only overwrite project TINs in place (the overwrite question answered Yes) make
+// the TIN overwritten current, the surface the as-built work then follows, never another TIN that
+// happens to be the project's last.
+TEST_F(SurfaceCommands, ATinImportThatOnlyOverwritesMakesTheOverwrittenTinCurrent)
+{
+  CQJ3File& project = *doc->Project();
+  for (const wchar_t* name : {L"Ground", L"Middle", L"Last"}) {
+    auto* tin = new CGeoTIN;
+    velmora::test::FillTin(*tin);
+    tin->SetName(CString(name));
+    ASSERT_TRUE(project.AddTin(tin, 0xFFFF, 0x100, 0, 0));
+  }
+  std::vector<std::wstring> asked;
+  platform::mfc::SetMessageBoxHook([&asked](HWND, LPCWSTR text, LPCWSTR, UINT) {
+    asked.emplace_back(text ? text : L"");
+    return IDYES;
+  });
+  const struct {
+    const wchar_t* file; // the name of the file's TIN
+    std::uint16_t current;
+    std::uint16_t expected;
+  } cases[] = {
+      {L"Ground", 0, 0}, // the current TIN overwritten stays current
+      {L"Middle", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file, c.file + std::wcslen(c.file)));
+    project.SetCurrentTinIndex(c.current);
+    asked.clear();
+    const auto file = Folder() / (std::wstring(c.file) + L".tn3");
+    CGeoTIN copy;
+    velmora::test::FillTin(copy);
+    copy.SetName(CString(c.file));
+    geotin_Error error = geotin_NoError;
+    ASSERT_TRUE(copy.Write(file.wstring().c_str(), &error));
+    testsupport::ModalScript script;
+    script.Run({[typed = file.wstring()] {
+      HWND dialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.c_str());
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    ASSERT_TRUE(doc->Command(ID_TIN_IMPORT_TN3));
+    EXPECT_FALSE(script.GaveUp()) << "the open dialog needed cancelling";
+    EXPECT_EQ(asked.size(), 1u) << "the overwrite question is asked";
+    EXPECT_EQ(project.NumberOfTins(), 3u);
+    EXPECT_EQ(project.CurrentTinIndex(), c.expected) << "another TIN than the one overwritten became current";
+    EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_IMPORT_TRIANGLES));
   }
 }
 
