@@ -90,11 +90,20 @@ void CQJ3Doc::OnPlaneOptions()
                                                                                      : page.m_gridInterval;
   result.gridOrientation = page.m_gridOrientation == 2e-308 ? m_dPlaneGridOrientation : page.m_gridOrientation;
   PlaneDrawSettings settings{m_nPlanDrawFlags, m_dPlaneGridInterval, m_dPlaneGridOrientation};
-  ApplyPlaneOptions(settings, result, m_pQJ3File->CurrentPlane());
+  // The current plane's grid interval and orientation are the project's, saved with it: a change
+  // to them is an undo step that marks the project modified, as the plane parameters are.
+  CGeoPlane* plane = m_pQJ3File->CurrentPlane();
+  const double interval = plane ? plane->GridInterval() : 0.0;
+  const double crossInterval = plane ? plane->GridIntervalCross() : 0.0;
+  const double orientation = plane ? plane->MainfallOrientation() : 0.0;
+  ApplyPlaneOptions(settings, result, plane);
   m_nPlanDrawFlags = settings.planDrawFlags;
   m_dPlaneGridInterval = settings.gridInterval;
   m_dPlaneGridOrientation = settings.gridOrientation;
   UpdateAllViews(nullptr, kPlanesChanged);
+  if (plane && (plane->GridInterval() != interval || plane->GridIntervalCross() != crossInterval ||
+                plane->MainfallOrientation() != orientation))
+    PushUndoState(IDS_PL_UNDO_PLANE_PARAMETERS, IDS_PL_REDO_PLANE_PARAMETERS);
 }
 
 void CQJ3Doc::OnUpdateHasCurrentPlaneIndex(CCmdUI* pCmdUI)

@@ -684,4 +684,42 @@ TEST_F(PlaneDialogs, PlaneOptionsCommandKeepsSpacingOnlyWithGridLinesAndNeverGiv
   EXPECT_EQ(Project().CurrentPlane()->GridInterval(), 6.0);
 }
 
+// The options write the current plane's grid interval and orientation, which the project saves:
+// a change to them is an undo step that marks the project modified and Undo gives the plane's
+// values back; options that leave the plane as it was, or with no current plane, take no step.
+TEST_F(PlaneDialogs, PlaneOptionsThatChangeTheCurrentPlaneAreAnUndoStep)
+{
+  AddPlane(L"A", 1, 2, 3);
+  doc->m_dPlaneGridInterval = 10.0; // the plane's own, which the page shows
+  ASSERT_FALSE(doc->UndoState().enabled);
+  ASSERT_FALSE(doc->IsModified());
+  // No current plane: the document's settings only.
+  WhileModal({[] { Type(IDC_PL_GRID_INTERVAL, L"4"); }, [] { Press(IDOK); }},
+             [&] { EXPECT_TRUE(doc->Command(ID_PLANE_OPTIONS)); });
+  EXPECT_EQ(Project().Plane(0)->GridInterval(), 10.0);
+  EXPECT_FALSE(doc->UndoState().enabled);
+  EXPECT_FALSE(doc->IsModified());
+
+  // The plane made current as its own step, and the project saved.
+  Project().SetCurrentPlaneIndex(0);
+  doc->PushUndoState(IDS_PL_UNDO_EDIT_PLANES, IDS_PL_REDO_EDIT_PLANES);
+  doc->SetModifiedFlag(FALSE);
+  doc->m_dPlaneGridInterval = 10.0;
+  // The plane's interval given back unchanged: nothing to undo.
+  WhileModal({[] { Press(IDOK); }}, [&] { EXPECT_TRUE(doc->Command(ID_PLANE_OPTIONS)); });
+  EXPECT_EQ(Project().CurrentPlane()->GridInterval(), 10.0);
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_PL_UNDO_EDIT_PLANES))
+      << "an undo step that changes nothing";
+  EXPECT_FALSE(doc->IsModified());
+
+  WhileModal({[] { Type(IDC_PL_GRID_INTERVAL, L"4"); }, [] { Press(IDOK); }},
+             [&] { EXPECT_TRUE(doc->Command(ID_PLANE_OPTIONS)); });
+  ASSERT_EQ(Project().CurrentPlane()->GridInterval(), 4.0);
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_PL_UNDO_PLANE_PARAMETERS)) << "no undo step";
+  EXPECT_TRUE(doc->IsModified()) << "the change would be lost on closing";
+  doc->Undo();
+  ASSERT_NE(Project().CurrentPlane(), nullptr);
+  EXPECT_EQ(Project().CurrentPlane()->GridInterval(), 10.0);
+}
+
 } // namespace plane_dialogs_test
