@@ -474,9 +474,9 @@ bool CSurfaceListDlgBase::DeleteSelectedAsked(VU21ListCtrl::GenerateSortValueExF
 
 bool CSurfaceListDlgBase::SetSelectedCurrent()
 {
-  if (m_selection.size() != 1)
-    return false;
-  const int index = ListIndexOfItem(m_selectedItem);
+  // The selected row, which an arrow key may have moved away from the row clicked last.
+  const int item = SoleSelectedItem();
+  const int index = item >= 0 ? ListIndexOfItem(item) : -1;
   if (index < 0 || index == m_currentIndex)
     return false;
   m_currentIndex = index;
@@ -554,5 +554,6 @@ CString CSurfaceListDlgBase::ExportFileTitle(const CString& name)
 
 CQJ3Surface* CSurfaceListDlgBase::SoleSelectedEntry() const
 {
-  return m_selection.size() == 1 ? Entry(ListIndexOfItem(m_selectedItem)) : nullptr;
+  const int item = SoleSelectedItem();
+  return item >= 0 ? Entry(ListIndexOfItem(item)) : nullptr;
 }

@@ -46,8 +46,12 @@ public:
   geosurf_SurfaceType Kind() const { return m_kind; }
   // Item indices in the order in which they became selected.
   const std::vector<int>& Selection() const { return m_selection; }
-  // The item Copy, Set current and the colour buttons act on, -1 for none.
+  // The item clicked last, or given the selection by the dialog itself; -1 for none. The colour
+  // buttons show its colours.
   int SelectedItem() const { return m_selectedItem; }
+  // The item Copy, Set current and the colour buttons act on: the one selected item, however it
+  // became selected (a click or the arrow keys); -1 unless exactly one item is selected.
+  int SoleSelectedItem() const { return m_selection.size() == 1 ? m_selection.front() : -1; }
   int SortKey() const { return m_sortKey; }
   // The entry of a working-list index, null outside the list.
   CQJ3Surface* Entry(int index) const;
@@ -178,7 +182,7 @@ public:
   CString ExportFileName() const;
   // The file title a surface is exported under: its name with path separators made '_'.
   static CString ExportFileTitle(const CString& name);
-  // The entry of the selected item when exactly one item is selected, else null.
+  // The entry of the sole selected item, null unless exactly one item is selected.
   CQJ3Surface* SoleSelectedEntry() const;
 
   VU21ListCtrl* List() const { return m_list; }

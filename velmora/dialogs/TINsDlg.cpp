@@ -205,7 +205,7 @@ void CTINsDlg::OnContours()
 
 void CTINsDlg::ChooseColour(Paint which, int buttonId)
 {
-  CGeoTIN* tin = m_selection.size() == 1 ? SelectedTIN() : nullptr;
+  CGeoTIN* tin = TINOf(SoleSelectedEntry());
   if (!tin)
     return;
   const COLORREF now = which == Paint::Triangles  ? tin->TriangleColor()

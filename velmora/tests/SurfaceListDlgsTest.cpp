@@ -614,6 +614,114 @@ TEST_F(SurfaceListDlgs, AnF2RenameAfterAnArrowKeyNamesTheEditedRow)
   EXPECT_EQ(Names(dialog), (std::vector<std::wstring>{L"Old", L"Renamed", L"Newest"}));
 }
 
+// Copy, Set current and the colour buttons act on the one row selected, also when the arrow keys
+// moved the selection there from the row clicked last: they acted on the row clicked last, so
+// Copy copied another TIN, Set current kept the current one and a colour went to another TIN.
+TEST_F(SurfaceListDlgs, TheTinButtonsActOnTheRowTheArrowKeysSelected)
+{
+  // Old, Middle and Newest, each of its own area; Newest is current.
+  std::uint64_t created = 1'700'000'000'000ull;
+  double east = 4.0;
+  for (const wchar_t* name : {L"Old", L"Middle", L"Newest"}) {
+    CGeoTIN* tin = Triangle(4, east += 1.0);
+    tin->SetName(name);
+    ASSERT_NE(project->AddTin(tin, 0xFFFF, 0x100, created += 1000, 0), 0);
+  }
+  const auto tinOf = [](const CTINsDlg& dialog, int index) {
+    return dynamic_cast<CGeoTIN*>(dialog.m_surfaces[static_cast<std::size_t>(index)]->Child());
+  };
+  const COLORREF chosen = platform::gui::BasicColors()[0];
+  struct Case {
+    const char* what;
+    int button;
+    std::vector<std::function<void()>> then; // in the dialogs the button opens
+    std::function<void(const CTINsDlg&)> check;
+  };
+  const Case cases[] = {
+      {"Copy",
+       IDC_SL_COPY,
+       {[] { platform::gui::InjectKeyPress(VK_ESCAPE); }},
+       [&](const CTINsDlg& d) {
+         ASSERT_EQ(d.m_surfaces.size(), 4u);
+         EXPECT_DOUBLE_EQ(tinOf(d, 3)->Area(), tinOf(d, 1)->Area()) << "a copy of Middle";
+         EXPECT_NE(tinOf(d, 3)->Area(), tinOf(d, 2)->Area());
+       }},
+      {"Set current", IDC_SL_SET_CURRENT, {}, [](const CTINsDlg& d) { EXPECT_EQ(d.m_currentIndex, 1); }},
+      {"Boundary colour",
+       IDC_SL_BOUNDARY,
+       {[] { Press(platform::gui::kColorBasicFirstId); }, [] { Press(IDOK); }},
+       [&](const CTINsDlg& d) {
+         EXPECT_EQ(tinOf(d, 1)->SegmentColor(), chosen);
+         EXPECT_NE(tinOf(d, 2)->SegmentColor(), chosen);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTINsDlg dialog(project);
+    Fill(dialog, geosurf_TIN, 2);
+    ASSERT_NE(tinOf(dialog, 2)->SegmentColor(), chosen);
+    // Newest first: Newest is clicked, and the arrow key moves down to Middle.
+    std::vector<std::function<void()>> steps = {[&] { ClickRow(dialog.m_surfaceList, 0); },
+                                                [] { platform::gui::InjectKeyPress(VK_DOWN); },
+                                                [&] { Press(c.button); }};
+    steps.insert(steps.end(), c.then.begin(), c.then.end());
+    steps.push_back([] { Press(IDOK); });
+    WhileModal(steps, [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+    c.check(dialog);
+  }
+}
+
+// Copy and Set current of the alignment list act on the row the arrow keys moved the selection
+// to, not on the row clicked last.
+TEST_F(SurfaceListDlgs, TheAlignmentButtonsActOnTheRowTheArrowKeysSelected)
+{
+  // Old, Middle and Newest, each of its own length; Newest is current.
+  std::uint64_t created = 1'700'000'000'000ull;
+  double length = 100.0;
+  for (const wchar_t* name : {L"Old", L"Middle", L"Newest"}) {
+    auto* road = new CGeoRoad();
+    roadtest::StraightRoad(*road, length += 100.0);
+    road->SetName(name);
+    ASSERT_NE(project->AddAlignment(road, 0xFFFF, 0x100, created += 1000, 0), 0);
+  }
+  const auto endOf = [](const CAlignmentsDlg& dialog, int index) {
+    return dynamic_cast<CGeoRoad*>(dialog.m_surfaces[static_cast<std::size_t>(index)]->Child())
+        ->EndStationHorizontal();
+  };
+  struct Case {
+    const char* what;
+    int button;
+    std::vector<std::function<void()>> then; // in the dialogs the button opens
+    std::function<void(const CAlignmentsDlg&)> check;
+  };
+  const Case cases[] = {
+      {"Copy",
+       IDC_SL_COPY,
+       {[] { Press(IDOK); }, [] { platform::gui::InjectKeyPress(VK_ESCAPE); }},
+       [&](const CAlignmentsDlg& d) {
+         ASSERT_EQ(d.m_surfaces.size(), 4u);
+         EXPECT_DOUBLE_EQ(endOf(d, 3), endOf(d, 1)) << "a copy of Middle";
+       }},
+      {"Set current",
+       IDC_SL_SET_CURRENT,
+       {},
+       [](const CAlignmentsDlg& d) { EXPECT_EQ(d.m_currentIndex, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAlignmentsDlg dialog(project);
+    Fill(dialog, geosurf_Road, 2);
+    ASSERT_NE(endOf(dialog, 1), endOf(dialog, 2));
+    std::vector<std::function<void()>> steps = {[&] { ClickRow(dialog.m_surfaceList, 0); },
+                                                [] { platform::gui::InjectKeyPress(VK_DOWN); },
+                                                [&] { Press(c.button); }};
+    steps.insert(steps.end(), c.then.begin(), c.then.end());
+    steps.push_back([] { Press(IDOK); });
+    WhileModal(steps, [&] { EXPECT_EQ(dialog.DoModal(), IDOK); });
+    c.check(dialog);
+  }
+}
+
 TEST_F(SurfaceListDlgs, TheLayerCellsChoiceListSetsTheLayer)
 {
   project->CreateNewLayer(CString(L"Ground"), 1, nullptr, nullptr);
