@@ -533,9 +533,9 @@ void CGridsDlg::OnGroupColumnClick(NMHDR* header, LRESULT* result)
 
 void CGridsDlg::OnSetCurrent()
 {
-  if (m_selection.size() != 1)
-    return;
-  const int index = m_groups.MemberIndex(m_groups.m_selectedMember);
+  // The one selected row, which an arrow key may have moved away from the grid clicked last; the
+  // pages stay with that grid.
+  const int index = ListIndexOfItem(SoleSelectedItem());
   if (index < 0)
     return;
   m_currentIndex = index;
@@ -546,9 +546,9 @@ void CGridsDlg::OnSetCurrent()
 
 void CGridsDlg::OnCopy()
 {
-  if (m_selection.size() != 1)
-    return;
-  CGeoZGrid* source = SelectedGrid();
+  // The one selected row's grid, which an arrow key may have moved away from the grid clicked
+  // last.
+  CGeoZGrid* source = GridAt(ListIndexOfItem(SoleSelectedItem()));
   if (!source)
     return;
   auto* copy = new CGeoZGrid;

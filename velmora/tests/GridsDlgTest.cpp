@@ -440,6 +440,48 @@ TEST_F(GridSurfaces, F2AfterAnArrowKeyRenamesTheGridOfThatRow)
   EXPECT_EQ(GridNames(), (std::vector<std::wstring>{L"North", L"Pad"}));
 }
 
+// Copy and Set current act on the row the arrow keys moved the selection to, not on the grid
+// selected before: Copy copied that other grid and Set current left it current.
+TEST_F(GridSurfaces, CopyAndSetCurrentAfterAnArrowKeyTakeTheGridOfThatRow)
+{
+  struct Case {
+    const char* what;
+    int button;
+    std::vector<std::function<void()>> then;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"Copy",
+       IDC_GS_COPY,
+       {[] { platform::gui::InjectKeyPress(VK_ESCAPE); }},
+       [&] {
+         EXPECT_EQ(GridNames(), (std::vector<std::wstring>{L"North", L"South", L"South"}));
+       }},
+      {"Set current", IDC_GS_SET_CURRENT, {}, [&] { EXPECT_EQ(P().CurrentGridIndex(), 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case on a project of its own.
+    doc.reset();
+    doc = NewDocument(L".qj3");
+    ASSERT_NE(doc, nullptr);
+    AddGrid(L"North", 1000.0, 10.0f, 1'700'000'001'000ull);
+    AddGrid(L"South", 1000.0, 11.0f, 1'700'000'002'000ull);
+    P().SetCurrentGridIndex(0);
+    std::vector<std::function<void()>> steps = {[&] {
+                                                  // Newest first: North, the current grid, is the
+                                                  // second row; South is above it.
+                                                  ::SetFocus(Item(IDC_GS_GRIDS));
+                                                  platform::gui::InjectKeyPress(VK_UP);
+                                                },
+                                                [&] { Click(c.button); }};
+    steps.insert(steps.end(), c.then.begin(), c.then.end());
+    steps.push_back([] { Click(IDOK); });
+    ASSERT_TRUE(Run(ID_GRID_SURFACES, steps));
+    c.check();
+  }
+}
+
 // OK with the real-time box cleared ends the selected grid's subscription (its handle becomes 0)
 // only when there is a machine-side site client; without one the handle stays as it was.
 TEST_F(GridSurfaces, OkEndsTheSelectedGridsSubscriptionOnlyWithASiteClient)
