@@ -185,6 +185,9 @@ bool CMachine::ShutDownEventThread(bool saveFirst)
                          std::string(CStringA(m_name).GetString()), unsigned(m_timing.StopWarningTime));
     ::WaitForSingleObject(thread->m_hThread, INFINITE);
   }
+  // A thread that woke for another event as the stop was asked ended on the request without its
+  // wait taking the stop event: left set, it would end the next opening's thread at its first wait.
+  ::ResetEvent(m_stopEvent);
   delete thread;
   m_eventThread.store(nullptr);
   return true;

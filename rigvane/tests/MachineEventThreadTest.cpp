@@ -292,6 +292,53 @@ TEST_F(MachineEventThread, AStopDuringAPassWaitsForThePassAndNoOtherRuns)
     ::CloseHandle(h);
 }
 
+// A stop asked for just as the thread wakes for another event ends the thread without its wait
+// taking the stop event, which then stayed set: the next opening's thread took it at its first
+// wait and ended there, so the machine ran no pass again until the program was restarted.
+TEST_F(MachineEventThread, AThreadStoppedAsItWokeForAnotherEventLeavesTheNextOneRunning)
+{
+  // A semaphore as the added event: its count tells whether the thread's wait took the signal.
+  HANDLE own = ::CreateSemaphoreW(nullptr, 0, 8, nullptr);
+  ASSERT_NE(own, nullptr);
+  machine.AddEvent(own);
+  ASSERT_TRUE(machine.OpenComms());
+  // A first pass for it: the wake-up that took the new event list into the wait has run by then.
+  ::ReleaseSemaphore(own, 1, nullptr);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return machine.Occurred().size() == 1; }, kPatience));
+  {
+    // The thread wakes for the added event again and waits here for the lock of its pass.
+    CSingleLock pass(&machine.EventProcessingLock(), TRUE);
+    ::ReleaseSemaphore(own, 1, nullptr);
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+          // One more signal, taken back while the first is still there: the count never drops
+          // to zero here, so only the thread's wait can have taken it.
+          LONG before = 0;
+          ::ReleaseSemaphore(own, 1, &before);
+          if (before == 0)
+            return true;
+          ::WaitForSingleObject(own, 0);
+          return false;
+        },
+        kPatience, std::chrono::milliseconds(1)));
+    std::thread stopper([&] { machine.ShutDownEventThread(false); });
+    EXPECT_TRUE(testsupport::WaitFor([&] { return machine.StopRequested(); }, kPatience));
+    pass.Unlock();
+    stopper.join();
+  }
+  EXPECT_FALSE(machine.EventThreadRunning());
+  EXPECT_EQ(machine.Occurred().size(), 1u) << "the stop is honoured before the pass";
+  // The probe's last signal, still there.
+  EXPECT_EQ(::WaitForSingleObject(own, 0), WAIT_OBJECT_0);
+
+  ASSERT_TRUE(machine.OpenComms());
+  ::ReleaseSemaphore(own, 1, nullptr);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return machine.Occurred().size() == 2; }, kPatience))
+      << "the thread of the second opening runs passes";
+  machine.ShutDownEventThread(false);
+  ::CloseHandle(own);
+}
+
 TEST_F(MachineEventThread, ASignalThatArrivesDuringItsPassRunsAnotherPass)
 {
   HANDLE own = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
