@@ -690,12 +690,25 @@ bool SurfaceCacheL2SQLite::EvictLRU(std::int64_t limit)
       return false;
     }
   }
+  // The victims' index rows and blobs go together or not at all: a delete refused part way undoes
+  // the others, else the next commit would store tiles without index rows that no one was told of.
+  if (!Execute("SAVEPOINT evict;")) {
+    L2_LOG(ERROR, "failed to start the eviction");
+    return false;
+  }
+  bool deleted = true;
   for (const Victim& victim : victims)
-    if (!Query(m_statements[kDeleteIndexRow]).Int(victim.surfaceId).Int(victim.x).Int(victim.y).Run())
-      return false;
+    deleted = deleted &&
+              Query(m_statements[kDeleteIndexRow]).Int(victim.surfaceId).Int(victim.x).Int(victim.y).Run();
   for (const Victim& victim : victims)
-    if (!Query(m_statements[kDeleteBlob]).Int64(victim.tileId).Run())
-      return false;
+    deleted = deleted && Query(m_statements[kDeleteBlob]).Int64(victim.tileId).Run();
+  if (!deleted) {
+    L2_LOG(ERROR, "the eviction failed and was undone: %s", std::string(sqlite3_errmsg(m_db)));
+    Execute("ROLLBACK TO evict;");
+  }
+  Execute("RELEASE evict;");
+  if (!deleted)
+    return false;
   for (const Victim& victim : victims)
     m_notify.TileChanged(victim.surfaceId, victim.x, victim.y);
   return true;

@@ -536,3 +536,51 @@ TEST_F(L2Store, ACommitTheDiskRefusesLeavesWhatTheFileHoldsAndLaterCommitsStore)
     EXPECT_EQ(read, *expected) << x;
   }
 }
+
+// An eviction the database stops part way (a delete refused, as a full disk or a damaged page
+// refuses it) fails, and the commit after it keeps every tile it did not report: a tile is
+// either read back with its cells or the owner is told it is gone, never silently blank.
+TEST_F(L2Store, AnEvictionStoppedPartWayLosesNoTileUnreported)
+{
+  // Of the three tiles, the first two (ids 1 and 2) are the least recently used.
+  const struct {
+    const char* refusal;
+    const char* trigger;
+  } cases[] = {
+      {"every tile data delete", "BEFORE DELETE ON scTileBlob"},
+      {"the second tile's data delete", "BEFORE DELETE ON scTileBlob WHEN OLD.tileId = 2"},
+      {"the second tile's index delete", "BEFORE DELETE ON scTileIndex WHEN OLD.tileId = 2"},
+  };
+  using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    std::filesystem::remove_all(folder.path);
+    std::filesystem::create_directories(folder.path);
+    notify.changed.clear();
+    {
+      SurfaceCacheL2SQLite store(notify);
+      ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+      ASSERT_TRUE(store.CreateSurface(Surface(0)));
+      for (std::int32_t x = 0; x < 3; ++x)
+        ASSERT_TRUE(store.WriteTile(0, x, 0, Tile(static_cast<unsigned char>(x + 1)).data(), kTileBytes));
+      ASSERT_TRUE(store.Commit());
+    }
+    Sql(std::string("CREATE TRIGGER refuse ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    {
+      SurfaceCacheL2SQLite store(notify);
+      ASSERT_TRUE(store.Open(folder.Base()));
+      EXPECT_FALSE(store.EvictLRU(kTileBytes));
+      ASSERT_TRUE(store.WriteTile(0, 3, 0, Tile(4).data(), kTileBytes));
+      ASSERT_TRUE(store.Commit()) << "the store is still in its transaction";
+    }
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Open(folder.Base()));
+    std::vector<unsigned char> read(kTileBytes);
+    for (std::int32_t x = 0; x < 4; ++x) {
+      const bool readBack =
+          store.ReadTile(0, x, 0, read.data(), kTileBytes) && read == Tile(static_cast<unsigned char>(x + 1));
+      const bool reported = std::count(notify.changed.begin(), notify.changed.end(), Key{0, x, 0}) > 0;
+      EXPECT_TRUE(readBack || reported) << "tile " << x << " is blank and its owner was not told";
+    }
+  }
+}
