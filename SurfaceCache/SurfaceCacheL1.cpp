@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 
 #define L1_LOG(prio, ...)                                                                                    \
@@ -163,11 +164,12 @@ private:
 class SurfaceCacheL1::L2JobCommit : public L2Job {
 public:
   L2JobCommit(Signal& signal, std::uint64_t limit) : m_signal(signal), m_limit(limit) {}
-  void Execute(SurfaceCacheL1&, SurfaceCacheL2& store) override
+  void Execute(SurfaceCacheL1& cache, SurfaceCacheL2& store) override
   {
     if (m_limit != 0)
       Guarded([&] { return store.EvictLRU(std::int64_t(m_limit)); });
-    Guarded([&] { return store.Commit(); });
+    if (!Guarded([&] { return store.Commit(); }))
+      cache.RestoreLostSurfaces(store);
     m_signal.Set();
   }
 
@@ -322,6 +324,22 @@ bool SurfaceCacheL1::DetachL2()
   for (auto& counter : m_stats)
     counter = 0;
   return true;
+}
+
+void SurfaceCacheL1::RestoreLostSurfaces(SurfaceCacheL2& store)
+{
+  std::vector<SurfaceInfo*> stored;
+  if (!Guarded([&] { return store.GetSurfaces(stored); }))
+    return;
+  std::set<std::int32_t> ids;
+  for (const SurfaceInfo* info : stored)
+    ids.insert(info->surface_id);
+  std::shared_lock surfaces(m_surfaceListLock);
+  for (const Surface* surface : m_surfaces)
+    if (surface && !ids.count(surface->info.surface_id)) {
+      L1_LOG(WARNING, "the store lost surface %d, it is created again", surface->info.surface_id);
+      Guarded([&] { return store.CreateSurface(surface->info); });
+    }
 }
 
 void SurfaceCacheL1::QueueJob(L2Job* job)

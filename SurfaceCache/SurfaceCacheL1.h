@@ -130,6 +130,9 @@ private:
   // (the lock released) when a lock that does not wait is not ready.
   bool AcquireLockTiles(LockRect* lock, bool wait, bool& waited);
   void QueueJob(L2Job* job);
+  // After a failed commit: a commit the store undid took with it the surfaces made since the one
+  // before, which this cache still holds and writes tiles to; they are given to the store again.
+  void RestoreLostSurfaces(SurfaceCacheL2& store);
   Signal* AcquireSignal();
   void ReleaseSignal(Signal*& signal);
   void FlushLocked();

@@ -4,6 +4,7 @@
 #include "SurfaceCache/Log.h"
 #include "SurfaceCache/SurfaceCacheL2SQLite.h"
 #include "SurfaceCache/tests/support/CacheFixtures.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -489,4 +490,60 @@ TEST_F(L1Cache, NoSurfaceTakesAnIdTheStoreCouldNotBeAttachedWith)
   Cache reopened(folder, notify, 250, 240, 185, 4, false);
   EXPECT_EQ(reopened.l1.FindSurface("in the freed place", 0), 700);
   EXPECT_EQ(reopened.l1.FindSurface("one more", 0), -1);
+}
+
+// A commit the disk refuses loses what was written since the one before; the store tells the owner
+// of each tile lost, and the owner writes it again through the cache (here, as it draws or fetches
+// it anew). Written again, the tile is stored by the next commit and read back after a reopen,
+// whether its surface was committed before or made since.
+TEST_F(L1Cache, ATileLostToACommitTheDiskRefusedIsStoredOnceTheOwnerWritesItAgain)
+{
+  const struct {
+    const char* surface;
+    bool committedFirst;
+  } cases[] = {{"committed before", true}, {"made since the last commit", false}};
+  using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.surface);
+    notify.changed.clear();
+    const std::uint32_t value = 77;
+    const auto write = [&](SurfaceCacheL1& l1, std::int32_t surface) {
+      auto* lock = l1.LockRegion(surface, 3, 1, 1, 1, 1);
+      ASSERT_NE(lock, nullptr);
+      EXPECT_TRUE(lock->WriteRect(1, 1, 1, 1, 1, 1, 1, 1, reinterpret_cast<const unsigned char*>(&value)));
+      l1.Unlock(lock);
+    };
+    {
+      Cache cache(folder, notify);
+      std::int32_t surface = -1;
+      if (c.committedFirst) {
+        surface = cache.Surface(c.surface);
+        cache.l1.Commit(0);
+      }
+      cache.Surface("another");
+      cache.l1.Commit(0);
+      if (!c.committedFirst)
+        surface = cache.Surface(c.surface);
+      write(cache.l1, surface);
+      {
+        // The write-ahead log may not grow: the commit's pages do not reach it.
+        testsupport::FileSizeLimit full(std::filesystem::file_size(folder.Base() + ".db-wal"));
+        cache.l1.Commit(0);
+      }
+      {
+        std::lock_guard lock(notify.mutex);
+        ASSERT_EQ(notify.changed, (std::vector<Key>{{surface, 0, 0}}))
+            << "the owner is told of the lost tile";
+      }
+      write(cache.l1, surface);
+      cache.l1.Commit(0);
+    }
+    Cache reopened(folder, notify, 250, 240, 185, 4, false);
+    const std::int32_t surface = reopened.l1.FindSurface(c.surface, 0);
+    ASSERT_NE(surface, -1) << "the surface is kept";
+    auto* lock = reopened.l1.LockRegion(surface, 2, 1, 1, 1, 1);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(Cell(*lock, 1, 1), value) << "the tile written again is stored";
+    reopened.l1.Unlock(lock);
+  }
 }
