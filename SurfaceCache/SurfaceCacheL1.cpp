@@ -331,10 +331,22 @@ void SurfaceCacheL1::RestoreLostSurfaces(SurfaceCacheL2& store)
   std::vector<SurfaceInfo*> stored;
   if (!Guarded([&] { return store.GetSurfaces(stored); }))
     return;
-  std::set<std::int32_t> ids;
-  for (const SurfaceInfo* info : stored)
-    ids.insert(info->surface_id);
   std::shared_lock surfaces(m_surfaceListLock);
+  // A surface the store lists that this cache has since deleted, or whose id it gave to another,
+  // came back with the undone commit, cells and all: it goes again.
+  std::vector<std::int32_t> returned;
+  std::set<std::int32_t> ids;
+  for (const SurfaceInfo* info : stored) {
+    const Surface* own = SurfaceAt(info->surface_id);
+    if (own && own->info.name == info->name && own->info.level == info->level)
+      ids.insert(info->surface_id);
+    else
+      returned.push_back(info->surface_id);
+  }
+  for (std::int32_t id : returned) {
+    L1_LOG(WARNING, "the store kept deleted surface %d, it is deleted again", id);
+    Guarded([&] { return store.DeleteSurface(id); });
+  }
   for (const Surface* surface : m_surfaces)
     if (surface && !ids.count(surface->info.surface_id)) {
       L1_LOG(WARNING, "the store lost surface %d, it is created again", surface->info.surface_id);

@@ -131,7 +131,8 @@ private:
   bool AcquireLockTiles(LockRect* lock, bool wait, bool& waited);
   void QueueJob(L2Job* job);
   // After a failed commit: a commit the store undid took with it the surfaces made since the one
-  // before, which this cache still holds and writes tiles to; they are given to the store again.
+  // before, which this cache still holds and writes tiles to, and brought back those deleted since;
+  // the store is given the surfaces this cache holds again.
   void RestoreLostSurfaces(SurfaceCacheL2& store);
   Signal* AcquireSignal();
   void ReleaseSignal(Signal*& signal);

@@ -547,3 +547,42 @@ TEST_F(L1Cache, ATileLostToACommitTheDiskRefusedIsStoredOnceTheOwnerWritesItAgai
     reopened.l1.Unlock(lock);
   }
 }
+
+// A surface deleted just before a commit the disk refused stays deleted: the undone commit brings
+// back neither it nor its cells, whether its id was left free or given to a surface made since.
+TEST_F(L1Cache, ASurfaceDeletedBeforeACommitTheDiskRefusedStaysDeleted)
+{
+  for (const bool idReused : {false, true}) {
+    SCOPED_TRACE(idReused ? "id given to a new surface" : "id left free");
+    const std::uint32_t old = 5;
+    {
+      Cache cache(folder, notify);
+      const std::int32_t deleted = cache.Surface("deleted");
+      auto* lock = cache.l1.LockRegion(deleted, 3, 1, 1, 1, 1);
+      ASSERT_NE(lock, nullptr);
+      EXPECT_TRUE(lock->WriteRect(1, 1, 1, 1, 1, 1, 1, 1, reinterpret_cast<const unsigned char*>(&old)));
+      cache.l1.Unlock(lock);
+      cache.l1.Commit(0);
+      ASSERT_TRUE(cache.l1.DeleteSurface(deleted));
+      if (idReused) {
+        ASSERT_EQ(cache.Surface("new"), deleted);
+      }
+      {
+        // The write-ahead log may not grow: the commit's pages do not reach it.
+        testsupport::FileSizeLimit full(std::filesystem::file_size(folder.Base() + ".db-wal"));
+        cache.l1.Commit(0);
+      }
+      cache.l1.Commit(0);
+    }
+    Cache reopened(folder, notify, 250, 240, 185, 4, false);
+    EXPECT_EQ(reopened.l1.FindSurface("deleted", 0), -1) << "the deleted surface came back";
+    if (!idReused)
+      continue;
+    const std::int32_t surface = reopened.l1.FindSurface("new", 0);
+    ASSERT_NE(surface, -1) << "the surface made since is kept";
+    auto* lock = reopened.l1.LockRegion(surface, 2, 1, 1, 1, 1);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(Cell(*lock, 1, 1), kDefault) << "the new surface holds the deleted one's cells";
+    reopened.l1.Unlock(lock);
+  }
+}
