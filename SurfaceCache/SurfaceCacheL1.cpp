@@ -166,6 +166,8 @@ public:
   L2JobCommit(Signal& signal, std::uint64_t limit) : m_signal(signal), m_limit(limit) {}
   void Execute(SurfaceCacheL1& cache, SurfaceCacheL2& store) override
   {
+    for (std::int32_t id : std::set(cache.m_keptByStore))
+      cache.DeleteKeptSurface(store, id);
     if (m_limit != 0)
       Guarded([&] { return store.EvictLRU(std::int64_t(m_limit)); });
     if (!Guarded([&] { return store.Commit(); }))
@@ -181,8 +183,10 @@ private:
 class SurfaceCacheL1::L2JobCreateSurface : public L2Job {
 public:
   explicit L2JobCreateSurface(SurfaceInfo info) : m_info(std::move(info)) {}
-  void Execute(SurfaceCacheL1&, SurfaceCacheL2& store) override
+  void Execute(SurfaceCacheL1& cache, SurfaceCacheL2& store) override
   {
+    if (cache.m_keptByStore.count(m_info.surface_id))
+      cache.DeleteKeptSurface(store, m_info.surface_id);
     Guarded([&] { return store.CreateSurface(m_info); });
   }
 
@@ -193,10 +197,13 @@ private:
 class SurfaceCacheL1::L2JobDeleteSurface : public L2Job {
 public:
   L2JobDeleteSurface(Signal& signal, std::int32_t surfaceId) : m_signal(signal), m_surfaceId(surfaceId) {}
-  void Execute(SurfaceCacheL1&, SurfaceCacheL2& store) override
+  void Execute(SurfaceCacheL1& cache, SurfaceCacheL2& store) override
   {
     m_signal.Set();
-    Guarded([&] { return store.DeleteSurface(m_surfaceId); });
+    // The cache drops the surface whatever the store does; one the store refused to delete is
+    // deleted again before its id is given to another and at the next commit.
+    if (!Guarded([&] { return store.DeleteSurface(m_surfaceId); }))
+      cache.m_keptByStore.insert(m_surfaceId);
   }
 
 private:
@@ -319,6 +326,7 @@ bool SurfaceCacheL1::DetachL2()
       delete tile;
     m_tiles.clear();
   }
+  m_keptByStore.clear();
   m_l2 = nullptr;
   m_tileBytes = 0;
   for (auto& counter : m_stats)
@@ -352,6 +360,21 @@ void SurfaceCacheL1::RestoreLostSurfaces(SurfaceCacheL2& store)
       L1_LOG(WARNING, "the store lost surface %d, it is created again", surface->info.surface_id);
       Guarded([&] { return store.CreateSurface(surface->info); });
     }
+}
+
+void SurfaceCacheL1::DeleteKeptSurface(SurfaceCacheL2& store, std::int32_t surfaceId)
+{
+  std::vector<SurfaceInfo*> stored;
+  if (!Guarded([&] { return store.GetSurfaces(stored); }))
+    return;
+  const bool listed = std::any_of(stored.begin(), stored.end(),
+                                  [&](const SurfaceInfo* info) { return info->surface_id == surfaceId; });
+  if (listed) {
+    L1_LOG(WARNING, "the store kept deleted surface %d, it is deleted again", surfaceId);
+    if (!Guarded([&] { return store.DeleteSurface(surfaceId); }))
+      return;
+  }
+  m_keptByStore.erase(surfaceId);
 }
 
 void SurfaceCacheL1::QueueJob(L2Job* job)

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -134,6 +135,9 @@ private:
   // before, which this cache still holds and writes tiles to, and brought back those deleted since;
   // the store is given the surfaces this cache holds again.
   void RestoreLostSurfaces(SurfaceCacheL2& store);
+  // Deletes from the store a surface it refused to delete before; the id is settled once the
+  // store no longer lists it.
+  void DeleteKeptSurface(SurfaceCacheL2& store, std::int32_t surfaceId);
   Signal* AcquireSignal();
   void ReleaseSignal(Signal*& signal);
   void FlushLocked();
@@ -164,6 +168,8 @@ private:
 
   std::shared_mutex m_surfaceListLock;
   std::vector<Surface*> m_surfaces;
+  // Surfaces this cache deleted and the store kept; used by the worker alone.
+  std::set<std::int32_t> m_keptByStore;
 
   std::mutex m_jobLock;
   std::condition_variable m_jobWake;

@@ -27,7 +27,8 @@ constexpr std::int32_t kEdge = 4;
 constexpr std::uint32_t kDefault = 0x7FFFFFFF;
 constexpr auto kWaitLimit = 20s;
 
-// The SQLite store, counting its tile writes, able to fail them.
+// The SQLite store, counting its tile writes, able to fail them, and able to refuse surface
+// deletes as a busy or damaged database refuses them (nothing deleted, the surface kept).
 class CountingStore : public SurfaceCacheL2SQLite {
 public:
   using SurfaceCacheL2SQLite::SurfaceCacheL2SQLite;
@@ -39,8 +40,17 @@ public:
       return false;
     return SurfaceCacheL2SQLite::WriteTile(surfaceId, x, y, data, size);
   }
+  bool DeleteSurface(std::int32_t surfaceId) override
+  {
+    if (refuseDeletes > 0) {
+      --refuseDeletes;
+      return false;
+    }
+    return SurfaceCacheL2SQLite::DeleteSurface(surfaceId);
+  }
   std::atomic<int> writes{0};
   std::atomic<bool> failWrites{false};
+  std::atomic<int> refuseDeletes{0};
 };
 
 // A cache over a store in a test folder, with its worker thread, stopped in the owner's order
@@ -583,6 +593,50 @@ TEST_F(L1Cache, ASurfaceDeletedBeforeACommitTheDiskRefusedStaysDeleted)
     auto* lock = reopened.l1.LockRegion(surface, 2, 1, 1, 1, 1);
     ASSERT_NE(lock, nullptr);
     EXPECT_EQ(Cell(*lock, 1, 1), kDefault) << "the new surface holds the deleted one's cells";
+    reopened.l1.Unlock(lock);
+  }
+}
+
+// A surface whose delete the store refused once is not kept by the store behind the cache's back:
+// a surface given its id since (a layer made again under the same name, or another one) starts
+// blank, and neither the deleted surface nor its cells are back after a reopen.
+TEST_F(L1Cache, ASurfaceWhoseDeleteTheStoreRefusedIsDeletedAgain)
+{
+  for (const char* idGivenTo : {static_cast<const char*>(nullptr), "deleted", "new"}) {
+    SCOPED_TRACE(idGivenTo ? std::string("id given to ") + idGivenTo : "id left free");
+    const std::uint32_t old = 5;
+    {
+      Cache cache(folder, notify);
+      const std::int32_t deleted = cache.Surface("deleted");
+      auto* lock = cache.l1.LockRegion(deleted, 3, 1, 1, 1, 1);
+      ASSERT_NE(lock, nullptr);
+      EXPECT_TRUE(lock->WriteRect(1, 1, 1, 1, 1, 1, 1, 1, reinterpret_cast<const unsigned char*>(&old)));
+      cache.l1.Unlock(lock);
+      cache.l1.Commit(0);
+      cache.store.refuseDeletes = 1;
+      ASSERT_TRUE(cache.l1.DeleteSurface(deleted));
+      EXPECT_EQ(cache.l1.FindSurface("deleted", 0), -1);
+      if (idGivenTo) {
+        ASSERT_EQ(cache.Surface(idGivenTo), deleted);
+        lock = cache.l1.LockRegion(deleted, 2, 1, 1, 1, 1);
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(Cell(*lock, 1, 1), kDefault) << "the new surface reads the deleted one's cells";
+        cache.l1.Unlock(lock);
+      }
+      cache.l1.Commit(0);
+    }
+    Cache reopened(folder, notify, 250, 240, 185, 4, false);
+    const std::int32_t kept = idGivenTo ? reopened.l1.FindSurface(idGivenTo, 0) : -1;
+    for (const char* name : {"deleted", "new"})
+      if (!idGivenTo || std::string(name) != idGivenTo) {
+        EXPECT_EQ(reopened.l1.FindSurface(name, 0), -1) << name << " is stored";
+      }
+    if (!idGivenTo)
+      continue;
+    ASSERT_NE(kept, -1) << "the surface made since is kept";
+    auto* lock = reopened.l1.LockRegion(kept, 2, 1, 1, 1, 1);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(Cell(*lock, 1, 1), kDefault) << "the stored surface holds the deleted one's cells";
     reopened.l1.Unlock(lock);
   }
 }
