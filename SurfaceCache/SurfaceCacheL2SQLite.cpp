@@ -505,9 +505,19 @@ bool SurfaceCacheL2SQLite::DeleteSurface(std::int32_t surfaceId)
     L2_LOG(ERROR, "unknown surface");
     return false;
   }
+  // The surface row, its blobs and its index rows go together or not at all: a delete refused part
+  // way undoes the others, else the next commit would store a surface without its cells, or cells
+  // that a surface given the id later reads as its own.
+  if (!Execute("SAVEPOINT deleteSurface;")) {
+    L2_LOG(ERROR, "failed to start the surface deletion");
+    return false;
+  }
   bool ok = Query(m_statements[kDeleteSurface]).Int(surfaceId).Run() &&
             Query(m_statements[kDeleteBlobsOfSurface]).Int(surfaceId).Run() &&
             Query(m_statements[kDeleteIndexOfSurface]).Int(surfaceId).Run();
+  if (!ok)
+    Execute("ROLLBACK TO deleteSurface;");
+  Execute("RELEASE deleteSurface;");
   if (!ok) {
     L2_LOG(ERROR, "surface row deletion failed.");
     return false;

@@ -584,3 +584,46 @@ TEST_F(L2Store, AnEvictionStoppedPartWayLosesNoTileUnreported)
     }
   }
 }
+
+// A surface delete the database stops part way (as a full disk or a damaged page stops it) fails
+// and keeps the surface whole: once committed, the file neither lists a surface without its cells
+// nor holds cells that a surface given the id in a later session reads as its own.
+TEST_F(L2Store, ASurfaceDeleteStoppedPartWayKeepsTheSurfaceWhole)
+{
+  const struct {
+    const char* refusal;
+    const char* trigger;
+  } cases[] = {
+      {"the surface row delete", "BEFORE DELETE ON scSurface"},
+      {"the tile data delete", "BEFORE DELETE ON scTileBlob"},
+      {"the tile index delete", "BEFORE DELETE ON scTileIndex"},
+  };
+  const auto written = Tile(9);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    std::filesystem::remove_all(folder.path);
+    std::filesystem::create_directories(folder.path);
+    {
+      SurfaceCacheL2SQLite store(notify);
+      ASSERT_TRUE(store.Create(folder.Base(), kTileBytes));
+      ASSERT_TRUE(store.CreateSurface(Surface(0)));
+      ASSERT_TRUE(store.WriteTile(0, 1, 0, written.data(), kTileBytes));
+      ASSERT_TRUE(store.Commit());
+    }
+    Sql(std::string("CREATE TRIGGER refuse ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    {
+      SurfaceCacheL2SQLite store(notify);
+      ASSERT_TRUE(store.Open(folder.Base()));
+      EXPECT_FALSE(store.DeleteSurface(0));
+      ASSERT_TRUE(store.Commit());
+    }
+    SurfaceCacheL2SQLite store(notify);
+    ASSERT_TRUE(store.Open(folder.Base()));
+    std::vector<SurfaceInfo*> surfaces;
+    ASSERT_TRUE(store.GetSurfaces(surfaces));
+    ASSERT_EQ(surfaces.size(), 1u) << "the surface whose delete failed is not listed";
+    std::vector<unsigned char> read(kTileBytes);
+    EXPECT_TRUE(store.ReadTile(0, 1, 0, read.data(), kTileBytes));
+    EXPECT_EQ(read, written) << "the surface kept lost its cells";
+  }
+}
