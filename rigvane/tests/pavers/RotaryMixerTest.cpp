@@ -1013,8 +1013,11 @@ TEST(RotaryMixer, ItsFileReadAgainWhileTheEventThreadPassesChangesBetweenTwoPass
     double boomLength;
   } reads[] = {{longer.get(), 3.0}, {run.file.get(), 2.0}, {longer.get(), 3.0}, {run.file.get(), 2.0}};
   for (const auto& read : reads) {
-    const int seen = run.mixer->passes.load();
     run.mixer->UpdateParametersFromXML(*read.file);
+    // Counted once the reading is done: a pass that took the lock before it, and so placed the
+    // drum from the file before, may still be counted after; the second pass counted after it
+    // began after the reading.
+    const int seen = run.mixer->passes.load();
     ASSERT_TRUE(run.WaitForPasses(seen + 1));
     const RunMixer::Pass pass = run.mixer->Read();
     CGeoPoint pivot = pass.pivot, centre = pass.drumCentre;
