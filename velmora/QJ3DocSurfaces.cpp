@@ -263,8 +263,10 @@ void CQJ3Doc::OnPlaneImportPl3()
   geoplane_Error error = geoplane_NoError;
   const bool read = ImportPlaneFile(*m_pQJ3File, dialog.GetPathName(), &error);
   m_nPL3Error = error;
-  if (!read)
+  if (!read) {
+    velmora::SayImportFailed(dialog.GetPathName(), L"PL3", error);
     return;
+  }
   UpdateAllViews(nullptr, kPlanesImported);
   PushUndoState(IDS_UNDO_IMPORT_PLANE, IDS_REDO_IMPORT_PLANE);
 }

@@ -38,6 +38,10 @@ std::size_t Tins(CQJ3File& project)
 {
   return project.NumberOfTins();
 }
+std::size_t Planes(CQJ3File& project)
+{
+  return project.NumberOfPlanes();
+}
 
 // Types `text` into the open dialog the next command shows and accepts it.
 void TypeIntoOpenDialog(testsupport::ModalScript& script, const std::wstring& text)
@@ -110,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, UnreadImports,
     ::testing::Values(UnreadImport{"PointsFromPT3", ID_POINTS_IMPORT_PT3, "points.pt3", L"PT3", Points},
                       UnreadImport{"LineworkFromLN3", ID_LINEWORK_IMPORT_LN3, "lines.ln3", L"LN3", Polylines},
-                      UnreadImport{"TinsFromTN3", ID_TIN_IMPORT_TN3, "pad.tn3", L"TN3", Tins}),
+                      UnreadImport{"TinsFromTN3", ID_TIN_IMPORT_TN3, "pad.tn3", L"TN3", Tins},
+                      UnreadImport{"PlaneFromPL3", ID_PLANE_IMPORT_PL3, "pad.pl3", L"PL3", Planes}),
     [](const ::testing::TestParamInfo<UnreadImport>& info) { return std::string(info.param.name); });
 } // namespace data_imports
 
