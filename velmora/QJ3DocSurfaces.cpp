@@ -313,8 +313,10 @@ void CQJ3Doc::OnGridImportGd3()
   if (dialog.DoModal() != IDOK)
     return;
   CWaitCursor wait;
-  if (!ImportGridFile(*m_pQJ3File, dialog.GetPathName()))
+  if (!ImportGridFile(*m_pQJ3File, dialog.GetPathName())) {
+    velmora::SayImportFailed(dialog.GetPathName(), L"GD3", 0); // the grid reader gives no code
     return;
+  }
   UpdateAllViews(nullptr, kGridsImported);
   PushUndoState(IDS_UNDO_IMPORT_GRID, IDS_REDO_IMPORT_GRID);
 }

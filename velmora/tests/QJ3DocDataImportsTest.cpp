@@ -42,6 +42,10 @@ std::size_t Planes(CQJ3File& project)
 {
   return project.NumberOfPlanes();
 }
+std::size_t Grids(CQJ3File& project)
+{
+  return project.NumberOfGrids();
+}
 
 // Types `text` into the open dialog the next command shows and accepts it.
 void TypeIntoOpenDialog(testsupport::ModalScript& script, const std::wstring& text)
@@ -68,6 +72,7 @@ struct UnreadImport {
   const char* file;
   const wchar_t* type;
   std::function<std::size_t(CQJ3File&)> count; // what the import would have added
+  bool coded = true;                           // the reader gives an error code
 };
 
 void PrintTo(const UnreadImport& c, std::ostream* out)
@@ -102,7 +107,9 @@ TEST_P(UnreadImports, SayTheFileCouldNotBeRead)
     EXPECT_EQ(
         told.rfind(L"The file " + file.wstring() + L" could not be read (" + c.type + L" file error ", 0), 0u)
         << std::string(told.begin(), told.end());
-    EXPECT_EQ(told.find(L"error 0)"), std::wstring::npos) << "the reader's code is given";
+    if (c.coded) {
+      EXPECT_EQ(told.find(L"error 0)"), std::wstring::npos) << "the reader's code is given";
+    }
     EXPECT_EQ(c.count(*doc->Project()), 0u);
     EXPECT_FALSE(doc->UndoState().enabled) << "an undo step was taken";
     EXPECT_FALSE(doc->IsModified());
@@ -115,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnreadImport{"PointsFromPT3", ID_POINTS_IMPORT_PT3, "points.pt3", L"PT3", Points},
                       UnreadImport{"LineworkFromLN3", ID_LINEWORK_IMPORT_LN3, "lines.ln3", L"LN3", Polylines},
                       UnreadImport{"TinsFromTN3", ID_TIN_IMPORT_TN3, "pad.tn3", L"TN3", Tins},
-                      UnreadImport{"PlaneFromPL3", ID_PLANE_IMPORT_PL3, "pad.pl3", L"PL3", Planes}),
+                      UnreadImport{"PlaneFromPL3", ID_PLANE_IMPORT_PL3, "pad.pl3", L"PL3", Planes},
+                      UnreadImport{"GridFromGD3", ID_GRID_IMPORT_GD3, "pad.gd3", L"GD3", Grids, false}),
     [](const ::testing::TestParamInfo<UnreadImport>& info) { return std::string(info.param.name); });
 } // namespace data_imports
 
@@ -182,6 +190,7 @@ struct EmptyDrawingImport {
   const char* file;
   std::function<void(const fs::path&)> write;
   std::function<std::size_t(CQJ3File&)> count; // what the import would have added
+  bool coded = true;                           // the reader gives an error code
 };
 
 void PrintTo(const EmptyDrawingImport& c, std::ostream* out)
