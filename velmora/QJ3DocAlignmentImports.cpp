@@ -22,7 +22,8 @@ constexpr std::size_t kSeveralFilesChars = 10501;
 } // namespace
 
 // From 3D alignment file (*.RD3): every chosen file in order becomes an alignment, a name the
-// project has already asking whether to overwrite it; the last alignment becomes current.
+// project has already asking whether to overwrite it; the last alignment added (or, with none
+// added, the one last overwritten) becomes current.
 void CQJ3Doc::OnImportAlignmentRD3()
 {
   std::vector<wchar_t> names(kSeveralFilesChars, L'\0');

@@ -38,8 +38,23 @@ Rd3ImportResult ImportRD3Files(CQJ3File& project, const std::vector<CString>& pa
                                const NameClashQuestion& ask)
 {
   Rd3ImportResult result;
+  const auto named = [&project](const CString& name) -> std::uint16_t {
+    for (std::uint16_t i = 0; i < project.NumberOfAlignments(); ++i) {
+      CGeoRoad* existing = project.Alignment(i);
+      if (existing && existing->Name() == name) // exact, with case
+        return i;
+    }
+    return kNoIndex;
+  };
+  CString overwritten; // the name of the alignment last overwritten in place
+  const NameClashQuestion askAndNote = [&ask, &overwritten](const CString& name) {
+    const NameClashAnswer answer = ask ? ask(name) : NameClashAnswer::Skip;
+    if (answer == NameClashAnswer::Overwrite)
+      overwritten = name;
+    return answer;
+  };
   const NamedImportTally tally = ImportNamedFiles<CGeoRoad>(
-      project, paths, ask,
+      project, paths, askAndNote,
       [&result](const CString& path) -> std::unique_ptr<CGeoRoad> {
         auto road = std::make_unique<CGeoRoad>();
         georoad_Error error{};
@@ -49,13 +64,9 @@ Rd3ImportResult ImportRD3Files(CQJ3File& project, const std::vector<CString>& pa
         }
         return road;
       },
-      [&project](const CString& name) -> CGeoRoad* {
-        for (std::uint16_t i = 0; i < project.NumberOfAlignments(); ++i) {
-          CGeoRoad* existing = project.Alignment(i);
-          if (existing && existing->Name() == name) // exact, with case
-            return existing;
-        }
-        return nullptr;
+      [&project, &named](const CString& name) -> CGeoRoad* {
+        const std::uint16_t existing = named(name);
+        return existing == kNoIndex ? nullptr : project.Alignment(existing);
       },
       [&project](std::unique_ptr<CGeoRoad> road) {
         if (project.AddAlignment(road.get(), kNoLayer, kVisibleSurface, 0, 0))
@@ -65,8 +76,13 @@ Rd3ImportResult ImportRD3Files(CQJ3File& project, const std::vector<CString>& pa
   result.replaced = tally.replaced;
   result.dropped = tally.dropped;
   result.stopped = tally.unreadable || tally.stopped;
-  if (project.NumberOfAlignments() > 0)
-    project.SetCurrentAlignmentIndex(static_cast<std::uint16_t>(project.NumberOfAlignments() - 1));
+  // With no alignment taken the current one stays current. The last alignment added becomes
+  // current; with none added, the one last overwritten in place does, not whichever alignment
+  // happens to be the project's last.
+  if (tally.added + tally.replaced == 0)
+    return result;
+  project.SetCurrentAlignmentIndex(
+      tally.added > 0 ? static_cast<std::uint16_t>(project.NumberOfAlignments() - 1) : named(overwritten));
   project.RecalcPointSurfaceCuts(nullptr);
   return result;
 }

@@ -48,8 +48,8 @@ struct Rd3ImportResult {
 // (with case) like an alignment of the project is put in question (string 364) at the first such
 // alignment: Overwrite puts the road's content into that alignment (its place and surface entry
 // stay), Skip drops the road, Stop drops it and reads no further file. Other roads are added
-// (layer 0xFFFF, flags 0x100). Afterwards the last alignment is current and the points' cuts are
-// recalculated.
+// (layer 0xFFFF, flags 0x100). Afterwards, when an alignment was taken, the last one added is
+// current (with none added, the one last overwritten) and the points' cuts are recalculated.
 Rd3ImportResult ImportRD3Files(CQJ3File& project, const std::vector<CString>& paths,
                                const NameClashQuestion& ask);
 

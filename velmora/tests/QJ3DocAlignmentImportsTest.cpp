@@ -84,3 +84,42 @@ TEST_F(QJ3DocAlignmentImports, RD3CommandThatReadsNothingStillTakesACheckpoint)
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(doc->UndoState().textId, UINT(IDS_UNDO_IMPORT_ALIGNMENT));
 }
+
+// The current alignment is the one the machines follow: an import that takes no alignment (its
+// file unreadable, or its name the project's and the question answered No or Cancel) leaves it
+// current, and one that only overwrites an alignment in place makes that one current, not the
+// project's last.
+TEST_F(QJ3DocAlignmentImports, RD3CommandMakesCurrentOnlyTheAlignmentItTook)
+{
+  const CString main = Road("main.rd3", L"Main", 300);
+  const CString side = Road("side.rd3", L"Side", 50);
+  std::ofstream(Folder() / "broken.rd3") << "not a road";
+  const struct {
+    const char* what;
+    CString file;
+    int answer;
+    std::uint16_t currentBefore, currentAfter, alignments;
+  } cases[] = {
+      {"unreadable", Wide(Folder() / "broken.rd3"), IDYES, 0, 0, 2},
+      {"name taken, No", main, IDNO, 0, 0, 2},
+      {"name taken, Cancel", main, IDCANCEL, 0, 0, 2},
+      {"overwritten in place", main, IDYES, 1, 0, 2},
+      {"added", side, IDYES, 0, 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = NewDocument(L".qj3");
+    ASSERT_TRUE(doc);
+    for (const wchar_t* name : {L"Main", L"Last"}) {
+      auto* road = new CGeoRoad();
+      roadtest::StraightRoad(*road, 100);
+      road->SetName(CString(name));
+      ASSERT_TRUE(doc->m_pQJ3File->AddAlignment(road, 0xFFFF, 0x100, 0, 0));
+    }
+    doc->m_pQJ3File->SetCurrentAlignmentIndex(c.currentBefore);
+    platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR, LPCWSTR, UINT) { return c.answer; });
+    RunWithFileName(*doc, ID_IMPORT_ALIGNMENT_RD3, c.file);
+    EXPECT_EQ(doc->m_pQJ3File->NumberOfAlignments(), c.alignments);
+    EXPECT_EQ(doc->m_pQJ3File->CurrentAlignmentIndex(), c.currentAfter);
+  }
+}
