@@ -8,6 +8,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/dialogs/RoadViewOptionsDlgs.h"
 #include "velmora/resources/CutFillOptionsResource.h"
+#include "velmora/resources/SurfaceListsResource.h"
 #include "zentha/GeoTypes.h"
 
 #include <climits>
@@ -74,12 +75,17 @@ void CQJ3Doc::OnAlignmentOptions()
     return;
   m_nPlanDrawFlags = RoadPlanFlagsFromPage(m_nPlanDrawFlags, plan.m_showFeatureLines, plan.m_showTransitions,
                                            plan.m_showStationLines, plan.m_showVerticalTransitions);
-  // An emptied interval keeps the one the project had.
+  // An emptied interval keeps the one the project had. The alignments' interval is saved with
+  // the project: a change to it is an undo step that marks the project modified.
+  bool alignmentsChanged = false;
   if (plan.m_stationInterval.m_value != GEO_UNSET && std::isfinite(plan.m_stationInterval.m_value)) {
     m_dStationInterval = plan.m_stationInterval.m_value;
     for (std::uint16_t i = 0; i < m_pQJ3File->NumberOfAlignments(); ++i)
-      if (CGeoRoad* road = m_pQJ3File->Alignment(i))
+      if (CGeoRoad* road = m_pQJ3File->Alignment(i)) {
+        const double before = road->StationInterval();
         road->SetStationInterval(m_dStationInterval);
+        alignmentsChanged = alignmentsChanged || road->StationInterval() != before;
+      }
   }
   if (!mine) {
     SetRoadOptionBits(m_nProfileDrawFlags, kProfileTransitions, profile.m_showTransitions);
@@ -88,4 +94,6 @@ void CQJ3Doc::OnAlignmentOptions()
     m_dProfileDrawScale = profile.m_exaggeration.m_value;
   }
   UpdateAllViews(nullptr, kRoadOptionsHint);
+  if (alignmentsChanged)
+    PushUndoState(IDS_SL_UNDO_EDIT_ALIGNMENTS, IDS_SL_REDO_EDIT_ALIGNMENTS);
 }

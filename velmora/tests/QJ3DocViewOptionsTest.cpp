@@ -8,6 +8,7 @@
 #include "tessam/road/GeoRoad.h"
 #include "tessam/tests/road/RoadSurfaceSupport.h"
 #include "velmora/resources/CutFillOptionsResource.h"
+#include "velmora/resources/SurfaceListsResource.h"
 #include "velmora/resources/TinFromRoadResource.h"
 #include "velmora/tests/PolylineDialogsFixture.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
@@ -250,4 +251,42 @@ TEST_F(QJ3DocViewOptions, TinDisplayOptionsHaveThePlanPageAlone)
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(doc->m_nPlanDrawFlags, 0u);
   EXPECT_DOUBLE_EQ(doc->m_dContourInterval, 1.0);
+}
+
+// The station interval the road options write into every alignment is saved with the project: a
+// change to it is an undo step that marks the project modified and Undo gives the alignments
+// their interval back; an interval given back unchanged, or one with no alignment to take it,
+// takes no step.
+TEST_F(QJ3DocViewOptions, AStationIntervalThatChangesTheAlignmentsIsAnUndoStep)
+{
+  doc->m_dStationInterval = 20.0;
+  ASSERT_FALSE(doc->UndoState().enabled);
+  ASSERT_FALSE(doc->IsModified());
+  // No alignment: the document's setting only.
+  ASSERT_TRUE(Run(ID_ALIGNMENT_OPTIONS, {[] { TypeIn(IDC_RPO_STATION_INTERVAL, L"25"); }, [] { Ok(); }}));
+  EXPECT_NEAR(doc->m_dStationInterval, 25.0, 1e-9);
+  EXPECT_FALSE(doc->UndoState().enabled);
+  EXPECT_FALSE(doc->IsModified());
+
+  // Two alignments at the interval the page shows, added as their own step and saved.
+  AddRoad();
+  AddRoad();
+  for (std::uint16_t i = 0; i < P().NumberOfAlignments(); ++i)
+    P().Alignment(i)->SetStationInterval(25.0);
+  doc->PushUndoState(IDS_SL_UNDO_EDIT_SURFACES, IDS_SL_REDO_EDIT_TIN_SURFACES);
+  doc->SetModifiedFlag(FALSE);
+  // The interval given back unchanged: nothing to undo.
+  ASSERT_TRUE(Run(ID_ALIGNMENT_OPTIONS, {[] { Ok(); }}));
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_SL_UNDO_EDIT_SURFACES))
+      << "an undo step that changes nothing";
+  EXPECT_FALSE(doc->IsModified());
+
+  ASSERT_TRUE(Run(ID_ALIGNMENT_OPTIONS, {[] { TypeIn(IDC_RPO_STATION_INTERVAL, L"12.5"); }, [] { Ok(); }}));
+  ASSERT_NEAR(P().Alignment(1)->StationInterval(), 12.5, 1e-9);
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_SL_UNDO_EDIT_ALIGNMENTS)) << "no undo step";
+  EXPECT_TRUE(doc->IsModified()) << "the change would be lost on closing";
+  doc->Undo();
+  ASSERT_EQ(P().NumberOfAlignments(), 2u);
+  for (std::uint16_t i = 0; i < P().NumberOfAlignments(); ++i)
+    EXPECT_NEAR(P().Alignment(i)->StationInterval(), 25.0, 1e-9) << i;
 }
