@@ -339,13 +339,18 @@ BOOL CCameraViewPresetsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
   }
   if (code != BN_CLICKED)
     return CDialog::OnCommand(wParam, lParam);
+  // The window may go while the user answers (the site's camera list no longer names the camera,
+  // or the site changes): the page, its list and the camera are gone with it, and an answer that
+  // comes after touches none of them.
+  const std::weak_ptr<int> alive = m_alive;
+  const auto agreed = [alive](const CString& question) { return Agreed(question) && !alive.expired(); };
   switch (id) {
   case IDC_CAMERA_PRESET_ADD: {
     CString name;
     bool home = false;
-    if (Ask(true, name, home)) {
+    if (Ask(true, name, home) && !alive.expired()) {
       m_list->Refresh();
-      m_list->Add(name, home, [] { return Agreed(ResourceString(IDS_CAMERA_PRESET_OVERWRITE)); });
+      m_list->Add(name, home, [&agreed] { return agreed(ResourceString(IDS_CAMERA_PRESET_OVERWRITE)); });
     }
     break;
   }
@@ -354,15 +359,15 @@ BOOL CCameraViewPresetsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
       break;
     CString name = m_list->NameAt(m_list->Selection());
     bool home = m_list->Selection() == m_list->HomeIndex();
-    if (Ask(false, name, home))
+    if (Ask(false, name, home) && !alive.expired())
       m_list->Modify(name, home);
     break;
   }
   case IDC_CAMERA_PRESET_DELETE:
-    m_list->Delete([](const CString& name) {
+    m_list->Delete([&agreed](const CString& name) {
       CString question;
       question.Format(ResourceString(IDS_CAMERA_PRESET_DELETE), static_cast<LPCWSTR>(name));
-      return Agreed(question);
+      return agreed(question);
     });
     break;
   case IDC_CAMERA_PRESET_HOME:
@@ -371,6 +376,8 @@ BOOL CCameraViewPresetsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
   default:
     return CDialog::OnCommand(wParam, lParam);
   }
+  if (alive.expired())
+    return TRUE;
   ShowList();
   return TRUE;
 }

@@ -122,6 +122,8 @@ private:
   bool Ask(bool add, CString& name, bool& home);
   CameraConnection* m_camera = nullptr;
   std::unique_ptr<CameraPresetList> m_list;
+  // Expires with the page: a command that waited for the user sees whether the page is still there.
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // The Control Panel page: the camera's automatic focus, automatic iris and backlight

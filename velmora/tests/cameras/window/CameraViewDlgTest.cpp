@@ -398,6 +398,71 @@ TEST_F(CameraWindow, ThePresetsPageListsAddsDeletesAndGoesHomeOnTheCamera)
   EXPECT_TRUE(sent("camera-cgi/com/ptz.cgi?move=home"));
 }
 
+// The site's camera list that no longer names the camera closes its window and forgets the
+// camera; it may come while the Presets page waits for the user in its name dialog (which goes
+// with the window) or in a question, and the page then goes with its window: nothing more is sent
+// to the camera and the page touches nothing of itself once the answer comes. The list comes from
+// inside the dialog or the question, as the site's notice comes through their message loops.
+TEST_F(CameraWindow, ACameraListWithoutTheCameraWhileThePresetsPageAsksTakesThePageAwayCleanly)
+{
+  struct Case {
+    const char* name;
+    int button;
+    bool selectFirst; // Modify and Delete work on the chosen entry
+    bool inQuestion; // the list comes in the question (Add asks it for a listed name), not in the name dialog
+  };
+  for (const Case c : {Case{"the name dialog of Add", IDC_CAMERA_PRESET_ADD, false, false},
+                       Case{"the name dialog of Modify", IDC_CAMERA_PRESET_MODIFY, true, false},
+                       Case{"the overwrite question of Add", IDC_CAMERA_PRESET_ADD, false, true},
+                       Case{"the question of Delete", IDC_CAMERA_PRESET_DELETE, true, true}}) {
+    manager.RefreshCameras({{kKey, 0, CString(L"Gate north"), 0x7F000001u, peer.Port()}});
+    peer.SetPresets({{1, "Gate"}, {2, "Pit"}}, 2);
+    // The site's next camera list, without this camera.
+    const auto cameraListWithoutIt = [&] { manager.RefreshCameras({}); };
+    CCameraViewPresetsDlg::SetNameAsker([&](bool, CString& name, bool& home, CWnd*) {
+      if (!c.inQuestion) {
+        cameraListWithoutIt();
+        return false;
+      }
+      name = L"gate";
+      home = false;
+      return true;
+    });
+    int questions = 0;
+    platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR, LPCWSTR, UINT) {
+      ++questions;
+      cameraListWithoutIt();
+      return IDYES;
+    });
+    CCameraViewDlg* window = Open();
+    ASSERT_NE(window, nullptr) << c.name;
+    const HWND hwnd = window->m_hWnd;
+    ShowPage(window, kPresetsPage);
+    const HWND page = window->Presets().m_hWnd;
+    const HWND list = ::GetDlgItem(page, IDC_CAMERA_PRESET_LIST);
+    if (c.selectFirst) {
+      ::SendMessageW(list, CB_SETCURSEL, 0, 0);
+      ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_CAMERA_PRESET_LIST, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(list));
+      Serve();
+    }
+    const HWND button = ::GetDlgItem(page, c.button);
+    ASSERT_TRUE(::IsWindowEnabled(button)) << c.name;
+    const std::size_t sentBefore = peer.Paths().size();
+    RECT r{};
+    ::GetWindowRect(button, &r);
+    platform::gui::InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_TRUE(ServeUntil([&] { return manager.ViewCount() == 0 && !::IsWindow(hwnd); })) << c.name;
+    EXPECT_EQ(questions, c.inQuestion ? 1 : 0) << c.name;
+    EXPECT_EQ(manager.FindCamera(kKey), nullptr) << c.name;
+    const std::vector<std::string> paths = peer.Paths();
+    for (std::size_t i = sentBefore; i < paths.size(); ++i) {
+      EXPECT_EQ(paths[i].find("setserverpresetname"), std::string::npos) << c.name << ": " << paths[i];
+      EXPECT_EQ(paths[i].find("removeserverpresetname"), std::string::npos) << c.name << ": " << paths[i];
+    }
+  }
+}
+
 TEST_F(CameraWindow, ADragSendsOneCentreCommandPerDragPeriod)
 {
   CCameraViewDlg* window = Open();
