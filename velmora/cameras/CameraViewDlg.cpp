@@ -498,18 +498,21 @@ void CCameraViewStreamDlg::ShowFolder(int link, const CString& folder)
   // The focus leaves the clicked link for its dialog.
   if (::GetFocus() == ::GetDlgItem(m_hWnd, link))
     ::SetFocus(m_hWnd);
+  // Held here: the window may go while the first of two texts is up (the site's camera list no
+  // longer names the camera), and the second is still told.
+  const std::function<void(const CString&)> tell = m_tell;
   switch (ShowCaptureFolder(folder)) {
   case FolderShown::Ok:
     return;
   case FolderShown::NotOpened:
-    m_tell(ResourceString(IDS_CAMERA_NO_EXPLORER));
+    tell(ResourceString(IDS_CAMERA_NO_EXPLORER));
     return;
   case FolderShown::NotMade:
-    m_tell(ResourceString(IDS_CAMERA_FOLDER_NOT_MADE));
+    tell(ResourceString(IDS_CAMERA_FOLDER_NOT_MADE));
     [[fallthrough]];
   case FolderShown::NoFolder:
   default:
-    m_tell(ResourceString(IDS_CAMERA_NO_TARGET_FOLDER));
+    tell(ResourceString(IDS_CAMERA_NO_TARGET_FOLDER));
     return;
   }
 }

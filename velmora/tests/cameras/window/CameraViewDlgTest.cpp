@@ -843,6 +843,34 @@ TEST_F(CameraWindowCaptures, TheBrowseLinksOpenTheCaptureFoldersInTheFileManager
                              L"configured properly in settings."));
 }
 
+// A browse link whose folder cannot be made tells so and then that there is no folder; the
+// site's camera list that no longer names the camera may close the window while the first of the
+// two is up, and the second is then still told, with nothing of the gone page used for it.
+TEST_F(CameraWindowCaptures, ACameraListWithoutTheCameraWhileABrowseLinkTellsLeavesTheSecondToldCleanly)
+{
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  ShowPage(window, kStreamPage);
+  const HWND hwnd = window->m_hWnd;
+  const HWND page = window->Stream().m_hWnd;
+  // A stored folder whose parent has since become a plain file.
+  ASSERT_EQ(CaptureFolders().SetRecordingFolder(Below("clips/here")), CaptureFolders::Change::Ok);
+  std::filesystem::remove_all(home / "clips");
+  std::ofstream(home / "clips").put('x');
+  CCameraViewDlg::SetMessageSink([this](const CString& text) {
+    told.push_back(text);
+    if (told.size() == 1)
+      manager.RefreshCameras({}); // the site's next camera list, without this camera
+  });
+  ClickLink(page, IDC_CAMERA_BROWSE_RECORDINGS);
+  EXPECT_EQ(manager.ViewCount(), 0u);
+  EXPECT_FALSE(::IsWindow(hwnd));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1],
+            CString(L"Error: Could not locate target directory!  Please ensure\r\ntarget directories are "
+                    L"configured properly in settings."));
+}
+
 // The folder chooser on the off-screen display: it comes up on the initial folder under its
 // title, Enter takes the selected folder and Escape none.
 TEST_F(CameraWindowCaptures, TheFolderChooserStartsOnTheInitialFolderAndGivesTheChosenOne)
