@@ -597,10 +597,12 @@ TEST_P(DozerProductionRunNamed, TheResultFileStaysInTheWorkDirectory)
   ASSERT_TRUE(production.Calculate(query, mine));
   EXPECT_TRUE(Boxes().empty()) << CStringA(Boxes().empty() ? CString() : Boxes()[0]).GetString();
   EXPECT_TRUE(std::filesystem::is_regular_file(work / c.resultInWork));
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(jobs))
-    if (entry.is_regular_file())
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(jobs)) {
+    if (entry.is_regular_file()) {
       EXPECT_EQ(entry.path().parent_path().string().rfind(work.string(), 0), 0u)
           << entry.path() << " lies outside the work directory";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
