@@ -179,6 +179,20 @@ bool SurfaceCacheL2SQLite::Execute(const char* sql)
   return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool SurfaceCacheL2SQLite::AllOrNone(const char* savepoint, const std::function<bool()>& work)
+{
+  const std::string name(savepoint);
+  if (!Execute(("SAVEPOINT " + name + ";").c_str())) {
+    L2_LOG(ERROR, "failed to take savepoint %s", name);
+    return false;
+  }
+  const bool done = work();
+  if (!done)
+    Execute(("ROLLBACK TO " + name + ";").c_str());
+  Execute(("RELEASE " + name + ";").c_str());
+  return done;
+}
+
 SurfaceCacheL2::Codec* SurfaceCacheL2SQLite::FindCodec(std::uint32_t fourcc) const
 {
   for (Codec* codec : m_codecs)
@@ -508,16 +522,11 @@ bool SurfaceCacheL2SQLite::DeleteSurface(std::int32_t surfaceId)
   // The surface row, its blobs and its index rows go together or not at all: a delete refused part
   // way undoes the others, else the next commit would store a surface without its cells, or cells
   // that a surface given the id later reads as its own.
-  if (!Execute("SAVEPOINT deleteSurface;")) {
-    L2_LOG(ERROR, "failed to start the surface deletion");
-    return false;
-  }
-  bool ok = Query(m_statements[kDeleteSurface]).Int(surfaceId).Run() &&
-            Query(m_statements[kDeleteBlobsOfSurface]).Int(surfaceId).Run() &&
-            Query(m_statements[kDeleteIndexOfSurface]).Int(surfaceId).Run();
-  if (!ok)
-    Execute("ROLLBACK TO deleteSurface;");
-  Execute("RELEASE deleteSurface;");
+  const bool ok = AllOrNone("deleteSurface", [&] {
+    return Query(m_statements[kDeleteSurface]).Int(surfaceId).Run() &&
+           Query(m_statements[kDeleteBlobsOfSurface]).Int(surfaceId).Run() &&
+           Query(m_statements[kDeleteIndexOfSurface]).Int(surfaceId).Run();
+  });
   if (!ok) {
     L2_LOG(ERROR, "surface row deletion failed.");
     return false;
@@ -702,23 +711,19 @@ bool SurfaceCacheL2SQLite::EvictLRU(std::int64_t limit)
   }
   // The victims' index rows and blobs go together or not at all: a delete refused part way undoes
   // the others, else the next commit would store tiles without index rows that no one was told of.
-  if (!Execute("SAVEPOINT evict;")) {
-    L2_LOG(ERROR, "failed to start the eviction");
-    return false;
-  }
-  bool deleted = true;
-  for (const Victim& victim : victims)
-    deleted = deleted &&
-              Query(m_statements[kDeleteIndexRow]).Int(victim.surfaceId).Int(victim.x).Int(victim.y).Run();
-  for (const Victim& victim : victims)
-    deleted = deleted && Query(m_statements[kDeleteBlob]).Int64(victim.tileId).Run();
+  const bool deleted = AllOrNone("evict", [&] {
+    for (const Victim& victim : victims)
+      if (!Query(m_statements[kDeleteIndexRow]).Int(victim.surfaceId).Int(victim.x).Int(victim.y).Run())
+        return false;
+    for (const Victim& victim : victims)
+      if (!Query(m_statements[kDeleteBlob]).Int64(victim.tileId).Run())
+        return false;
+    return true;
+  });
   if (!deleted) {
     L2_LOG(ERROR, "the eviction failed and was undone: %s", std::string(sqlite3_errmsg(m_db)));
-    Execute("ROLLBACK TO evict;");
-  }
-  Execute("RELEASE evict;");
-  if (!deleted)
     return false;
+  }
   for (const Victim& victim : victims)
     m_notify.TileChanged(victim.surfaceId, victim.x, victim.y);
   return true;

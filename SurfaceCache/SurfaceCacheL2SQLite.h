@@ -4,6 +4,7 @@
 
 #include "SurfaceCache/SurfaceCacheL2.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -48,6 +49,9 @@ private:
   bool CreateTables();
   bool PrepareStatements();
   bool Execute(const char* sql);
+  // Runs `work` inside a savepoint of the given name: when it fails, everything it did is undone.
+  // False when the savepoint could not be taken (and `work` did not run) or `work` failed.
+  bool AllOrNone(const char* savepoint, const std::function<bool()>& work);
   bool LoadSurfaces();
   bool ReadUserMetaData();
   bool QueryInt64(StatementId id, std::int64_t& value);
