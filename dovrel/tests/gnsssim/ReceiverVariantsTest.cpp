@@ -161,8 +161,10 @@ TEST_F(OnPty, TheLiveSimulatorDisplacesEachPositionByTheOffsetAlone)
     Connect(live);
     EXPECT_FALSE(live.KeyPressed(VK_UP));
     // The receiver stands still at the calibration point and streams at 10 Hz (scaled); each
-    // position it delivers moves the output by one step. Position and offset are read between
-    // two deliveries (the offset the same before and after).
+    // position it delivers moves the output by one step. The offset steps before the position
+    // it displaces is stored, so a read between the two sees the new offset beside the old
+    // position: the test waits for a read whose position is displaced by the offset read around
+    // it. A position displaced twice (or by anything but the offset) never is.
     CGeoPoint out;
     double north = 0.0, east = 0.0;
     ASSERT_TRUE(testsupport::WaitFor(
@@ -172,9 +174,12 @@ TEST_F(OnPty, TheLiveSimulatorDisplacesEachPositionByTheOffsetAlone)
           if (!live.GetPosition(out))
             return false;
           live.GetOffset(north, east);
-          return before == north && north >= 0.4;
+          return before == north && north >= 0.4 &&
+                 std::abs(out.Northing() - (ScopedLocalization::kNorth + north)) < 1e-4;
         },
-        10s, 1ms));
+        10s, 1ms))
+        << "last read: offset " << north << ", position displaced by "
+        << out.Northing() - ScopedLocalization::kNorth;
     EXPECT_EQ(::WaitForSingleObject(change, 10000), WAIT_OBJECT_0);
     // Exactly the offset: the receiver's own position, not the displaced one, is displaced.
     EXPECT_NEAR(out.Northing(), ScopedLocalization::kNorth + north, 1e-4);
