@@ -132,8 +132,13 @@ TEST_F(SiteClientLists, AListSentAgainKeepsExactlyTheEntriesItNowHas)
   ASSERT_TRUE(a.WaitLists([](CVesk& v) {
     return IdSet(*v.Activities()) == std::set<std::uint32_t>{12, 13};
   }));
+  // Each change is announced with a version of its own: the entries can match while the list of
+  // a later announcement is still being asked for, so wait for the versions to agree as well.
+  EXPECT_TRUE(a.WaitLists([](CVesk& v) {
+    return v.Activities()->GetVersion() == v.Activities()->GetServerVersion();
+  }));
   CVeskListsLock lock(a.vesk.get());
-  EXPECT_EQ(a.vesk->Activities()->GetVersion(), a.vesk->Activities()->GetServerVersion());
+  EXPECT_EQ(IdSet(*a.vesk->Activities()), (std::set<std::uint32_t>{12, 13}));
 }
 
 // A list that changes again on the server while it is being sent: the version reported in
