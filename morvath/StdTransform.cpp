@@ -158,7 +158,9 @@ bool CStdTransform::ProjectionInUse()
 int CStdTransform::IsCalibrated()
 {
   const auto hold = Hold();
-  return IsProjectionUsed() ? 1 : m_calibrated;
+  // The projection alone is a localization, but points in use that give no solution leave the
+  // site's adjustment out: positions would then be the projection's, off the site's grid.
+  return IsProjectionUsed() && m_usedIndex.empty() ? 1 : m_calibrated;
 }
 
 int CStdTransform::IsProjectionUsed()
@@ -472,7 +474,7 @@ int CStdTransform::LocalApproximation(CRedUruvoformation& target, const geo_llh&
 {
   auto* derived = dynamic_cast<CStdTransform*>(&target);
   target.Reset();
-  if (!IsCalibrated() || !IsProjectionUsed()) {
+  if (!IsProjectionUsed()) {
     if (derived)
       *derived = static_cast<const CRedUruvoformation&>(*this);
     else

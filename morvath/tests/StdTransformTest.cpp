@@ -717,3 +717,41 @@ TEST(StdTransform, TwoPointsFallExactlyOnTheirLocalCoordinates)
     }
   }
 }
+
+// Points in use on a projection that give no solution (one place measured again with other local
+// coordinates) leave the site's adjustment out: positions would be the projection's alone, far
+// off the site grid. The transformation must then not call itself calibrated, as without a
+// projection, so that the machines refuse control and warn of a missing localization; the
+// projection alone, with no points in use, still is a localization.
+TEST(StdTransform, PointsOnAProjectionWithoutASolutionAreNotCalibrated)
+{
+  for (const int times : {2, 3}) { // two points solve by their pair, three or more by a similarity
+    SCOPED_TRACE(testing::Message() << "one place taken " << times << " times");
+    CStdTransform t;
+    UseUtm32(t);
+    AddShiftedSitePoints(t, 1);
+    ASSERT_EQ(t.IsCalibrated(), 1);
+    morvath_Error error = morvath_NoMemory;
+    for (int i = 1; i < times; ++i) {
+      morvath_CalibrationPoint again = *t.NthPoint(0);
+      again.name[0] = static_cast<wchar_t>(L'Z' - i);
+      again.local.north += 30.0 * i;
+      error = morvath_NoMemory;
+      EXPECT_EQ(t.AddPoint(&again, &error), 0);
+    }
+    EXPECT_EQ(error, morvath_NoSolution);
+    EXPECT_EQ(t.IsCalibrated(), 0);
+    EXPECT_EQ(t.HorizontalRotation(), GEO_UNSET);
+    EXPECT_EQ(t.MaxHResidual(), GEO_UNSET);
+
+    // Without the points taken again the one point calibrates; without any point in use the
+    // projection alone is in force.
+    while (t.NumberOfPoints() > 1)
+      t.DeleteNthPoint(t.NumberOfPoints() - 1, &error);
+    EXPECT_EQ(t.IsCalibrated(), 1);
+    ExpectPointsReproduced(t);
+    t.RemoveLocalizationflagsOnPoints();
+    EXPECT_EQ(t.NumberOfCalibratedPoints(), 0);
+    EXPECT_EQ(t.IsCalibrated(), 1);
+  }
+}

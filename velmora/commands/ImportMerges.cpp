@@ -171,7 +171,9 @@ std::optional<ImportChange> MergeImportedControlPoints(CQJ3File& project, CQJ3Fi
 {
   jp_Calvoro::CStdTransform& own = project.Transformation();
   jp_Calvoro::CStdTransform& taken = imported.Transformation();
-  if (own.IsCalibrated() && taken.IsCalibrated()) {
+  // A projection in use is a localization to override even while its points give no solution.
+  auto localized = [](jp_Calvoro::CStdTransform& t) { return t.IsCalibrated() || t.IsProjectionUsed(); };
+  if (localized(own) && localized(taken)) {
     if (ask(IDS_OVERRIDE_LOCALISATION, MB_YESNO | MB_ICONQUESTION) == IDYES) {
       if (own.IsGeoidSet())
         own.SetGeoidFile(CString(), 1);
