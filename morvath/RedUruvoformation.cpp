@@ -545,6 +545,20 @@ int CRedUruvoformation::ComputeVertical(const geo_nee& origin, morvath_Error* er
     m_vAdjust = std::make_unique<CGeoVerticalAdjustment>(origin, dz(0), 0.0, 0.0);
     return 1;
   }
+  // Points all at one plan place span no plane (its normal matrix is singular) but still give
+  // the site's height: their mean shift, level.
+  const geo_nee& first = m_source[static_cast<size_t>(m_verticalIndex[0])];
+  double sum = 0.0;
+  bool onePlace = true;
+  for (size_t k = 0; k < count; ++k) {
+    sum += dz(k);
+    onePlace =
+        onePlace && geo_horz_dist(first, m_source[static_cast<size_t>(m_verticalIndex[k])]) <= kCoincident;
+  }
+  if (onePlace) {
+    m_vAdjust = std::make_unique<CGeoVerticalAdjustment>(origin, sum / static_cast<double>(count), 0.0, 0.0);
+    return 1;
+  }
   const int rows = count == 2 ? 3 : static_cast<int>(count);
   CGeoMatrix a(rows, 3);
   CGeoMatrix obs(rows, 1);

@@ -315,6 +315,45 @@ TEST(RedUruvoformation, TwoVerticalPointsGiveAPlaneLevelAcrossTheirLine)
   EXPECT_NEAR(t.VerticalSlopeEast(), 0.0, 1e-6);
 }
 
+// Points used vertically at one plan place (a benchmark measured again, or a height-only point
+// on a horizontal one) span no plane, but their heights still give the site's height: the
+// calibration must take their mean shift, level, rather than fail as a whole.
+TEST(RedUruvoformation, VerticalPointsAtOnePlanPlaceGiveTheirMeanHeightShift)
+{
+  const geo_llh place{47.37 * kDeg, 8.54 * kDeg, 400.0};
+  const auto a = MakePoint(L"A", place, {0, 0, 10.0}, kHV);
+  const auto far =
+      MakePoint(L"F", {47.37 * kDeg + 100.0 / kEarth, 8.54 * kDeg, 400.0}, {100, 0, 0.0}, CALPT_HORIZONTAL);
+  struct Case {
+    const char* label;
+    std::vector<double> againElevations; // local elevations of further points at A's place
+    double shift;                        // the mean of local elevation less height
+  };
+  const std::vector<Case> cases = {{"two points", {10.4}, -389.8}, {"three points", {10.4, 10.5}, -389.7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CRedUruvoformation t;
+    morvath_Error error = morvath_NoMemory;
+    ASSERT_EQ(t.AddPoint(&a, &error), 1);
+    ASSERT_EQ(t.AddPoint(&far, &error), 1);
+    for (size_t i = 0; i < c.againElevations.size(); ++i) {
+      const auto again =
+          MakePoint(L"V" + std::to_wstring(i), place, {0, 0, c.againElevations[i]}, CALPT_VERTICAL);
+      EXPECT_EQ(t.AddPoint(&again, &error), 1);
+    }
+    EXPECT_EQ(error, morvath_NoMemory);
+    ASSERT_EQ(t.IsCalibrated(), 1);
+    EXPECT_NEAR(t.VerticalHeightAdjustment(), c.shift, 1e-9);
+    EXPECT_EQ(t.VerticalSlopeNorth(), 0.0);
+    EXPECT_EQ(t.VerticalSlopeEast(), 0.0);
+    EXPECT_NEAR(t.NthVResidual(0), a.local.elev - (place.height + c.shift), 1e-9);
+    geo_nee grid{};
+    ASSERT_EQ(t.Forward(far.wgs84, grid), 1);
+    EXPECT_NEAR(grid.north, 100.0, 1e-6);
+    EXPECT_NEAR(grid.elev, 400.0 + c.shift, 1e-9);
+  }
+}
+
 TEST(RedUruvoformation, ExcludedPointGetsResidualsButDoesNotMoveTheSolution)
 {
   auto points = SimilarPoints({1.0, 0.2, 0, 0}, 0.0, kHV);
