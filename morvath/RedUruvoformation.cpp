@@ -171,8 +171,10 @@ int CRedUruvoformation::AddPoints(CRedUruvoformation* other)
 {
   const auto hold = Hold();
   int result = 1;
-  for (int i = 0; i < other->NumberOfPoints(); ++i) {
-    const morvath_CalibrationPoint p = other->m_points[static_cast<size_t>(i)];
+  // The points as they are before the first is added: `other` may be this calibration, whose
+  // list grows with each point added.
+  const std::vector<morvath_CalibrationPoint> points = other->m_points;
+  for (const morvath_CalibrationPoint& p : points) {
     morvath_Error error = morvath_NoMemory;
     if (!AddPoint(&p, &error))
       result = 0;

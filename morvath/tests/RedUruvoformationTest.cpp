@@ -538,6 +538,25 @@ TEST(RedUruvoformation, CopiesAreIndependentAndCalibratedAlike)
   EXPECT_TRUE(assigned.ProjectionName().IsEmpty()); // assignment does not carry the projection names
 }
 
+// A calibration given itself as the one whose points it adds takes each of its points once more,
+// as it takes those of an equal calibration.
+TEST(RedUruvoformation, AddingItsOwnPointsAddsEachOnceMore)
+{
+  const std::vector<morvath_CalibrationPoint> points = SimilarPoints({1.1, 0.7, 5, 6}, 1.0, kHV);
+  CRedUruvoformation t, twin, other;
+  AddAll(t, points);
+  AddAll(twin, points);
+  AddAll(other, points);
+  ASSERT_EQ(t.AddPoints(&t), 1);
+  ASSERT_EQ(twin.AddPoints(&other), 1);
+  ASSERT_EQ(t.NumberOfPoints(), 2 * static_cast<int>(points.size()));
+  EXPECT_EQ(t.NumberOfPoints(), twin.NumberOfPoints());
+  for (int i = 0; i < t.NumberOfPoints(); ++i)
+    EXPECT_STREQ(t.NthPoint(i)->name, points[static_cast<size_t>(i) % points.size()].name) << i;
+  EXPECT_EQ(t.IsCalibrated(), 1);
+  EXPECT_NEAR(t.HorizontalScale(), twin.HorizontalScale(), 1e-12);
+}
+
 TEST(RedUruvoformation, ResetKeepsSnakeGridAndFlagsButDropsEverythingElse)
 {
   CRedUruvoformation t;
