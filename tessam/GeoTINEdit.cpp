@@ -415,6 +415,11 @@ bool CGeoTIN::AddTriangulatedRegions(const CGeoTIN* other)
   EnsureTinQuadTree();
   if (!other)
     return false;
+  if (other == this) {
+    // This TIN's own lists grow while they are read: its records come from a copy taken first.
+    const CGeoTIN copy(*this);
+    return AddTriangulatedRegions(&copy);
+  }
   PairLock locks(*this, const_cast<CGeoTIN&>(*other));
   const std::uint32_t points = m_pointCount, edges = m_edgeCount, triangles = m_triangleCount;
   auto shift = [](std::uint32_t v, std::uint32_t by) { return v == GEOTIN_NONE ? v : v + by; };

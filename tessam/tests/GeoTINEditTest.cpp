@@ -128,3 +128,29 @@ TEST(CGeoTINEdit, TriangulatedRegionsAppendWithShiftedIndices)
   EXPECT_NE(base.Triangle(q, false), GEOTIN_NONE);
   EXPECT_TRUE(base.IsModified());
 }
+
+// A TIN given itself as the TIN to add takes a second copy of its own points, triangles, lines
+// and regions, as it takes those of an equal TIN.
+TEST(CGeoTINEdit, TriangulatedRegionsOfItselfAppendAsThoseOfAnEqualTin)
+{
+  CGeoTIN tin;
+  const std::vector<geo_nee> pts = tintest::RandomPoints(10, 8, 100);
+  tin.AddPoints(10, pts.data(), nullptr, GEOTIN_PT_ACTIVE);
+  ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+  ASSERT_GT(tin.NumberOfLineSegments(), 0u);
+  ASSERT_GT(tin.NumberOfRegions(), 0u);
+  CGeoTIN twin(tin);
+  const CGeoTIN equal(tin);
+  ASSERT_TRUE(twin.AddTriangulatedRegions(&equal));
+  ASSERT_TRUE(tin.AddTriangulatedRegions(&tin));
+  EXPECT_EQ(tin.NumberOfPoints(), twin.NumberOfPoints());
+  EXPECT_EQ(tin.NumberOfTriangles(), twin.NumberOfTriangles());
+  ASSERT_EQ(tin.NumberOfLineSegments(), twin.NumberOfLineSegments());
+  for (std::uint32_t i = 0; i < tin.NumberOfLineSegments(); ++i) {
+    EXPECT_EQ(tin.NthSegment(i)->point0, twin.NthSegment(i)->point0) << i;
+    EXPECT_EQ(tin.NthSegment(i)->point1, twin.NthSegment(i)->point1) << i;
+  }
+  EXPECT_EQ(tin.NumberOfRegions(), twin.NumberOfRegions());
+  EXPECT_EQ(tin.NumberOfHoles(), twin.NumberOfHoles());
+  EXPECT_NEAR(tin.Area(), twin.Area(), 1e-9);
+}
