@@ -269,8 +269,10 @@ int CGeoRoad::NumberCurbFeatures()
 void CGeoRoad::CopyTemplates(CGeoRoad* source, int side)
 {
   PairLock locks(this, source); // both at once, as a copy each way between two roads takes them
+  if (source == this)
+    return; // its templates are already its own, as CopyHorizontal keeps its elements
   DeleteAllTemplates();
-  if (!source || source == this) {
+  if (!source) {
     modified = 1;
     return;
   }
@@ -293,8 +295,10 @@ void CGeoRoad::CopyTemplates(CGeoRoad* source, int side)
 void CGeoRoad::CopyTemplateApplications(CGeoRoad* source, int side)
 {
   PairLock locks(this, source); // as in CopyTemplates
+  if (source == this)
+    return;
   DeleteAllTemplateApplications();
-  if (!source || source == this)
+  if (!source)
     return;
   if (!source->templateApps.empty()) {
     if (side == geodef_BothSides) {

@@ -285,6 +285,32 @@ TEST(CGeoRoadTemplates, CopyingTemplatesAndApplicationsBySide)
   EXPECT_EQ(target.NumberTemplates(), 0);
 }
 
+// A road given itself as the road to copy templates or their applications from keeps its own, as
+// it keeps its elements when it copies them from itself.
+TEST(CGeoRoadTemplates, CopyingFromItselfKeepsTemplatesAndApplications)
+{
+  for (int side : {geodef_LeftSide, geodef_RightSide, geodef_BothSides}) {
+    SCOPED_TRACE(side);
+    CGeoRoad road;
+    CGeoTemplate a = grade(L"A", 3), b = grade(L"B", 4), c = grade(L"C", 5);
+    road.AddTemplate(&a);
+    road.AddTemplate(&b);
+    road.AddTemplate(&c);
+    road.AddTemplateApplication(CString(L"B"), 0.0, geodef_LeftSide);
+    road.AddTemplateApplication(CString(L"A"), 10.0, geodef_BothSides);
+    road.AddTemplateApplication(CString(L"C"), 0.0, geodef_RightSide);
+    road.CopyTemplates(&road, side);
+    road.CopyTemplateApplications(&road, side);
+    ASSERT_EQ(road.NumberTemplates(), 3);
+    CGeoTemplate t;
+    road.GetNthTemplate(1, &t);
+    EXPECT_EQ(t.Name(), CString(L"B"));
+    EXPECT_EQ(road.NumberTemplateApplications(), 3);
+    EXPECT_EQ(road.LeftApplications().size(), 2u);
+    EXPECT_EQ(road.RightApplications().size(), 2u);
+  }
+}
+
 // Subgrade templates: a template used on both sides gets a left copy named with "L", and the
 // application for both sides splits into a left one on the copy and a right one on the original.
 TEST(CGeoRoadTemplates, SubgradeSplitsATemplateUsedOnBothSides)
