@@ -356,6 +356,14 @@ void CGeoZGrid::Merge(CGeoZGrid* other, geogrid_MergeType type, ProgressCallback
 void CGeoZGrid::Merge(const std::vector<CGeoZGrid*>& grids, geogrid_MergeType type, ProgressCallback progress,
                       void* context)
 {
+  if (std::find(grids.begin(), grids.end(), this) != grids.end()) {
+    // The merge empties this grid first: where the list names it, a copy of it takes its place.
+    CGeoZGrid self(*this);
+    std::vector<CGeoZGrid*> list(grids);
+    std::replace(list.begin(), list.end(), this, &self);
+    Merge(list, type, progress, context);
+    return;
+  }
   Reset();
   if (grids.empty() || !grids.front())
     return;

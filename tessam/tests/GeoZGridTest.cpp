@@ -178,6 +178,32 @@ TEST(CGeoZGrid, MergeTypesDecideWhichRecordStays)
   }
 }
 
+// A grid merging a list that names the grid itself takes its own cells in as those of an equal
+// grid, wherever it stands in the list.
+TEST(CGeoZGrid, MergingAListThatNamesTheGridItselfKeepsItsCells)
+{
+  for (bool itselfFirst : {true, false}) {
+    SCOPED_TRACE(itselfFirst);
+    CGeoZGrid mine, other;
+    ASSERT_TRUE(mine.SetGrid(0, 0, 0, 1, 5, 5));
+    ASSERT_TRUE(other.SetGrid(0, 0, 0, 1, 5, 5));
+    ASSERT_TRUE(SetZ(mine, 1, 1, 4));
+    ASSERT_TRUE(SetZ(other, 3, 3, 9));
+    CGeoZGrid equal(mine), expected;
+    expected.Merge(itselfFirst ? std::vector<CGeoZGrid*>{&equal, &other}
+                               : std::vector<CGeoZGrid*>{&other, &equal},
+                   geogrid_MergeLatest, nullptr, nullptr);
+    mine.Merge(itselfFirst ? std::vector<CGeoZGrid*>{&mine, &other} : std::vector<CGeoZGrid*>{&other, &mine},
+               geogrid_MergeLatest, nullptr, nullptr);
+    ASSERT_EQ(expected.DataCount(), 2u);
+    EXPECT_EQ(mine.DataCount(), 2u);
+    EXPECT_EQ(mine.GridElevation(1, 1), 4.0);
+    EXPECT_EQ(mine.GridElevation(3, 3), 9.0);
+    EXPECT_EQ(mine.NCols(), expected.NCols());
+    EXPECT_EQ(mine.NRows(), expected.NRows());
+  }
+}
+
 TEST(CGeoZGrid, CopiesKeepTypeAndColouring)
 {
   CGeoZGrid a;
