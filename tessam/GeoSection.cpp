@@ -229,6 +229,12 @@ void CGeoSection::SubdivideSection(double d)
 
 void CGeoSection::CopyPartial(CGeoSection& source, double a, double b)
 {
+  if (&source == this) {
+    // The part is read from the profile that Set below empties: it comes from a copy.
+    CGeoSection whole(source);
+    CopyPartial(whole, a, b);
+    return;
+  }
   const double len = source.m_length;
   if (!(0 <= a && a <= len && 0 <= b && b <= len && a < b))
     return;

@@ -164,6 +164,25 @@ TEST(CGeoSection, ClosestPointAndCopyPartial)
   EXPECT_NEAR(part.NthStation(0), 4, 1e-12);
 }
 
+// A section cut down to a part of itself gets the part a copy of it would give.
+TEST(CGeoSection, CopyPartialOfItselfCutsItDown)
+{
+  CGeoSection s = Line();
+  s.Start().elev = 0;
+  s.AddSegment(3, 1, 0, L"", geosect_OnSurface, GEO_UNSET, 0.0001, false);
+  s.AddSegment(10, 10, 0, L"", geosect_OnSurface, GEO_UNSET, 0.0001, false);
+  CGeoSection equal(s), expected;
+  expected.CopyPartial(equal, 2, 6);
+  ASSERT_EQ(expected.NumberOfSegments(), 2);
+  s.CopyPartial(s, 2, 6);
+  EXPECT_NEAR(s.Length(), expected.Length(), 1e-12);
+  EXPECT_NEAR(s.Start().elev, expected.Start().elev, 1e-12);
+  EXPECT_NEAR(s.End().elev, expected.End().elev, 1e-12);
+  ASSERT_EQ(s.NumberOfSegments(), expected.NumberOfSegments());
+  for (int i = 0; i < s.NumberOfSegments(); ++i)
+    EXPECT_NEAR(s.NthStation(i), expected.NthStation(i), 1e-12) << i;
+}
+
 TEST(CGeoSection, BestLineThroughAProfile)
 {
   CGeoSection s = Line();
