@@ -224,6 +224,13 @@ CGeoPoint& CGeoPolyLine::ClosestPointOnPolyline(CGeoPoint& point, CGeoPoint& out
 
 int CGeoPolyLine::FindPartial(CGeoPoint& a, CGeoPoint& b, CGeoPolyLine& out, double t)
 {
+  if (&out == this) {
+    // The part would be written over the line it is read from: it is made apart, then taken.
+    CGeoPolyLine part;
+    const int found = FindPartial(a, b, part, t);
+    out = part;
+    return found;
+  }
   out.Reset();
   const int n = GetSize();
   const int segments = SegmentCount();

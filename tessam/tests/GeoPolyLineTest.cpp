@@ -91,6 +91,23 @@ TEST(CGeoPolyLine, FindPartialWrapsAroundAClosedRing)
   EXPECT_EQ(part.GetSize(), 0);
 }
 
+// A ring cut down to a part of itself, between two of its own vertices among others, becomes the
+// part a copy of it would give.
+TEST(CGeoPolyLine, FindPartialIntoItselfCutsItDown)
+{
+  CGeoPolyLine equal = Square(1), expected;
+  CGeoPoint a(10, 5, 0), b(0, 5, 0);
+  ASSERT_EQ(equal.FindPartial(a, b, expected, 0.001), 1);
+  ASSERT_EQ(expected.GetSize(), 4);
+  CGeoPolyLine sq = Square(1);
+  ASSERT_EQ(sq.FindPartial(a, b, sq, 0.001), 1);
+  ASSERT_EQ(sq.GetSize(), expected.GetSize());
+  for (int i = 0; i < sq.GetSize(); ++i) {
+    EXPECT_NEAR(At(sq, i).north, At(expected, i).north, 1e-9) << i;
+    EXPECT_NEAR(At(sq, i).east, At(expected, i).east, 1e-9) << i;
+  }
+}
+
 TEST(CGeoPolyLine, RemoveLoopsCutsAFigureEight)
 {
   // Goes east, turns north, west across the first leg's line and back south through it.
