@@ -228,12 +228,13 @@ bool CLamvrisk::SetStation(geo_nee& station, double instrumentHeight)
 {
   if (m_bOrvanMode.load())
     return false;
-  if (Connected())
-    CHalvexZinvorel::SetStation(station.north / 100.0, station.east / 100.0, station.elev + instrumentHeight);
+  // An instrument that refuses the coordinates has no station set up: that is no success.
+  const bool sent = !Connected() || CHalvexZinvorel::SetStation(station.north / 100.0, station.east / 100.0,
+                                                                station.elev + instrumentHeight);
   std::lock_guard<std::mutex> hold(m_targetLock);
   m_dInstrumentHeight = instrumentHeight;
   m_station = station;
-  return true;
+  return sent;
 }
 
 bool CLamvrisk::GetStationCoords()

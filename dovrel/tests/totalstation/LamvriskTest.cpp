@@ -216,3 +216,30 @@ TEST(LamvriskTexts, AnItemOfAValueThatIsNoNumberIsRefused)
     EXPECT_TRUE(lamvrisk::FillItems(c, 0, 0, 0, d)) << "unasked " << std::hex << k.flags;
   }
 }
+
+// The station's coordinates reach the instrument with "ZB3": when the instrument refuses it
+// until the command's time-out, the set-up has failed and says so; an accepted one succeeds.
+// The coordinates are kept either way, as for a station not yet connected.
+TEST(LamvriskStation, ARefusedStationSetUpFails)
+{
+  JumpClock clock;
+  StationRig<CLamvrisk> rig(TotalStationPeer::Model::Robotic, L"Serial Cable", &clock);
+  ZinvorelPeer zpeer(rig.peer);
+  ASSERT_TRUE(rig.Connect());
+  struct Case {
+    bool refused;
+    bool result;
+  } cases[] = {{false, true}, {true, false}}; // the refusal last: its script outlasts the command
+  for (const Case& c : cases) {
+    rig.peer.ClearHeard();
+    if (c.refused)
+      rig.peer.Script("ZB3", TotalStationPeer::Action::Nak, 1000);
+    geo_nee p{1234.5, 2345.25, 99.0};
+    EXPECT_EQ(rig.station->SetStation(p, 1.5), c.result) << c.refused;
+    EXPECT_GE(rig.peer.Count("ZB3"), 1u);
+    geo_nee kept;
+    rig.station->GetStation(kept);
+    EXPECT_DOUBLE_EQ(kept.north, 1234.5);
+    EXPECT_DOUBLE_EQ(kept.elev, 99.0);
+  }
+}
