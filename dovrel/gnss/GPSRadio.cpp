@@ -5,6 +5,13 @@
 #include "dovrel/radio/GNSSRadio.h"
 #include "dovrel/radio/RadioTypeDlg.h"
 
+namespace {
+
+// The most characters a Bluetooth PIN holds.
+constexpr std::size_t kBluetoothPinLimit = 16;
+
+} // namespace
+
 void CGPS::SetRadio(CGNSSRadio* radio)
 {
   CGNSSRadio* old = nullptr;
@@ -140,6 +147,11 @@ int CGPS::BTTervascStartDeviceDiscovery()
 
 int CGPS::BTTervascStartConnection(const CString& address)
 {
+  // A Bluetooth PIN holds at most 16 characters: a longer one is no base's PIN, and its first 16
+  // would pair with a PIN the user never gave. Refused before the link there is goes.
+  const std::string pin(CStringA(GetBTTervascClientPincode()).GetString());
+  if (pin.size() > kBluetoothPinLimit)
+    return 0;
   BTTervascStopConnection();
   const std::string port = "/dev/btc/a";
   RetryJCommand(0x1B9, 5);
@@ -152,8 +164,7 @@ int CGPS::BTTervascStartConnection(const CString& address)
       base = m_discovery.front().Address;
   }
   SendOn(0x1BC, {base.substr(0, 32)});
-  const std::string pin(CStringA(GetBTTervascClientPincode()).GetString());
-  SendOn(0x1C3, {pin.substr(0, 16)});
+  SendOn(0x1C3, {pin});
   const bool on = SendJCommand(0x1C4);
   jgps_CommandType mode = 0;
   switch (CorrectionType()) {

@@ -267,3 +267,29 @@ TEST_F(ReceiverRadio, DirectNetworkCorrectionsPassThroughTheReceiversTunnel)
     TearDown();
   }
 }
+
+// A Bluetooth PIN holds at most 16 characters. A longer one, typed or from the machine file, is
+// no PIN the base can have: the connection is refused before the receiver is told anything (the
+// link it has stays), instead of pairing with the PIN's first 16 characters.
+TEST_F(ReceiverRadio, ALongLinkPinLongerThanABluetoothPinIsRefused)
+{
+  Connect(Radio(L"Halvex Tervasc", 1, 115200, L"RTCM30"));
+  struct Case {
+    const wchar_t* pin;
+    int result;
+  } cases[] = {{L"0123456789abcdefg", 0}, {L"0123456789abcdef", 1}};
+  for (const Case& c : cases) {
+    const std::string pin(CStringA(c.pin).GetString());
+    const size_t stops = sim_->CountOf("set,/par/bt/client/enable,off");
+    const size_t pins = sim_->CountOf("set,/par/bt/client/pincode,");
+    const std::string cut = "set,/par/bt/client/pincode,\"" + pin.substr(0, 16) + "\"";
+    const size_t cuts = sim_->CountOf(cut);
+    gps_->SetBTTervascClientPincode(c.pin);
+    EXPECT_EQ(gps_->BTTervascStartConnection(L"00:11:22:33:44:55"), c.result) << pin;
+    EXPECT_EQ(sim_->CountOf("set,/par/bt/client/pincode,") - pins, c.result ? 1u : 0u) << pin;
+    EXPECT_EQ(sim_->CountOf(cut) - cuts, c.result ? 1u : 0u) << pin;
+    if (!c.result) {
+      EXPECT_EQ(sim_->CountOf("set,/par/bt/client/enable,off"), stops) << "the link it has stays";
+    }
+  }
+}
