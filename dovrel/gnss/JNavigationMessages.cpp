@@ -7,6 +7,10 @@
 
 namespace {
 
+constexpr std::uint32_t kMillisecondsPerWeek = 604800000u;
+// The receiver sends its week modulo 1024.
+constexpr std::uint16_t kWeekModulo = 1024;
+
 // A binary message that arrived whole, with a good checksum and its whole record of `record`
 // bytes before the checksum: a body only as long as the record would have its last field read
 // from the checksum byte.
@@ -95,7 +99,9 @@ bool DecodeJGPSGPSTime(const JGPSMessage& m, jgps_GPSTime& t)
     return false;
   t.TimeOfWeek = At<std::uint32_t>(m.Body, 0);
   t.Week = At<std::uint16_t>(m.Body, 4);
-  return true;
+  // A time past the week's end (or a negative one, read unsigned) or a week beyond its modulo is
+  // no time: it would set the computer's clock to another date and stamp the epoch with it.
+  return t.TimeOfWeek < kMillisecondsPerWeek && t.Week < kWeekModulo;
 }
 
 bool DecodeJGPSReceiverTime(const JGPSMessage& m, std::uint32_t& timeOfDay)

@@ -387,6 +387,64 @@ TEST_F(GPSMessages, ReceiverTimeSetsTheClockOnlyThroughItsSetting)
   EXPECT_EQ(calls.load(), 3);
 }
 
+// A time of week runs from 0 to 604800 s (in ms) and the week comes modulo 1024: a time message
+// past the week's end, one that a signed reading would make negative, or one of a week that is
+// no week, is no time. It neither sets the computer's clock nor stamps the epoch's position; the
+// last good time stays.
+TEST_F(GPSMessages, ATimeOutsideTheWeekIsRefused)
+{
+  std::vector<SYSTEMTIME> set;
+  GPSClockSetting setting;
+  setting.Enabled = true;
+  setting.Setter = [&](const SYSTEMTIME& t) {
+    set.push_back(t);
+    return false; // refused by the computer: every time message tries again
+  };
+  gps->SetClockSetting(setting);
+  gps->Feed(PS(4));
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  gps->Feed(GT(345600000, 1015));
+  gps->Feed(UO());
+  ASSERT_EQ(set.size(), 1u);
+  const SYSTEMTIME good = set.front();
+  ASSERT_EQ(good.wYear, 2038);
+  const size_t slow = Posted(PSM_NEW_POSITION_SLOW);
+  const struct {
+    std::uint32_t tow;
+    std::uint16_t week;
+  } cases[] = {
+      {604800000u, 1015},  // the next week's first moment, in this week
+      {700000000u, 1015},  // well past the week's end
+      {0xFFFFFC18u, 1015}, // -1 s read unsigned
+      {345601000u, 1024},  // beyond a week modulo 1024
+      {345601000u, 0xFFFE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tow << " week " << c.week);
+    set.clear();
+    gps->Feed(GT(c.tow, c.week));
+    gps->Feed(UO());
+    for (const SYSTEMTIME& t : set) {
+      EXPECT_EQ(t.wYear, good.wYear);
+      EXPECT_EQ(t.wMonth, good.wMonth);
+      EXPECT_EQ(t.wDay, good.wDay);
+      EXPECT_EQ(t.wHour, good.wHour);
+      EXPECT_EQ(t.wMinute, good.wMinute);
+      EXPECT_EQ(t.wSecond, good.wSecond);
+    }
+    EXPECT_EQ(gps->PosMsecsOfWeek(), 345600000u);
+    WORD week = 0;
+    DWORD ms = 0;
+    ASSERT_TRUE(gps->GPSTime(week, ms));
+    EXPECT_EQ(week, 1015);
+    EXPECT_EQ(Posted(PSM_NEW_POSITION_SLOW), slow);
+  }
+  // A good time is taken again.
+  gps->Feed(GT(345601000, 1015));
+  EXPECT_EQ(gps->PosMsecsOfWeek(), 345601000u);
+  EXPECT_EQ(Posted(PSM_NEW_POSITION_SLOW), slow + 1);
+}
+
 TEST_F(GPSMessages, MessagesOutsideTheirBodiesAreDropped)
 {
   // A position record whose checksum sits where its solution type would be.
