@@ -414,8 +414,8 @@ bool CHalvexZinvorel::SetInstrumentHeight(double instrument, double target)
   FormatDist(target, 8, 10000, t);
   if (!*i || !*t)
     return false;
-  Acked(std::string("ZBD") + i + t + DistanceCharacter());
-  return true;
+  // Heights the instrument refused are not set.
+  return Acked(std::string("ZBD") + i + t + DistanceCharacter());
 }
 
 bool CHalvexZinvorel::GetStationCoords()

@@ -376,3 +376,36 @@ TEST(ZinvorelStation, ExchangesFromTwoThreadsStayPaired)
   b.join();
   EXPECT_EQ(failures.load(), 0);
 }
+
+namespace {
+
+// An instrument of the extended station commands, which takes its heights with "ZBD".
+class ExtendedZinvorel : public CHalvexZinvorel {
+public:
+  using CHalvexZinvorel::CHalvexZinvorel;
+  bool HasExtendedStationCoordCommand() override { return true; }
+};
+
+} // namespace
+
+// The instrument and target heights reach the instrument with "ZBD": when it refuses that until
+// the command's time-out, the heights were not set and the call says so; taken, they were.
+TEST(ZinvorelStation, RefusedHeightsAreNotSet)
+{
+  JumpClock clock;
+  StationRig<ExtendedZinvorel> rig(TotalStationPeer::Model::Robotic, L"Serial Cable", &clock);
+  rig.station->SetZinvorelWaits(FastZinvorelWaits());
+  ZinvorelPeer zpeer(rig.peer);
+  ASSERT_TRUE(rig.Connect());
+  struct Case {
+    bool refused;
+    bool result;
+  } cases[] = {{false, true}, {true, false}}; // the refusal last: its script outlasts the command
+  for (const Case& c : cases) {
+    rig.peer.ClearHeard();
+    if (c.refused)
+      rig.peer.Script("ZBD", TotalStationPeer::Action::Nak, 1000);
+    EXPECT_EQ(rig.station->SetInstrumentHeight(1.5, 0.25), c.result) << c.refused;
+    EXPECT_GE(rig.peer.Count("ZBD"), 1u);
+  }
+}
