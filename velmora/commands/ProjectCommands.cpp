@@ -1,6 +1,7 @@
 #include "velmora/commands/ProjectCommands.h"
 
 #include "morvath/StdTransform.h"
+#include "platform/base/Path.h"
 #include "project/Project.h"
 #include "project/QJ3File.h"
 #include "tessam/road/GeoRoad.h"
@@ -36,15 +37,27 @@ private:
   CProject* m_project = nullptr;
 };
 
+// A wide path as a file-system path, through UTF-8: the wide forms of std::filesystem::path
+// convert in the plain locale, which takes no letter beyond ASCII and throws on one.
+std::filesystem::path FilePath(const CString& path)
+{
+  return std::filesystem::path(platform::PathToUtf8(path.GetString()));
+}
+
+CString WidePath(const std::filesystem::path& path)
+{
+  return CString(platform::PathFromUtf8(path.string()).c_str());
+}
+
 // The file name of a path without folder and extension.
 CString FileTitle(const CString& path)
 {
-  return CString(std::filesystem::path(path.GetString()).stem().wstring().c_str());
+  return WidePath(FilePath(path).stem());
 }
 
 CString Extension(const CString& path)
 {
-  CString extension(std::filesystem::path(path.GetString()).extension().wstring().c_str());
+  CString extension = WidePath(FilePath(path).extension());
   extension.Remove(L'.');
   return extension;
 }

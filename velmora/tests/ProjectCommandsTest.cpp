@@ -3,6 +3,7 @@
 #include "velmora/commands/ProjectCommands.h"
 
 #include "morvath/StdTransform.h"
+#include "platform/base/Path.h"
 #include "project/Project.h"
 #include "project/QJ3File.h"
 #include "tessam/road/GeoRoad.h"
@@ -46,7 +47,11 @@ public:
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
   }
-  CString File(const char* name) const { return CString((m_path / name).wstring().c_str()); }
+  // `name` is UTF-8.
+  CString File(const char* name) const
+  {
+    return CString(platform::PathFromUtf8((m_path / name).string()).c_str());
+  }
 
 private:
   std::filesystem::path m_path;
@@ -146,6 +151,25 @@ TEST(ProjectCommands, ExportWritesTheLocalisationNamedAfterTheFile)
   EXPECT_FALSE(ExportControlPointsToGC3(project, folder.File("no/such/folder/x.gc3")));
 }
 
+TEST(ProjectCommands, ExportToAFileNamedBeyondASCIINamesTheLocalisationAfterIt)
+{
+  Folder folder;
+  CQJ3File project;
+  velmora::test::CalibrateAround52North(project.Transformation(), L"CP");
+  const CString path = folder.File("Baugrube S\xc3\xbc"
+                                   "d.gc3");
+  bool written = false;
+  EXPECT_NO_THROW(written = ExportControlPointsToGC3(project, path));
+  ASSERT_TRUE(written);
+
+  jp_Calvoro::CStdTransform t;
+  CProject read(&t);
+  project_Error error{};
+  ASSERT_EQ(read.Read(path, &error), 1);
+  EXPECT_EQ(read.Name(), CString(L"Baugrube S\u00fcd"));
+  EXPECT_EQ(t.NumberOfPoints(), 3);
+}
+
 TEST(ProjectCommands, EditsTakenFromTheDialogs)
 {
   CQJ3File project;
@@ -195,7 +219,13 @@ TEST(ProjectCommands, SaveAsMovesTheSiteSettingsOnlyToAnotherQJ3Name)
       {L"/p/site.qj3", L"/p/surface.TN3", false},
       {L"", L"/p/new.QJ3", true},
       {L"/p/a.ms3", L"/p/a.qj3", true},
+      {L"/p/site.qj3", L"/p/Stra\u00dfe.qj3", true},
+      {L"/p/site.qj3", L"/Baustelle M\u00fcller/site.QJ3", true},
+      {L"/p/site.qj3", L"/p/\u0394\u03c1\u03cc\u03bc\u03bf\u03c2.tn3", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(SaveAsMovesSiteSettings(c.before, c.after), c.moves) << std::wstring(c.after);
+  for (const auto& c : cases) {
+    bool moves = !c.moves;
+    EXPECT_NO_THROW(moves = SaveAsMovesSiteSettings(c.before, c.after)) << std::wstring(c.after);
+    EXPECT_EQ(moves, c.moves) << std::wstring(c.after);
+  }
 }
