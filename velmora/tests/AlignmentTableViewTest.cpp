@@ -178,7 +178,8 @@ protected:
 
   // A project whose current alignment "Main line" holds the elements (from N 1000, E 500 on
   // azimuth 0.3), or no alignment at all; the table opened over it.
-  CAlignmentTableView* OpenTable(const std::vector<FixtureElement>& elements, bool withAlignment = true, int coords = 0)
+  CAlignmentTableView* OpenTable(const std::vector<FixtureElement>& elements, bool withAlignment = true,
+                                 int coords = 0, const char* projectName = "table.qj3")
   {
     CQJ3File project;
     if (withAlignment) {
@@ -195,7 +196,7 @@ protected:
       EXPECT_TRUE(project.AddAlignment(road, 0xFFFF, 0x100, 0, 0));
       project.SetCurrentAlignmentIndex(0);
     }
-    CQJ3PlanView* plan = Open(project, "table.qj3");
+    CQJ3PlanView* plan = Open(project, projectName);
     if (!plan)
       return nullptr;
     doc = plan->GetDocument();
@@ -1058,6 +1059,33 @@ TEST_F(AlignmentTableViewTest, SaveAsTextFileWritesTheChosenFileOrSaysItCannot)
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(L"could not be written"), std::wstring::npos) << std::string(CStringA(asked[0].c_str()));
   EXPECT_FALSE(table->WriteTextExport(CString(bad.wstring().c_str())));
+}
+
+// A project whose folder and name hold letters beyond ASCII: the file dialog offers the project's
+// name, and the chosen file is written.
+TEST_F(AlignmentTableViewTest, SaveAsTextFileOffersTheNameOfAProjectNamedBeyondASCII)
+{
+  ASSERT_TRUE(std::filesystem::create_directory(Folder() / "Baustelle M\u00fcller"));
+  CAlignmentTableView* table = OpenTable(kThree, true, 0, "Baustelle M\u00fcller/Stra\u00dfe.qj3");
+  ASSERT_NE(table, nullptr);
+  const std::filesystem::path target = Folder() / "chosen.txt";
+  std::wstring offered;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&offered, typed = Wide(target)] {
+    HWND dialog = ::GetActiveWindow();
+    wchar_t name[MAX_PATH] = {};
+    ::GetDlgItemTextW(dialog, platform::gui::kFileNameEditId, name, MAX_PATH);
+    offered = name;
+    ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed);
+    ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }});
+  EXPECT_NO_THROW(table->SendMessage(WM_COMMAND, ID_AT_SAVE_AS_TEXT, 0));
+  EXPECT_TRUE(script.Done() && !script.GaveUp());
+  script.Stop();
+  PumpMessages();
+  EXPECT_EQ(offered, L"Stra\u00dfe");
+  EXPECT_EQ(SplitCrLfLines(ReadAlignmentTableFile(target)).size(), 8u);
+  EXPECT_TRUE(asked.empty());
 }
 
 // ----- Printing -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // whose undo state and commands the tests reach through the command routing.
 #pragma once
 
+#include "platform/base/Path.h"
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/WinApp.h"
 #include "project/QJ3File.h"
@@ -105,8 +106,16 @@ protected:
 
   const std::filesystem::path& Folder() const { return m_files.Folder(); }
   const std::vector<std::wstring>& Messages() const { return m_messages; }
-  static CString Wide(const std::filesystem::path& p) { return CString(p.wstring().c_str()); }
-  static std::filesystem::path Path(const CString& s) { return std::filesystem::path(std::wstring(s.GetString())); }
+  // Through UTF-8, as the program names files: the wide forms of std::filesystem::path take no
+  // letter beyond ASCII in the plain locale.
+  static CString Wide(const std::filesystem::path& p)
+  {
+    return CString(platform::PathFromUtf8(p.string()).c_str());
+  }
+  static std::filesystem::path Path(const CString& s)
+  {
+    return std::filesystem::path(platform::PathToUtf8(s.GetString()));
+  }
 
   // The template of a file type (".qj3" ...), made once per fixture.
   CMultiDocTemplate& Template(const wchar_t* extension)

@@ -4,6 +4,7 @@
 #include "pemrin/PrintTitleBlock.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Path.h"
 #include "platform/base/WinTime.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/Print.h"
@@ -94,9 +95,10 @@ void CAlignmentTableView::SaveAsTextFile()
   CQJ3Doc* doc = GetDocument();
   if (!doc || !Road())
     return;
-  const std::filesystem::path project(std::wstring(doc->GetPathName().GetString()));
-  const CString proposed(project.stem().wstring().c_str());
-  const std::wstring folder = project.parent_path().wstring();
+  // Through UTF-8: the wide forms of std::filesystem::path take no letter beyond ASCII.
+  const std::filesystem::path project(platform::PathToUtf8(doc->GetPathName().GetString()));
+  const CString proposed(platform::PathFromUtf8(project.stem().string()).c_str());
+  const std::wstring folder = platform::PathFromUtf8(project.parent_path().string());
   const CString filter = velmora::ResourceString(IDS_AT_TABLE_FILTER);
   CFileDialog dialog(FALSE, L"txt", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
   if (!folder.empty())
