@@ -68,7 +68,8 @@ protected:
 
   // Writes a project whose current alignment has the elements (an alignment without elements
   // when none are given), opens it and the vertical-elements window.
-  CProfileTableView* OpenTable(const std::vector<Vert>& elements, bool withAlignment = true)
+  CProfileTableView* OpenTable(const std::vector<Vert>& elements, bool withAlignment = true,
+                               const char* projectName = "road.qj3")
   {
     CQJ3File project;
     if (withAlignment) {
@@ -81,7 +82,7 @@ protected:
       project.AddAlignment(road.release(), 0xFFFF, 0x100, 0, 0);
       project.SetCurrentAlignmentIndex(0);
     }
-    CQJ3PlanView* plan = Open(project, "road.qj3");
+    CQJ3PlanView* plan = Open(project, projectName);
     doc = plan ? plan->GetDocument() : nullptr;
     if (!doc)
       return nullptr;
@@ -649,6 +650,34 @@ TEST_F(ProfileTableViewTest, TheTextExportMatchesItsGoldenFile)
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(L"could not be written"), std::wstring::npos);
   EXPECT_FALSE(view->WriteTextTable(Wide(bad)));
+}
+
+// A project whose folder and name hold letters beyond ASCII: "Save as text file" offers the
+// project's name, and the chosen file is written.
+TEST_F(ProfileTableViewTest, SaveAsTextOffersTheNameOfAProjectNamedBeyondASCII)
+{
+  ASSERT_TRUE(fs::create_directory(Folder() / "Baustelle M\u00fcller"));
+  CProfileTableView* view =
+      OpenTable({{0, 0, 100, 0}, {0, 400, 103.25, 0}}, true, "Baustelle M\u00fcller/Stra\u00dfe.qj3");
+  ASSERT_NE(view, nullptr);
+  const fs::path target = Folder() / "chosen.txt";
+  std::wstring offered;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&offered, typed = Wide(target)] {
+    HWND dialog = ::GetActiveWindow();
+    wchar_t name[MAX_PATH] = {};
+    ::GetDlgItemTextW(dialog, platform::gui::kFileNameEditId, name, MAX_PATH);
+    offered = name;
+    ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed);
+    ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }});
+  EXPECT_NO_THROW(view->GetParentFrame()->SendMessage(WM_COMMAND, ID_PT_SAVE_TEXT, 0));
+  EXPECT_TRUE(script.Done() && !script.GaveUp());
+  script.Stop();
+  PumpMessages();
+  EXPECT_EQ(offered, L"Stra\u00dfe");
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_TRUE(asked.empty());
 }
 
 // A page holds the rows of its map area less the header's: R - 1 rows print on one page, R on

@@ -3,6 +3,7 @@
 #include "pemrin/PrintTitleBlock.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Path.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/Print.h"
 #include "platform/mfc/WaitCursor.h"
@@ -648,9 +649,10 @@ void CProfileTableView::OnSaveAsText()
   CQJ3Doc* doc = GetDocument();
   if (!doc || !Road())
     return;
-  const std::filesystem::path documentPath(std::wstring(doc->GetPathName().GetString()));
-  const CString name = documentPath.stem().wstring().c_str();
-  const CString folder = documentPath.parent_path().wstring().c_str();
+  // Through UTF-8: the wide forms of std::filesystem::path take no letter beyond ASCII.
+  const std::filesystem::path documentPath(platform::PathToUtf8(doc->GetPathName().GetString()));
+  const CString name = platform::PathFromUtf8(documentPath.stem().string()).c_str();
+  const CString folder = platform::PathFromUtf8(documentPath.parent_path().string()).c_str();
   CFileDialog dialog(FALSE, L"txt", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, L"Table Files (*.txt)|*.txt||",
                      this);
   dialog.m_ofn.lpstrInitialDir = folder;
