@@ -3,7 +3,9 @@
 #include "velmora/views/QJ3InfoView.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "platform/gui/CommDlg.h"
 #include "project/QJ3File.h"
+#include "testsupport/ModalScript.h"
 #include "testsupport/WaitFor.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
@@ -31,6 +33,19 @@ class QJ3InfoViewTest : public velmora::test::FrameFixture {
 protected:
   std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<InfoApp>(); }
   CQuantityUnits& Units() { return *CQuantityUnits::Instance(); }
+  // The information window over the document, as the program opens it; its view.
+  CQJ3InfoView* OpenInfoView(CDocument* doc, CFrameWnd*& infoFrame)
+  {
+    infoFrame = new CQJ3InfoFrame;
+    CCreateContext context;
+    context.m_pCurrentDoc = doc;
+    context.m_pNewViewClass = RUNTIME_CLASS(CQJ3InfoView);
+    if (!infoFrame->Create(nullptr, L"Info", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, nullptr, 0,
+                           &context))
+      return nullptr;
+    infoFrame->InitialUpdateFrame(doc, TRUE);
+    return dynamic_cast<CQJ3InfoView*>(infoFrame->GetActiveView());
+  }
 };
 
 TEST_F(QJ3InfoViewTest, WithNothingSelectedTheReportIsOneLine)
@@ -78,14 +93,8 @@ TEST_F(QJ3InfoViewTest, TheReportSavesAsText)
 {
   CDocument* doc = AfxGetDocManager()->OpenDocumentFile(Wide(WriteTinProject("site.qj3")));
   ASSERT_NE(doc, nullptr);
-  CFrameWnd* infoFrame = new CQJ3InfoFrame;
-  CCreateContext context;
-  context.m_pCurrentDoc = doc;
-  context.m_pNewViewClass = RUNTIME_CLASS(CQJ3InfoView);
-  ASSERT_TRUE(infoFrame->Create(nullptr, L"Info", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, nullptr, 0,
-                                &context));
-  infoFrame->InitialUpdateFrame(doc, TRUE);
-  auto* view = dynamic_cast<CQJ3InfoView*>(infoFrame->GetActiveView());
+  CFrameWnd* infoFrame = nullptr;
+  CQJ3InfoView* view = OpenInfoView(doc, infoFrame);
   ASSERT_NE(view, nullptr);
   CString text;
   view->GetWindowText(text);
@@ -93,6 +102,39 @@ TEST_F(QJ3InfoViewTest, TheReportSavesAsText)
   const auto file = Folder() / "report.txt";
   ASSERT_TRUE(view->SaveReport(Wide(file)));
   std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+            "Selected entities\r\n\t");
+  infoFrame->DestroyWindow();
+}
+
+// A project whose folder and name hold letters beyond ASCII: Save As offers the project's name,
+// and the report is written to the chosen file.
+TEST_F(QJ3InfoViewTest, TheReportOfAProjectNamedBeyondASCIISavesAsText)
+{
+  ASSERT_TRUE(std::filesystem::create_directory(Folder() / "Baustelle M\u00fcller"));
+  CDocument* doc =
+      AfxGetDocManager()->OpenDocumentFile(Wide(WriteTinProject("Baustelle M\u00fcller/Stra\u00dfe.qj3")));
+  ASSERT_NE(doc, nullptr);
+  CFrameWnd* infoFrame = nullptr;
+  CQJ3InfoView* view = OpenInfoView(doc, infoFrame);
+  ASSERT_NE(view, nullptr);
+  const auto target = Folder() / "report.txt";
+  std::wstring offered;
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[&offered, typed = Wide(target)] {
+    HWND dialog = ::GetActiveWindow();
+    wchar_t name[MAX_PATH] = {};
+    ::GetDlgItemTextW(dialog, platform::gui::kFileNameEditId, name, MAX_PATH);
+    offered = name;
+    ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed);
+    ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }});
+  EXPECT_NO_THROW(view->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0));
+  EXPECT_TRUE(script.Done() && !script.GaveUp());
+  script.Stop();
+  PumpMessages();
+  EXPECT_EQ(offered, L"Stra\u00dfe");
+  std::ifstream in(target, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
             "Selected entities\r\n\t");
   infoFrame->DestroyWindow();

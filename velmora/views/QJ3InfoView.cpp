@@ -4,6 +4,7 @@
 #include "morvath/StdTransform.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/Path.h"
 #include "platform/base/Utf8.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/WaitCursor.h"
@@ -206,9 +207,11 @@ bool CQJ3InfoView::SaveReport(const CString& path)
 void CQJ3InfoView::OnFileSaveAs()
 {
   CDocument* doc = GetDocument();
-  const std::filesystem::path documentPath(std::wstring(doc ? static_cast<LPCWSTR>(doc->GetPathName()) : L""));
-  const CString name = documentPath.stem().wstring().c_str();
-  const CString folder = documentPath.parent_path().wstring().c_str();
+  // Through UTF-8: the wide forms of std::filesystem::path take no letter beyond ASCII.
+  const std::filesystem::path documentPath(
+      platform::PathToUtf8(doc ? static_cast<LPCWSTR>(doc->GetPathName()) : L""));
+  const CString name = platform::PathFromUtf8(documentPath.stem().string()).c_str();
+  const CString folder = platform::PathFromUtf8(documentPath.parent_path().string()).c_str();
   CFileDialog dialog(FALSE, ResourceString(IDS_TEXT_EXTENSION), name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      ResourceString(IDS_INFO_TEXT_FILTER), this);
   dialog.m_ofn.lpstrInitialDir = folder;
