@@ -1,6 +1,7 @@
 #include "velmora/HandheldCommands.h"
 
 #include "pemrin/FeedbackSounds.h"
+#include "platform/base/Path.h"
 #include "platform/mfc/WaitCursor.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/StringManager.h"
@@ -70,9 +71,10 @@ bool ReadFromHandheld(CLinkCE& link, const wchar_t* suffix, CWnd* parent,
   if (!CopyFromHandheld(link, ResourceString(IDS_HANDHELD_PATTERN) + suffix, parent, local))
     return false;
   read(local);
-  // The copy was only the way in.
+  // The copy was only the way in. Named through UTF-8: the wide forms of std::filesystem::path
+  // take no letter beyond ASCII and throw on one.
   std::error_code ignored;
-  std::filesystem::remove(std::filesystem::path(local.GetString()), ignored);
+  std::filesystem::remove(std::filesystem::path(platform::PathToUtf8(local.GetString())), ignored);
   return true;
 }
 

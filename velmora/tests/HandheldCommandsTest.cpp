@@ -385,6 +385,33 @@ TEST_F(HandheldCommandsTest, DesignObjectsGoToTheHandheldAndComeBackTheSame)
   }
 }
 
+// A design file on the handheld whose name holds a letter beyond ASCII comes into the project as
+// any other, and the copy taken from the handheld does not stay behind.
+TEST_F(HandheldCommandsTest, AFileNamedBeyondASCIIComesFromTheHandheld)
+{
+  for (const Transfer& c : kTransfers) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = EmptyHandheld();
+    auto from = NewDocument(L".qj3");
+    ASSERT_NE(from, nullptr);
+    c.addData(*from);
+    const std::size_t amount = c.amount(*from->Project());
+    RunWithDialog(*from, c.exportCommand, {[] {
+      ::SetWindowTextW(Item(IDC_HF_NAME), L"Baugrube S\u00fcd");
+      ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDC_HF_OPEN, 0);
+    }});
+    const fs::path saved = folder / (std::string("Baugrube S\u00fcd") + c.extension);
+    ASSERT_TRUE(fs::exists(saved));
+
+    auto to = NewDocument(L".qj3");
+    ASSERT_NE(to, nullptr);
+    EXPECT_NO_THROW(RunWithDialog(*to, c.importCommand, {OpenFirstFile}));
+    EXPECT_EQ(c.amount(*to->Project()), amount);
+    EXPECT_TRUE(to->IsModified());
+    EXPECT_FALSE(fs::exists(TemporaryFolder() / saved.filename())) << "the copy stays behind";
+  }
+}
+
 // A file on the handheld that does not read as its kind adds nothing and takes no undo step; the
 // copy taken from the handheld is removed all the same.
 TEST_F(HandheldCommandsTest, AnUnreadableFileFromTheHandheldAddsNothing)
