@@ -7,6 +7,7 @@
 #include "pemrin/XMLMachineFile.h"
 #include "pemvis/ConnectingToSensorDlg.h"
 #include "pemvis/GPSElevationControlButton.h"
+#include "platform/base/Path.h"
 #include "platform/base/Process.h"
 #include "platform/base/Shell.h"
 #include "platform/base/Sync.h"
@@ -31,9 +32,11 @@ std::filesystem::path Normalised(const CString& path)
   for (wchar_t& c : text)
     if (c == L'\\')
       c = L'/';
+  // Through UTF-8: the wide forms of std::filesystem::path take no letter beyond ASCII and throw.
+  const std::filesystem::path given(platform::PathToUtf8(text));
   std::error_code error;
-  std::filesystem::path result = std::filesystem::weakly_canonical(std::filesystem::path(text), error);
-  return error ? std::filesystem::path(text) : result;
+  std::filesystem::path result = std::filesystem::weakly_canonical(given, error);
+  return error ? given : result;
 }
 
 } // namespace

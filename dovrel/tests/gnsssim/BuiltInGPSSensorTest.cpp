@@ -10,6 +10,7 @@
 #include "dovrel/gnss/GeoServiceRecord.h"
 #include "pemrin/XMLMachineFile.h"
 #include "pemvis/GPSButtonFamily.h"
+#include "platform/base/Path.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/FreePort.h"
 #include "testsupport/FuzzSeeds.h"
@@ -73,26 +74,29 @@ bool Alive(pid_t pid)
 }
 
 // A program folder holding a copy of the stand-in geo-service program under the service's file
-// name, with its settings.
+// name, with its settings; a folder of the name given (UTF-8) inside the temporary one, when given.
 class ServiceFolder {
 public:
-  explicit ServiceFolder(std::uint16_t port, bool withProgram = true, int recordsPerDatagram = 1)
+  explicit ServiceFolder(std::uint16_t port, bool withProgram = true, int recordsPerDatagram = 1,
+                         const char* name = nullptr)
+      : m_path(name ? m_folder.Path() / name : m_folder.Path())
   {
+    std::filesystem::create_directories(m_path);
     if (withProgram) {
       std::filesystem::copy_file(GEOSERVICE_STANDIN, Program());
       std::filesystem::permissions(Program(), std::filesystem::perms::owner_all);
     }
-    std::ofstream ini(m_folder.Path() / "GeoService.ini");
+    std::ofstream ini(m_path / "GeoService.ini");
     ini << "port=" << port << "\nlatitude=45.0\nlongitude=9.0\nheight=100.0\nperiod_ms=10\n"
         << "records_per_datagram=" << recordsPerDatagram << "\n";
   }
-  std::filesystem::path Program() const { return m_folder.Path() / "HalvexGeoService.exe"; }
-  CString FolderText() const { return CString((m_folder.Path().string() + "/").c_str()); }
+  std::filesystem::path Program() const { return m_path / "HalvexGeoService.exe"; }
+  CString FolderText() const { return CString(platform::PathFromUtf8(m_path.string() + "/").c_str()); }
   // The processes started from this folder, in order.
   std::vector<pid_t> Started() const
   {
     std::vector<pid_t> pids;
-    std::ifstream log(m_folder.Path() / "GeoService.log");
+    std::ifstream log(m_path / "GeoService.log");
     std::string word;
     long pid = 0;
     while (log >> word >> pid)
@@ -102,6 +106,7 @@ public:
 
 private:
   TempFolder m_folder;
+  std::filesystem::path m_path;
 };
 
 // The sensor with its messages recorded instead of shown.
@@ -233,6 +238,23 @@ TEST_F(BuiltInSensor, StartsTheServiceAndTurnsItsRecordsIntoPositions)
   EXPECT_TRUE(std::filesystem::exists(service.Program()));
   // Closing again, with nothing running, shows nothing.
   EXPECT_TRUE(sensor.CloseComms());
+  EXPECT_TRUE(Shown().empty());
+}
+
+// The program in a folder whose name holds letters beyond ASCII (a user's home named so) starts
+// and ends as anywhere else.
+TEST_F(BuiltInSensor, AServiceInAFolderNamedBeyondASCIIStartsAndEnds)
+{
+  const std::uint16_t port = testsupport::FreeUdpPort();
+  ServiceFolder service(port, true, 1, "Jos\u00e9 \u0394\u03b9\u03ac\u03bd\u03b1");
+  TestBuiltIn sensor(*m_file, m_change, Settings(port, service.FolderText()));
+  Open(sensor);
+  ASSERT_EQ(sensor.GetCommsState(), COMMS_CONNECTED);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sensor.PosFix() == 2; }, kPatience));
+  const std::vector<pid_t> started = service.Started();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_TRUE(sensor.CloseComms());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !Alive(started[0]); }, kPatience));
   EXPECT_TRUE(Shown().empty());
 }
 
