@@ -6,6 +6,7 @@
 #include "velmora/render3d/IrrTerrainObject.h"
 #include "velmora/render3d/TerrainSceneNode.h"
 
+#include "platform/base/Path.h"
 #include "rigvane/machine/Machine.h"
 #include "zentha/Paths.h"
 
@@ -49,7 +50,9 @@ bool IrrScene::Init(irr::IrrlichtDevice* device)
   if (!path.IsEmpty() && path.Right(1) != L"/" && path.Right(1) != L"\\")
     path += L"/";
   path += kArchiveName;
-  if (!m_device->getFileSystem()->addFileArchive(irr::io::path(CW2A(path).c_str()), true, true))
+  // The engine opens the archive by its file-system name: UTF-8, as the program folder is named.
+  if (!m_device->getFileSystem()->addFileArchive(
+          irr::io::path(platform::PathToUtf8(path.GetString()).c_str()), true, true))
     return false;
 
   m_sky = new IrrSkyObject(this);

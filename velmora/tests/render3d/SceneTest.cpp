@@ -117,6 +117,27 @@ TEST_F(SceneTest, InitFailsWithoutTheArchiveOrASkyTexture)
   EXPECT_EQ(dev.Device()->getReferenceCount(), 1);
 }
 
+// The program folder is where the user installed it, under a name in their own language: the
+// archive is found there and its content loads.
+TEST_F(SceneTest, InitFindsTheArchiveInAProgramFolderNamedBeyondAscii)
+{
+  testsupport::TempFolder root("render3d-named");
+  for (const wchar_t* name :
+       {L"Z\u00FCrich-S\u00FCd", L"\u0141\u00F3d\u017A \u20AC", L"\u5DE5\u5730 \U0001F69C"}) {
+    const std::string utf8 = platform::PathToUtf8(name);
+    SCOPED_TRACE(utf8);
+    const std::filesystem::path folder = root.Path() / utf8;
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    std::filesystem::copy_file(render3dtest::ArchiveFolder() / IrrScene::kArchiveName,
+                               folder / IrrScene::kArchiveName);
+    render3dtest::ProgramFolder at(folder);
+    IrrScene named;
+    EXPECT_TRUE(named.Init(dev.Device()));
+    EXPECT_NE(named.Sky(), nullptr);
+    named.Shutdown();
+  }
+}
+
 TEST_F(SceneTest, SkyHoldsItsTexturesAndNodeAndShutdownGivesThemBack)
 {
   const irr::s32 deviceCount = dev.Device()->getReferenceCount();

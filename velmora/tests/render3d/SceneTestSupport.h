@@ -5,6 +5,7 @@
 
 #include "velmora/render3d/IrrObject.h"
 
+#include "platform/base/Path.h"
 #include "platform/base/String.h"
 #include "tessam/GeoSurface.h"
 #include "tessam/GeoTIN.h"
@@ -30,7 +31,7 @@ class ProgramFolder {
 public:
   explicit ProgramFolder(const std::filesystem::path& folder) : m_saved(_halvexExePath())
   {
-    _setHalvexExePath(CString((folder.string() + "/").c_str()));
+    _setHalvexExePath(CString(platform::PathFromUtf8(folder.string() + "/").c_str()));
   }
   ~ProgramFolder() { _setHalvexExePath(m_saved); }
 
