@@ -90,6 +90,13 @@ LayerManager::LayerManager(boost::asio::io_context& worker, SurfaceManager& surf
 LayerManager::SurfaceTemplate LayerManager::SurfaceTemplateOf(const Layer& layer)
 {
   const asbuilt_core::InterleavedCellDescription& description = layer.cellDescription.description;
+  // The stride comes from the meta data file or a peer: one of gigabytes would be made and filled
+  // here only for the cache to refuse it, as it refuses any cell larger than its tiles.
+  {
+    std::shared_lock lock(surfaces.surfacesLock);
+    if (!surfaces.level1 || std::int64_t(description.stride) > surfaces.level1->TileBytes())
+      throw std::runtime_error("could not create surface cache surface");
+  }
   asbuilt_core::InterleavedRasterInitialize plan;
   asbuilt_core::InitializeRaster(description, plan);
   SurfaceTemplate cells;

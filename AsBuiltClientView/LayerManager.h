@@ -162,7 +162,9 @@ protected:
     std::vector<unsigned char> initialCell;
     std::uint32_t codec = 0;
   };
-  static SurfaceTemplate SurfaceTemplateOf(const Layer& layer);
+  // Throws std::runtime_error "could not create surface cache surface" for a cell larger than the
+  // cache's tiles, before a cell of that size is made.
+  SurfaceTemplate SurfaceTemplateOf(const Layer& layer);
   // With surfacesLock held (either mode): finds or creates the layer's surface of every mip level
   // and stores their ids. Throws std::runtime_error "could not create surface cache surface",
   // leaving the ids of the levels before the failing one.

@@ -686,4 +686,10 @@ bool SurfaceCacheL1::GetSurfaceInfo(std::int32_t surfaceId, SurfaceDesc& desc)
   return true;
 }
 
+std::int32_t SurfaceCacheL1::TileBytes()
+{
+  std::shared_lock surfaces(m_surfaceListLock);
+  return m_tileBytes;
+}
+
 } // namespace surface_cache

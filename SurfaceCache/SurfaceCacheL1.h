@@ -87,6 +87,8 @@ public:
   bool DeleteSurface(std::int32_t surfaceId);
   std::int32_t FindSurface(const std::string& name, std::int32_t level);
   bool GetSurfaceInfo(std::int32_t surfaceId, SurfaceDesc& desc);
+  // Bytes of every tile of the attached store (0 without one): no surface has larger cells.
+  std::int32_t TileBytes();
 
   // flags: kLockWrite, kLockWait. Null for a bad surface, a rectangle of more tiles than the cache
   // holds, or, without waiting, a conflict or tiles not loaded yet.

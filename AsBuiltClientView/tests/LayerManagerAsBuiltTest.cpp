@@ -1,6 +1,7 @@
 #include "AsBuiltClientView/LayerManagerAsBuilt.h"
 #include "AsBuiltClientView/tests/support/ClientViewFixtures.h"
 #include "SurfaceCache/SurfaceCacheL1.h"
+#include "testsupport/AddressSpaceLeft.h"
 
 #include <Poco/BinaryReader.h>
 #include <Poco/BinaryWriter.h>
@@ -183,6 +184,41 @@ TEST_F(AsBuiltManagerTest, HostileChunksFailBeforeTakingTheirSize)
     }
   }
   stack.surfaces->layerManagers[LayerManagerAsBuilt::kFourCC] = manager.get();
+}
+
+TEST_F(AsBuiltManagerTest, ASavedCellLargerThanTheCacheTilesIsRefusedBeforeItIsMade)
+{
+  // Meta data of a few bytes naming a layer of one height per cell in a cell of gigabytes.
+  for (const std::uint32_t stride : {0xFFFFFFF0u, 0x7FFFFFF0u}) {
+    SCOPED_TRACE(stride);
+    std::stringstream bytes;
+    Poco::BinaryWriter writer(bytes, Poco::BinaryWriter::LITTLE_ENDIAN_BYTE_ORDER);
+    writer << std::string("id") << std::uint32_t(1) << std::string("n") << 1.0 << 1.0 << std::uint32_t(1)
+           << stride << std::uint32_t(1) << std::uint32_t(asbuilt_core::kReal32) << std::uint32_t(1)
+           << std::uint32_t(0) << kHeight << std::uint32_t(0);
+    writer.flush();
+    LayerManagerAsBuilt loaded(stack.worker, *stack.surfaces);
+    // Read and brought into service in a child with 256 MB of address space left, so that a cell
+    // of the stride cannot be made.
+    const int code = testsupport::ExitCodeWithAddressSpaceLeft(256ull << 20, [&] {
+      try {
+        std::istringstream in(bytes.str());
+        Poco::BinaryReader reader(in, Poco::BinaryReader::LITTLE_ENDIAN_BYTE_ORDER);
+        loaded.Load(reader);
+        loaded.ActivateLayers();
+        return 2;
+      } catch (const std::bad_alloc&) {
+        return 3;
+      } catch (const std::runtime_error& error) {
+        return std::string(error.what()) == "could not create surface cache surface" ? 0 : 4;
+      }
+    });
+    stack.surfaces->layerManagers[LayerManagerAsBuilt::kFourCC] = manager.get();
+    if (code == -1)
+      GTEST_SKIP() << "the address space cannot be limited here";
+    EXPECT_EQ(code, 0) << (code > 255 ? "ended by signal " : "exit code ")
+                       << (code > 255 ? code - 256 : code);
+  }
 }
 
 TEST_F(AsBuiltManagerTest, DamagedMetaDataForgetsTheSequencesOfTheLayersItHeld)
