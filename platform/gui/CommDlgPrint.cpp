@@ -345,15 +345,19 @@ BOOL Run(PRINTDLGW* pd)
 
 std::wstring platform::gui::DefaultPdfOutput(const wchar_t* title)
 {
+  // Wide texts and paths meet in UTF-8: the wide forms of std::filesystem::path convert in the
+  // plain locale, which takes no letter beyond ASCII ("Straße") and throws on one.
   if (const char* env = std::getenv("VELMORA_PRINT_PDF"); env && *env)
-    return std::filesystem::path(env).wstring();
+    return platform::PathFromUtf8(env);
   std::wstring name = title && *title ? title : L"Untitled";
   for (wchar_t& c : name)
     if (c == L'/' || c == L'\\' || c == L':')
       c = L'_'; // a title never chooses a folder
   std::error_code ec;
   const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  return ((ec ? std::filesystem::path("/tmp") : temp) / (name + L".pdf")).wstring();
+  const std::filesystem::path file =
+      (ec ? std::filesystem::path("/tmp") : temp) / platform::PathToUtf8(name + L".pdf");
+  return platform::PathFromUtf8(file.string());
 }
 
 HGLOBAL platform::gui::CreateDevNames(const wchar_t* device, const wchar_t* output)

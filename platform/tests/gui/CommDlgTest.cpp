@@ -640,6 +640,17 @@ TEST_F(CommDlgPrintTest, FlagsDisablePagesAndHideOrDisablePrintToFile)
   }
 }
 
+// A document titled in the user's language prints to a file of its title, its folder
+// separators taken out.
+TEST(DefaultPdfOutput, TakesATitleBeyondASCII)
+{
+  std::wstring output;
+  ASSERT_NO_THROW(output = platform::gui::DefaultPdfOutput(L"Baustelle S\u00fcd: Stra\u00dfe/3"));
+  const std::wstring file = L"/Baustelle S\u00fcd_ Stra\u00dfe_3.pdf";
+  ASSERT_GE(output.size(), file.size());
+  EXPECT_EQ(output.substr(output.size() - file.size()), file);
+}
+
 // Calls answered without a dialog: the default printer, and the errors.
 TEST_F(CommDlgPrintTest, DefaultPrinterAndErrorsNeedNoDialog)
 {
