@@ -575,7 +575,8 @@ std::wstring FileKey(const std::wstring& path)
   std::error_code ec;
   const std::filesystem::path mapped = platform::MapPath(path);
   const std::filesystem::path canonical = std::filesystem::weakly_canonical(mapped, ec);
-  return (ec ? mapped : canonical).wstring();
+  // Back through UTF-8: the wide form of std::filesystem::path throws on a letter beyond ASCII.
+  return platform::PathFromUtf8((ec ? mapped : canonical).string());
 }
 
 class WorkbooksObject final : public Part<WorkbooksObject> {

@@ -1,6 +1,8 @@
 // Helpers shared by the spreadsheet stand-in's tests.
 #pragma once
 
+#include "platform/base/Path.h"
+
 #include "platform/com/Dispatch.h"
 #include "platform/sheet/Spreadsheet.h"
 #include "platform/sheet/Workbook.h"
@@ -29,9 +31,11 @@ inline std::string ReadFile(const std::filesystem::path& path)
   return s.str();
 }
 
+// Through UTF-8, as the layer names files: the wide form of std::filesystem::path takes no
+// letter beyond ASCII.
 inline std::wstring Wide(const std::filesystem::path& path)
 {
-  return path.wstring();
+  return platform::PathFromUtf8(path.string());
 }
 
 // A workbook file in the format, leaving it as a seed of the reader's fuzz target too.

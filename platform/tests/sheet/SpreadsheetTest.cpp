@@ -427,6 +427,31 @@ TEST_F(SpreadsheetTest, ACopyIsAWholeSheetOfItsOwn)
   EXPECT_EQ(sheettest::Text(Get(GetObject(GetObject(book_, L"Sheets"), L"Item", {1}), L"Name")), L"Grid (3)");
 }
 
+// A report kept in a folder named in the user's language opens, and opened again is the same
+// workbook.
+TEST(SpreadsheetApplication, OpensAWorkbookWhosePathIsBeyondASCII)
+{
+  testsupport::TempFolder folder{"sheet-automation"};
+  const std::filesystem::path dir = folder.Path() / "Baustelle S\u00fcd";
+  std::filesystem::create_directories(dir);
+  const std::wstring path = sheettest::Wide(dir / "Stra\u00dfe.xls");
+  Workbook book;
+  auto sheet = std::make_shared<platform::sheet::Sheet>();
+  sheet->name = L"Grid";
+  book.sheets.push_back(sheet);
+  std::wstring error;
+  ASSERT_TRUE(platform::sheet::SaveWorkbook(book, path, &error)) << error;
+  IDispatchPtr app;
+  ASSERT_TRUE(SUCCEEDED(app.CreateInstance(platform::sheet::kApplicationProgId)));
+  IDispatchPtr books = GetObject(app, L"Workbooks");
+  IDispatchPtr first = Object(Call(books, L"Open", {path.c_str(), 0}));
+  ASSERT_TRUE(first);
+  IDispatchPtr again = Object(Call(books, L"Open", {path.c_str(), 0}));
+  EXPECT_TRUE(again);
+  EXPECT_EQ(static_cast<int>(Get(books, L"Count")), 1);
+  EXPECT_EQ(platform::com::CallMethod(app, L"Quit"), S_OK);
+}
+
 TEST(SpreadsheetApplication, StartsByItsProgIdAsALocalServer)
 {
   // As reports start it: the class of the ProgID, created as a local server for its base
