@@ -42,6 +42,11 @@ void DialogManager::Remove(HWND dialog)
     state = std::move(it->second);
     m_states.erase(it);
   }
+  // A modal dialog destroyed inside its own loop (by a handler, or with its owner) ends the
+  // loop, which would otherwise wait for messages of a window that is gone: the result is the
+  // code EndDialog gave, else -1.
+  if (state->loop)
+    state->loop->End(state->ended ? state->result : -1);
   if (state->ownFont && state->font)
     DeleteObject(state->font);
 }

@@ -2,7 +2,13 @@
 // mnemonics, modal loops and the item helpers.
 #include "ControlTestSupport.h"
 
+#include "platform/base/Thread.h"
 #include "platform/gui/MessageBox.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace ctltest;
 using platform::gui::DialogItemTemplate;
@@ -305,6 +311,108 @@ TEST_F(DialogManagerTest, EndDialogDuringInitSkipsTheLoop)
   EXPECT_TRUE(IsWindowEnabled(parent));
 }
 
+// Bounds a modal loop under test: when the loop has not returned within the bound, a WM_QUIT
+// posted to the test's thread ends it, so that a loop that would wait for ever fails the test
+// instead of holding it. The bound only runs out when the loop hangs.
+class LoopBound {
+public:
+  LoopBound() : m_thread(GetCurrentThreadId())
+  {
+    m_watch = std::thread([this] {
+      std::unique_lock<std::mutex> hold(m_lock);
+      if (!m_changed.wait_for(hold, std::chrono::seconds(10), [this] { return m_returned; })) {
+        m_hung = true;
+        PostThreadMessageW(m_thread, WM_QUIT, 0, 0);
+      }
+    });
+  }
+  ~LoopBound() { EndedByItself(); }
+  LoopBound(const LoopBound&) = delete;
+  LoopBound& operator=(const LoopBound&) = delete;
+
+  // Called once the loop has returned: whether it ended without the quit (which is then taken
+  // off the queue again, so that the next test's loops do not see it).
+  bool EndedByItself()
+  {
+    if (m_watch.joinable()) {
+      {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_returned = true;
+      }
+      m_changed.notify_all();
+      m_watch.join();
+      MSG quit;
+      while (m_hung && PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+      }
+    }
+    return !m_hung;
+  }
+
+private:
+  DWORD m_thread;
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_returned = false;
+  bool m_hung = false;
+  std::thread m_watch;
+};
+
+// What a modal dialog's handler does once the loop runs (from a message the dialog posts itself
+// in WM_INITDIALOG).
+std::function<void(HWND)> g_inLoop;
+
+INT_PTR ActingProc(HWND dialog, UINT msg, WPARAM, LPARAM)
+{
+  if (msg == WM_INITDIALOG) {
+    PostMessageW(dialog, WM_APP, 0, 0);
+    return TRUE;
+  }
+  if (msg == WM_APP) {
+    g_inLoop(dialog);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// A modal dialog whose window is destroyed inside its own loop (by a handler, or with its owner)
+// ends the loop: the call returns -1, or the code an EndDialog gave before, and the owner that
+// is left is usable again.
+TEST_F(DialogManagerTest, ADialogDestroyedInItsLoopEndsTheLoop)
+{
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> act;
+    INT_PTR result;
+  };
+  const Case cases[] = {
+      {"the handler destroys the dialog", [](HWND dlg) { DestroyWindow(dlg); }, -1},
+      {"the handler ends the dialog, then destroys it",
+       [](HWND dlg) {
+         EndDialog(dlg, 42);
+         DestroyWindow(dlg);
+       },
+       42},
+      {"the handler destroys the dialog's owner", [](HWND dlg) { DestroyWindow(GetWindow(dlg, GW_OWNER)); },
+       -1},
+  };
+  for (const Case& c : cases) {
+    HWND owner = CreateWindowExW(0, kParentClass, L"Owner", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 40, 40,
+                                 500, 400, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    g_inLoop = c.act;
+    LoopBound bound;
+    const INT_PTR r = platform::gui::DialogBoxFromTemplate(nullptr, FormTemplate(), owner, &ActingProc, 0);
+    EXPECT_TRUE(bound.EndedByItself()) << c.what << ": the loop went on without its dialog";
+    EXPECT_EQ(r, c.result) << c.what;
+    if (IsWindow(owner)) {
+      EXPECT_TRUE(IsWindowEnabled(owner)) << c.what;
+      DestroyWindow(owner);
+    }
+    Pump();
+  }
+  g_inLoop = nullptr;
+}
+
 TEST_F(DialogManagerTest, MessageResultIsAnsweredThroughTheExtraBytes)
 {
   struct Local {
@@ -435,6 +543,29 @@ TEST_F(MessageBoxTest, EscapeDoesNothingWithoutCancelThenAClickAnswers)
   EXPECT_GE(beeps, 1) << "the box sounds when it opens";
   platform::gui::SetBeepHandler(nullptr);
   EXPECT_TRUE(IsWindowEnabled(parent));
+}
+
+// A message box whose owner is destroyed while the box is up (by a message the owner handles in
+// the box's loop) goes with it, and the call returns 0 as for a box that could not be shown.
+TEST_F(MessageBoxTest, ABoxWhoseOwnerIsDestroyedInItsLoopReturns)
+{
+  HWND owner = CreateWindowExW(0, kParentClass, L"Owner", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 40, 40,
+                               500, 400, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  State().hook = [owner](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (hwnd == owner && msg == WM_APP) {
+      DestroyWindow(hwnd);
+      return 0;
+    }
+    return std::nullopt;
+  };
+  PostMessageW(owner, WM_APP, 0, 0);
+  LoopBound bound;
+  const int r = MessageBoxW(owner, L"Save the changes?", L"Box", MB_YESNO);
+  EXPECT_TRUE(bound.EndedByItself()) << "the box's loop went on without the box";
+  EXPECT_EQ(r, 0);
+  EXPECT_FALSE(IsWindow(owner));
+  State().hook = nullptr;
 }
 
 struct SeenBox {
