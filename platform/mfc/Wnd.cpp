@@ -561,16 +561,20 @@ int CWnd::RunModalLoop(DWORD dwFlags)
   if (!ContinueModal())
     return m_nModalResult;
   m_nFlags |= WF_MODALLOOP;
+  // The loop also ends when its window goes inside it (a handler destroys it, or its owner goes),
+  // with the result it has then (-1 unless EndDialog gave one): no message can end it after that.
+  const HWND window = m_hWnd;
+  const auto running = [this, window] { return ContinueModal() && (!window || ::IsWindow(window)); };
   BOOL idle = TRUE;
   LONG idleCount = 0;
   MSG msg{};
-  while (ContinueModal()) {
+  while (running()) {
     // Idle time: the window gets WM_KICKIDLE until it wants no more.
-    while (idle && ContinueModal() && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    while (idle && running() && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       if ((dwFlags & MLF_NOKICKIDLE) || !::SendMessageW(m_hWnd, WM_KICKIDLE, MSGF_DIALOGBOX, idleCount++))
         idle = FALSE;
     }
-    if (!ContinueModal())
+    if (!running())
       break;
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {

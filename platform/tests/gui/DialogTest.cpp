@@ -2,13 +2,8 @@
 // mnemonics, modal loops and the item helpers.
 #include "ControlTestSupport.h"
 
-#include "platform/base/Thread.h"
 #include "platform/gui/MessageBox.h"
-
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include "testsupport/LoopBound.h"
 
 using namespace ctltest;
 using platform::gui::DialogItemTemplate;
@@ -311,52 +306,6 @@ TEST_F(DialogManagerTest, EndDialogDuringInitSkipsTheLoop)
   EXPECT_TRUE(IsWindowEnabled(parent));
 }
 
-// Bounds a modal loop under test: when the loop has not returned within the bound, a WM_QUIT
-// posted to the test's thread ends it, so that a loop that would wait for ever fails the test
-// instead of holding it. The bound only runs out when the loop hangs.
-class LoopBound {
-public:
-  LoopBound() : m_thread(GetCurrentThreadId())
-  {
-    m_watch = std::thread([this] {
-      std::unique_lock<std::mutex> hold(m_lock);
-      if (!m_changed.wait_for(hold, std::chrono::seconds(10), [this] { return m_returned; })) {
-        m_hung = true;
-        PostThreadMessageW(m_thread, WM_QUIT, 0, 0);
-      }
-    });
-  }
-  ~LoopBound() { EndedByItself(); }
-  LoopBound(const LoopBound&) = delete;
-  LoopBound& operator=(const LoopBound&) = delete;
-
-  // Called once the loop has returned: whether it ended without the quit (which is then taken
-  // off the queue again, so that the next test's loops do not see it).
-  bool EndedByItself()
-  {
-    if (m_watch.joinable()) {
-      {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_returned = true;
-      }
-      m_changed.notify_all();
-      m_watch.join();
-      MSG quit;
-      while (m_hung && PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-      }
-    }
-    return !m_hung;
-  }
-
-private:
-  DWORD m_thread;
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  bool m_returned = false;
-  bool m_hung = false;
-  std::thread m_watch;
-};
-
 // What a modal dialog's handler does once the loop runs (from a message the dialog posts itself
 // in WM_INITDIALOG).
 std::function<void(HWND)> g_inLoop;
@@ -400,7 +349,7 @@ TEST_F(DialogManagerTest, ADialogDestroyedInItsLoopEndsTheLoop)
                                  500, 400, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(owner);
     g_inLoop = c.act;
-    LoopBound bound;
+    testsupport::LoopBound bound;
     const INT_PTR r = platform::gui::DialogBoxFromTemplate(nullptr, FormTemplate(), owner, &ActingProc, 0);
     EXPECT_TRUE(bound.EndedByItself()) << c.what << ": the loop went on without its dialog";
     EXPECT_EQ(r, c.result) << c.what;
@@ -560,7 +509,7 @@ TEST_F(MessageBoxTest, ABoxWhoseOwnerIsDestroyedInItsLoopReturns)
     return std::nullopt;
   };
   PostMessageW(owner, WM_APP, 0, 0);
-  LoopBound bound;
+  testsupport::LoopBound bound;
   const int r = MessageBoxW(owner, L"Save the changes?", L"Box", MB_YESNO);
   EXPECT_TRUE(bound.EndedByItself()) << "the box's loop went on without the box";
   EXPECT_EQ(r, 0);

@@ -1,8 +1,10 @@
 #include "platform/gui/ControlsInternal.h"
 #include "platform/mfc/Afx.h"
+#include "testsupport/LoopBound.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -160,6 +162,72 @@ TEST(CDialog, IdleModalLoopKicksTheDialog)
   ASSERT_TRUE(dlg.InitModalFromTemplate(ValueTemplate()));
   EXPECT_EQ(dlg.DoModal(), IDRETRY) << "EndDialog from the idle handler ends the loop";
   EXPECT_EQ(dlg.kicks, 1);
+}
+
+// A dialog that, once its loop runs, does what the test gives it (from a message it posts
+// itself in OnInitDialog).
+class CActingDlg : public CDialog {
+public:
+  std::function<void(CActingDlg&)> act;
+
+  BOOL OnInitDialog() override
+  {
+    CDialog::OnInitDialog();
+    PostMessage(WM_APP);
+    return TRUE;
+  }
+  LRESULT OnAct(WPARAM, LPARAM)
+  {
+    act(*this);
+    return 0;
+  }
+
+protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CActingDlg, CDialog)
+ON_MESSAGE(WM_APP, &CActingDlg::OnAct)
+END_MESSAGE_MAP()
+
+// A modal dialog whose window is destroyed inside its own loop (by a handler, or with its owner)
+// ends the loop: DoModal returns -1, or the code an EndDialog gave before, and an owner that is
+// left is enabled again.
+TEST(CDialog, ADialogDestroyedInItsLoopEndsTheLoop)
+{
+  struct Case {
+    const char* what;
+    std::function<void(CActingDlg&)> act;
+    INT_PTR result;
+  };
+  const Case cases[] = {
+      {"the handler destroys the dialog", [](CActingDlg& dlg) { dlg.DestroyWindow(); }, -1},
+      {"the handler ends the dialog, then destroys it",
+       [](CActingDlg& dlg) {
+         dlg.EndDialog(42);
+         dlg.DestroyWindow();
+       },
+       42},
+      {"the handler destroys the dialog's owner",
+       [](CActingDlg& dlg) { ::DestroyWindow(dlg.GetOwner()->m_hWnd); }, -1},
+  };
+  for (const Case& c : cases) {
+    CWnd owner;
+    ASSERT_TRUE(
+        owner.CreateEx(0, nullptr, L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    CActingDlg dlg;
+    dlg.act = c.act;
+    ASSERT_TRUE(dlg.InitModalFromTemplate(ValueTemplate(), &owner));
+    testsupport::LoopBound bound;
+    const INT_PTR r = dlg.DoModal();
+    EXPECT_TRUE(bound.EndedByItself()) << c.what << ": the loop went on without its dialog";
+    EXPECT_EQ(r, c.result) << c.what;
+    EXPECT_EQ(dlg.m_hWnd, nullptr) << c.what;
+    if (owner.m_hWnd) {
+      EXPECT_TRUE(owner.IsWindowEnabled()) << c.what;
+      owner.DestroyWindow();
+    }
+  }
 }
 
 class COwnerFrame : public CWnd {
