@@ -208,10 +208,16 @@ void VeskClientManagerBase::NotifyCallbacks(UINT message, unsigned int value)
   const auto it = m_callbacks.find(message);
   if (it == m_callbacks.end())
     return;
-  // A target may unregister itself while it is called: walk a copy.
+  // A target may unregister itself while it is called: walk a copy. One called earlier may also
+  // unregister (and free) a later one, so each is called only while it is still registered.
   const std::vector<CallbackTarget*> targets = it->second;
-  for (CallbackTarget* target : targets)
+  for (CallbackTarget* target : targets) {
+    const auto now = m_callbacks.find(message);
+    if (now == m_callbacks.end() ||
+        std::find(now->second.begin(), now->second.end(), target) == now->second.end())
+      continue;
     target->Invoke(value);
+  }
 }
 
 void VeskClientManagerBase::AddInterestedWindow(CWnd* window)

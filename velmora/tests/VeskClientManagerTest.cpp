@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,23 @@ class Counter : public CallbackTarget {
 public:
   std::vector<unsigned> values;
   void Invoke(unsigned value) override { values.push_back(value); }
+};
+
+// A target that notes its number in a shared list when called, then does what the test gives it.
+class Recorder : public CallbackTarget {
+public:
+  Recorder(int number, std::vector<int>& called) : m_number(number), m_called(called) {}
+  std::function<void()> then;
+  void Invoke(unsigned) override
+  {
+    m_called.push_back(m_number);
+    if (then)
+      then();
+  }
+
+private:
+  int m_number;
+  std::vector<int>& m_called;
 };
 
 class Manager : public ::testing::Test {
@@ -226,6 +245,29 @@ TEST_F(Manager, NotificationsReachInterestedWindowsAndCallbacks)
   frame->SendMessage(WM_VESK_GPS_CORRECTION, 1, 0);
   EXPECT_TRUE(listener.seen.empty());
   listener.DestroyWindow();
+}
+
+// A target that an earlier target's callback unregisters (a pane closing another as it hears the
+// notice), and may free with it, is not called in the same notice; the targets after it are.
+TEST_F(Manager, ACallbackTargetRemovedByAnEarlierOneIsNotCalled)
+{
+  for (const bool freed : {false, true}) {
+    std::vector<int> called;
+    Recorder first(1, called), last(3, called);
+    auto removed = std::make_unique<Recorder>(2, called);
+    first.then = [&] {
+      frame->UnregisterCallback(WM_VESK_GPS_CORRECTION, removed.get());
+      if (freed)
+        removed.reset();
+    };
+    frame->RegisterCallback(WM_VESK_GPS_CORRECTION, &first);
+    frame->RegisterCallback(WM_VESK_GPS_CORRECTION, removed.get());
+    frame->RegisterCallback(WM_VESK_GPS_CORRECTION, &last);
+    frame->NotifyCallbacks(WM_VESK_GPS_CORRECTION, 7);
+    EXPECT_EQ(called, (std::vector<int>{1, 3})) << (freed ? "removed and freed" : "removed");
+    frame->UnregisterCallback(WM_VESK_GPS_CORRECTION, &first);
+    frame->UnregisterCallback(WM_VESK_GPS_CORRECTION, &last);
+  }
 }
 
 TEST_F(Manager, ServerStatesAndTheSwitchingGuard)
