@@ -818,7 +818,7 @@ bool VeskClientManagerBase::ShowClientVncViewer(uint32_t clientId)
   const CString title = velmora::ResourceString(IDS_REMOTE_VIEW_TITLE) + record->Name;
   const bool opened = view->Open(title, clientId, Dotted(host), port, RemoteViewPassword());
   if (!view->m_hWnd) {
-    delete view; // never created: no window deletes it
+    delete view; // never created, or gone while its failure was shown: no window deletes it
     return false;
   }
   // A view whose connection failed has posted its own close and goes from the map with it.

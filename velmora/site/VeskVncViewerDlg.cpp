@@ -44,8 +44,13 @@ bool CVeskVncViewerDlg::Open(const CString& title, uint32_t clientId, const CStr
     CString text;
     text.Format(velmora::ResourceString(IDS_VNC_CONNECTION_FAILED), static_cast<LPCWSTR>(error));
     site_report::RemoteView(text);
+    // The box's loop may end the view (the user closes it, the main window goes): the object
+    // stays until the box returns and is then, without a window, the caller's to delete.
+    m_opening = true;
     AfxMessageBox(text);
-    PostMessage(WM_CLOSE);
+    m_opening = false;
+    if (m_hWnd)
+      PostMessage(WM_CLOSE);
     return false;
   }
   return true;

@@ -19,8 +19,8 @@ public:
 
   // Creates the view under the application's main window, titles and shows it and connects; on
   // a failure the message box says why and the view goes (a connection failure posts its close).
-  // False with no window (the view could not be made): the object is the caller's to delete;
-  // with a window, the view deletes itself when it goes.
+  // False with no window (the view could not be made, or went while its failure was shown): the
+  // object is the caller's to delete; with a window, the view deletes itself when it goes.
   bool Open(const CString& title, uint32_t clientId, const CString& host, int port, const CString& password);
   void SetRemoved(Removed removed) { m_removed = std::move(removed); }
   uint32_t ClientId() const { return m_clientId; }
@@ -46,7 +46,8 @@ private:
   CSmartCodeVNCViewer m_viewer;
   uint32_t m_clientId = 0;
   CString m_title;
-  // Set while Open makes the window, whose destruction then leaves the object alive.
+  // Set while Open makes the window or shows its failure, whose destruction then leaves the
+  // object alive.
   bool m_opening = false;
   Removed m_removed;
 };

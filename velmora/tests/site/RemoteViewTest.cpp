@@ -52,6 +52,20 @@ protected:
     machine.reset();
     OfficeSite::TearDown();
   }
+  // The proxy the site knows for the machine's VNC port now points at `peer` (announced by the
+  // server and taken by the site client).
+  void PointProxyAt(testsupport::VncPeer& peer)
+  {
+    const uint32_t address = frame->FindClient(machineId)->Address;
+    server.SetIpProxy(0, address, 5900, 0x7F000001, peer.Port());
+    server.SendTo(Peer(), 46,
+                  vesk_test::Payload().U8(0).U32(address).U16(5900).U32(0x7F000001).U16(peer.Port()).bytes);
+    ASSERT_TRUE(ServeUntil([&] {
+      uint32_t proxy = 0;
+      uint16_t port = 0;
+      return site->GetIpProxy(0, address, 5900, proxy, port) == 0 && port == peer.Port();
+    }));
+  }
   CString Text(HWND window)
   {
     wchar_t text[128] = {};
@@ -121,21 +135,39 @@ TEST_F(RemoteView, ALinkLostWhileTheViewIsOpenIsShownInItsTitleAndTheViewStays)
 TEST_F(RemoteView, ARefusedPasswordShowsTheFailureAndTheViewGoes)
 {
   testsupport::VncPeer other(320, 200, "not-the-setting");
-  const uint32_t address = frame->FindClient(machineId)->Address;
-  // The proxy now points at a server with another password.
-  server.SetIpProxy(0, address, 5900, 0x7F000001, other.Port());
-  server.SendTo(Peer(), 46,
-                vesk_test::Payload().U8(0).U32(address).U16(5900).U32(0x7F000001).U16(other.Port()).bytes);
-  ASSERT_TRUE(ServeUntil([&] {
-    uint32_t proxy = 0;
-    uint16_t port = 0;
-    return site->GetIpProxy(0, address, 5900, proxy, port) == 0 && port == other.Port();
-  }));
+  ASSERT_NO_FATAL_FAILURE(PointProxyAt(other));
   EXPECT_FALSE(frame->ShowClientVncViewer(machineId));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind(L"VNC connection failed: ", 0), 0u);
   EXPECT_GT(messages[0].size(), std::wstring(L"VNC connection failed: ").size()) << "with the library's reason";
   ASSERT_TRUE(ServeUntil([&] { return !frame->HasVncViewer(machineId); }));
+}
+
+// The user closes the view while the box telling of its failed connection is up (the box's loop
+// handles the close): the view goes, and the manager neither touches it after the box nor keeps
+// it among the open views.
+TEST_F(RemoteView, AViewClosedWhileItsFailureIsShownIsNotKept)
+{
+  testsupport::VncPeer other(320, 200, "not-the-setting");
+  ASSERT_NO_FATAL_FAILURE(PointProxyAt(other));
+  bool closedUnderTheBox = false;
+  platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR text, LPCWSTR, UINT) {
+    messages.emplace_back(text ? text : L"");
+    const HWND view = ::FindWindowW(nullptr, L"Remote connection - Dozer 4");
+    if (view) {
+      ::PostMessageW(view, WM_CLOSE, 0, 0);
+      velmora::test::Pump();
+      closedUnderTheBox = !::IsWindow(view);
+    }
+    return IDOK;
+  });
+  EXPECT_FALSE(frame->ShowClientVncViewer(machineId));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(L"VNC connection failed: ", 0), 0u);
+  EXPECT_TRUE(closedUnderTheBox);
+  EXPECT_FALSE(frame->HasVncViewer(machineId)) << "the view that went is not kept";
+  velmora::test::Pump();
+  EXPECT_FALSE(frame->HasVncViewer(machineId));
 }
 
 TEST_F(RemoteView, AClientWithoutARecordGetsNoView)
