@@ -263,6 +263,42 @@ TEST_F(ProductionViewTest, TwoViewsOfTheDocumentShowTheResultsOnce)
   PumpMessages();
 }
 
+// The view showing a completed run's results is closed while its dialog is up (its frame goes in
+// the dialog's loop): once the dialog is gone nothing touches the closed view, and the view left
+// has let go of its copies of the run.
+TEST_F(ProductionViewTest, AViewClosedWhileItsResultsAreShownIsNotTouchedAfter)
+{
+  CDocTemplate* planTemplate = doc->GetDocTemplate();
+  ASSERT_NE(planTemplate, nullptr);
+  CFrameWnd* frame = planTemplate->CreateNewFrame(doc, nullptr);
+  ASSERT_NE(frame, nullptr);
+  planTemplate->InitialUpdateFrame(frame, doc, TRUE);
+  PumpMessages();
+  auto* second = dynamic_cast<CQJ3PlanView*>(frame->GetActiveView());
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(CQJ3PlanView::s_lastActivePlanView, second);
+  const HWND secondWindow = second->m_hWnd;
+  production->m_views.NotifyViews(dozerproduction::LumbrakdMessage(), 1);
+
+  bool closedUnderTheDialog = false;
+  {
+    testsupport::ModalScript script(50, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      const HWND dialog = ::GetActiveWindow();
+      frame->DestroyWindow();
+      closedUnderTheDialog = !::IsWindow(secondWindow);
+      if (::IsWindow(dialog))
+        ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    production->m_views.NotifyViews(dozerproduction::CompletedMessage(), 1);
+    script.Stop();
+    EXPECT_FALSE(script.GaveUp());
+  }
+  EXPECT_TRUE(closedUnderTheDialog);
+  EXPECT_EQ(view->ProductionGridCopy(), nullptr);
+  PumpMessages();
+}
+
 // Changed cells are taken from the view's list and painted in the production's colours of
 // their flags; the cells around them keep the grid's own colours; the list is emptied and the
 // view counts as caught up. A run's start puts the whole content back into the view.

@@ -241,8 +241,14 @@ LRESULT CQJ3PlanView::OnProductionCompleted(WPARAM wParam, LPARAM)
       CQuantityUnits* units = doc && doc->Units() ? doc->Units() : CQuantityUnits::Instance();
       CDozerProductionResultsDlg dialog(grids, dozers, units, this);
       dialog.m_resultsText = folder;
+      // The dialog's loop may close this view (its frame going), which frees it: after the dialog
+      // only the window handle is looked at.
+      const HWND window = m_hWnd;
       dialog.DoModal();
-      ::ShellExecuteW(m_hWnd, L"open", folder, nullptr, nullptr, SW_SHOWNORMAL);
+      const bool closed = !::IsWindow(window);
+      ::ShellExecuteW(closed ? nullptr : window, L"open", folder, nullptr, nullptr, SW_SHOWNORMAL);
+      if (closed)
+        return 0;
     }
   }
   // Every view then draws itself anew: the frame buffer still holds the run's grid, dozers and
