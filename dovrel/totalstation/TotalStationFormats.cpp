@@ -72,6 +72,16 @@ double FootScaled(double metres, char unit)
   return unit == 'f' ? metres * TS_FOOT : metres;
 }
 
+// The digits of v in `format`; a v below the full turn that rounds to the turn's digits is north
+// again and is written as 0 (no field of the instrument holds a full turn).
+std::string BelowTurn(const char* format, double v, double turn)
+{
+  std::string digits = Printf(format, v);
+  if (v < turn && digits == Printf(format, turn))
+    digits = Printf(format, 0.0);
+  return digits;
+}
+
 int Clamp(int v, int low, int high)
 {
   return v < low ? low : (v > high ? high : v);
@@ -119,10 +129,12 @@ std::string FormatAngle(double angle, int precision, bool withSign, int angleUni
     int d = static_cast<int>(x);
     double r = (x - d) * 3600.0 + 0.0000005;
     // A degree a hair short of whole (30 degrees made of radians) rounds to sixty minutes: that
-    // is the next degree.
+    // is the next degree, and the next after 359 is 0.
     if (r >= 3600.0) {
       ++d;
       r -= 3600.0;
+      if (d == 360 && x < 360.0)
+        d = 0;
     }
     const int m = static_cast<int>(r / 60.0);
     const double s = r - 60.0 * m;
@@ -135,13 +147,13 @@ std::string FormatAngle(double angle, int precision, bool withSign, int angleUni
   } else if (angleUnit == 1) {
     const double g = a / (kPi / 200.0);
     if (precision == 0)
-      digits = Printf("%07.0f", g * 10000.0);
+      digits = BelowTurn("%07.0f", g * 10000.0, 400.0 * 10000.0);
     else if (precision == 1)
-      digits = Printf("%08.0f", g * 100000.0);
+      digits = BelowTurn("%08.0f", g * 100000.0, 400.0 * 100000.0);
     else if (precision == 2)
-      digits = Printf("%09.0f", g * 1000000.0);
+      digits = BelowTurn("%09.0f", g * 1000000.0, 400.0 * 1000000.0);
   } else if (angleUnit == 2) {
-    digits = Printf("%08.0f", a / (kPi / 3200.0) * 10000.0);
+    digits = BelowTurn("%08.0f", a / (kPi / 3200.0) * 10000.0, 6400.0 * 10000.0);
   }
   if (!withSign)
     return digits;

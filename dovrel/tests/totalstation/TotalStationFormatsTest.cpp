@@ -112,6 +112,34 @@ TEST(TotalStationNumbers, FormatAngleOfAWholeDegreeCarriesIntoTheDegree)
     EXPECT_EQ(FormatAngle(c.degrees * kDeg, c.precision, c.sign, 0), c.text) << c.degrees;
 }
 
+// An angle a hair below a full turn rounds, at the instrument's last digit, to the turn itself:
+// that is north again and goes as 0, since no field holds 400 gon, 6400 mil or 360 degrees.
+TEST(TotalStationNumbers, FormatAngleJustBelowAFullTurnIsZero)
+{
+  struct Case {
+    double angle;
+    int precision;
+    bool sign;
+    int unit;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Gon(399.99996), 0, false, 1, "0000000"},
+      {Gon(399.99996), 0, true, 1, "+0000000"},
+      {Gon(399.999996), 1, false, 1, "00000000"},
+      {Gon(399.9999996), 2, false, 1, "000000000"},
+      {-Gon(399.99996), 0, true, 1, "-0000000"},
+      {2 * kPi - 1e-10, 0, false, 2, "00000000"},
+      {2 * kPi - 1e-15, 0, false, 0, "0000000"},
+      // Just short of the rounding, the angle keeps its digits.
+      {Gon(399.99994), 0, false, 1, "3999999"},
+      {Gon(399.999994), 1, false, 1, "39999999"},
+      {Dms(359, 59, 59.9), 0, false, 0, "3595959"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatAngle(c.angle, c.precision, c.sign, c.unit), c.text) << c.text;
+}
+
 TEST(TotalStationNumbers, FormatDist)
 {
   struct Case {
