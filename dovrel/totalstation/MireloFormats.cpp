@@ -115,10 +115,15 @@ std::string FormatAngle(double angle, int kind, int angleCode)
   const double a = Normalised(angle);
   static const char* const decimals[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f"};
   const char* format = decimals[std::clamp(kind, 0, 4)];
+  // An angle that rounds up to the full turn is north again: 0, as the turn is taken off above.
+  const auto belowTurn = [format](double v, double turn) {
+    const std::string text = Printf(format, v);
+    return text == Printf(format, turn) ? Printf(format, 0.0) : text;
+  };
   if (angleCode == 1)
-    return Printf(format, a / (kPi / 200.0));
+    return belowTurn(a / (kPi / 200.0), 400.0);
   if (angleCode == 2)
-    return Printf(format, a / (kPi / 3200.0));
+    return belowTurn(a / (kPi / 3200.0), 6400.0);
   const double degrees = a / (kPi / 180.0);
   int d = static_cast<int>(degrees);
   const double seconds = (degrees - d) * 3600.0 + 5e-7;
@@ -132,6 +137,8 @@ std::string FormatAngle(double angle, int kind, int angleCode)
     m -= 60;
     ++d;
   }
+  if (d == 360)
+    d = 0;
   if (kind == 0)
     return Printf("%03i%02i%02i", d, m, s);
   if (kind == 4)

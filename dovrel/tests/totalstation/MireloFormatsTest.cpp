@@ -86,6 +86,32 @@ TEST(MireloAngles, FormatTable)
         << c.degrees << " " << c.kind;
 }
 
+// An angle a hair below a full turn rounds, at the command's last digit, to the turn itself: that
+// is north again and goes as 0, as the angle brought into one turn does.
+TEST(MireloAngles, FormatJustBelowAFullTurnIsZero)
+{
+  struct Case {
+    double degrees;
+    int kind;
+    int code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {399.99996 * 0.9, 4, 1, "0.0000"}, // gon
+      {399.6 * 0.9, 0, 1, "0"},
+      {399.996 * 0.9, 2, 1, "0.00"},
+      {6399.996 * 0.05625, 2, 2, "0.00"}, // mil
+      {360.0 - 1e-13, 0, 0, "0000000"},
+      {360.0 - 1e-13, 4, 0, "0.0000"},
+      // Just short of the rounding, the angle keeps its digits.
+      {399.99994 * 0.9, 4, 1, "399.9999"},
+      {6399.994 * 0.05625, 2, 2, "6399.99"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(mirelo::FormatAngle(c.degrees * kMireloDeg, c.kind, c.code), c.text)
+        << c.degrees << " " << c.kind;
+}
+
 TEST(MireloAngles, ParseTable)
 {
   struct Case {
