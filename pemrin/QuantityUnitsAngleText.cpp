@@ -43,6 +43,16 @@ CString DegreeSign()
   return PemrinString(10036);
 }
 
+// v gons or degrees (a turn of `turn`) with `decimals` decimals; a v below the turn that rounds to
+// the turn is north again and is written as 0, as the degrees-minutes-seconds forms carry it.
+CString BelowTurn(double v, double turn, int decimals)
+{
+  const CString text = Format(L"%.*f", decimals, v);
+  if (v < turn && text == Format(L"%.*f", decimals, turn))
+    return Format(L"%.*f", decimals, 0.0);
+  return text;
+}
+
 // A bearing's quadrant: the letters and the angle from the north or south axis.
 struct Quadrant {
   wchar_t first;
@@ -103,9 +113,12 @@ wchar_t* CQuantityUnits::FormatBearing(double bearing, wchar_t* buffer, int leng
     return CopyOut(Format(L"%c%i%s%c", q.first, d.degrees, deg.GetString(), q.last), buffer, length);
   }
   case bearings_Gons:
-    return CopyOut(Format(L"%.*fG", precision, RadiansToBearing(bearing)), buffer, length);
+    return CopyOut(Format(L"%sG", BelowTurn(RadiansToBearing(bearing), 400, precision).GetString()), buffer,
+                   length);
   case bearings_Degrees:
-    return CopyOut(Format(L"%.*f%s", precision, RadiansToBearing(bearing), deg.GetString()), buffer, length);
+    return CopyOut(
+        Format(L"%s%s", BelowTurn(RadiansToBearing(bearing), 360, precision).GetString(), deg.GetString()),
+        buffer, length);
   default:
     return CopyOut(CString(), buffer, length);
   }
@@ -124,9 +137,10 @@ wchar_t* CQuantityUnits::FormatHAngle(double angle, wchar_t* buffer, int length)
                    buffer, length);
   }
   case angles_Gons:
-    return CopyOut(Format(L"%.4fG", RadiansToAngle(angle)), buffer, length);
+    return CopyOut(Format(L"%sG", BelowTurn(RadiansToAngle(angle), 400, 4).GetString()), buffer, length);
   case angles_Degrees:
-    return CopyOut(Format(L"%.4f%s", RadiansToAngle(angle), deg.GetString()), buffer, length);
+    return CopyOut(Format(L"%s%s", BelowTurn(RadiansToAngle(angle), 360, 4).GetString(), deg.GetString()),
+                   buffer, length);
   default:
     return CopyOut(CString(), buffer, length);
   }

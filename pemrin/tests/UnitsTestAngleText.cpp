@@ -76,6 +76,27 @@ TEST(UnitsAngleText, BearingsInGonsAndDecimalDegrees)
   EXPECT_EQ(Str(u.FormatBearing(1.0, b, -1, 2)), L"");
 }
 
+// A bearing or angle a hair below a full turn rounds, at the last decimal shown, to the turn
+// itself: it is shown as north, 0, as the degrees-minutes-seconds forms show it.
+TEST(UnitsAngleText, GonsAndDegreesJustBelowAFullTurnShowZero)
+{
+  TestUnits u;
+  wchar_t b[66];
+  const double gon = kPi / 200;
+  u.SetBearings(bearings_Gons);
+  EXPECT_EQ(Str(u.FormatBearing(399.99996 * gon, b, -1, 4)), L"0.0000G");
+  EXPECT_EQ(Str(u.FormatBearing(399.996 * gon, b, -1, 2)), L"0.00G");
+  EXPECT_EQ(Str(u.FormatBearing(399.99994 * gon, b, -1, 4)), L"399.9999G");
+  u.SetBearings(bearings_Degrees);
+  EXPECT_EQ(Str(u.FormatBearing(Dms(359, 59, 59.9), b, -1, 2)), L"0.00\u00b0");
+  EXPECT_EQ(Str(u.FormatBearing(Dms(359, 59, 0), b, -1, 2)), L"359.98\u00b0");
+  u.SetAngles(angles_Gons);
+  EXPECT_EQ(Str(u.FormatHAngle(399.99996 * gon, b, -1)), L"0.0000G");
+  EXPECT_EQ(Str(u.FormatHAngle(399.99994 * gon, b, -1)), L"399.9999G");
+  u.SetAngles(angles_Degrees);
+  EXPECT_EQ(Str(u.FormatHAngle(359.99996 * kPi / 180, b, -1)), L"0.0000\u00b0");
+}
+
 TEST(UnitsAngleText, HorizontalAngles)
 {
   TestUnits u;
