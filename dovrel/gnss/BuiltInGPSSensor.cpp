@@ -26,17 +26,15 @@ namespace {
 // The user cancelled the start (the shell's own answer).
 constexpr DWORD kCancelledByUser = 1223;
 
+// The file a program path names, as the platform's file layer finds it (drive letters, either
+// separator, names in another case), so that the settings' spelling of the program's path and the
+// running program's own path compare as the one file they are.
 std::filesystem::path Normalised(const CString& path)
 {
-  std::wstring text(path.GetString());
-  for (wchar_t& c : text)
-    if (c == L'\\')
-      c = L'/';
-  // Through UTF-8: the wide forms of std::filesystem::path take no letter beyond ASCII and throw.
-  const std::filesystem::path given(platform::PathToUtf8(text));
+  const std::filesystem::path mapped(platform::MapPath(path.GetString()));
   std::error_code error;
-  std::filesystem::path result = std::filesystem::weakly_canonical(given, error);
-  return error ? given : result;
+  std::filesystem::path result = std::filesystem::weakly_canonical(mapped, error);
+  return error ? mapped : result;
 }
 
 } // namespace

@@ -74,12 +74,13 @@ bool Alive(pid_t pid)
 }
 
 // A program folder holding a copy of the stand-in geo-service program under the service's file
-// name, with its settings; a folder of the name given (UTF-8) inside the temporary one, when given.
+// name (or that name as a user's folder may spell it), with its settings; a folder of the name
+// given (UTF-8) inside the temporary one, when given.
 class ServiceFolder {
 public:
   explicit ServiceFolder(std::uint16_t port, bool withProgram = true, int recordsPerDatagram = 1,
-                         const char* name = nullptr)
-      : m_path(name ? m_folder.Path() / name : m_folder.Path())
+                         const char* name = nullptr, std::string programName = "HalvexGeoService.exe")
+      : m_programName(std::move(programName)), m_path(name ? m_folder.Path() / name : m_folder.Path())
   {
     std::filesystem::create_directories(m_path);
     if (withProgram) {
@@ -90,7 +91,8 @@ public:
     ini << "port=" << port << "\nlatitude=45.0\nlongitude=9.0\nheight=100.0\nperiod_ms=10\n"
         << "records_per_datagram=" << recordsPerDatagram << "\n";
   }
-  std::filesystem::path Program() const { return m_path / "HalvexGeoService.exe"; }
+  std::filesystem::path Program() const { return m_path / m_programName; }
+  const std::filesystem::path& Folder() const { return m_path; }
   CString FolderText() const { return CString(platform::PathFromUtf8(m_path.string() + "/").c_str()); }
   // The processes started from this folder, in order.
   std::vector<pid_t> Started() const
@@ -105,6 +107,7 @@ public:
   }
 
 private:
+  std::string m_programName;
   TempFolder m_folder;
   std::filesystem::path m_path;
 };
@@ -273,6 +276,56 @@ TEST_F(BuiltInSensor, AServiceThatRunsAlreadyIsNotStartedAgainAndIsEndedOnClose)
   sensor.CloseComms();
   // Its program file is the sensor's: it is the sensor's service, and it ends.
   EXPECT_NE(running.Wait(10s), -1);
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(BuiltInSensor, AServiceRunningFromItsFileAsTheFolderSpellsItIsNotStartedAgain)
+{
+  // The program file as a user's folder holds it, and the program folder as the settings name
+  // it: the platform's file layer finds the one file from either spelling.
+  struct Case {
+    const char* name;
+    const char* programFile;
+    bool driveFolder; // the folder as "V:\\", the drive standing for it
+  };
+  const Case cases[] = {
+      {"the program file in another case", "halvexgeoservice.exe", false},
+      {"the folder as a drive path", "HalvexGeoService.exe", true},
+      {"both", "HALVEXGEOSERVICE.EXE", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint16_t port = testsupport::FreeUdpPort();
+    ServiceFolder service(port, true, 1, nullptr, c.programFile);
+    testsupport::ChildProcess running({service.Program().string()});
+    ASSERT_TRUE(running.Started());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return service.Started().size() == 1; }, kPatience));
+
+    const char* saved = std::getenv("VELMORA_DRIVE_V");
+    const std::string savedValue = saved ? saved : "";
+    if (c.driveFolder)
+      ::setenv("VELMORA_DRIVE_V", service.Folder().c_str(), 1);
+    {
+      TestBuiltIn sensor(*m_file, m_change,
+                         Settings(port, c.driveFolder ? CString(L"V:\\") : service.FolderText()));
+      Open(sensor);
+      ASSERT_TRUE(testsupport::WaitFor([&] { return sensor.PosFix() == 2; }, kPatience));
+      // The one running is the sensor's service: no second copy beside it, and it ends on close.
+      const bool startedOnce = service.Started().size() == 1;
+      EXPECT_TRUE(startedOnce) << service.Started().size() << " copies started";
+      sensor.CloseComms();
+      if (startedOnce) {
+        EXPECT_NE(running.Wait(10s), -1);
+      }
+    }
+    if (saved)
+      ::setenv("VELMORA_DRIVE_V", savedValue.c_str(), 1);
+    else
+      ::unsetenv("VELMORA_DRIVE_V");
+    for (pid_t pid : service.Started())
+      if (pid != running.Pid() && Alive(pid))
+        ::kill(pid, SIGTERM);
+  }
   EXPECT_TRUE(Shown().empty());
 }
 
