@@ -453,11 +453,9 @@ void CInserterPointsDlg::ImportFile(const CString& path)
     Refuse(this, CInserterDlg::IDS_FAILED_TO_PARSE);
     return;
   }
+  // The data folder's file is written on OK: a Cancel leaves the list the machine reads from it.
   m_points = std::move(read);
-  if (!CDualPaver::WriteInserterPointsToInternalFile(m_points)) {
-    Refuse(this, CInserterDlg::IDS_FAILED_TO_SAVE);
-    return;
-  }
+  m_imported = true;
   FillList();
   m_import = true;
   ShowMode();
@@ -541,6 +539,13 @@ void CInserterDlg::OnBnClickedOk()
   points.StoreControls();
   if (!inserter::MeasurementsValid(points.m_start, points.m_end, points.m_interval)) {
     Refuse(this, IDS_INVALID_MEASUREMENT);
+    return;
+  }
+  // Points imported here become the data folder's list only now, and a list that cannot be
+  // saved keeps the dialog open with nothing changed.
+  if (points.m_import && points.m_imported &&
+      !CDualPaver::WriteInserterPointsToInternalFile(points.m_points)) {
+    Refuse(this, IDS_FAILED_TO_SAVE);
     return;
   }
   m_offsets = m_poiPage->m_offsets;

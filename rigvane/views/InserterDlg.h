@@ -2,8 +2,8 @@
 // kind of bar, how far ahead of (positive) or behind (negative) the paving implement the bar goes,
 // on a slider and an edit beside a plan sketch of the machine; its "Points" page sets where along
 // an alignment bars go: from a start station, an end station and an interval, or from a list of
-// stations imported from a text file of a flash drive (then kept as the data folder's inserter
-// points file).
+// stations imported from a text file of a flash drive (kept as the data folder's inserter points
+// file once OK is pressed).
 //
 // The dialog only edits values: the creator sets the public members, opens it and reads them
 // back after OK; they change only on OK.
@@ -167,6 +167,8 @@ public:
   bool m_import = false;
   int m_selection = -1;
   std::vector<InserterPoint> m_points;
+  // The points were read from a file in this dialog: OK saves them as the data folder's list.
+  bool m_imported = false;
 
   // Stores the edits, the kind and the alignment's text into the members.
   void StoreControls();

@@ -1,7 +1,7 @@
 // The bar inserter dialog and the flash drive text file list it imports from, on the headless
 // screen: the slider's offsets, the rule for start, end and interval on OK, importing a file of
-// stations (too few, unreadable, enough), the plan sketch's tracks, and the file list's drive,
-// names, selection and order.
+// stations (too few, unreadable, enough; saved as the machine's list on OK only), the plan
+// sketch's tracks, and the file list's drive, names, selection and order.
 #include "rigvane/dialogs/CSVListDlg.h"
 #include "rigvane/views/InserterDlg.h"
 
@@ -297,6 +297,72 @@ TEST_F(InserterDlgTest, ImportedStationsAreListedSavedAndGivenBackInImportMode)
   EXPECT_TRUE(dlg.m_import);
   EXPECT_EQ(dlg.m_points.size(), 4u);
   EXPECT_EQ(FileText(root / "Inserts.txt"), "0.000,f1\r\n2.500,f1\r\n5.000,f2\r\n7.500,f3\r\n");
+}
+
+// A machine that already works from a saved list reads the data folder's file again at its next
+// alignment: stations imported in the dialog replace that list on OK only, and a list OK cannot
+// save keeps the dialog open with the earlier list still there.
+TEST_F(InserterDlgTest, ImportedStationsReplaceTheSavedListOnlyOnOk)
+{
+  const CString path = UsbFile("stations.csv", "0,f1\r\n2.5,f1\r\n5,f2\r\n7.5,f3\r\n");
+  const std::string earlier = "1.000,f2\r\n4.500,f2\r\n9.000,f2\r\n12.000,f2\r\n15.000,f2\r\n";
+  const std::string imported = "0.000,f1\r\n2.500,f1\r\n5.000,f2\r\n7.500,f3\r\n";
+  const struct {
+    const char* name;
+    UINT button;
+    bool folderGone; // the data folder is gone when the button is pressed
+    INT_PTR result;
+    const std::string& saved;
+    std::size_t points; // given back
+  } cases[] = {
+      {"OK", CInserterDlg::kOk, false, IDOK, imported, 4},
+      {"Cancel", CInserterDlg::kCancel, false, IDCANCEL, earlier, 5},
+      {"OK unsaved", CInserterDlg::kOk, true, IDCANCEL, earlier, 5},
+  };
+  const std::wstring gone = (root / "gone").wstring();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    std::ofstream(root / "Inserts.txt", std::ios::binary) << earlier;
+    CInserterDlg dlg(4.0);
+    dlg.m_import = true;
+    dlg.SetPoints({{1.0, 2}, {4.5, 2}, {9.0, 2}, {12.0, 2}, {15.0, 2}});
+    dlg.m_chooseImportFile = [&](CWnd*, CString& chosen) {
+      chosen = path;
+      return true;
+    };
+    bool stayed = false;
+    script.Run({[&] {
+                  dlg.Tabs().SetActiveTab(1);
+                  dlgtest::Pump();
+                  CInserterPointsDlg& page = *dlg.PointsPage();
+                  ::SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CInserterPointsDlg::kImport, BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(Item(page, CInserterPointsDlg::kImport)));
+                  if (c.folderGone)
+                    _setHalvexOrvanPath(gone.c_str());
+                  Press(dlg.m_hWnd, c.button);
+                },
+                [&] {
+                  stayed = ::IsWindow(dlg.m_hWnd) && ::IsWindowVisible(dlg.m_hWnd);
+                  _setHalvexOrvanPath(root.wstring().c_str());
+                  if (stayed)
+                    Press(dlg.m_hWnd, CInserterDlg::kCancel);
+                }});
+    const INT_PTR result = dlg.DoModal();
+    _setHalvexOrvanPath(root.wstring().c_str());
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(FileText(root / "Inserts.txt"), c.saved);
+    EXPECT_TRUE(dlg.m_import);
+    EXPECT_EQ(dlg.m_points.size(), c.points);
+    EXPECT_EQ(stayed, c.folderGone) << "only a list that cannot be saved keeps the dialog open";
+    if (c.folderGone) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, L"Failed to save");
+      EXPECT_EQ(boxes[0].type & 0xF0, static_cast<UINT>(MB_ICONSTOP));
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
 }
 
 TEST_F(InserterDlgTest, TheAlignmentIsChosenByNameOrIsTheDesignsCurrentOne)
