@@ -74,14 +74,32 @@ CGeoSurfaceIterator& CGeoSurfaceIterator::operator=(const CGeoSurfaceIterator& o
 {
   if (this == &other)
     return *this;
+  // The source's settings are read under its own lock, which another thread's setter holds, and
+  // bound here under this one's afterwards: the two locks are never held together, so two
+  // iterators assigned to each other at once never wait on each other.
+  CString key;
+  CGeoSurface* surface = nullptr;
+  std::uint32_t interval = kNeverReassess;
+  double tolerance = kDefaultTolerance;
+  bool extrapolate = false, isolatedOnly = false;
+  {
+    Guard theirs(other.m_iteratorLock);
+    key = other.m_regKey;
+    surface = other.m_surface;
+    interval = other.m_reassessmentInterval;
+    tolerance = other.m_tolerance;
+    extrapolate = other.m_extrapolate;
+    isolatedOnly = other.m_isolatedOnly;
+  }
+  const double offset = other.AdditionalOffset();
   Guard lock(m_iteratorLock);
-  m_regKey = other.m_regKey;
-  Set(other.m_surface);
-  SetAdditionalOffset(other.AdditionalOffset());
-  SetReassessmentInterval(other.m_reassessmentInterval);
-  SetCalculationTolerance(other.m_tolerance);
-  EnableExtrapolationBeyondSurfaceExtents(other.m_extrapolate);
-  EnableIsolatedSurfaceRegionOnly(other.m_isolatedOnly);
+  m_regKey = key;
+  Set(surface);
+  SetAdditionalOffset(offset);
+  SetReassessmentInterval(interval);
+  SetCalculationTolerance(tolerance);
+  EnableExtrapolationBeyondSurfaceExtents(extrapolate);
+  EnableIsolatedSurfaceRegionOnly(isolatedOnly);
   return *this;
 }
 
@@ -212,8 +230,8 @@ void CGeoSurfaceIterator::SetReassessmentInterval(std::uint32_t interval)
 
 void CGeoSurfaceIterator::EnableExtrapolationBeyondSurfaceExtents(bool enable)
 {
+  Guard lock(m_iteratorLock); // an assignment from this iterator reads it under the lock
   m_extrapolate = enable;
-  Guard lock(m_iteratorLock);
   if (m_kind == geosurf_TIN) {
     static_cast<CGeoTINIterator*>(m_child)->ExtendGradeBeyondTriangulatedRegion(enable);
   } else if (m_kind == geosurf_Road) {
@@ -225,8 +243,8 @@ void CGeoSurfaceIterator::EnableExtrapolationBeyondSurfaceExtents(bool enable)
 
 void CGeoSurfaceIterator::EnableIsolatedSurfaceRegionOnly(bool enable)
 {
+  Guard lock(m_iteratorLock); // an assignment from this iterator reads it under the lock
   m_isolatedOnly = enable;
-  Guard lock(m_iteratorLock);
   if (m_kind == geosurf_TIN)
     static_cast<CGeoTINIterator*>(m_child)->EnableIsolatedSurfaceRegionOnly(enable);
   else if (m_kind == geosurf_Road)

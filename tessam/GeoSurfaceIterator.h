@@ -5,8 +5,9 @@
 // registry key ("Last surface offset").
 //
 // Locks: the offset lock guards the stored offset only, so reading the offset never waits for an
-// evaluation; the iterator lock guards the child evaluator and is held by Set, Reset, assignment
-// and every evaluation, and by every setter while it passes its value into the child. Both are
+// evaluation; the iterator lock guards the child evaluator and the settings and is held by Set,
+// Reset, assignment (the source's while its settings are read, then this one's) and every
+// evaluation, and by every setter while it stores its value and passes it into the child. Both are
 // re-entrant for the thread that holds them; callers may hold the iterator lock across calls
 // with Lock and Unlock.
 #pragma once
@@ -99,5 +100,5 @@ private:
   CGeoSurface* m_surface = nullptr;
   geosurf_SurfaceType m_kind = geosurf_None;
   CString m_regKey;
-  std::recursive_mutex m_iteratorLock;
+  mutable std::recursive_mutex m_iteratorLock; // also taken to read a source of an assignment
 };

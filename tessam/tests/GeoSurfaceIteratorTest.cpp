@@ -215,9 +215,9 @@ TEST(CGeoSurfaceIterator, ReadingTheOffsetNeverWaitsForAnEvaluation)
   EXPECT_DOUBLE_EQ(seen, 1.5);
 }
 
-// A setting changed on one thread while another thread evaluates with the same iterator, each
-// started at once and running many times over (the thread checker's run is the proof that they
-// do not meet); the evaluations answer as they do alone.
+// A setting changed on one thread while another thread evaluates with the same iterator or copies
+// it, each started at once and running many times over (the thread checker's run is the proof
+// that they do not meet); the evaluations answer as they do alone.
 TEST(CGeoSurfaceIterator, SettingsChangedWhileAnotherThreadEvaluates)
 {
   auto* tin = new CGeoTIN;
@@ -251,6 +251,18 @@ TEST(CGeoSurfaceIterator, SettingsChangedWhileAnotherThreadEvaluates)
          it.Set(road);
          CGeoPoint p(1050.0, 2000.0, 0);
          return std::fabs(it.Elevation(p) - roadtest::StraightDesign(50.0, 0.0, kRise)) < 1e-6;
+       }},
+      {"settings against copying the iterator", road,
+       [](CGeoSurfaceIterator& it, int i) {
+         it.SetReassessmentInterval(i % 2 ? 250u : 500u);
+         it.SetCalculationTolerance(i % 2 ? 0.001 : 0.0005);
+         it.EnableExtrapolationBeyondSurfaceExtents(i % 2 == 0);
+       },
+       [road](CGeoSurfaceIterator& it) {
+         CGeoSurfaceIterator copy(it);
+         CGeoPoint p(1050.0, 2000.0, 0);
+         return copy.Surface() == road &&
+                std::fabs(copy.Elevation(p) - roadtest::StraightDesign(50.0, 0.0, kRise)) < 1e-6;
        }},
   };
   constexpr int kRounds = 500;
