@@ -170,7 +170,9 @@ public:
       cache.DeleteKeptSurface(store, id);
     if (m_limit != 0)
       Guarded([&] { return store.EvictLRU(std::int64_t(m_limit)); });
-    if (!Guarded([&] { return store.Commit(); }))
+    if (Guarded([&] { return store.Commit(); }))
+      cache.m_madeSinceCommit.clear();
+    else
       cache.RestoreLostSurfaces(store);
     m_signal.Set();
   }
@@ -187,6 +189,7 @@ public:
   {
     if (cache.m_keptByStore.count(m_info.surface_id))
       cache.DeleteKeptSurface(store, m_info.surface_id);
+    cache.m_madeSinceCommit.insert(m_info.surface_id);
     Guarded([&] { return store.CreateSurface(m_info); });
   }
 
@@ -327,6 +330,7 @@ bool SurfaceCacheL1::DetachL2()
     m_tiles.clear();
   }
   m_keptByStore.clear();
+  m_madeSinceCommit.clear();
   m_l2 = nullptr;
   m_tileBytes = 0;
   for (auto& counter : m_stats)
@@ -340,13 +344,15 @@ void SurfaceCacheL1::RestoreLostSurfaces(SurfaceCacheL2& store)
   if (!Guarded([&] { return store.GetSurfaces(stored); }))
     return;
   std::shared_lock surfaces(m_surfaceListLock);
-  // A surface the store lists that this cache has since deleted, or whose id it gave to another,
-  // came back with the undone commit, cells and all: it goes again.
+  // A surface the store lists that this cache has since deleted, or whose id it gave to another
+  // (one made again under the same name too), came back with the undone commit, cells and all: it
+  // goes again.
   std::vector<std::int32_t> returned;
   std::set<std::int32_t> ids;
   for (const SurfaceInfo* info : stored) {
     const Surface* own = SurfaceAt(info->surface_id);
-    if (own && own->info.name == info->name && own->info.level == info->level)
+    if (own && own->info.name == info->name && own->info.level == info->level &&
+        !m_madeSinceCommit.count(info->surface_id))
       ids.insert(info->surface_id);
     else
       returned.push_back(info->surface_id);
@@ -358,6 +364,7 @@ void SurfaceCacheL1::RestoreLostSurfaces(SurfaceCacheL2& store)
   for (const Surface* surface : m_surfaces)
     if (surface && !ids.count(surface->info.surface_id)) {
       L1_LOG(WARNING, "the store lost surface %d, it is created again", surface->info.surface_id);
+      m_madeSinceCommit.insert(surface->info.surface_id);
       Guarded([&] { return store.CreateSurface(surface->info); });
     }
 }

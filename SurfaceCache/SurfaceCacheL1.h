@@ -172,6 +172,9 @@ private:
   std::vector<Surface*> m_surfaces;
   // Surfaces this cache deleted and the store kept; used by the worker alone.
   std::set<std::int32_t> m_keptByStore;
+  // Surfaces made since the last commit the store took; used by the worker alone. A surface the
+  // store lists under one of these ids after it undid a commit is an older one, whatever its name.
+  std::set<std::int32_t> m_madeSinceCommit;
 
   std::mutex m_jobLock;
   std::condition_variable m_jobWake;

@@ -640,3 +640,39 @@ TEST_F(L1Cache, ASurfaceWhoseDeleteTheStoreRefusedIsDeletedAgain)
     reopened.l1.Unlock(lock);
   }
 }
+
+// A layer deleted and made again under its name before a commit the disk refused is a new surface
+// under the old one's id: the undone commit brings the old surface back in the store, and the new
+// one must not take its cells, neither while the cache runs nor after a reopen.
+TEST_F(L1Cache, ASurfaceMadeAgainUnderItsNameBeforeACommitTheDiskRefusedStartsBlank)
+{
+  const std::uint32_t old = 5;
+  {
+    Cache cache(folder, notify);
+    const std::int32_t first = cache.Surface("remade");
+    auto* lock = cache.l1.LockRegion(first, 3, 1, 1, 1, 1);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->WriteRect(1, 1, 1, 1, 1, 1, 1, 1, reinterpret_cast<const unsigned char*>(&old)));
+    cache.l1.Unlock(lock);
+    cache.l1.Commit(0);
+    ASSERT_TRUE(cache.l1.DeleteSurface(first));
+    ASSERT_EQ(cache.Surface("remade"), first);
+    {
+      // The write-ahead log may not grow: the commit's pages do not reach it.
+      testsupport::FileSizeLimit full(std::filesystem::file_size(folder.Base() + ".db-wal"));
+      cache.l1.Commit(0);
+    }
+    lock = cache.l1.LockRegion(first, 2, 1, 1, 1, 1);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(Cell(*lock, 1, 1), kDefault) << "the surface made again reads the deleted one's cells";
+    cache.l1.Unlock(lock);
+    cache.l1.Commit(0);
+  }
+  Cache reopened(folder, notify, 250, 240, 185, 4, false);
+  const std::int32_t surface = reopened.l1.FindSurface("remade", 0);
+  ASSERT_NE(surface, -1) << "the surface made again is kept";
+  auto* lock = reopened.l1.LockRegion(surface, 2, 1, 1, 1, 1);
+  ASSERT_NE(lock, nullptr);
+  EXPECT_EQ(Cell(*lock, 1, 1), kDefault) << "the stored surface holds the deleted one's cells";
+  reopened.l1.Unlock(lock);
+}
