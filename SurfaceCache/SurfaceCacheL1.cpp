@@ -59,10 +59,13 @@ public:
   }
   void Execute(SurfaceCacheL1& cache, SurfaceCacheL2& store) override
   {
-    Guarded([&] {
-      return store.ReadTile(m_tile.key.surfaceId, m_tile.key.x, m_tile.key.y, m_tile.buffer->data.get(),
-                            m_tile.buffer->size);
-    });
+    if (cache.m_heldCreates.count(m_tile.key.surfaceId))
+      cache.FillHeldTile(m_tile.key.surfaceId, m_tile.buffer->data.get(), m_tile.buffer->size);
+    else
+      Guarded([&] {
+        return store.ReadTile(m_tile.key.surfaceId, m_tile.key.x, m_tile.key.y, m_tile.buffer->data.get(),
+                              m_tile.buffer->size);
+      });
     std::lock_guard lock(cache.m_tileLock);
     m_tile.state = Tile::kLoaded;
     // The job lets go of the tile before it wakes the waiters: a lock released at once then
@@ -95,7 +98,7 @@ public:
   }
   void Execute(SurfaceCacheL1& cache, SurfaceCacheL2& store) override
   {
-    bool written = Guarded([&] {
+    bool written = !cache.m_heldCreates.count(m_tile.key.surfaceId) && Guarded([&] {
       return store.WriteTile(m_tile.key.surfaceId, m_tile.key.x, m_tile.key.y, m_buffer.data.get(),
                              m_buffer.size);
     });
@@ -125,7 +128,7 @@ public:
       buffer = m_tile.buffer;
       buffer->AddRef();
     }
-    bool written = Guarded([&] {
+    bool written = !cache.m_heldCreates.count(m_tile.key.surfaceId) && Guarded([&] {
       return store.WriteTile(m_tile.key.surfaceId, m_tile.key.x, m_tile.key.y, buffer->data.get(),
                              buffer->size);
     });
@@ -190,7 +193,11 @@ public:
     if (cache.m_keptByStore.count(m_info.surface_id))
       cache.DeleteKeptSurface(store, m_info.surface_id);
     cache.m_madeSinceCommit.insert(m_info.surface_id);
-    Guarded([&] { return store.CreateSurface(m_info); });
+    // Refused again, the kept surface still has the id: the new one waits for its delete.
+    if (cache.m_keptByStore.count(m_info.surface_id))
+      cache.m_heldCreates.insert(m_info.surface_id);
+    else
+      Guarded([&] { return store.CreateSurface(m_info); });
   }
 
 private:
@@ -203,6 +210,8 @@ public:
   void Execute(SurfaceCacheL1& cache, SurfaceCacheL2& store) override
   {
     m_signal.Set();
+    // A held surface never reached the store: the store's surface under the id is the kept one.
+    cache.m_heldCreates.erase(m_surfaceId);
     // The cache drops the surface whatever the store does; one the store refused to delete is
     // deleted again before its id is given to another and at the next commit.
     if (!Guarded([&] { return store.DeleteSurface(m_surfaceId); }))
@@ -331,6 +340,7 @@ bool SurfaceCacheL1::DetachL2()
   }
   m_keptByStore.clear();
   m_madeSinceCommit.clear();
+  m_heldCreates.clear();
   m_l2 = nullptr;
   m_tileBytes = 0;
   for (auto& counter : m_stats)
@@ -359,13 +369,15 @@ void SurfaceCacheL1::RestoreLostSurfaces(SurfaceCacheL2& store)
   }
   for (std::int32_t id : returned) {
     L1_LOG(WARNING, "the store kept deleted surface %d, it is deleted again", id);
-    Guarded([&] { return store.DeleteSurface(id); });
+    if (Guarded([&] { return store.DeleteSurface(id); }))
+      m_keptByStore.erase(id);
   }
   for (const Surface* surface : m_surfaces)
     if (surface && !ids.count(surface->info.surface_id)) {
       L1_LOG(WARNING, "the store lost surface %d, it is created again", surface->info.surface_id);
       m_madeSinceCommit.insert(surface->info.surface_id);
-      Guarded([&] { return store.CreateSurface(surface->info); });
+      if (Guarded([&] { return store.CreateSurface(surface->info); }))
+        m_heldCreates.erase(surface->info.surface_id);
     }
 }
 
@@ -382,6 +394,22 @@ void SurfaceCacheL1::DeleteKeptSurface(SurfaceCacheL2& store, std::int32_t surfa
       return;
   }
   m_keptByStore.erase(surfaceId);
+  if (m_heldCreates.erase(surfaceId) == 0)
+    return;
+  std::shared_lock surfaces(m_surfaceListLock);
+  if (const Surface* held = SurfaceAt(surfaceId))
+    Guarded([&] { return store.CreateSurface(held->info); });
+}
+
+void SurfaceCacheL1::FillHeldTile(std::int32_t surfaceId, unsigned char* data, std::int32_t size)
+{
+  std::shared_lock surfaces(m_surfaceListLock);
+  const Surface* held = SurfaceAt(surfaceId);
+  if (!held || held->info.defaultElem.empty())
+    return;
+  const std::vector<unsigned char>& cell = held->info.defaultElem;
+  for (std::size_t at = 0; at + cell.size() <= std::size_t(std::max(size, 0)); at += cell.size())
+    std::memcpy(data + at, cell.data(), cell.size());
 }
 
 void SurfaceCacheL1::QueueJob(L2Job* job)

@@ -140,6 +140,8 @@ private:
   // Deletes from the store a surface it refused to delete before; the id is settled once the
   // store no longer lists it.
   void DeleteKeptSurface(SurfaceCacheL2& store, std::int32_t surfaceId);
+  // Fills a tile of a held surface with its default cell.
+  void FillHeldTile(std::int32_t surfaceId, unsigned char* data, std::int32_t size);
   Signal* AcquireSignal();
   void ReleaseSignal(Signal*& signal);
   void FlushLocked();
@@ -175,6 +177,10 @@ private:
   // Surfaces made since the last commit the store took; used by the worker alone. A surface the
   // store lists under one of these ids after it undid a commit is an older one, whatever its name.
   std::set<std::int32_t> m_madeSinceCommit;
+  // Surfaces made under the id of one the store still keeps; used by the worker alone. The store
+  // makes them once the kept one is gone; until then their tiles read blank and are not written
+  // to the kept surface.
+  std::set<std::int32_t> m_heldCreates;
 
   std::mutex m_jobLock;
   std::condition_variable m_jobWake;

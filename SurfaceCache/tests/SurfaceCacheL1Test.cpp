@@ -676,3 +676,47 @@ TEST_F(L1Cache, ASurfaceMadeAgainUnderItsNameBeforeACommitTheDiskRefusedStartsBl
   EXPECT_EQ(Cell(*lock, 1, 1), kDefault) << "the stored surface holds the deleted one's cells";
   reopened.l1.Unlock(lock);
 }
+
+// The store may refuse the delete of a surface again when the cache retries it before giving its
+// id to a new surface. The new surface reads blank meanwhile, is made in the store once the old one
+// is gone, and keeps what was written to it.
+TEST_F(L1Cache, ASurfaceGivenTheIdOfOneWhoseDeleteWasRefusedTwiceIsStored)
+{
+  for (const char* idGivenTo : {"deleted", "new"}) {
+    SCOPED_TRACE(std::string("id given to ") + idGivenTo);
+    std::filesystem::remove_all(folder.path);
+    std::filesystem::create_directories(folder.path);
+    const std::uint32_t old = 5, written = 9;
+    {
+      Cache cache(folder, notify);
+      const std::int32_t deleted = cache.Surface("deleted");
+      auto* lock = cache.l1.LockRegion(deleted, 3, 1, 1, 1, 1);
+      ASSERT_NE(lock, nullptr);
+      EXPECT_TRUE(lock->WriteRect(1, 1, 1, 1, 1, 1, 1, 1, reinterpret_cast<const unsigned char*>(&old)));
+      cache.l1.Unlock(lock);
+      cache.l1.Commit(0);
+      // Refused when deleted, and again when the id is given to the new surface.
+      cache.store.refuseDeletes = 2;
+      ASSERT_TRUE(cache.l1.DeleteSurface(deleted));
+      ASSERT_EQ(cache.Surface(idGivenTo), deleted);
+      lock = cache.l1.LockRegion(deleted, 3, 0, 0, 2, 2);
+      ASSERT_NE(lock, nullptr);
+      EXPECT_EQ(Cell(*lock, 1, 1), kDefault) << "the new surface reads the deleted one's cells";
+      EXPECT_TRUE(lock->WriteRect(0, 0, 1, 1, 0, 0, 1, 1, reinterpret_cast<const unsigned char*>(&written)));
+      cache.l1.Unlock(lock);
+      cache.l1.Commit(0);
+      cache.l1.Commit(0);
+    }
+    Cache reopened(folder, notify, 250, 240, 185, 4, false);
+    if (std::string(idGivenTo) != "deleted") {
+      EXPECT_EQ(reopened.l1.FindSurface("deleted", 0), -1) << "the deleted surface is stored";
+    }
+    const std::int32_t kept = reopened.l1.FindSurface(idGivenTo, 0);
+    ASSERT_NE(kept, -1) << "the new surface is lost";
+    auto* lock = reopened.l1.LockRegion(kept, 2, 0, 0, 2, 2);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(Cell(*lock, 0, 0), written) << "what was written to the new surface is lost";
+    EXPECT_EQ(Cell(*lock, 1, 1), kDefault) << "the stored surface holds the deleted one's cells";
+    reopened.l1.Unlock(lock);
+  }
+}
