@@ -149,9 +149,9 @@ void CPathCalc::UpdatePosition(CGeoPoint& position, double tolerance)
     m_raw[m_rawIndex] = p;
   }
 
-  if (m_lastUpdateTick > now)
-    m_lastUpdateTick = 0;
-  if (now > m_lastUpdateTick + 10u * m_expectedUpdateRate)
+  // The tick count wraps after 49.7 days: the time since the last update is an unsigned
+  // difference, right across the wrap.
+  if (now - m_lastUpdateTick > 10u * m_expectedUpdateRate)
     m_currentRegressionCount = 0;
 
   int& n = m_currentRegressionCount;
@@ -261,7 +261,7 @@ void CPathCalc::UpdatePosition(CGeoPoint& position, double tolerance)
 bool CPathCalc::ExtrapolatePosition(unsigned long aheadMs, double slopeAngle, CGeoPoint& out)
 {
   const unsigned now = Now();
-  if (aheadMs == 0 || m_lastUpdateTick == 0 || now > m_lastUpdateTick + 3u * m_expectedUpdateRate) {
+  if (aheadMs == 0 || m_lastUpdateTick == 0 || now - m_lastUpdateTick > 3u * m_expectedUpdateRate) {
     ToWorld(m_lastPosition, out);
     return true;
   }

@@ -109,6 +109,98 @@ TEST_F(PathCalcTest, AGapOfMoreThanTenIntervalsRestartsTheFit)
   EXPECT_EQ(path_.Velocity(), 0.0);
 }
 
+// The tick count wraps after 49.7 days of up-time; the fit, its gaps and its extrapolation take
+// the same course whether the wrap comes before, inside or after the positions they look at.
+// Each case starts its clock `beforeWrap` ms short of the wrap (0: far from it).
+struct WrapCase {
+  const char* what;
+  DWORD beforeWrap;
+};
+
+DWORD StartTick(const WrapCase& c)
+{
+  return c.beforeWrap == 0 ? 0x10000000u : 0u - c.beforeWrap;
+}
+
+TEST_F(PathCalcTest, SteadyTravelKeepsItsFitAcrossTheTickWrap)
+{
+  const WrapCase cases[] = {{"far from the wrap", 0},
+                            {"the wrap inside the fit", 250},
+                            {"the extrapolation across the wrap", 550},
+                            {"the fit and its extrapolation in the last second before it", 800}};
+  for (const auto& c : cases) {
+    CPathCalc path;
+    path.SetClock(&clock_);
+    clock_.tick = StartTick(c);
+    for (int i = 0; i < 5; ++i) {
+      clock_.Advance(100);
+      CGeoPoint p(100.0 + 0.1 * i, 200.0, 10.0);
+      path.UpdatePosition(p, 0.0);
+    }
+    EXPECT_EQ(path.CurrentRegressionCount(), 5) << c.what;
+    EXPECT_NEAR(path.Velocity(), 1.0, 1e-9) << c.what;
+    clock_.Advance(100);
+    CGeoPoint out;
+    ASSERT_TRUE(path.ExtrapolatePosition(100, 0.0, out));
+    EXPECT_NEAR(out.Northing(), 100.6, 1e-9) << c.what;
+  }
+}
+
+TEST_F(PathCalcTest, AGapAcrossTheTickWrapRestartsTheFit)
+{
+  const struct {
+    WrapCase wrap; // of the last position before the gap
+    DWORD gapMs;
+    int count;
+  } cases[] = {{{"ten intervals, far from the wrap", 0}, 1000, 4},
+               {{"eleven intervals, far from the wrap", 0}, 1100, 1},
+               {{"ten intervals up to the wrap", 1000}, 1000, 4},
+               {{"eleven intervals across the wrap", 1050}, 1100, 1},
+               {{"two seconds across the wrap", 1500}, 2000, 1}};
+  for (const auto& c : cases) {
+    CPathCalc path;
+    path.SetClock(&clock_);
+    clock_.tick = StartTick(c.wrap) - 300;
+    for (int i = 0; i < 3; ++i) {
+      clock_.Advance(100);
+      CGeoPoint p(100.0 + 0.1 * i, 200.0, 10.0);
+      path.UpdatePosition(p, 0.0);
+    }
+    ASSERT_EQ(path.CurrentRegressionCount(), 3) << c.wrap.what;
+    clock_.Advance(c.gapMs);
+    CGeoPoint p(100.3, 200.0, 10.0);
+    path.UpdatePosition(p, 0.0);
+    EXPECT_EQ(path.CurrentRegressionCount(), c.count) << c.wrap.what;
+  }
+}
+
+TEST_F(PathCalcTest, AStaleFitIsNotExtrapolatedAcrossTheTickWrap)
+{
+  const struct {
+    WrapCase wrap; // of the last position
+    DWORD sinceMs;
+    double northing;
+  } cases[] = {{{"three intervals, far from the wrap", 0}, 300, 100.8},
+               {{"five seconds, far from the wrap", 0}, 5000, 100.4},
+               {{"five seconds across the wrap", 1000}, 5000, 100.4},
+               {{"a minute across the wrap", 30000}, 60000, 100.4}};
+  for (const auto& c : cases) {
+    CPathCalc path;
+    path.SetClock(&clock_);
+    clock_.tick = StartTick(c.wrap) - 500;
+    for (int i = 0; i < 5; ++i) {
+      clock_.Advance(100);
+      CGeoPoint p(100.0 + 0.1 * i, 200.0, 10.0);
+      path.UpdatePosition(p, 0.0);
+    }
+    ASSERT_NEAR(path.Velocity(), 1.0, 1e-9) << c.wrap.what;
+    clock_.Advance(c.sinceMs);
+    CGeoPoint out;
+    ASSERT_TRUE(path.ExtrapolatePosition(100, 0.0, out));
+    EXPECT_NEAR(out.Northing(), c.northing, 1e-9) << c.wrap.what;
+  }
+}
+
 TEST_F(PathCalcTest, ATurnBeyondTheMaximumDeviationRestartsFromTheNewestPoint)
 {
   for (int i = 0; i < 4; ++i)
