@@ -58,7 +58,9 @@ int FaceMeasurement::SecondsLeft(DWORD now) const
 {
   if (!m_measuring)
     return 0;
-  const long long left = static_cast<long long>(m_start) + kFaceMs - static_cast<long long>(now);
+  // The time since the start is an unsigned difference, right across the tick count's wrap.
+  const DWORD elapsed = now - m_start;
+  const long long left = static_cast<long long>(kFaceMs) - static_cast<long long>(elapsed);
   return static_cast<int>(left / 1000);
 }
 

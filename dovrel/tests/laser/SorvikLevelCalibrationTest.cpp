@@ -163,6 +163,28 @@ TEST_F(SorvikLevelCalibrationTest, AFaceNeedsMoreThanThirtySecondsAndOneSample)
   EXPECT_NEAR(face.Mean(), 0.0005, 5e-7);
 }
 
+TEST(SorvikLevelCalibrationFace, TheSecondsLeftCountDownAcrossTheTickWrap)
+{
+  // The tick count wraps after 49.7 days of up-time; a face started before the wrap counts its
+  // thirty seconds down as one started anywhere else.
+  const struct {
+    const char* what;
+    DWORD start;
+  } starts[] = {{"far from the wrap", 1000},
+                {"half a second before the wrap", 0u - 500},
+                {"29 seconds before the wrap", 0u - 29000}};
+  const struct {
+    DWORD elapsed;
+    int left;
+  } counts[] = {{0, 30}, {1500, 28}, {15000, 15}, {29999, 0}, {30000, 0}};
+  for (const auto& s : starts) {
+    FaceMeasurement face;
+    face.Start(s.start);
+    for (const auto& c : counts)
+      EXPECT_EQ(face.SecondsLeft(s.start + c.elapsed), c.left) << s.what << ", " << c.elapsed << " ms";
+  }
+}
+
 TEST(SorvikLevelCalibrationFace, AnAngleThatIsNoNumberCountsAsNoAngle)
 {
   // The receiver's binary beam record carries the angle as a raw double, so a face may be fed
