@@ -11,6 +11,7 @@
 #include "tessam/GeoTIN.h"
 #include "tessam/road/GeoRoad.h"
 #include "velmora/AppSettings.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/HandheldCommands.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/StringManager.h"
@@ -40,6 +41,7 @@ void CQJ3Doc::OnImportAlignmentFromFrellon()
         georoad_Error error{};
         if (!road->Read(local, &error)) {
           m_nRD3Error = error;
+          velmora::SayImportFailed(local, L"RD3", error);
           return;
         }
         added = m_pQJ3File->AddAlignment(road.get(), 0xFFFF, 0x100, 0, 0);
@@ -123,6 +125,8 @@ void CQJ3Doc::OnPointsImportHandheld()
     ptfile_Error error{};
     read = velmora::commands::ImportPointFile(*m_pQJ3File, *m_pPointFile, local, &error, &bar);
     m_nPT3Error = error;
+    if (!read)
+      velmora::SayImportFailed(local, L"PT3", error);
   });
   if (!read)
     return;
@@ -153,6 +157,8 @@ void CQJ3Doc::OnTinImportHandheld()
     geotin_Error error = geotin_NoError;
     read = velmora::commands::ImportTinFile(*m_pQJ3File, local, &error);
     m_nTN3Error = error;
+    if (!read)
+      velmora::SayImportFailed(local, L"TN3", error);
   });
   if (!read)
     return;
@@ -184,6 +190,8 @@ void CQJ3Doc::OnPlaneImportHandheld()
     geoplane_Error error = geoplane_NoError;
     read = velmora::commands::ImportPlaneFile(*m_pQJ3File, local, &error);
     m_nPL3Error = error;
+    if (!read)
+      velmora::SayImportFailed(local, L"PL3", error);
   });
   if (!read)
     return;
@@ -208,8 +216,10 @@ void CQJ3Doc::OnImportLineworkFromFrellon()
 {
   CLinkCE link;
   // The file import's own way: read into the work object, the linework added as one undo step.
-  velmora::ReadFromHandheld(link, L"LN3", AfxGetMainWnd(),
-                            [this](const CString& local) { ImportLineworkLN3(local); });
+  velmora::ReadFromHandheld(link, L"LN3", AfxGetMainWnd(), [this](const CString& local) {
+    if (!ImportLineworkLN3(local))
+      velmora::SayImportFailed(local, L"LN3", m_nLN3Error);
+  });
 }
 
 void CQJ3Doc::OnExportLineworkToFrellon()

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -412,14 +413,18 @@ TEST_F(HandheldCommandsTest, AFileNamedBeyondASCIIComesFromTheHandheld)
   }
 }
 
-// A file on the handheld that does not read as its kind adds nothing and takes no undo step; the
-// copy taken from the handheld is removed all the same.
+// A file on the handheld that does not read as its kind adds nothing and takes no undo step, and
+// the user is told so as by the import from a file, with the file's type and the reader's code;
+// the copy taken from the handheld is removed all the same.
 TEST_F(HandheldCommandsTest, AnUnreadableFileFromTheHandheldAddsNothing)
 {
   for (const Transfer& c : kTransfers) {
     SCOPED_TRACE(c.what);
     const fs::path folder = EmptyHandheld();
     const fs::path junk = folder / (std::string("junk") + c.extension);
+    std::wstring type;
+    for (const char* letter = c.extension + 1; *letter; ++letter)
+      type += static_cast<wchar_t>(std::toupper(static_cast<unsigned char>(*letter)));
     std::ofstream(junk, std::ios::binary) << "not a design file at all";
     auto doc = NewDocument(L".qj3");
     ASSERT_NE(doc, nullptr);
@@ -429,7 +434,12 @@ TEST_F(HandheldCommandsTest, AnUnreadableFileFromTheHandheldAddsNothing)
     EXPECT_EQ(c.amount(*doc->Project()), 0u);
     EXPECT_EQ(doc->CurrentUndoIndex(), undoBefore);
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(told.size(), 1u) << "the failed read was not told";
+    const std::wstring said = told.empty() ? std::wstring() : told[0];
+    const std::wstring start =
+        L"The file " + (TemporaryFolder() / junk.filename()).wstring() + L" could not be read (";
+    EXPECT_EQ(said.rfind(start, 0), 0u) << said;
+    EXPECT_NE(said.find(L"(" + type + L" file error "), std::wstring::npos) << said;
     EXPECT_FALSE(fs::exists(TemporaryFolder() / junk.filename())) << "the copy stays behind";
   }
 }
