@@ -5,6 +5,7 @@
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/mfc/WaitCursor.h"
 #include "project/QJ3File.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/StringManager.h"
 #include "velmora/commands/AlignmentImportCommands.h"
 #include "velmora/resources/ProjectLinkResource.h"
@@ -51,6 +52,11 @@ void CQJ3Doc::OnImportAlignmentRD3()
       velmora::commands::ImportRD3Files(*m_pQJ3File, paths, ask);
   if (result.lastError)
     m_nRD3Error = result.lastError;
+  if (!result.unreadable.IsEmpty())
+    velmora::SayImportFailed(result.unreadable, L"RD3", result.lastError);
+  // An import that took nothing is no step: it would undo nothing and drop the Redo list.
+  if (result.added + result.replaced == 0)
+    return;
   UpdateAllViews(nullptr, 0x8008);
   PushUndoState(IDS_UNDO_IMPORT_ALIGNMENT, IDS_REDO_IMPORT_ALIGNMENT);
 }

@@ -60,6 +60,7 @@ Rd3ImportResult ImportRD3Files(CQJ3File& project, const std::vector<CString>& pa
         georoad_Error error{};
         if (!road->Read(path.GetString(), &error)) {
           result.lastError = error;
+          result.unreadable = path;
           return nullptr;
         }
         return road;

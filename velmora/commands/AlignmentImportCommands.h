@@ -42,6 +42,7 @@ struct Rd3ImportResult {
   int dropped = 0;      // files answered No
   bool stopped = false; // a file did not read, or Cancel was answered: no further file was read
   int lastError = 0;    // the RD3 reader's code of the file that did not read (georoad_Error)
+  CString unreadable;   // the file that did not read; empty when every file read
 };
 
 // Reads the files in order. A file that does not read ends the import. A road named exactly

@@ -106,6 +106,7 @@ TEST_F(AlignmentImportTest, ThreeFilesWithAnUnreadableSecondAddOnlyTheFirst)
   EXPECT_EQ(r.added, 1);
   EXPECT_TRUE(r.stopped);
   EXPECT_NE(r.lastError, 0);
+  EXPECT_EQ(r.unreadable, Path("broken.rd3")) << "the file the user is told of";
   ASSERT_EQ(project.NumberOfAlignments(), 1u);
   EXPECT_EQ(project.Alignment(0)->Name(), CString(L"Main"));
   EXPECT_EQ(project.CurrentAlignmentIndex(), 0u);

@@ -73,16 +73,71 @@ TEST_F(QJ3DocAlignmentImports, RD3CommandAsksAboutTheSameNameAndTakesACheckpoint
   EXPECT_EQ(doc->UndoState().textId, UINT(IDS_UNDO_IMPORT_ALIGNMENT));
 }
 
-TEST_F(QJ3DocAlignmentImports, RD3CommandThatReadsNothingStillTakesACheckpoint)
+// A file that does not read is told as every import from a file tells it, and as nothing came in
+// there is no undo step: an Undo would otherwise seem to do nothing.
+TEST_F(QJ3DocAlignmentImports, RD3CommandThatReadsNothingSaysSoAndTakesNoCheckpoint)
 {
   std::ofstream(Folder() / "broken.rd3") << "not a road";
   auto doc = NewDocument(L".qj3");
   ASSERT_TRUE(doc);
+  const int undoBefore = doc->CurrentUndoIndex();
+  const UINT undoTextBefore = doc->UndoState().textId;
   RunWithFileName(*doc, ID_IMPORT_ALIGNMENT_RD3, Wide(Folder() / "broken.rd3"));
   EXPECT_EQ(doc->m_pQJ3File->NumberOfAlignments(), 0u);
   EXPECT_NE(doc->m_nRD3Error, 0);
-  EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(doc->UndoState().textId, UINT(IDS_UNDO_IMPORT_ALIGNMENT));
+  CString said;
+  said.Format(L"The file %s could not be read (RD3 file error %d).",
+              Wide(Folder() / "broken.rd3").GetString(), doc->m_nRD3Error);
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{said.GetString()}));
+  EXPECT_EQ(doc->CurrentUndoIndex(), undoBefore);
+  EXPECT_EQ(doc->UndoState().textId, undoTextBefore);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+// An import that takes no alignment (its file unreadable, or its name the project's and the
+// question answered No or Cancel) leaves the undo list as it was, so the Redo of the step undone
+// before it is still there and brings that step back; one that adds or overwrites is its own step.
+TEST_F(QJ3DocAlignmentImports, RD3CommandTakesACheckpointOnlyWhenItTookAnAlignment)
+{
+  const CString first = Road("first.rd3", L"Main", 100);
+  const CString main = Road("main.rd3", L"Main", 300);
+  const CString side = Road("side.rd3", L"Side", 50);
+  const CString extra = Road("extra.rd3", L"Extra", 80);
+  std::ofstream(Folder() / "broken.rd3") << "not a road";
+  const struct {
+    const char* what;
+    CString file;
+    int answer;
+    bool checkpoint;
+  } cases[] = {
+      {"unreadable", Wide(Folder() / "broken.rd3"), IDYES, false},
+      {"name taken, No", main, IDNO, false},
+      {"name taken, Cancel", main, IDCANCEL, false},
+      {"overwritten in place", main, IDYES, true},
+      {"added", extra, IDYES, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = NewDocument(L".qj3");
+    ASSERT_TRUE(doc);
+    // A first step, then one taken and undone: its Redo is what a later step would drop.
+    RunWithFileName(*doc, ID_IMPORT_ALIGNMENT_RD3, first);
+    RunWithFileName(*doc, ID_IMPORT_ALIGNMENT_RD3, side);
+    ASSERT_EQ(doc->m_pQJ3File->NumberOfAlignments(), 2u);
+    doc->Undo();
+    ASSERT_EQ(doc->m_pQJ3File->NumberOfAlignments(), 1u);
+    ASSERT_TRUE(doc->RedoState().enabled);
+    const int undoBefore = doc->CurrentUndoIndex();
+
+    platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR, LPCWSTR, UINT) { return c.answer; });
+    RunWithFileName(*doc, ID_IMPORT_ALIGNMENT_RD3, c.file);
+    EXPECT_EQ(doc->CurrentUndoIndex() != undoBefore, c.checkpoint);
+    EXPECT_EQ(doc->RedoState().enabled, !c.checkpoint);
+    if (!c.checkpoint) {
+      doc->Redo();
+      EXPECT_EQ(doc->m_pQJ3File->NumberOfAlignments(), 2u) << "the Redo did not bring the undone import back";
+    }
+  }
 }
 
 // The current alignment is the one the machines follow: an import that takes no alignment (its
