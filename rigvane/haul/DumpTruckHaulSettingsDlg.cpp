@@ -2,13 +2,18 @@
 #include "rigvane/haul/DumpTruckHaulSettingsDlg.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/V21MessageBox.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 #include "rigvane/haul/DumpTruck.h"
+#include "zentha/GeoTypes.h"
+
+#include <climits>
 
 namespace {
 
 constexpr unsigned kMsPerSecond = 1000;
+constexpr UINT kNullValue = 13713; // "Null value not allowed"
 
 CString Text(UINT id, const wchar_t* fallback)
 {
@@ -99,12 +104,20 @@ void CDumpTruckHaulSettingsCountDlg::OnAutoCount()
   Enable();
 }
 
-void CDumpTruckHaulSettingsCountDlg::Apply()
+bool CDumpTruckHaulSettingsCountDlg::Apply()
 {
   CDumpTruck* truck = m_host ? m_host->Truck() : nullptr;
   if (!truck || !GetSafeHwnd())
-    return;
-  UpdateData(TRUE);
+    return true;
+  if (!UpdateData(TRUE))
+    return false;
+  // An emptied edit holds its unset value: the truck would take it as a tolerance of no distance,
+  // or as a stopping time that wraps round to about 50 days, and never count a haul.
+  if (m_stoppingTolerance.m_value == GEO_UNSET || m_areaTolerance.m_value == GEO_UNSET ||
+      m_stoppingTime.m_value == INT_MAX) {
+    V21MessageBoxB(0, kNullValue, MB_OK | MB_ICONERROR, this);
+    return false;
+  }
   truck->SetStoppingTolerance(m_stoppingTolerance.m_value);
   truck->SetStoppingTimeTolerance(static_cast<unsigned>(m_stoppingTime.m_value) * kMsPerSecond);
   truck->SetLoadAreaTolerance(m_areaTolerance.m_value);
@@ -113,6 +126,7 @@ void CDumpTruckHaulSettingsCountDlg::Apply()
   truck->SetCheckForSameArea(m_sameArea == BST_CHECKED);
   truck->SetCheckForPolygon(m_inZone == BST_CHECKED);
   truck->SetCheckForAutoHaulCount(autoCount);
+  return true;
 }
 
 // ---- Display page ----
@@ -220,8 +234,9 @@ BOOL CDumpTruckHaulSettingsDlg::OnInitDialog()
 
 void CDumpTruckHaulSettingsDlg::OnOK()
 {
-  if (m_count)
-    m_count->Apply();
+  // A refused count page keeps the dialog open with nothing written.
+  if (m_count && !m_count->Apply())
+    return;
   if (m_display)
     m_display->Apply();
   UpdateData(TRUE);

@@ -1,7 +1,7 @@
 // The dump truck's haul settings dialog: a host with two tab pages, when hauls are counted
 // automatically (stand-still tolerances, same area, zones) and which haul spots and tracks are
 // saved and shown. The pages read the truck when they open; only OK writes back, every value
-// whether or not its control was enabled.
+// whether or not its control was enabled, and OK is refused while a tolerance or time is empty.
 #pragma once
 
 #include "pemrin/CheckBox.h"
@@ -34,8 +34,9 @@ public:
   BOOL OnInitDialog() override;
   int OnSetActive() override { return 1; }
   int OnKillActive() override { return 1; }
-  // Writes the page's values into the truck.
-  void Apply();
+  // Writes the page's values into the truck; false, with nothing written, after the message
+  // that an emptied value is not allowed.
+  bool Apply();
   afx_msg void OnAutoCount();
 
 protected:

@@ -412,6 +412,46 @@ TEST_F(DumpTruckDialogs, WithoutSavedTracksShowAllIsDisabledAndStillWritten)
   EXPECT_TRUE(truck->IsShowAllHaulTracks());
 }
 
+// An emptied stopping tolerance, stopping time or area tolerance is no value for the truck: OK
+// is refused as a null value and the dialog stays open, and Cancel then keeps every setting.
+TEST_F(DumpTruckDialogs, SettingsOkRefusesAnEmptiedTolerance)
+{
+  using P = CDumpTruckHaulSettingsCountDlg;
+  for (const UINT emptied : {P::kStoppingTolerance, P::kStoppingTime, P::kAreaTolerance}) {
+    SCOPED_TRACE(emptied);
+    boxes.clear();
+    truck->SetCheckForAutoHaulCount(true);
+    truck->SetStoppingTolerance(4.0);
+    truck->SetStoppingTimeTolerance(30000);
+    truck->SetLoadAreaTolerance(7.0);
+    truck->SetSaveHaulTracks(false);
+    CDumpTruckHaulSettingsDlg dlg(truck.get());
+    bool stayed = false;
+    testsupport::ModalScript steps(500, testsupport::ModalScript::Start::Dialog);
+    steps.Run({[&] {
+                 HWND edit = Item(*dlg.CountPage(), emptied);
+                 ::SetFocus(edit);
+                 dlgtest::Pump();
+                 ::SendMessageW(edit, EM_SETSEL, 0, -1);
+                 dlgtest::Key(VK_DELETE);
+                 Click(*dlg.DisplayPage(), CDumpTruckHaulSettingsDisplayDlg::kSaveTracks);
+                 Press(dlg.m_hWnd, CDumpTruckHaulSettingsDlg::kOk);
+               },
+               [&] {
+                 stayed = ::IsWindowVisible(dlg.m_hWnd) != FALSE;
+                 Press(dlg.m_hWnd, CDumpTruckHaulSettingsDlg::kCancel);
+               }});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stayed) << "the refused OK closed the dialog";
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.empty() ? std::wstring() : boxes[0].text, L"Null value not allowed");
+    EXPECT_DOUBLE_EQ(truck->GetStoppingTolerance(), 4.0);
+    EXPECT_EQ(truck->GetStoppingTimeTolerance(), 30000u);
+    EXPECT_DOUBLE_EQ(truck->GetLoadAreaTolerance(), 7.0);
+    EXPECT_FALSE(truck->IsSaveHaulTracks()) << "the display page was written by the refused OK";
+  }
+}
+
 TEST_F(DumpTruckDialogs, TheTruckKeepsOnlyTheLastDialogOfEachKind)
 {
   CDumpTruckHaulDlg* first = truck->GetHaulCountDialog();
