@@ -1,6 +1,7 @@
 #include "zentha/MemoryMap.h"
 
 #include "platform/base/File.h"
+#include "platform/base/Path.h"
 #include "zentha/Paths.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
     if (old)
       old_ = old;
     ::setenv("TMPDIR", base_.c_str(), 1);
-    folder_ = std::filesystem::path(std::string(CStringA(_tempFilePath()).GetString()));
+    folder_ = std::filesystem::path(platform::PathToUtf8(_tempFilePath().GetString()));
   }
   void TearDown() override
   {

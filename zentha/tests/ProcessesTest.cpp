@@ -1,5 +1,6 @@
 #include "zentha/Processes.h"
 
+#include "platform/base/Path.h"
 #include "platform/base/Process.h"
 #include "platform/base/Sync.h"
 
@@ -38,7 +39,12 @@ protected:
     p.TerminateProcess(Name(), static_cast<process_ErrorCodes*>(nullptr));
     std::filesystem::remove_all(dir_);
   }
-  CString Path() const { return CString(program_.c_str()); }
+  // A path as the wide text of its UTF-8 name, which the process functions map back to it.
+  static CString Wide(const std::filesystem::path& path)
+  {
+    return CString(platform::PathFromUtf8(path.string()).c_str());
+  }
+  CString Path() const { return Wide(program_); }
   CString Name() const { return CString(name_.c_str()); }
   static bool WaitFor(const std::function<bool()>& condition)
   {
@@ -116,8 +122,9 @@ TEST_F(ProgramCopy, ArgumentsReachTheProgram)
   CCEProcess p;
   const std::filesystem::path out = dir_ / "out.txt";
   process_ErrorCodes err = PROCESS_FAILED;
-  const CString args = CString(L"-c \"echo one two > ") + CString(out.c_str()) + L"\"";
-  ASSERT_TRUE(p.StartProcess(CString(shell_.c_str()), &err, args));
+  // The file's name quoted for the shell: a temporary folder's name may hold a space.
+  const CString args = CString(L"-c \"echo one two > '") + Wide(out) + L"'\"";
+  ASSERT_TRUE(p.StartProcess(Wide(shell_), &err, args));
   ASSERT_TRUE(WaitFor([&] {
     std::ifstream in(out);
     std::string line;
