@@ -4,6 +4,7 @@
 #include "nimbrel/MachineObjects.h"
 #include "nimbrel/tests/SiteDbTest.h"
 #include "pemrin/XMLMachineFile.h"
+#include "platform/base/Path.h"
 #include "rigvane/machine/DefaultMachine.h"
 #include "rigvane/machine/PointOfInterestName.h"
 #include "rigvane/machine/VirtualMachine.h"
@@ -227,7 +228,7 @@ TEST_F(MachineLookupTest, AnUnreadableObjectOrAFailedCallIsNoMachineAndTracedWit
     XMLMachine header;
     header.Name = L"Stored";
     ASSERT_TRUE(file.CreateHeader(header));
-    ASSERT_TRUE(file.WriteToFile(CString(path.c_str()), true));
+    ASSERT_TRUE(file.WriteToFile(CString(platform::PathFromUtf8(path.string()).c_str()), true));
   }
   // Machine 5 is client 5 here: both lookups find the same rows.
   ASSERT_TRUE(db->AddMachineObjectFromFile(0, 5, 5, "2000-01-01 00:00:00", path));
