@@ -3,6 +3,7 @@
 // files against the receiver simulator on loopback TCP.
 #include "GPSTestSupport.h"
 
+#include "platform/base/Path.h"
 #include "platform/base/WinTime.h"
 #include "testsupport/FuzzSeeds.h"
 
@@ -58,7 +59,7 @@ protected:
     // The session's day is the sensor clock's, never the real one that may pass midnight.
     clock.SetUtc(2029, 6, 30);
     Connect();
-    gps->SetRawCopyFolder(CString(folder.c_str()));
+    gps->SetRawCopyFolder(CString(platform::PathFromUtf8(folder.string()).c_str()));
   }
   void TearDown() override
   {
@@ -157,7 +158,7 @@ TEST_F(RawCopy, MessagesOfTheSecondLinkAreCopiedWithTextLineEnds)
 
 TEST_F(RawCopy, WithoutTheDataFolderNothingIsCopied)
 {
-  gps->SetRawCopyFolder(CString((folder / "missing").c_str()));
+  gps->SetRawCopyFolder(CString(platform::PathFromUtf8((folder / "missing").string()).c_str()));
   EXPECT_FALSE(gps->SetGPSLogFilename());
   gps->LogFromGPS(true);
   Feed("RE002no");

@@ -6,6 +6,7 @@
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
 #include "dovrel/tests/support/ScriptedComms.h"
+#include "platform/base/Path.h"
 #include "platform/base/Sync.h"
 
 #include <gtest/gtest.h>
@@ -247,7 +248,7 @@ TEST_F(ReceiverOnTcp, ScriptFileGoesOutLineByLineWithoutBlanks)
   }
   const size_t before = sim->Commands().size();
   const size_t waits = clock.Waits().size();
-  EXPECT_TRUE(gps->SendScriptFile(CString(path.c_str())));
+  EXPECT_TRUE(gps->SendScriptFile(CString(platform::PathFromUtf8(path).c_str())));
   ASSERT_TRUE(testsupport::WaitForQuickly([&] { return sim->Commands().size() >= before + 2; }, kPatience));
   const std::vector<std::string> heard = sim->Commands();
   EXPECT_EQ(heard[before], "set,/par/pos/elm,12");
@@ -258,8 +259,8 @@ TEST_F(ReceiverOnTcp, ScriptFileGoesOutLineByLineWithoutBlanks)
   EXPECT_EQ(paused.back(), FastWaits().ScriptLinePause);
   // An empty script sends nothing and succeeds; a missing one fails.
   { std::ofstream empty(path, std::ios::binary | std::ios::trunc); }
-  EXPECT_TRUE(gps->SendScriptFile(CString(path.c_str())));
-  EXPECT_FALSE(gps->SendScriptFile(CString((folder + "/no_such_script.txt").c_str())));
+  EXPECT_TRUE(gps->SendScriptFile(CString(platform::PathFromUtf8(path).c_str())));
+  EXPECT_FALSE(gps->SendScriptFile(CString(platform::PathFromUtf8(folder + "/no_such_script.txt").c_str())));
   EXPECT_EQ(sim->Commands().size(), before + 2);
 }
 

@@ -4,6 +4,7 @@
 #include "dovrel/gnss/ReceiverVariants.h"
 #include "dovrel/laser/SorvikReceiverDlgs.h"
 #include "dovrel/tests/gnss/GPSTestSupport.h"
+#include "platform/base/Path.h"
 #include "project/QJ3File.h"
 #include "project/SiteParameters.h"
 
@@ -49,7 +50,7 @@ public:
     project_ = CSiteParameters::Instance()->m_pProject;
     previous_ = project_->FilePath();
     path_ = folder_ / "design.qj3";
-    project_->SetFilePath(CString(path_.wstring().c_str()));
+    project_->SetFilePath(CString(platform::PathFromUtf8(path_.string()).c_str()));
   }
   ~SorvikReceiverPageBindingDesign()
   {
