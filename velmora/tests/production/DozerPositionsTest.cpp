@@ -4,6 +4,7 @@
 // ids, and a failing call that loads nothing and says nothing.
 #include "velmora/production/DozerProduction.h"
 
+#include "platform/base/Path.h"
 #include "platform/base/WinTime.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/sheet/Workbook.h"
@@ -27,9 +28,10 @@
 
 namespace dozerpositionstest {
 
+// UTF-8 text (names, SQL, and paths under a temporary folder of any name) as wide text.
 std::wstring Wide(const std::string& s)
 {
-  return std::wstring(s.begin(), s.end());
+  return platform::PathFromUtf8(s);
 }
 
 using productiondb::kPositionsProcedure;
@@ -275,7 +277,7 @@ TEST_F(DozerPositionsTest, ARunFromTheDatabaseCutsTheGridAndWritesTheReportAndTh
   query.m_swellFactor = -1.0;
   query.m_createReports = true;
   query.m_updateStartDate = false;
-  query.m_workDirectory = CString(folder.Path().wstring().c_str());
+  query.m_workDirectory = CString(Wide(folder.Path().string()).c_str());
   query.UpdateEndTime();
   CMineInfo mine;
   production.m_pProject = &project;
@@ -292,7 +294,7 @@ TEST_F(DozerPositionsTest, ARunFromTheDatabaseCutsTheGridAndWritesTheReportAndTh
   const auto workbook = folder.Path() / std::wstring(report.GetString());
   platform::sheet::Workbook book;
   std::wstring error;
-  ASSERT_TRUE(platform::sheet::ReadWorkbook(workbook.wstring(), &book, &error));
+  ASSERT_TRUE(platform::sheet::ReadWorkbook(Wide(workbook.string()), &book, &error));
   std::wstring names;
   for (const auto& sheet : book.sheets)
     names += sheet->name + L"|";
@@ -324,7 +326,7 @@ TEST_F(DozerPositionsTest, OnlyAWhollyFilledReportReplacesTheEarlierOneOfThePeri
   query.m_dataSource = CQueryAction::kDatabase;
   query.m_createReports = true;
   query.m_updateStartDate = false;
-  query.m_workDirectory = CString(folder.Path().wstring().c_str());
+  query.m_workDirectory = CString(Wide(folder.Path().string()).c_str());
   query.UpdateEndTime();
   CMineInfo mine;
   production.m_pProject = &project;
@@ -370,14 +372,14 @@ TEST_F(DozerPositionsTest, OnlyAWhollyFilledReportReplacesTheEarlierOneOfThePeri
       EXPECT_TRUE(boxes.empty());
       platform::sheet::Workbook book;
       std::wstring error;
-      ASSERT_TRUE(platform::sheet::ReadWorkbook(report.wstring(), &book, &error));
+      ASSERT_TRUE(platform::sheet::ReadWorkbook(Wide(report.string()), &book, &error));
       std::wstring names;
       for (const auto& sheet : book.sheets)
         names += sheet->name + L"|";
       EXPECT_EQ(names, L"Pad|D10 east|Dozer D10 east Activities|");
     } else {
       EXPECT_TRUE(kept == earlier) << "the earlier report was replaced by: " << kept.substr(0, 60);
-      EXPECT_EQ(boxes, std::vector<std::wstring>{L"Unable to save Report File: " + report.wstring()});
+      EXPECT_EQ(boxes, std::vector<std::wstring>{L"Unable to save Report File: " + Wide(report.string())});
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
       EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();

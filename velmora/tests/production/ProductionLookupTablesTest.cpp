@@ -4,6 +4,7 @@
 // keep what was read and still build every machine's timeline.
 #include "velmora/production/ProductionReport.h"
 
+#include "platform/base/Path.h"
 #include "platform/sheet/Workbook.h"
 #include "testsupport/PostgresCluster.h"
 #include "testsupport/TempFolder.h"
@@ -30,9 +31,10 @@ testsupport::PostgresCluster& Cluster()
   return testsupport::PostgresEnvironment::Cluster();
 }
 
+// UTF-8 text (names, SQL, and paths under a temporary folder of any name) as wide text.
 std::wstring Wide(const std::string& s)
 {
-  return std::wstring(s.begin(), s.end());
+  return platform::PathFromUtf8(s);
 }
 
 const char* const kSchema = "CREATE SCHEMA dbo;"
