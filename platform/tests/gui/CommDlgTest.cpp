@@ -3,6 +3,7 @@
 // folder browser.
 #include "ControlTestSupport.h"
 
+#include "platform/base/Path.h"
 #include "platform/gui/CommDlg.h"
 #include "platform/gui/MessageBox.h"
 
@@ -107,10 +108,10 @@ void DoubleClickListItem(const std::wstring& text)
   platform::gui::InjectClick(p.x, p.y);
 }
 
+// Through UTF-8, as the layer names files (a folder named beyond ASCII reads back the same).
 std::wstring Wide(const fs::path& p)
 {
-  std::string s = p.string();
-  return std::wstring(s.begin(), s.end());
+  return platform::PathFromUtf8(p.string());
 }
 
 // A folder tree: alpha/inner.txt, Beta/, A.txt, b.txt, c.dat, .hidden.txt.
