@@ -461,8 +461,16 @@ SurfaceMinerDiagnostics CSurfaceMiner::ReadDiagnostics()
   }
   if (m_tracks)
     values.trackAzimuth = m_tracks->AzimuthCL();
-  if (values.trackAzimuth != GEO_UNSET && values.headHeading != GEO_UNSET)
-    values.azimuthLessHeading = values.trackAzimuth - values.headHeading;
+  if (values.trackAzimuth != GEO_UNSET && values.headHeading != GEO_UNSET) {
+    // The short way round: a drum at 359.5 degrees on tracks at 0.5 is 1 degree off them, not -359.
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    double less = values.trackAzimuth - values.headHeading;
+    if (less > std::numbers::pi)
+      less -= kTurn;
+    else if (less <= -std::numbers::pi)
+      less += kTurn;
+    values.azimuthLessHeading = less;
+  }
   values.bodyCrossTrack = m_bodyCrossTrack;
   values.midCrossTrack = m_midCrossTrack;
   CGeoPoint position;

@@ -863,5 +863,53 @@ TEST(SurfaceMinerDiagnostics, ASecondCallReplacesThePageAndTheEndLetsItGo)
   miner.GetDiagnosticPages(pages, nullptr);
 }
 
+// Tracks whose centre-line azimuth the test sets.
+class AzimuthTracks : public C4Track {
+public:
+  using C4Track::C4Track;
+  double AzimuthCL() override { return azimuth; }
+  double azimuth = GEO_UNSET;
+};
+
+// The composed miner steering on tracks whose azimuth the test sets.
+class SteeredMiner : public ComposedMiner {
+public:
+  explicit SteeredMiner(CXMLMachineFile& file) : ComposedMiner(file)
+  {
+    delete m_tracks;
+    m_tracks = tracks = new AzimuthTracks(file);
+    m_propulsion = m_tracks;
+  }
+  AzimuthTracks* tracks;
+};
+
+TEST(SurfaceMinerDiagnostics, TheTracksAzimuthLessTheDrumsHeadingTakesTheShortWayRoundNorth)
+{
+  constexpr double kDeg = std::numbers::pi / 180.0;
+  const struct {
+    double track, drum, less; // degrees
+  } cases[] = {
+      {1.0, 3.0, -2.0},  {30.0, 12.5, 17.5}, {200.0, 190.0, 10.0}, {0.5, 359.5, 1.0},    {359.5, 0.5, -1.0},
+      {2.0, 358.0, 4.0}, {357.0, 1.0, -4.0}, {0.0, 359.9, 0.1},    {179.0, 181.0, -2.0},
+  };
+  auto file = MinerFile({});
+  SteeredMiner miner(*file);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "track " << c.track << ", drum " << c.drum);
+    miner.tracks->azimuth = c.track * kDeg;
+    miner.drum->heading = c.drum * kDeg;
+    const SurfaceMinerDiagnostics values = miner.ReadDiagnostics();
+    EXPECT_EQ(values.trackAzimuth, c.track * kDeg);
+    EXPECT_EQ(values.headHeading, c.drum * kDeg);
+    EXPECT_NEAR(values.azimuthLessHeading, c.less * kDeg, 1e-12);
+  }
+  // Away from north the difference is the plain one, to the last bit.
+  miner.tracks->azimuth = 1.0 * kDeg;
+  miner.drum->heading = 3.0 * kDeg;
+  EXPECT_EQ(miner.ReadDiagnostics().azimuthLessHeading, 1.0 * kDeg - 3.0 * kDeg);
+  miner.drum->heading = GEO_UNSET;
+  EXPECT_EQ(miner.ReadDiagnostics().azimuthLessHeading, GEO_UNSET) << "no drum heading, no difference";
+}
+
 } // namespace
 } // namespace surface_miner_parts_test
