@@ -329,6 +329,10 @@ bool SurfaceCacheL1::DetachL2()
       surface = nullptr;
     }
     m_surfaces.clear();
+    // Surface creation and the tile size are read under the list's lock: the store goes with the
+    // surfaces, so that no surface is made after them.
+    m_l2 = nullptr;
+    m_tileBytes = 0;
   }
   {
     std::lock_guard lock(m_tileLock);
@@ -341,8 +345,6 @@ bool SurfaceCacheL1::DetachL2()
   m_keptByStore.clear();
   m_madeSinceCommit.clear();
   m_heldCreates.clear();
-  m_l2 = nullptr;
-  m_tileBytes = 0;
   for (auto& counter : m_stats)
     counter = 0;
   return true;

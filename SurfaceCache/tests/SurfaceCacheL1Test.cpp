@@ -720,3 +720,24 @@ TEST_F(L1Cache, ASurfaceGivenTheIdOfOneWhoseDeleteWasRefusedTwiceIsStored)
     reopened.l1.Unlock(lock);
   }
 }
+
+// A surface made while the store is detached from another thread (a layer added as the project
+// closes) is either made before the detach and goes with it, or refused once the store is gone:
+// the tile size and the store it is cut from are read under the surface list's lock, so the
+// detach's reset of them is never seen half-way, and a detached cache holds no surface.
+TEST_F(L1Cache, ASurfaceMadeWhileTheStoreIsDetachedIsNotLeftBehind)
+{
+  Cache cache(folder, notify);
+  std::atomic<bool> detached{false};
+  std::thread maker([&] {
+    // Until the creating thread sees the store gone, then once more with the store gone.
+    while (cache.l1.TileBytes() != 0)
+      cache.Surface("late");
+    detached = cache.Surface("late") == -1;
+  });
+  cache.Stop();
+  maker.join();
+  EXPECT_TRUE(detached) << "a surface was made after the store was detached";
+  EXPECT_EQ(cache.l1.FindSurface("late", 0), -1) << "the detached cache kept a surface";
+  EXPECT_EQ(cache.l1.TileBytes(), 0);
+}
