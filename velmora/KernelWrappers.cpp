@@ -2,6 +2,7 @@
 
 #include "platform/base/Thread.h"
 #include "platform/base/WinError.h"
+#include "platform/gui/WinUser.h"
 
 namespace qelv_util {
 
@@ -208,6 +209,16 @@ bool WaitKillStopThread::StopOrKill(DWORD graceMs)
   Stop();
   if (!Wait(0) && !Wait(graceMs))
     ::TerminateThread(m_handle, 0); // refused here: the thread ends when it next sees the request
+  // The owner deletes the thread next, so its end is awaited. A hook may be waiting for a window of
+  // this thread (the bring-forward thread activating the main window): sent messages are served
+  // meanwhile, so that it can always reach its end.
+  for (;;) {
+    const DWORD woke = ::MsgWaitForMultipleObjects(1, &m_handle, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED)
+      break;
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
   return true;
 }
 

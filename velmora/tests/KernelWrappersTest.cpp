@@ -6,6 +6,7 @@
 #include "platform/base/Process.h"
 #include "platform/base/WinTime.h"
 #include "platform/gui/WinUser.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,49 @@ TEST(SetForegroundThread, BringForwardEventFromAnotherProcessRaisesTheWindow)
   for (int i = 0; i < 500 && !thread.Wait(0); ++i)
     pump();
   EXPECT_TRUE(thread.Wait(0));
+  ::DestroyWindow(other);
+  ::DestroyWindow(main);
+}
+
+// The program stops the bring-forward thread at exit and deletes it at once. The thread may be
+// inside its activation of the main window then, which waits for the window's thread: the stop
+// returns only once the thread has ended, serving the messages it sends meanwhile, so the thread
+// never goes on in a deleted object.
+TEST(SetForegroundThread, StopOrKillReturnsOnlyOnceTheThreadHasEnded)
+{
+  platform::gui::UseHeadlessDisplay(640, 480);
+  const HWND main = ::CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
+                                      100, nullptr, nullptr, nullptr, nullptr);
+  const HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 200,
+                                       100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(main && other);
+  ::SetForegroundWindow(other);
+  auto event = std::make_shared<EventWrapper>(nullptr, false);
+  auto thread = std::make_shared<SetForegroundThread>(&event, main);
+  ASSERT_TRUE(thread->Start());
+  HANDLE running = nullptr;
+  ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), thread->Handle(), ::GetCurrentProcess(), &running, 0,
+                                FALSE, DUPLICATE_SAME_ACCESS));
+  ::SetEvent(event->Handle());
+  // The thread has made the main window the active one and now waits for this thread to take the
+  // deactivation of the other window.
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return ::GetForegroundWindow() == main; }, std::chrono::seconds(10)));
+
+  EXPECT_TRUE(thread->StopOrKill(0));
+  EXPECT_TRUE(thread->Wait(0)) << "the thread still ran when its owner was free to delete it";
+  thread.reset();
+  // What the thread still sends is served until it has ended.
+  for (;;) {
+    const DWORD woke = ::MsgWaitForMultipleObjects(1, &running, FALSE, INFINITE, QS_ALLINPUT);
+    if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED)
+      break;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      ::DispatchMessageW(&msg);
+  }
+  ::CloseHandle(running);
+  EXPECT_EQ(::GetForegroundWindow(), main);
   ::DestroyWindow(other);
   ::DestroyWindow(main);
 }
