@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <map>
 
 using namespace designfile;
 
@@ -134,6 +136,27 @@ bool WriteChunk(HANDLE file, std::int32_t* first, geogrid_ChunkHeader& header, g
   lastHeader = header;
   return ok;
 }
+
+// The byte ranges of the chunks read from one file. Nothing in a chain keeps a chunk from lying
+// inside another one's items, and such bytes would be read twice: as more records or cell values
+// than the file holds, and, along a chain of such chunks, as many times the memory of the file.
+class ChunkRanges {
+public:
+  // True, and the range kept, when [begin, end) shares no byte with a range kept before.
+  bool Take(std::uint64_t begin, std::uint64_t end)
+  {
+    const auto after = m_ranges.lower_bound(begin);
+    if (after != m_ranges.end() && after->first < end)
+      return false;
+    if (after != m_ranges.begin() && std::prev(after)->second > begin)
+      return false;
+    m_ranges.emplace_hint(after, begin, end);
+    return true;
+  }
+
+private:
+  std::map<std::uint64_t, std::uint64_t> m_ranges; // begin -> end
+};
 
 } // namespace
 
@@ -347,6 +370,7 @@ bool CGeoGrid::ReadSource(geogrid_Source& source, const wchar_t* path)
   std::uint32_t recordsRead = 0;
   std::uint32_t lastCellUpdate = 0;
   bool haveParameters = false, haveRecords = false, haveIndex = false;
+  ChunkRanges chunksRead; // of both chains: a record chunk is no index chunk either
   bool ok = true;
   try {
     for (int e = 0; e < header.entryCount && ok; ++e) {
@@ -387,6 +411,10 @@ bool CGeoGrid::ReadSource(geogrid_Source& source, const wchar_t* path)
           const std::size_t itemSize = index ? 4 : std::size_t(m_recordSize);
           // No more index values than cells (dense) or records (later versions).
           if (index && k + std::uint32_t(count) > (dense ? cells : std::uint64_t(recordsRead))) {
+            ok = false;
+            break;
+          }
+          if (!chunksRead.Take(offset, offset + 12 + std::uint64_t(count) * itemSize)) {
             ok = false;
             break;
           }

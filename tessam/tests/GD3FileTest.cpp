@@ -451,6 +451,69 @@ TEST_F(GD3File, OlderVersionsReadAsTheirLayoutSays)
   }
 }
 
+// Old dense index chains whose chunks share bytes: each shape's chunks hold 600 + 300 cell
+// values, but an overlap makes the one set of bytes be read as values of two chunks.
+TEST_F(GD3File, OldIndexChunksSharingBytesAreRefused)
+{
+  enum class Shape { Apart, ChunkInsideEarlierItems, ItemsCoverEarlierChunk };
+  struct Case {
+    const char* what;
+    Shape shape;
+  } cases[] = {
+      {"chunks apart", Shape::Apart},
+      {"second chunk inside the first one's values", Shape::ChunkInsideEarlierItems},
+      {"second chunk's values covering the first chunk", Shape::ItemsCoverEarlierChunk},
+  };
+  // Header 428 and parameters 202 bytes: the closing chunk F sits at 630, chunk A at 642 with
+  // its values from 654. Chunk headers read as values are record numbers, so there are 700
+  // records, stored behind the index.
+  constexpr std::uint32_t kF = 630, kA = 642, kRecords = 700;
+  for (std::uint32_t minor : {0u, 1u})
+    for (const Case& c : cases) {
+      Image im("Halvex GD3", 1, minor);
+      im.Parameters(50, 50, 4, kRecords);
+      std::vector<std::uint32_t> a(600);
+      for (std::uint32_t i = 0; i < a.size(); ++i)
+        a[i] = i % kRecords;
+      std::uint32_t aNext = kF;
+      if (c.shape == Shape::Apart) {
+        aNext = kA + 12 + 4 * 600; // B right behind A's values
+      } else if (c.shape == Shape::ChunkInsideEarlierItems) {
+        aNext = kA + 12 + 4 * 100; // B's header is A's values 100 ... 102
+        a[100] = kF;
+        a[101] = 0xFFFFFFFF;
+        a[102] = 300;
+      }
+      // F: the end of the chain; in the last shape its 603 values are A's header and values.
+      ASSERT_EQ(im.ChunkOf({}, -2, -2, c.shape == Shape::ItemsCoverEarlierChunk ? 603 : 0), kF);
+      ASSERT_EQ(im.ChunkOf(a, std::int32_t(aNext), -1), kA);
+      if (c.shape == Shape::Apart) {
+        std::vector<std::uint32_t> b(300);
+        for (std::uint32_t i = 0; i < b.size(); ++i)
+          b[i] = (i * 7) % kRecords;
+        ASSERT_EQ(im.ChunkOf(b, std::int32_t(kF)), aNext);
+      }
+      std::vector<std::uint32_t> records(kRecords);
+      for (std::uint32_t i = 0; i < kRecords; ++i) {
+        const float z = 100.0f + float(i);
+        std::memcpy(&records[i], &z, 4);
+      }
+      im.Entry(3, 12, im.ChunkOf(records));
+      im.Entry(2, 12, kA);
+      CGeoZGrid g;
+      const bool ok = g.ReadFromMemory(im.b.data(), im.b.size());
+      if (c.shape == Shape::Apart) {
+        ASSERT_TRUE(ok) << minor << ": " << c.what;
+        EXPECT_EQ(g.DataCount(), 900u);
+        EXPECT_EQ(g.GridElevation(0, 5), 105.0);  // cell 5: A's value 5
+        EXPECT_EQ(g.GridElevation(12, 1), 107.0); // cell 601: B's value 1
+      } else {
+        EXPECT_FALSE(ok) << minor << ": " << c.what << " read " << g.DataCount() << " cells";
+        EXPECT_EQ(g.DataCount(), 0u);
+      }
+    }
+}
+
 TEST_F(GD3File, DamagedFilesAreRefused)
 {
   CGeoZGrid grid;
