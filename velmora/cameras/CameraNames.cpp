@@ -1,6 +1,7 @@
 #include "velmora/cameras/CameraNames.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/Path.h"
 
 #include <string>
 
@@ -73,6 +74,9 @@ CString SafeFileNamePart(const CString& name)
 {
   static constexpr wchar_t kRefused[] = L"\\/:*?\"<>|";
   CString out;
+  // The file system counts a name's bytes as the file layer writes them: the part ends before the
+  // first character whose bytes would take it past its share, so no character is split.
+  std::size_t bytes = 0;
   for (int i = 0; i < name.GetLength() && out.GetLength() < kMaxFileNamePart; ++i) {
     wchar_t c = name[i];
     if (c < 0x20 || c == 0x7F || std::wstring_view(kRefused).find(c) != std::wstring_view::npos)
@@ -80,6 +84,9 @@ CString SafeFileNamePart(const CString& name)
     // No run of dots: ".." is never a part of the name, whatever stands around it.
     if (c == L'.' && out.GetLength() > 0 && out[out.GetLength() - 1] == L'.')
       continue;
+    bytes += platform::PathToUtf8(std::wstring_view(&c, 1)).size();
+    if (bytes > kMaxFileNamePartBytes)
+      break;
     out.AppendChar(c);
   }
   out.Trim();

@@ -1,5 +1,6 @@
 #include "velmora/cameras/CameraCaptures.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Path.h"
 #include "platform/base/Registry.h"
 #include "testsupport/WaitFor.h"
@@ -137,6 +138,39 @@ TEST(CameraCaptures, TheFirstFolderThatIsThereOrCanBeMade)
       EXPECT_EQ(Native(path), c.in / "Pit--2025_12_31--23_59_58.jpg") << c.what;
     else
       EXPECT_TRUE(path.IsEmpty()) << c.what;
+  }
+}
+
+// A camera's name in any script, however long, gives a capture file the file system takes (the
+// control writes it as the snapshot routine does), its numbered form as well.
+TEST(CameraCaptures, ALongCameraNameInAnyScriptGivesAFileThatIsWritten)
+{
+  const std::tm when = At(2024, 3, 1, 10, 0, 0);
+  struct Case {
+    const char* what;
+    CString camera;
+    std::size_t characters;
+  };
+  const Case cases[] = {
+      {"90 CJK characters", CString(L'\u6E2F', 90), 66},
+      {"70 four-byte characters", CString(L'\U0001F4F7', 70), 50},
+      {"300 ASCII letters", CString(L'x', 300), 100},
+  };
+  for (const Case& c : cases) {
+    CaptureFolder own;
+    for (int round = 0; round < 2; ++round) {
+      CString path;
+      ASSERT_EQ(CaptureFilePath(own.Text(), L"", L".mjpg", c.camera, when, path), CaptureName::Ok) << c.what;
+      EXPECT_TRUE(platform::WriteFileAtomically(std::wstring(path.GetString()), "frame"))
+          << c.what << " " << round;
+    }
+    std::vector<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(own.root))
+      names.push_back(platform::PathFromUtf8(entry.path().filename().string()));
+    ASSERT_EQ(names.size(), 2u) << c.what;
+    for (const std::wstring& name : names)
+      EXPECT_EQ(name.rfind(std::wstring(c.characters, c.camera[0]) + L"--2024_03_01--10_00_00", 0), 0u)
+          << c.what;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "velmora/cameras/CameraNames.h"
 
+#include "platform/base/Path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,4 +74,44 @@ TEST(CameraNames, TheCameraNameIsOneSafeFileNamePart)
   }
   const CString longName(L'x', 300);
   EXPECT_EQ(SafeFileNamePart(longName).GetLength(), velmora::cameras::kMaxFileNamePart);
+}
+
+// A file name holds at most 255 bytes, and a CJK character takes three of them in UTF-8: the part
+// is cut on a whole character at its byte share, and every name within the share stays as it is.
+TEST(CameraNames, ALongNameIsCutOnAWholeCharacterWithinTheBytesAFileNameTakes)
+{
+  using velmora::cameras::kMaxFileNamePartBytes;
+  const CString cjk3(L'\u6E2F', 1), umlaut2(L'\u00FC', 1), camera4(L'\U0001F4F7', 1);
+  auto times = [](const CString& text, int n) {
+    CString out;
+    for (int i = 0; i < n; ++i)
+      out += text;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    CString name;
+    CString part;
+  };
+  const Case cases[] = {
+      {"90 CJK", times(cjk3, 90), times(cjk3, 66)},
+      {"66 CJK fit", times(cjk3, 66), times(cjk3, 66)},
+      {"67 CJK", times(cjk3, 67), times(cjk3, 66)},
+      {"one byte, then CJK", L"a" + times(cjk3, 70), L"a" + times(cjk3, 66)},
+      {"two bytes, then CJK up to the share", L"ab" + times(cjk3, 70), L"ab" + times(cjk3, 66)},
+      {"four-byte characters", times(camera4, 60), times(camera4, 50)},
+      {"100 two-byte characters fit", times(umlaut2, 100), times(umlaut2, 100)},
+      {"a blank inside stays", times(cjk3, 40) + L" " + times(cjk3, 40),
+       times(cjk3, 40) + L" " + times(cjk3, 26)},
+      {"no blank or dot left at the cut", times(cjk3, 66) + L". " + cjk3, times(cjk3, 66)},
+      {"ASCII keeps its hundred characters", CString(L'x', 150), CString(L'x', 100)},
+  };
+  for (const Case& c : cases) {
+    const CString part = SafeFileNamePart(c.name);
+    EXPECT_EQ(std::wstring(part.GetString()), std::wstring(c.part.GetString())) << c.what;
+    const std::string bytes = platform::PathToUtf8(part.GetString());
+    EXPECT_LE(bytes.size(), kMaxFileNamePartBytes) << c.what;
+    EXPECT_EQ(platform::PathFromUtf8(bytes), std::wstring(part.GetString()))
+        << c.what << ": a character split";
+  }
 }

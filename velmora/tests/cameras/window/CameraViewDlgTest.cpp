@@ -8,15 +8,16 @@
 // window away cleanly.
 #include "velmora/cameras/CameraViewDlg.h"
 
+#include "platform/base/Path.h"
 #include "platform/gui/Input.h"
 #include "platform/media/MediaControl.h"
 #include "platform/mfc/WinApp.h"
-#include "velmora/cameras/CameraReply.h"
-#include "velmora/resources/CameraWindowResource.h"
-#include "velmora/cameras/FolderDlg.h"
-#include "velmora/tests/support/CameraTestServer.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/WaitFor.h"
+#include "velmora/cameras/CameraReply.h"
+#include "velmora/cameras/FolderDlg.h"
+#include "velmora/resources/CameraWindowResource.h"
+#include "velmora/tests/support/CameraTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -654,6 +655,25 @@ TEST_F(CameraWindowCaptures, ASnapshotHoldsTheFramesBytesUnderTheCamerasName)
   EXPECT_EQ(files[0].extension(), ".jpg");
   EXPECT_EQ(Slurp(files[0]), peer.FrameJpeg());
   EXPECT_TRUE(told.empty()) << CStringA(told.front()).GetString();
+}
+
+// A site may name a camera in CJK, three bytes a character in a file name: a name too long for a
+// whole file name still gives the snapshot its file, under as much of the name as fits.
+TEST_F(CameraWindowCaptures, ASnapshotOfACameraWithALongCjkNameIsWritten)
+{
+  const CString name(L'\u6E2F', 90);
+  manager.RefreshCameras({{kKey, 0, name, 0x7F000001u, peer.Port()}});
+  CCameraViewDlg* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ServeUntil([&] { return platform::media::MediaControlShowsVideo(Video(window)); }));
+  ShowPage(window, kStreamPage);
+  Press(window->Stream().m_hWnd, IDC_CAMERA_SAVE_IMAGE);
+  EXPECT_TRUE(told.empty()) << CStringA(told.front()).GetString();
+  const auto files = Files("Pictures/Halvex");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(
+      platform::PathFromUtf8(files[0].filename().string()).rfind(std::wstring(66, L'\u6E2F') + L"--", 0), 0u);
+  EXPECT_EQ(Slurp(files[0]), peer.FrameJpeg());
 }
 
 TEST_F(CameraWindowCaptures, StartAndStopFollowTheRecordingWrittenToTheVideoFolder)
