@@ -97,6 +97,19 @@ Writer& Writer::Str(const std::wstring& text, std::uint16_t max)
   return Str(ToUtf8(text), max);
 }
 
+Writer& Writer::CutStr(const std::wstring& text, std::uint16_t max)
+{
+  std::string utf8 = ToUtf8(text);
+  if (utf8.size() > max) {
+    std::size_t end = max;
+    // Back to the first byte of the character the cut falls in.
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+      --end;
+    utf8.resize(end);
+  }
+  return Str(utf8, max);
+}
+
 std::string Writer::Framed(std::uint16_t version) const
 {
   const std::uint32_t sum = Checksum(m_body.data(), m_body.size());
@@ -196,8 +209,9 @@ constexpr std::uint16_t kSurfaceNameMax = CWIProjectSettings::kMaxSurface - 1;
 
 void WriteClient(Writer& w, const CVeskClient& client)
 {
-  w.U32(client.GetID()).Str(client.GetName(), 64).Str(client.addressText, 64).U32(client.GetClientType());
-  w.Str(client.GetClientSubType(), 64).U32(client.GetMachineId());
+  // The site's client list carries names and sub-types longer than the 64 bytes the record holds.
+  w.U32(client.GetID()).CutStr(client.GetName(), 64).Str(client.addressText, 64).U32(client.GetClientType());
+  w.CutStr(client.GetClientSubType(), 64).U32(client.GetMachineId());
   w.Bytes(&client.Position(), sizeof(VeskMachinePosition));
   w.U32(client.announcedHostObjectSize).Bytes(client.announcedHostObjectDigest, 16);
   w.U32(client.heldHostObjectSize).Bytes(client.heldHostObjectDigest, 16);
@@ -247,7 +261,10 @@ bool ReadNamed(Reader& r, std::uint32_t& id, std::wstring& name)
 
 void WriteCamera(Writer& w, const CVeskCamera& camera)
 {
-  w.U32(camera.GetID()).Str(camera.GetName(), 64).U32(camera.GetClientId()).Str(camera.GetAddressText(), 64);
+  w.U32(camera.GetID())
+      .CutStr(camera.GetName(), 64)
+      .U32(camera.GetClientId())
+      .Str(camera.GetAddressText(), 64);
 }
 
 CVeskCamera ReadCamera(Reader& r)
@@ -287,7 +304,7 @@ CVeskMachineSubType ReadMachineSubType(Reader& r)
 
 void WriteMachine(Writer& w, const CVeskMachine& machine)
 {
-  w.U32(machine.GetID()).Str(machine.GetName(), 64).Str(machine.secondText, 64).U16(machine.entryValue);
+  w.U32(machine.GetID()).CutStr(machine.GetName(), 64).CutStr(machine.secondText, 64).U16(machine.entryValue);
   w.Bytes(machine.uuid, 16);
 }
 

@@ -48,6 +48,9 @@ public:
   // A string longer than `max` bytes fails the writer (nothing more is written).
   Writer& Str(const std::string& utf8, std::uint16_t max);
   Writer& Str(const std::wstring& text, std::uint16_t max);
+  // A display text the site may send longer than its record holds: cut after its last whole
+  // UTF-8 character within `max` bytes, so the record (and every reader of it) still takes it.
+  Writer& CutStr(const std::wstring& text, std::uint16_t max);
   bool Ok() const { return m_ok; }
   // Marks the record as not writable: the file is not saved.
   void Fail() { m_ok = false; }

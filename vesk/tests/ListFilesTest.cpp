@@ -205,6 +205,71 @@ TEST(ListFileRecords, ANameOf65BytesFailsTheWriter)
   EXPECT_FALSE(w.Ok());
 }
 
+// The site's client, machine and camera lists carry names (and a client's sub-type, a machine's
+// second text) longer than the 64 bytes their file records hold, as a site names its machines in
+// CJK (three bytes a character): the record takes the text cut after its last whole character, so
+// the list is saved and read back, by this reader and by one that takes no more than 64 bytes.
+TEST(ListFileRecords, ASiteTextLongerThanItsRecordIsCutOnAWholeCharacter)
+{
+  const std::wstring cjk(1, L'\u6E2F'), camera(1, L'\U0001F4F7');
+  auto times = [](const std::wstring& text, int n) {
+    std::wstring out;
+    for (int i = 0; i < n; ++i)
+      out += text;
+    return out;
+  };
+  struct Text {
+    const char* what;
+    std::wstring sent, kept;
+  };
+  const Text texts[] = {
+      {"22 CJK characters", times(cjk, 22), times(cjk, 21)},
+      {"one letter and 22 CJK", L"a" + times(cjk, 22), L"a" + times(cjk, 21)},
+      {"17 four-byte characters", times(camera, 17), times(camera, 16)},
+      {"70 letters", std::wstring(70, L'm'), std::wstring(64, L'm')},
+      {"64 letters fit", std::wstring(64, L'm'), std::wstring(64, L'm')},
+      {"21 CJK characters fit", times(cjk, 21), times(cjk, 21)},
+  };
+  struct Field {
+    const char* what;
+    std::function<void(Writer&, const std::wstring&)> write;
+    std::function<std::wstring(Reader&)> read;
+  };
+  const Field fields[] = {
+      {"client name", [](Writer& w, const std::wstring& t) { WriteClient(w, CVeskClient(1, t)); },
+       [](Reader& r) { return ReadClient(r).GetName(); }},
+      {"client sub-type",
+       [](Writer& w, const std::wstring& t) {
+         CVeskClient client(1, L"grader");
+         client.SetClientSubType(t);
+         WriteClient(w, client);
+       },
+       [](Reader& r) { return ReadClient(r).GetClientSubType(); }},
+      {"machine name", [](Writer& w, const std::wstring& t) { WriteMachine(w, CVeskMachine(2, t)); },
+       [](Reader& r) { return ReadMachine(r).GetName(); }},
+      {"machine second text",
+       [](Writer& w, const std::wstring& t) {
+         CVeskMachine machine(2, L"D6");
+         machine.secondText = t;
+         WriteMachine(w, machine);
+       },
+       [](Reader& r) { return ReadMachine(r).secondText; }},
+      {"camera name",
+       [](Writer& w, const std::wstring& t) { WriteCamera(w, CVeskCamera(3, t, 1, "10.0.0.9:80")); },
+       [](Reader& r) { return ReadCamera(r).GetName(); }},
+  };
+  for (const Field& field : fields)
+    for (const Text& text : texts) {
+      Writer w;
+      field.write(w, text.sent);
+      EXPECT_TRUE(w.Ok()) << field.what << ", " << text.what;
+      const auto bytes = Body(w.Framed(kListVersion));
+      Reader r(bytes.data(), bytes.size());
+      EXPECT_EQ(field.read(r), text.kept) << field.what << ", " << text.what;
+      EXPECT_TRUE(r.Ok()) << field.what << ", " << text.what;
+    }
+}
+
 // A short active task with one entry in every list, one area and a two-byte blob.
 CVeskTaskDetail ShortTask()
 {
@@ -530,6 +595,44 @@ TEST_F(SiteClientFiles, AListRefusedForAnOverLongNameIsNotLoadedNextTime)
   EXPECT_EQ(offline.Materials()->size(), 0u);
   EXPECT_EQ(offline.Materials()->Find(71), nullptr);
   EXPECT_EQ(offline.Machines()->size(), 1u);
+}
+
+// A machine the site names in 22 CJK characters (66 bytes) keeps the machine list of a client
+// that starts offline: the list is saved with the name cut to the 21 characters its record holds.
+TEST_F(SiteClientFiles, AMachineWithALongCjkNameKeepsTheMachineListForAClientStartingOffline)
+{
+  std::string longName;
+  for (int i = 0; i < 22; ++i)
+    longName += "\xE6\xB8\xAF"; // U+6E2F
+  const fs::path machines = [&] {
+    SiteServer server;
+    server.SetMachine(1, "dozer D6");
+    server.SetMachine(2, longName);
+    CVesk client(FastClientSettings(), L"unit-f");
+    client.SetOrvanPath(root.wstring());
+    client.ConnectToServer(L"grader", L"grader", L"", L"127.0.0.1", server.Port());
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+          CVeskListsLock lock(&client);
+          return client.Machines()->size() == 2;
+        },
+        10s));
+    const fs::path path = SiteFolder() / "Machine.dat";
+    EXPECT_TRUE(testsupport::WaitFor([&] { return fs::exists(path); }, 10s));
+    return path;
+  }();
+  const auto saved = SiteFileBytes(machines);
+  Reader body(nullptr, 0);
+  EXPECT_TRUE(Reader::Unframe(saved, kListVersion, body)) << "the list file is whole";
+
+  SitePeer silent;
+  CVesk offline(FastClientSettings(), L"unit-f");
+  offline.SetOrvanPath(root.wstring());
+  offline.ConnectToServer(L"grader", L"grader", L"", L"127.0.0.1", silent.Port());
+  CVeskListsLock lock(&offline);
+  ASSERT_EQ(offline.Machines()->size(), 2u);
+  EXPECT_EQ(offline.Machines()->Find(1)->GetName(), L"dozer D6");
+  EXPECT_EQ(offline.Machines()->Find(2)->GetName(), std::wstring(21, L'\u6E2F'));
 }
 
 // The active task of a client that was assigned one and then received its details comes back
