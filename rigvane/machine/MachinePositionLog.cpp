@@ -4,6 +4,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/base/File.h"
 #include "platform/base/FileFind.h"
+#include "platform/base/Path.h"
 #include "rigvane/machine/Machine.h"
 #include "zentha/Paths.h"
 
@@ -14,6 +15,9 @@ namespace {
 // Milliseconds between 1601-01-01 (FILETIME) and 1970-01-01.
 constexpr ULONGLONG kFileTimeEpochMs = 11644473600000ull;
 constexpr int kMaxNameSuffix = 1000;
+// A file name holds at most 255 bytes; the rest is left for the time, the "_n" suffix and the
+// extension that follow the machine's name.
+constexpr std::size_t kMaxNameBytes = 200;
 
 ULONGLONG SystemNow()
 {
@@ -92,10 +96,17 @@ CMachinePositionLog::~CMachinePositionLog()
 CString CMachinePositionLog::FileNameOfMachine(const CString& name)
 {
   CString out;
+  // The file system counts a name's bytes as the file layer writes them: the name ends before the
+  // first character that would take it past its share, so no character is split.
+  std::size_t bytes = 0;
   for (int i = 0; i < name.GetLength(); ++i) {
     const wchar_t c = name[i];
     const bool forbidden = c < 0x20 || wcschr(L"\\/:*?\"<>|", c) != nullptr;
-    out += forbidden ? L'_' : c;
+    const wchar_t kept = forbidden ? L'_' : c;
+    bytes += platform::PathToUtf8(std::wstring_view(&kept, 1)).size();
+    if (bytes > kMaxNameBytes)
+      break;
+    out += kept;
   }
   // No ".." survives, so a name never climbs out of the folder.
   while (out.Find(L"..") >= 0)

@@ -60,7 +60,7 @@ public:
   const CString& Folder() const { return m_folder; }
   // The path of the file being written ("" when none is open).
   CString CurrentPath();
-  // The machine name a file name carries.
+  // The machine name a file name carries: at most 200 bytes of it, cut before a whole character.
   static CString FileNameOfMachine(const CString& name);
 
 protected:

@@ -4,6 +4,7 @@
 #include "rigvane/machine/MachinePositionLog.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "platform/base/Path.h"
 #include "rigvane/tests/support/CustomMachineTestSupport.h"
 #include "rigvane/tests/support/MachineTestSupport.h"
 #include "rigvane/tests/support/PositionLogTestSupport.h"
@@ -209,6 +210,41 @@ TEST_F(PositionLogSet, AMachineNameNeverLeadsOutOfTheFolder)
   ASSERT_EQ(log->Open(&hostile, 100), 1);
   EXPECT_EQ(fs::path(log->CurrentPath().GetString()).parent_path(), Root());
   EXPECT_EQ(Files().size(), 1u);
+}
+
+// A file name holds at most 255 bytes, and a CJK character takes three of them: a machine named
+// in any script, however long, still gets its log files (the second of the same second as well),
+// under its name cut on a whole character; a name within the share stays as it is.
+TEST_F(PositionLogSet, AMachineNameInAnyScriptGivesLogFilesTheFileSystemTakes)
+{
+  struct Case {
+    const char* what;
+    std::wstring name;
+    std::wstring inFileName;
+  };
+  const Case cases[] = {
+      {"80 CJK characters", std::wstring(80, L'\u6E2F'), std::wstring(66, L'\u6E2F')},
+      {"66 CJK characters fit", std::wstring(66, L'\u6E2F'), std::wstring(66, L'\u6E2F')},
+      {"60 four-byte characters", std::wstring(60, L'\U0001F69C'), std::wstring(50, L'\U0001F69C')},
+      {"200 letters fit", std::wstring(200, L'x'), std::wstring(200, L'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(std::wstring(CMachinePositionLog::FileNameOfMachine(c.name.c_str()).GetString()), c.inFileName);
+    auto machineFile = rigvanetest::PlainMachineFile();
+    rigvanetest::RecordingMachine named(c.name.c_str(), *machineFile);
+    for (int round = 0; round < 2; ++round) {
+      auto log = MakeLog();
+      EXPECT_EQ(log->Open(&named, 100), 1) << round;
+    }
+    const std::set<std::string> files = Files();
+    EXPECT_EQ(files.size(), 2u);
+    const std::string part = platform::PathToUtf8(c.inFileName) + "_";
+    for (const std::string& name : files)
+      EXPECT_EQ(name.rfind(part, 0), 0u);
+    for (const auto& name : files)
+      fs::remove(Root() / name);
+  }
 }
 
 TEST_F(PositionLogSet, AnEmptyFolderLogsIntoTheTemporaryFolderAndSizesOf0TakeTheirDefaults)
