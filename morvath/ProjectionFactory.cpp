@@ -288,6 +288,11 @@ int ProjectionFactory::AddDatum(const wchar_t* name, const double* shifts, const
   return catalogue.ReplaceUserDatum(def) ? 1 : 0;
 }
 
+int ProjectionFactory::RemoveDatum(const wchar_t* name)
+{
+  return name && CCsCatalogue::Instance().RemoveUserDatum(name) ? 1 : 0;
+}
+
 int ProjectionFactory::AddProjection(const wchar_t* name, const wchar_t* region, const wchar_t* type,
                                      int count, const double* parameters, const wchar_t* datum,
                                      const wchar_t* note)

@@ -63,6 +63,9 @@ public:
   // refused (unknown ellipsoid, separators in the texts) or cannot be stored.
   int AddDatum(const wchar_t* name, const double* shifts, const double* rotations, double& scale,
                const wchar_t* text1, const wchar_t* text2);
+  // Removes the user datum of that name from the catalogue and the user folder. 0 for a name that
+  // is no user datum, or when the user entries cannot be stored (the datum is kept).
+  int RemoveDatum(const wchar_t* name);
   // parameters: the first count values in the order of the projection type's parameters.
   int AddProjection(const wchar_t* name, const wchar_t* region, const wchar_t* type, int count,
                     const double* parameters, const wchar_t* datum, const wchar_t* note);

@@ -165,6 +165,30 @@ template <class List, class Key> void InsertOrReplace(List& list, typename List:
                    [&](const auto& a, const auto& b) { return CompareNames(key(*a), key(*b)) < 0; });
 }
 
+// The entry named `name` in `list`; null when there is none.
+template <class List, class Key>
+typename List::value_type Named(const List& list, const std::wstring& name, Key key)
+{
+  for (const auto& e : list)
+    if (CompareNames(key(*e), name) == 0)
+      return e;
+  return nullptr;
+}
+
+// Undoes the insertion of `added`: `previous`, the entry it replaced, takes its place again.
+template <class List, class Key>
+void PutBack(List& list, const typename List::value_type& added, const typename List::value_type& previous,
+             Key key)
+{
+  if (previous) {
+    InsertOrReplace(list, previous, key);
+    return;
+  }
+  const auto it = std::find(list.begin(), list.end(), added);
+  if (it != list.end())
+    list.erase(it);
+}
+
 std::wstring DatumLine(const CsDatumDef& d)
 {
   std::wostringstream s;
@@ -569,11 +593,37 @@ bool CCsCatalogue::ReplaceUserDatum(const CsDatumDef& def)
   d->def.ellipsoid = ellipsoid->name;
   d->ellipsoid = *ellipsoid;
   d->user = true;
+  auto key = [](const CCsDatum& x) { return x.def.name; };
+  std::shared_ptr<CCsDatum> previous;
   {
     std::lock_guard lock(m_lock);
-    InsertOrReplace(m_datums, d, [](const CCsDatum& x) { return x.def.name; });
+    previous = Named(m_datums, def.name, key);
+    InsertOrReplace(m_datums, d, key);
   }
-  return StoreUserEntries();
+  if (StoreUserEntries())
+    return true;
+  // Not stored: the catalogue keeps what it held, as the files do.
+  std::lock_guard lock(m_lock);
+  PutBack(m_datums, d, previous, key);
+  return false;
+}
+
+bool CCsCatalogue::RemoveUserDatum(const std::wstring& name)
+{
+  auto key = [](const CCsDatum& x) { return x.def.name; };
+  std::shared_ptr<CCsDatum> removed;
+  {
+    std::lock_guard lock(m_lock);
+    removed = Named(m_datums, name, key);
+    if (!removed || !removed->user)
+      return false;
+    m_datums.erase(std::find(m_datums.begin(), m_datums.end(), removed));
+  }
+  if (StoreUserEntries())
+    return true;
+  std::lock_guard lock(m_lock);
+  InsertOrReplace(m_datums, removed, key);
+  return false;
 }
 
 bool CCsCatalogue::AddUserProjection(const CsProjectionDef& def)
@@ -598,11 +648,18 @@ bool CCsCatalogue::ReplaceUserProjection(const CsProjectionDef& def)
   if (p->def.name.empty())
     p->def.name = def.id;
   p->user = true;
+  auto key = [](const CCsProjection& x) { return x.def.id; };
+  std::shared_ptr<CCsProjection> previous;
   {
     std::lock_guard lock(m_lock);
-    InsertOrReplace(m_projections, p, [](const CCsProjection& x) { return x.def.id; });
+    previous = Named(m_projections, def.id, key);
+    InsertOrReplace(m_projections, p, key);
   }
-  return StoreUserEntries();
+  if (StoreUserEntries())
+    return true;
+  std::lock_guard lock(m_lock);
+  PutBack(m_projections, p, previous, key);
+  return false;
 }
 
 bool CCsCatalogue::StoreUserEntries() const

@@ -150,11 +150,15 @@ public:
   void SetNadconMode(bool on);
   bool NadconMode() const;
 
-  // Add or replace a user entry (and store the user entries). True on success.
+  // Add or replace a user entry (and store the user entries). True on success; on failure the
+  // catalogue holds what it held before.
   bool AddUserDatum(const CsDatumDef& def);
   bool ReplaceUserDatum(const CsDatumDef& def);
   bool AddUserProjection(const CsProjectionDef& def);
   bool ReplaceUserProjection(const CsProjectionDef& def);
+  // Removes a user datum (and stores the user entries). False, with the datum kept, for a name
+  // that is no user datum or when the entries cannot be stored.
+  bool RemoveUserDatum(const std::wstring& name);
 
   // Registers a named data file (the "SnakeGrid" projection's data). True when a projection of that
   // name exists.

@@ -208,6 +208,11 @@ bool CustomProjectionCatalogue::AddProjection(const CString& name, const CString
                                                           note) != 0;
 }
 
+bool CustomProjectionCatalogue::RemoveDatum(const CString& name)
+{
+  return jp_Calvoro::GetProjectionFactory().RemoveDatum(name) != 0;
+}
+
 // ----- Custom datum --------------------------------------------------------------------------------
 
 CCustomDatumDlg::CCustomDatumDlg(CWnd* parent)
@@ -714,7 +719,11 @@ void CCustomProjectionDlg::OnOK()
       return;
   }
   CString datumName;
+  // A custom datum new to the catalogue is taken out again when its projection cannot be added, so
+  // the catalogue keeps both or neither and a second OK starts from the same catalogue.
+  bool datumAdded = false;
   if (m_customDatumDefined) {
+    datumAdded = !Catalogue().DatumExists(m_datumName);
     const double shifts[3] = {m_datumDX, m_datumDY, m_datumDZ};
     const double rotations[3] = {m_datumRX, m_datumRY, m_datumRZ};
     if (!Catalogue().AddDatum(m_datumName, shifts, rotations, m_datumScale, m_datumEllipsoid, m_datumNote)) {
@@ -728,6 +737,8 @@ void CCustomProjectionDlg::OnOK()
   double parameters[6] = {};
   const int count = CatalogueParameters(parameters);
   if (!Catalogue().AddProjection(m_name, m_region, TypeCode(type), count, parameters, datumName, m_note)) {
+    if (datumAdded)
+      Catalogue().RemoveDatum(m_datumName);
     AfxMessageBox(L"Program failed to write userprojections.xml file.");
     return;
   }

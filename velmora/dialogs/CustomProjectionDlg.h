@@ -32,6 +32,8 @@ public:
                         const CString& ellipsoid, const CString& note);
   virtual bool AddProjection(const CString& name, const CString& region, const CString& type, int count,
                              const double* parameters, const CString& datum, const CString& note);
+  // Takes a user datum out of the catalogue again.
+  virtual bool RemoveDatum(const CString& name);
 };
 
 // The projection types in the order of the type list.

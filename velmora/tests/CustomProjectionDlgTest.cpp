@@ -9,6 +9,7 @@
 #include "platform/gui/Input.h"
 #include "platform/mfc/Afx.h"
 #include "platform/mfc/WinApp.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/resources/CustomProjectionResource.h"
 #include "velmora/tests/TestSupport.h"
@@ -91,6 +92,12 @@ public:
                            note.GetString()});
     return !projectionFails;
   }
+  bool RemoveDatum(const CString& name) override
+  {
+    removedDatums.emplace_back(name.GetString());
+    return true;
+  }
+  std::vector<std::wstring> removedDatums;
 };
 
 HWND ActiveItem(int id)
@@ -529,6 +536,41 @@ TEST_F(CustomProjection, AFailedWriteIsReportedAndKeepsTheDialogOpen)
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(messages, std::vector<std::wstring>{c.message});
     EXPECT_EQ(recording.calls, c.calls);
+  }
+}
+
+// A projection that cannot be added takes its custom datum out of the catalogue again when the
+// datum was new, so that a cancel leaves the catalogue as it was; a user datum the user chose to
+// overwrite is no new one and stays.
+TEST_F(CustomProjection, AProjectionThatCannotBeAddedTakesItsNewCustomDatumOutAgain)
+{
+  const struct {
+    const wchar_t* datum;
+    bool projectionFails;
+    std::vector<std::wstring> removed;
+  } cases[] = {
+      {L"Local", true, {L"Local"}},
+      {L"MyDatum", true, {}},
+      {L"Local", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CStringA(c.datum).GetString());
+    SCOPED_TRACE(c.projectionFails ? "projection refused" : "projection added");
+    RecordingCatalogue recording;
+    recording.projectionFails = c.projectionFails;
+    CCustomProjectionDlg d;
+    d.m_pCatalogue = &recording;
+    d.m_customDatumDefined = true;
+    d.m_datumName = c.datum;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+                  ::SetDlgItemTextW(d.m_hWnd, IDC_CPRJ_NAME, L"P");
+                  ::SetDlgItemTextW(d.m_hWnd, IDC_CPRJ_REGION, L"R");
+                },
+                [] { Press(IDOK); }, [] { Press(IDCANCEL); }});
+    d.DoModal();
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"datum", "projection"}));
+    EXPECT_EQ(recording.removedDatums, c.removed);
   }
 }
 
@@ -1080,4 +1122,61 @@ TEST_F(CustomProjection, AProjectionAndItsCustomDatumDefinedThroughOkAreInTheTre
   EXPECT_EQ(datums[0], CString(L"Pit datum"));
   ASSERT_EQ(ellipsoids.GetSize(), 1);
   EXPECT_EQ(ellipsoids[0], CString(L"GRS80"));
+}
+
+// A projection the catalogue refuses (a separator in its name, a datum name it cannot take) or
+// cannot store leaves no custom datum behind: after the failure and a cancel the catalogue holds
+// neither, in this session and after a restart.
+TEST_F(CustomProjection, AProjectionThatCannotBeStoredLeavesNoCustomDatumBehind)
+{
+  // The real catalogue, whose projection files cannot grow while a projection is added.
+  class FullDisk : public CustomProjectionCatalogue {
+  public:
+    bool AddProjection(const CString& name, const CString& region, const CString& type, int count,
+                       const double* parameters, const CString& datum, const CString& note) override
+    {
+      testsupport::FileSizeLimit full(8);
+      return CustomProjectionCatalogue::AddProjection(name, region, type, count, parameters, datum, note);
+    }
+  };
+  const struct {
+    const char* what;
+    const wchar_t* datum;
+    const wchar_t* projection;
+    bool diskFull;
+  } cases[] = {
+      {"a separator in the projection's name", L"Pit datum", L"PIT|LC", false},
+      {"a comma in the datum's name", L"Pit, north", L"PIT-LC", false},
+      {"the disk full", L"Pit datum", L"PIT-LC", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrivateCatalogue folder;
+    auto& factory = jp_Calvoro::GetProjectionFactory();
+    FullDisk full;
+    messages.clear();
+    CCustomProjectionDlg real; // the shared catalogue
+    if (c.diskFull)
+      real.m_pCatalogue = &full;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[] { Press(IDC_CPRJ_CUSTOM_DATUM); },
+                [&] {
+                  ::SetDlgItemTextW(::GetActiveWindow(), IDC_CPRJ_NAME, c.datum);
+                  Press(IDOK);
+                },
+                [&] {
+                  ::SetDlgItemTextW(real.m_hWnd, IDC_CPRJ_NAME, c.projection);
+                  ::SetDlgItemTextW(real.m_hWnd, IDC_CPRJ_REGION, L"Quarry");
+                },
+                [] { Press(IDOK); }, [] { Press(IDCANCEL); }});
+    EXPECT_EQ(real.DoModal(), IDCANCEL);
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"Program failed to write userprojections.xml file."});
+    EXPECT_EQ(factory.DoesDatumExist(c.datum), 0) << "in this session";
+    EXPECT_EQ(factory.DoesProjectionExist(c.projection), 0) << "in this session";
+    const CString path = factory.GetXmlPath();
+    factory.SetXmlPath(path.GetString());
+    EXPECT_EQ(factory.DoesDatumExist(c.datum), 0) << "after a restart";
+    EXPECT_EQ(factory.DoesProjectionExist(c.projection), 0) << "after a restart";
+  }
 }
