@@ -72,8 +72,13 @@ void CQJ3Doc::OnImportControlPointsHandheld()
     const CString geoidFolder = app && app->Settings() ? app->Settings()->lastGeoidPath : CString();
     CWaitCursor wait;
     // The handheld's control file replaces the project's, as a Yes to the file import's question.
-    change =
-        ImportControlPointsFromGC3(*m_pQJ3File, local, geoidFolder, [] { return ControlPointReplace::Yes; });
+    project_Error error = project_NoError;
+    change = ImportControlPointsFromGC3(
+        *m_pQJ3File, local, geoidFolder, [] { return ControlPointReplace::Yes; }, &error);
+    if (error != project_NoError) {
+      m_nGC3Error = error;
+      velmora::SayImportFailed(local, L"GC3", error);
+    }
   });
   if (!change)
     return; // the file did not read: nothing changed, so no undo step either

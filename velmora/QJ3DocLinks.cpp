@@ -9,6 +9,7 @@
 #include "pemrin/V21MessageBox.h"
 #include "platform/base/CodePage.h"
 #include "platform/mfc/WaitCursor.h"
+#include "project/Project.h"
 #include "project/QJ3File.h"
 #include "rigvane/site/SiteMachineClient.h"
 #include "velmora/AppSettings.h"
@@ -67,19 +68,27 @@ void CQJ3Doc::OnImportControlPointsGC3()
   if (dialog.DoModal() != IDOK)
     return;
   std::optional<ImportChange> change;
+  project_Error error = project_NoError;
   {
     CWaitCursor wait;
-    change = ImportControlPointsFromGC3(*m_pQJ3File, dialog.GetPathName(), LastGeoidPath(), [] {
-      switch (AfxMessageBox(velmora::ResourceString(IDS_REPLACE_CONTROL_POINTS),
-                            MB_YESNOCANCEL | MB_ICONQUESTION)) {
-      case IDYES:
-        return ControlPointReplace::Yes;
-      case IDNO:
-        return ControlPointReplace::No;
-      default:
-        return ControlPointReplace::Cancel;
-      }
-    });
+    change = ImportControlPointsFromGC3(
+        *m_pQJ3File, dialog.GetPathName(), LastGeoidPath(),
+        [] {
+          switch (AfxMessageBox(velmora::ResourceString(IDS_REPLACE_CONTROL_POINTS),
+                                MB_YESNOCANCEL | MB_ICONQUESTION)) {
+          case IDYES:
+            return ControlPointReplace::Yes;
+          case IDNO:
+            return ControlPointReplace::No;
+          default:
+            return ControlPointReplace::Cancel;
+          }
+        },
+        &error);
+  }
+  if (error != project_NoError) {
+    m_nGC3Error = error;
+    velmora::SayImportFailed(dialog.GetPathName(), L"GC3", error);
   }
   if (!change)
     return;

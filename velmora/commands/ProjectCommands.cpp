@@ -68,11 +68,18 @@ const ImportChange kAddControlPoints{1, IDS_UNDO_ADD_CONTROL_POINTS, IDS_REDO_AD
 
 std::optional<ImportChange> ImportControlPointsFromGC3(CQJ3File& project, const CString& path,
                                                        const CString& geoidFolder,
-                                                       const std::function<ControlPointReplace()>& question)
+                                                       const std::function<ControlPointReplace()>& question,
+                                                       project_Error* error)
 {
   ControlFile control(geoidFolder);
-  project_Error error{};
-  if (!control.Project().Read(path, &error))
+  project_Error read = project_NoError;
+  const bool readable = control.Project().Read(path, &read) != 0;
+  // A header that fails carries no code of its own: it is a read error all the same.
+  if (!readable && read == project_NoError)
+    read = project_ReadError;
+  if (error)
+    *error = readable ? project_NoError : read;
+  if (!readable)
     return std::nullopt;
   switch (question()) {
   case ControlPointReplace::Yes:

@@ -7,6 +7,7 @@
 #include "platform/base/String.h"
 #include "velmora/commands/ImportMerges.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@ class CQJ3Region;
 namespace jp_Calvoro {
 class CStdTransform;
 } // namespace jp_Calvoro
+enum project_Error : std::int32_t;
 
 // The answers to "Do you want to replace existing control points and localization data in the
 // project?".
@@ -23,11 +25,13 @@ enum class ControlPointReplace { Yes, No, Cancel };
 // Reads the GC3 file (over a working transformation whose geoid folder is `geoidFolder`), then
 // asks `question` and takes its control points: Yes replaces the project's localisation and
 // laser transmitters, No appends the file's control points with their horizontal and vertical
-// use cleared, Cancel takes nothing. Nothing (no change, no checkpoint) when the read fails; a
-// checkpoint in the three other cases.
+// use cleared, Cancel takes nothing. Nothing (no change, no checkpoint) when the read fails, the
+// reader's code then in `error` (project_ReadError for a header that fails with none), which is
+// project_NoError otherwise; a checkpoint in the three other cases.
 std::optional<ImportChange> ImportControlPointsFromGC3(CQJ3File& project, const CString& path,
                                                        const CString& geoidFolder,
-                                                       const std::function<ControlPointReplace()>& question);
+                                                       const std::function<ControlPointReplace()>& question,
+                                                       project_Error* error = nullptr);
 // Writes the project's localisation and laser transmitters as a GC3 control file named after
 // the file's title; the writer's result.
 bool ExportControlPointsToGC3(CQJ3File& project, const CString& path);

@@ -10,6 +10,7 @@
 
 #include "morvath/RedUruvoformation.h"
 #include "platform/mfc/WinApp.h"
+#include "project/Project.h"
 #include "project/QJ3File.h"
 #include "project/tests/QJ3TestSupport.h"
 #include "tessam/GeoPlane.h"
@@ -181,6 +182,33 @@ TEST_F(HandheldCommandsTest, ControlPointsGoToTheHandheldAndReplaceAnotherProjec
     ::GetTempPathW(MAX_PATH + 1, temp);
     EXPECT_FALSE(fs::exists(fs::path(std::wstring(temp)) / "pts.gc3")) << "the copy from the handheld stays behind";
   }
+}
+
+// A control file on the handheld that does not read is told as the import from a file tells it,
+// with its type and the reader's code, after the agreed overwrite question; the project keeps its
+// own control points and takes no undo step, and the copy taken from the handheld goes.
+TEST_F(HandheldCommandsTest, AnUnreadableControlFileFromTheHandheldIsTold)
+{
+  const fs::path folder = EmptyHandheld();
+  std::ofstream(folder / "junk.gc3", std::ios::binary) << "not a control file";
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  velmora::test::CalibrateAround52North(doc->Project()->Transformation(), L"OWN");
+  const std::vector<std::wstring> own = PointNames(*doc->Project());
+  const int undoBefore = doc->CurrentUndoIndex();
+  told.clear();
+  answers = {IDOK};
+  RunWithDialog(*doc, ID_IMPORT_CONTROL_POINTS_HANDHELD, {OpenFirstFile});
+  CString said;
+  said.Format(L"The file %s could not be read (GC3 file error %d).",
+              (TemporaryFolder() / "junk.gc3").wstring().c_str(), static_cast<int>(project_ReadError));
+  EXPECT_EQ(told, (std::vector<std::wstring>{L"This will overwrite all existing control points. Continue ?",
+                                             said.GetString()}));
+  EXPECT_EQ(doc->m_nGC3Error, project_ReadError);
+  EXPECT_EQ(PointNames(*doc->Project()), own);
+  EXPECT_EQ(doc->CurrentUndoIndex(), undoBefore);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_FALSE(fs::exists(TemporaryFolder() / "junk.gc3")) << "the copy stays behind";
 }
 
 // Export current alignment > "To Frellon controller...": offered only with a centreline; the

@@ -129,6 +129,30 @@ TEST(ProjectCommands, AnUnreadableControlFileChangesNothingAndAsksNothing)
   }
 }
 
+// The reader's code comes out for the message that names the file: a header that fails carries
+// none of its own and is a read error; a file that reads gives no code.
+TEST(ProjectCommands, TheControlFileImportGivesTheReadersCode)
+{
+  Folder folder;
+  const CString bad = folder.File("bad.gc3");
+  std::ofstream(std::filesystem::path(bad.GetString())) << "not a control file";
+  const struct {
+    const char* what;
+    CString path;
+    project_Error code;
+  } cases[] = {{"not a control file", bad, project_ReadError},
+               {"missing", folder.File("missing.gc3"), project_ReadError},
+               {"a control file", WriteControlFile(folder), project_NoError}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3File project;
+    auto error = static_cast<project_Error>(-1);
+    ImportControlPointsFromGC3(
+        project, c.path, CString(), [] { return ControlPointReplace::Yes; }, &error);
+    EXPECT_EQ(error, c.code);
+  }
+}
+
 TEST(ProjectCommands, ExportWritesTheLocalisationNamedAfterTheFile)
 {
   Folder folder;

@@ -9,12 +9,16 @@
 #include "velmora/tests/QJ3DocTestSupport.h"
 #include "velmora/tests/ScriptedImportReader.h"
 
+#include "platform/gui/CommDlg.h"
 #include "platform/mfc/DocTemplate.h"
+#include "project/Project.h"
 #include "tessam/GeoPoint.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/commands/ImportMerges.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/UnitsPrintResource.h"
+
+#include <fstream>
 
 namespace fs = std::filesystem;
 using velmora::test::DocFixture;
@@ -59,6 +63,22 @@ protected:
       return TRUE;
     });
     doc.Command(ID_FILE_SAVE_AS);
+  }
+  // Runs `command` with its file dialog given `typed` as the file name.
+  static void RunWithFileName(velmora::test::TestDoc& doc, UINT command, const CString& typed)
+  {
+    testsupport::ModalScript script;
+    script.Run({[typed] {
+      HWND dialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(dialog, platform::gui::kFileNameEditId, typed.GetString());
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }});
+    EXPECT_TRUE(doc.Command(command));
+    EXPECT_FALSE(script.GaveUp()) << "the file dialog needed cancelling";
+  }
+  static std::size_t ControlPoints(velmora::test::TestDoc& doc)
+  {
+    return static_cast<std::size_t>(doc.Project()->Transformation().NumberOfPoints());
   }
 };
 
@@ -164,6 +184,28 @@ TEST_F(QJ3DocLinksTest, ControlPointExportsNeedACalibrationPoint)
   for (UINT id :
        {ID_EXPORT_CONTROL_POINTS_GC3, ID_EXPORT_CONTROL_POINTS_HANDHELD, ID_EXPORT_CONTROL_POINTS_TEXT})
     EXPECT_TRUE(doc->Enabled(id)) << id;
+}
+
+// A control file that does not read is told as every import from a file tells it, with its type
+// and the reader's code (a header that fails carries none: it is a read error all the same); the
+// project keeps its control points and takes no undo step.
+TEST_F(QJ3DocLinksTest, AControlFileThatDoesNotReadIsToldAndChangesNothing)
+{
+  const fs::path broken = Folder() / "broken.gc3";
+  std::ofstream(broken, std::ios::binary) << "not a control file";
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  velmora::test::CalibrateAround52North(doc->Project()->Transformation(), L"OWN");
+  const int undoBefore = doc->CurrentUndoIndex();
+  RunWithFileName(*doc, ID_IMPORT_CONTROL_POINTS_GC3, Wide(broken));
+  CString said;
+  said.Format(L"The file %s could not be read (GC3 file error %d).", Wide(broken).GetString(),
+              static_cast<int>(project_ReadError));
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{said.GetString()}));
+  EXPECT_EQ(doc->m_nGC3Error, project_ReadError);
+  EXPECT_EQ(ControlPoints(*doc), 3u);
+  EXPECT_EQ(doc->CurrentUndoIndex(), undoBefore);
+  EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(QJ3DocLinksTest, ABackgroundImportMergesIntoItsDocumentWithAnUndoStep)
