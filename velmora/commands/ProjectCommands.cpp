@@ -95,7 +95,8 @@ std::optional<ImportChange> ImportControlPointsFromGC3(CQJ3File& project, const 
     }
     break;
   case ControlPointReplace::Cancel:
-    break;
+    // Nothing taken: a checkpoint would undo nothing, mark the project changed and drop Redo.
+    return std::nullopt;
   }
   return kAddControlPoints;
 }

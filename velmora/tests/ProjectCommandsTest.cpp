@@ -76,25 +76,36 @@ TEST(ProjectCommands, ControlPointsFromAControlFileByTheAnswer)
 {
   Folder folder;
   const CString path = WriteControlFile(folder);
+  // Cancel takes nothing, so it is no change either (a checkpoint would undo nothing), and gives
+  // no error code: the file did read.
   const struct {
     ControlPointReplace answer;
     int points;
     std::size_t stations;
-  } cases[] = {
-      {ControlPointReplace::Yes, 3, 2}, {ControlPointReplace::No, 6, 0}, {ControlPointReplace::Cancel, 3, 0}};
+    bool change;
+  } cases[] = {{ControlPointReplace::Yes, 3, 2, true},
+               {ControlPointReplace::No, 6, 0, true},
+               {ControlPointReplace::Cancel, 3, 0, false}};
   for (const auto& c : cases) {
     CQJ3File project;
     velmora::test::CalibrateAround52North(project.Transformation(), L"OWN");
     int asked = 0;
-    const auto change = ImportControlPointsFromGC3(project, path, CString(), [&] {
-      ++asked;
-      return c.answer;
-    });
-    ASSERT_TRUE(change) << int(c.answer);
+    auto error = static_cast<project_Error>(-1);
+    const auto change = ImportControlPointsFromGC3(
+        project, path, CString(),
+        [&] {
+          ++asked;
+          return c.answer;
+        },
+        &error);
+    ASSERT_EQ(change.has_value(), c.change) << int(c.answer);
+    EXPECT_EQ(error, project_NoError);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(change->hint, 1u);
-    EXPECT_EQ(change->undoTextId, unsigned(IDS_UNDO_ADD_CONTROL_POINTS)) << "Cancel still takes a checkpoint";
-    EXPECT_EQ(change->redoTextId, unsigned(IDS_REDO_ADD_CONTROL_POINTS));
+    if (change) {
+      EXPECT_EQ(change->hint, 1u);
+      EXPECT_EQ(change->undoTextId, unsigned(IDS_UNDO_ADD_CONTROL_POINTS));
+      EXPECT_EQ(change->redoTextId, unsigned(IDS_REDO_ADD_CONTROL_POINTS));
+    }
     const CRedUruvoformation& t = project.Transformation();
     ASSERT_EQ(t.NumberOfPoints(), c.points) << int(c.answer);
     EXPECT_EQ(project.SorvikStationData().size(), c.stations);

@@ -9,6 +9,7 @@
 #include "velmora/tests/QJ3DocTestSupport.h"
 #include "velmora/tests/ScriptedImportReader.h"
 
+#include "morvath/StdTransform.h"
 #include "platform/gui/CommDlg.h"
 #include "platform/mfc/DocTemplate.h"
 #include "project/Project.h"
@@ -75,6 +76,16 @@ protected:
     }});
     EXPECT_TRUE(doc.Command(command));
     EXPECT_FALSE(script.GaveUp()) << "the file dialog needed cancelling";
+  }
+  // A control file of three calibrated points named GC1 to GC3.
+  fs::path ControlFile(const char* name)
+  {
+    jp_Calvoro::CStdTransform t;
+    velmora::test::CalibrateAround52North(t, L"GC", 500.0);
+    CProject control(&t);
+    project_Error error{};
+    EXPECT_EQ(control.Write(Wide(Folder() / name), &error), 1);
+    return Folder() / name;
   }
   static std::size_t ControlPoints(velmora::test::TestDoc& doc)
   {
@@ -206,6 +217,55 @@ TEST_F(QJ3DocLinksTest, AControlFileThatDoesNotReadIsToldAndChangesNothing)
   EXPECT_EQ(ControlPoints(*doc), 3u);
   EXPECT_EQ(doc->CurrentUndoIndex(), undoBefore);
   EXPECT_FALSE(doc->IsModified());
+}
+
+// Control points from a file are an undo step only when they came in. Answered Cancel the import
+// takes nothing: the project stays unmodified, and the undo list stays as it was, so the Redo of
+// the step undone before it still brings that step back. Yes and No are steps of their own.
+TEST_F(QJ3DocLinksTest, AControlPointImportTakesAnUndoStepOnlyWhenPointsCameIn)
+{
+  const fs::path file = ControlFile("site.gc3");
+  const struct {
+    const char* what;
+    int answer;
+    std::size_t points;
+    bool step;
+  } cases[] = {{"Yes", IDYES, 3, true}, {"No", IDNO, 6, true}, {"Cancel", IDCANCEL, 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR, LPCWSTR, UINT) { return c.answer; });
+
+    auto fresh = NewDocument(L".qj3");
+    ASSERT_NE(fresh, nullptr);
+    velmora::test::CalibrateAround52North(fresh->Project()->Transformation(), L"OWN");
+    const int freshUndo = fresh->CurrentUndoIndex();
+    RunWithFileName(*fresh, ID_IMPORT_CONTROL_POINTS_GC3, Wide(file));
+    EXPECT_EQ(ControlPoints(*fresh), c.points);
+    EXPECT_EQ(fresh->CurrentUndoIndex() != freshUndo, c.step);
+    EXPECT_EQ(fresh->IsModified() != FALSE, c.step);
+
+    // A step taken and undone: its Redo is what a later step drops.
+    auto doc = NewDocument(L".qj3");
+    ASSERT_NE(doc, nullptr);
+    CQJ3File& project = *doc->Project();
+    velmora::test::CalibrateAround52North(project.Transformation(), L"OWN");
+    CGeoPoint at(5, 5, 5);
+    project.AddPointBasic(L"P1", L"", at, project.CreateNewLayer(L"PTS", 1, nullptr, nullptr), qjfile_PtGrid,
+                          0, 1);
+    doc->PushUndoState(IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS);
+    doc->Undo();
+    ASSERT_EQ(project.NumberOfPoints(qjfile_AllLayers, 0), 0u);
+    ASSERT_TRUE(doc->RedoState().enabled);
+    const int undoBefore = doc->CurrentUndoIndex();
+    RunWithFileName(*doc, ID_IMPORT_CONTROL_POINTS_GC3, Wide(file));
+    EXPECT_EQ(doc->CurrentUndoIndex() != undoBefore, c.step);
+    EXPECT_EQ(doc->RedoState().enabled, !c.step);
+    if (!c.step) {
+      doc->Redo();
+      EXPECT_EQ(doc->Project()->NumberOfPoints(qjfile_AllLayers, 0), 1u)
+          << "the Redo did not bring the point back";
+    }
+  }
 }
 
 TEST_F(QJ3DocLinksTest, ABackgroundImportMergesIntoItsDocumentWithAnUndoStep)
