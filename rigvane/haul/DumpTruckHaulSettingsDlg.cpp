@@ -113,8 +113,16 @@ bool CDumpTruckHaulSettingsCountDlg::Apply()
     return false;
   // An emptied edit holds its unset value: the truck would take it as a tolerance of no distance,
   // or as a stopping time that wraps round to about 50 days, and never count a haul.
-  if (m_stoppingTolerance.m_value == GEO_UNSET || m_areaTolerance.m_value == GEO_UNSET ||
-      m_stoppingTime.m_value == INT_MAX) {
+  const bool emptied = m_stoppingTolerance.m_value == GEO_UNSET || m_areaTolerance.m_value == GEO_UNSET ||
+                       m_stoppingTime.m_value == INT_MAX;
+  // A typed value the truck cannot hold is refused the same way (the library has no message of
+  // its own for it): a negative stopping time, or one whose milliseconds pass the truck's unsigned
+  // count, wraps round; a negative tolerance never lets the truck stand still or be in the same
+  // area.
+  const bool beyond = m_stoppingTolerance.m_value < 0.0 || m_areaTolerance.m_value < 0.0 ||
+                      m_stoppingTime.m_value < 0 ||
+                      static_cast<unsigned>(m_stoppingTime.m_value) > UINT_MAX / kMsPerSecond;
+  if (emptied || beyond) {
     V21MessageBoxB(0, kNullValue, MB_OK | MB_ICONERROR, this);
     return false;
   }

@@ -1,7 +1,8 @@
 // The dump truck's haul settings dialog: a host with two tab pages, when hauls are counted
 // automatically (stand-still tolerances, same area, zones) and which haul spots and tracks are
 // saved and shown. The pages read the truck when they open; only OK writes back, every value
-// whether or not its control was enabled, and OK is refused while a tolerance or time is empty.
+// whether or not its control was enabled, and OK is refused while a tolerance or time is empty
+// or one the truck cannot hold (negative, or a time whose milliseconds pass its unsigned count).
 #pragma once
 
 #include "pemrin/CheckBox.h"
@@ -35,7 +36,7 @@ public:
   int OnSetActive() override { return 1; }
   int OnKillActive() override { return 1; }
   // Writes the page's values into the truck; false, with nothing written, after the message
-  // that an emptied value is not allowed.
+  // that an emptied value is not allowed (also shown for a value the truck cannot hold).
   bool Apply();
   afx_msg void OnAutoCount();
 

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace dumptruck_dialogs_test {
 
@@ -449,6 +451,70 @@ TEST_F(DumpTruckDialogs, SettingsOkRefusesAnEmptiedTolerance)
     EXPECT_EQ(truck->GetStoppingTimeTolerance(), 30000u);
     EXPECT_DOUBLE_EQ(truck->GetLoadAreaTolerance(), 7.0);
     EXPECT_FALSE(truck->IsSaveHaulTracks()) << "the display page was written by the refused OK";
+  }
+}
+
+// A typed value the truck cannot hold is refused as an emptied one, the dialog staying open with
+// nothing written: a negative stopping time or one whose milliseconds pass the truck's unsigned
+// count (it would wrap round to about 50 days or to under a second), and a negative stopping or
+// area tolerance (the truck would never stand still, or never be in the same area). No stopping
+// time at all and the longest one that fits are taken.
+TEST_F(DumpTruckDialogs, SettingsOkRefusesAValueTheTruckCannotHold)
+{
+  using P = CDumpTruckHaulSettingsCountDlg;
+  const struct {
+    const char* what;
+    UINT id;
+    const wchar_t* typed;
+    bool taken;
+    unsigned ms; // the stopping time taken
+  } cases[] = {
+      {"negative stopping time", P::kStoppingTime, L"-5", false, 0},
+      {"stopping time past the count", P::kStoppingTime, L"4294968", false, 0},
+      {"negative stopping tolerance", P::kStoppingTolerance, L"-1", false, 0},
+      {"negative area tolerance", P::kAreaTolerance, L"-0.5", false, 0},
+      {"no stopping time", P::kStoppingTime, L"0", true, 0u},
+      {"longest stopping time", P::kStoppingTime, L"4294967", true, 4294967000u},
+      {"no stopping tolerance", P::kStoppingTolerance, L"0", true, 30000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    truck->SetCheckForAutoHaulCount(true);
+    truck->SetStoppingTolerance(4.0);
+    truck->SetStoppingTimeTolerance(30000);
+    truck->SetLoadAreaTolerance(7.0);
+    CDumpTruckHaulSettingsDlg dlg(truck.get());
+    bool stayed = false;
+    testsupport::ModalScript steps(500, testsupport::ModalScript::Start::Dialog);
+    std::vector<std::function<void()>> run{[&] {
+      // Typed as the user types: into the focused edit.
+      HWND edit = Item(*dlg.CountPage(), c.id);
+      ::SetFocus(edit);
+      dlgtest::Pump();
+      ::SetWindowTextW(edit, c.typed);
+      Press(dlg.m_hWnd, CDumpTruckHaulSettingsDlg::kOk);
+    }};
+    if (!c.taken)
+      run.push_back([&] {
+        stayed = ::IsWindowVisible(dlg.m_hWnd) != FALSE;
+        Press(dlg.m_hWnd, CDumpTruckHaulSettingsDlg::kCancel);
+      });
+    steps.Run(run);
+    EXPECT_EQ(dlg.DoModal(), c.taken ? IDOK : IDCANCEL);
+    EXPECT_FALSE(steps.GaveUp());
+    if (c.taken) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(truck->GetStoppingTimeTolerance(), c.ms);
+      EXPECT_DOUBLE_EQ(truck->GetStoppingTolerance(), c.id == P::kStoppingTolerance ? 0.0 : 4.0);
+      continue;
+    }
+    EXPECT_TRUE(stayed) << "the refused OK closed the dialog";
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.empty() ? std::wstring() : boxes[0].text, L"Null value not allowed");
+    EXPECT_DOUBLE_EQ(truck->GetStoppingTolerance(), 4.0);
+    EXPECT_EQ(truck->GetStoppingTimeTolerance(), 30000u);
+    EXPECT_DOUBLE_EQ(truck->GetLoadAreaTolerance(), 7.0);
   }
 }
 
