@@ -96,6 +96,10 @@ void CMachine::SetPrimaryPOI(PointOfInterestType type, const CString& point, con
   int slot = PoiSlot(type);
   if (slot < 0)
     slot = 0;
+  // The event passes and the guidance workers read the selection: it changes between two passes
+  // and under the lock the workers read it under (the machine's lock order).
+  CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+  CSingleLock pass(&m_machineLock, TRUE);
   m_poiName[slot] = point;
   m_poiImplement[slot] = implement;
 }
@@ -105,6 +109,9 @@ void CMachine::SelectImplementEdge(PointOfInterestType type, const wchar_t* edge
   const int slot = PoiSlot(type);
   if (slot < 0)
     return;
+  // As SetPrimaryPOI: between two passes and under the lock the workers read the selection under.
+  CSingleLock wakeUp(&m_eventProcessingLock, TRUE);
+  CSingleLock pass(&m_machineLock, TRUE);
   if (static_cast<int>(type) == 0)
     m_implement->SetElevControlOffsetFromMidPoint(offsetInWidths * m_implement->Width());
   m_poiImplement[slot] = m_implement->Name();

@@ -1,12 +1,17 @@
 // The excavator's locks against its event thread: a setup reload, record edits and attachment
 // switches run on the test's thread while the event thread's passes pose the arm and the attachment from the
 // simulated positions, and the simulator's keys move the arm and pitch the body while the passes
-// read them; the views draw on their own threads meanwhile, and two plan views at once (the
-// thread checker's run of these tests is the proof that they do not meet).
+// read them; the bucket-reference button changes the edge every point follows while the passes
+// read it; the views draw on their own threads meanwhile, and two plan views at once (the thread
+// checker's run of these tests is the proof that they do not meet).
 #include "dovrel/implement/ExcavatorAttachment.h"
 #include "dovrel/implement/ExcavatorBucket.h"
+#include "pemrin/AppShortcutMgr.h"
+#include "pemrin/BitmapButton.h"
+#include "rigvane/machine/MachineMenuTypes.h"
 #include "rigvane/tests/excavators/ExcavatorTestSupport.h"
 #include "rigvane/tests/support/MachineDrawingTestSupport.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +138,106 @@ TEST(ExcavatorConcurrency, SimulatorKeysAgainstTheEventThreadEachCount)
   EXPECT_NEAR(boomAfter, boom + boomSteps * 0.08726646259971647, 1e-12);
   EXPECT_NEAR(pitch, pitchSteps * 0.03490658503988659, 1e-12);
   machine->ShutDownEventThread(false);
+}
+
+// An excavator of a record whose edge choice applies to every kind of point, so that the edge of
+// its bucket-reference button is also the one the passes steer, pose and write the texts by (the
+// guidance point); saved to a file of the test's own, as in the cab, where every press saves the
+// machine and reads it again. Its event thread passes on every position and on a time-out of a
+// millisecond.
+class ExcavatorEdgeButton : public ::testing::Test {
+protected:
+  template <class Machine = OpenExcavator> void Open()
+  {
+    record.Flags = CExcavator::kEdgeForAllPOIsFlag;
+    record.Attachments.push_back(NamedAttachment(L"Bucket", 0, 1.5, 1.2));
+    record.CurrentBucket = L"Bucket";
+    ASSERT_TRUE(folder.Made());
+    file = ExcavatorFile({.excavator = &record});
+    const CString path = CString((folder.Path() / "digger.xml").wstring().c_str());
+    ASSERT_TRUE(file->WriteToFile(path, true));
+    machine = std::make_unique<Machine>(L"Digger", *file);
+    machine->UpdateParametersFromXML(*file);
+    simulator = machine->UseSimulator(*file, CGeoPoint(100.0, 200.0, 30.0));
+    ASSERT_TRUE(machine->SaveXML(path, false));
+
+    CRect rect(0, 0, 10, 10);
+    for (int i = 0; i < 6; ++i) {
+      owned.push_back(std::make_unique<VU21BitmapButton>(nullptr, rect));
+      buttons.push_back(owned.back().get());
+    }
+    int next = 0;
+    machine->GetShortcutButtons(shortcuts, buttons, next);
+    reference = machine->BucketReferenceButton();
+    ASSERT_NE(reference, nullptr);
+    machine->Implement()->EnableBestFitElevationControl(false);
+    machine->SetLeftEdgeAsPrimary(POI_TYPE_CONTROL);
+  }
+
+  void StartPassing()
+  {
+    MachineEventTiming timing;
+    timing.IdleTimeout = 1;
+    timing.SimulatorTimeout = 1;
+    machine->SetEventTiming(timing);
+    machine->Pose(0.4, 0.0, -1.0, -1.8);
+    machine->OpenComms();
+    ASSERT_TRUE(machine->EventThreadRunning());
+  }
+
+  // Left, middle, right, best fit, left ...: each press followed by the pass of a new position;
+  // 22 presses end on the right edge, which guidance follows.
+  void PressWhilePassing()
+  {
+    double north = 100.0;
+    for (int press = 0; press < 22; ++press) {
+      unsigned message = 0;
+      bool flag = false;
+      MachineShortcutAction action = MachineShortcutNothing;
+      ASSERT_TRUE(machine->OnMachineShortcutButton(reference, message, flag, action));
+      north += 0.5;
+      rigvanetest::MoveSimulator(*simulator, north, 200.0, 30.0);
+      ASSERT_TRUE(testsupport::WaitFor(
+          [&] {
+            CGeoPoint p;
+            double bearing = 0.0;
+            machine->GetPositionAndBearing(p, bearing);
+            return p.Northing() == north;
+          },
+          rigvanetest::kPatience));
+    }
+  }
+
+  void ExpectGuidanceOnTheRightEdge()
+  {
+    machine->ShutDownEventThread(false);
+    std::vector<PointOfInterestName> names;
+    const PointOfInterestName guidance = machine->GetPOINames(POI_TYPE_GUIDANCE, names);
+    EXPECT_EQ(guidance.poiName, CString(CImplement::kRight));
+    EXPECT_EQ(guidance.implementName, machine->Implement()->Name());
+    EXPECT_TRUE(machine->Implement()->RightIsPrimaryPOI());
+    EXPECT_FALSE(machine->Implement()->IsBestFitElevationControl());
+  }
+
+  // What the machine reads outlives it.
+  simtest::ScopedLocalization localization{simtest::ScopedLocalization::Calibrated};
+  testsupport::TempFolder folder{"excavatoredges"};
+  XMLExcavator record;
+  std::unique_ptr<CXMLMachineFile> file;
+  CAppShortcutMgr shortcuts{nullptr, 0, 0, 10, 10, 10, 10, true, true, true};
+  std::vector<std::unique_ptr<VU21BitmapButton>> owned;
+  std::vector<VU21BitmapButton*> buttons;
+  VU21BitmapButton* reference = nullptr;
+  std::unique_ptr<OpenExcavator> machine;
+  rigvanetest::MachineGPSSimulator* simulator = nullptr;
+};
+
+TEST_F(ExcavatorEdgeButton, PressedWhileTheEventThreadPasses)
+{
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(StartPassing());
+  ASSERT_NO_FATAL_FAILURE(PressWhilePassing());
+  ExpectGuidanceOnTheRightEdge();
 }
 
 // The views of an excavator, each drawing on a thread of its own until told to stop: a plan, a

@@ -116,6 +116,7 @@ public:
   unsigned DefaultCombination() const { return m_defaultCombination; }
   CSensorButtonList* ButtonList() const { return m_sensorButtonList; }
   std::vector<CGeo7PTrans>& Frames() { return m_componentFrames; }
+  VU21BitmapButton* BucketReferenceButton() const { return m_bucketReferenceButton; }
 };
 
 // A machine-frame point in grid coordinates through the machine's body frame.
