@@ -296,14 +296,20 @@ void CMachine::DoDesignSurfaceTransitionCheck()
 
   if (!CanDoAutomaticSurfaceSwitching() || !(flags & kSurfaceSwitching) || m_designSurfaceIterators.empty())
     return reset();
-  CGeoPoint p;
-  if (!GuidanceSensorUsable(m_primarySensor, m_noPositionSensor) ||
-      !PrimaryPointOfInterest(static_cast<PointOfInterestType>(0), p, true) || !p.Ok3DGrid())
+  if (!GuidanceSensorUsable(m_primarySensor, m_noPositionSensor))
     return reset();
-
-  const bool motionAllowed = m_reversing ? (flags & kAllowReversing) : (flags & kAllowForwards);
-  const bool modeAllowed = ElevationAuto() ? (flags & kAllowAutomatic) : (flags & kAllowManual);
-  if (!motionAllowed || !modeAllowed)
+  // The event pass sets the direction of travel, the control point's selection changes and the
+  // attachment that carries the point and its mode is replaced under the machine lock: they are
+  // read under it.
+  CGeoPoint p;
+  bool located = false, motionAllowed = false, modeAllowed = false;
+  {
+    CSingleLock pass(&m_machineLock, TRUE);
+    located = PrimaryPointOfInterest(static_cast<PointOfInterestType>(0), p, true) && p.Ok3DGrid();
+    motionAllowed = m_reversing ? (flags & kAllowReversing) : (flags & kAllowForwards);
+    modeAllowed = ElevationAuto() ? (flags & kAllowAutomatic) : (flags & kAllowManual);
+  }
+  if (!located || !motionAllowed || !modeAllowed)
     return reset();
 
   const int n = static_cast<int>(m_designSurfaceIterators.size());

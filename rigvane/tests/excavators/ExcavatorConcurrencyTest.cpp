@@ -1,9 +1,9 @@
 // The excavator's locks against its event thread: a setup reload, record edits and attachment
 // switches run on the test's thread while the event thread's passes pose the arm and the attachment from the
 // simulated positions, and the simulator's keys move the arm and pitch the body while the passes
-// read them; the bucket-reference button changes the edge every point follows while the passes
-// read it; the views draw on their own threads meanwhile, and two plan views at once (the thread
-// checker's run of these tests is the proof that they do not meet).
+// read them; the bucket-reference button changes the edge every point follows while the passes and
+// the transition worker read it; the views draw on their own threads meanwhile, and two plan views
+// at once (the thread checker's run of these tests is the proof that they do not meet).
 #include "dovrel/implement/ExcavatorAttachment.h"
 #include "dovrel/implement/ExcavatorBucket.h"
 #include "pemrin/AppShortcutMgr.h"
@@ -140,6 +140,16 @@ TEST(ExcavatorConcurrency, SimulatorKeysAgainstTheEventThreadEachCount)
   machine->ShutDownEventThread(false);
 }
 
+// An excavator that may switch design surfaces, so that its transition worker follows the control
+// point while the event thread wakes it.
+class SwitchingExcavator : public OpenExcavator {
+public:
+  using OpenExcavator::OpenExcavator;
+  // The worker calls the override below: it stops before this class goes.
+  ~SwitchingExcavator() override { StopDesignTransitionThread(); }
+  bool CanDoAutomaticSurfaceSwitching() override { return true; }
+};
+
 // An excavator of a record whose edge choice applies to every kind of point, so that the edge of
 // its bucket-reference button is also the one the passes steer, pose and write the texts by (the
 // guidance point); saved to a file of the test's own, as in the cab, where every press saves the
@@ -224,6 +234,7 @@ protected:
   testsupport::TempFolder folder{"excavatoredges"};
   XMLExcavator record;
   std::unique_ptr<CXMLMachineFile> file;
+  std::unique_ptr<CGeoSurface> plane;
   CAppShortcutMgr shortcuts{nullptr, 0, 0, 10, 10, 10, 10, true, true, true};
   std::vector<std::unique_ptr<VU21BitmapButton>> owned;
   std::vector<VU21BitmapButton*> buttons;
@@ -237,6 +248,25 @@ TEST_F(ExcavatorEdgeButton, PressedWhileTheEventThreadPasses)
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(StartPassing());
   ASSERT_NO_FATAL_FAILURE(PressWhilePassing());
+  ExpectGuidanceOnTheRightEdge();
+}
+
+TEST_F(ExcavatorEdgeButton, PressedWhileTheTransitionWorkerChecks)
+{
+  // A plane below the machine to switch from: the worker's checks read the control point (the
+  // button's edge too) on the passes' wake-ups. The test does not wait on the checks between two
+  // presses, which would order them before the next one.
+  ASSERT_NO_FATAL_FAILURE(Open<SwitchingExcavator>());
+  plane = simtest::PlaneTIN(29.0, 0.0, 0.0, 1000.0);
+  std::vector<CGeoSurface*> surfaces{plane.get()};
+  machine->SetDesignSurfaces(surfaces);
+  machine->EnableDesignSurfaceSwitching(true);
+  ASSERT_TRUE(machine->DesignTransitionThreadRunning());
+  const unsigned long checksBefore = machine->DesignTransitionChecksRun();
+  ASSERT_NO_FATAL_FAILURE(StartPassing());
+  ASSERT_NO_FATAL_FAILURE(PressWhilePassing());
+  EXPECT_TRUE(testsupport::WaitFor([&] { return machine->DesignTransitionChecksRun() > checksBefore; },
+                                   rigvanetest::kPatience));
   ExpectGuidanceOnTheRightEdge();
 }
 
