@@ -309,6 +309,9 @@ bool CSnowGroomer::OnMachineShortcutButton(VU21BitmapButton* button, unsigned& m
   }
   if (button == m_snowHeightButton && m_blade && m_body) {
     TurnOffLightBars();
+    // The primary points change between two passes: the pass's lock before the machine's, in the
+    // machine's lock order (the choice of a point takes both).
+    CSingleLock pass(&m_eventProcessingLock, TRUE);
     CSingleLock hold(&m_machineLock, TRUE);
     const bool toBody = m_bladeCenterPrimary;
     m_bladeCenterPrimary = !toBody;
