@@ -520,10 +520,13 @@ int C3rdPartyFormat::ParseNEZLine(const char* line, geo_nee& nee, geo_llh& llh, 
     }
     std::string field = text.substr(pos, end - pos);
     const std::size_t fieldLength = field.size();
-    // A fixed-width column's padding is no part of its value (it is written to the width).
-    if (width != kDelimited)
+    // A fixed-width column's padding is no part of its value (it is written to the width, after
+    // the value when left-justified and before it otherwise).
+    if (width != kDelimited) {
       while (!field.empty() && field.back() == ' ')
         field.pop_back();
+      field.erase(0, std::min(field.find_first_not_of(' '), field.size()));
+    }
     if (current == '"' || current == ' ') {
       while (!field.empty() && field.back() == '"')
         field.pop_back();

@@ -377,6 +377,49 @@ TEST_F(Fd3Test, ASpaceDelimitedTextWithSpacesIsQuotedAndReadBackWhole)
   EXPECT_EQ(C3rdPartyFormat::IsLineBlank(" x "), 0);
 }
 
+// A fixed-width format's texts come back without the padding the export put on either side, in
+// a format of fixed columns alone and in one whose other columns are space-delimited.
+TEST_F(Fd3Test, FixedWidthTextsReadBackWithoutTheirPaddingWhateverTheJustification)
+{
+  struct Case {
+    const char* what;
+    std::int32_t justification;
+    char numberDelimiter; // 0: fixed-width numbers as well
+  };
+  const Case cases[] = {
+      {"right-justified, all fixed", 1, 0},
+      {"left-justified, all fixed", -1, 0},
+      {"right-justified, space-delimited numbers", 1, ' '},
+      {"left-justified, space-delimited numbers", -1, ' '},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    C3rdPartyFormat f;
+    const std::string number =
+        c.numberDelimiter ? Item(C3rdPartyFormat::kDelimited, 0, c.numberDelimiter, 3) : Item(14, 1, 0, 3);
+    f.AddNEZLineItem(party3_ItemName, Item(12, c.justification, 0, 0).data());
+    f.AddNEZLineItem(party3_ItemNorthing, number.data());
+    f.AddNEZLineItem(party3_ItemEasting, number.data());
+    f.AddNEZLineItem(party3_ItemElevation, number.data());
+    f.AddNEZLineItem(party3_ItemLayer, Item(14, c.justification, 0, 0).data());
+    f.AddNEZLineItem(party3_ItemDescription, Item(16, c.justification, 0, 0).data());
+    const geo_nee point{6123456.125, 512345.5, 101.25};
+    std::string line;
+    ASSERT_EQ(f.FormatNEZLine(line, L"MH 12", L"top of lid", L"Storm drain", &point, nullptr, 0, nullptr), 1);
+    geo_nee nee{};
+    geo_llh llh{};
+    CString name, description, layer, attributes[6];
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(f.ParseNEZLine(line.c_str(), nee, llh, name, description, layer, err, attributes), 1) << line;
+    EXPECT_EQ(name, CString(L"MH 12")) << line;
+    EXPECT_EQ(layer, CString(L"Storm drain")) << line;
+    EXPECT_EQ(description, CString(L"top of lid")) << line;
+    EXPECT_EQ(nee.north, 6123456.125);
+    EXPECT_EQ(nee.east, 512345.5);
+    EXPECT_EQ(nee.elev, 101.25);
+  }
+}
+
 TEST(Fd3Names, UniqueNamesCountUp)
 {
   const std::vector<std::pair<const wchar_t*, const wchar_t*>> cases = {
