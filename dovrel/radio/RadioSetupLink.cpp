@@ -286,8 +286,12 @@ bool CRadioSetupLink::OpenPipes(DWORD baud)
     return false;
   m_receivePipe = receive.value;
   const rr::Answer send = rr::PipeOpen(*m_receiver, ownPort, radioPort, baud, 0, 8, 0);
-  if (!send.offered || send.value == -1)
+  if (!send.offered || send.value == -1) {
+    // Left open, the pipe from the radio would keep its port echoing to the receiver's own.
+    rr::PipeClose(*m_receiver, m_receivePipe);
+    m_receivePipe = -1;
     return false;
+  }
   m_sendPipe = send.value;
   return true;
 }

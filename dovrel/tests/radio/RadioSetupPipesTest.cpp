@@ -124,6 +124,23 @@ TEST_F(SetupThroughPipes, SilentRadioIsSearchedAtEveryRateAndThePipesAreReleased
   EXPECT_EQ(sim->CommandPortEcho(), "");
 }
 
+TEST_F(SetupThroughPipes, ConnectWhosePipeToTheRadioIsRefusedLeavesTheRadiosPortAsItWas)
+{
+  auto peer = Attach(dovreltest::BolvarnRadio());
+  // The pipe from the radio's port opens; the one to it does not: the receiver refuses to tell
+  // its own port's input mode, which the pipe gives back when it closes.
+  sim->FailText("print,/par" + gps->Port() + "/imode");
+  CRadioHalvexBolvarn radio(L"CMR", 1, 38400);
+  CBolvarnComms link(nullptr, gps.get(), &radio);
+  link.SetWaits(PipeWaits());
+  EXPECT_EQ(link.SoftConnect(nullptr), 0);
+  EXPECT_EQ(sim->EchoOf("/dev/ser/b"), "") << "the radio's port still echoes to the receiver's own";
+  EXPECT_EQ(sim->CommandPortEcho(), "");
+  EXPECT_FALSE(gps->PipePairOpen());
+  link.CommsClose();
+  EXPECT_EQ(sim->EchoOf("/dev/ser/b"), "");
+}
+
 namespace {
 
 class DialogThroughPipes : public SetupThroughPipes {

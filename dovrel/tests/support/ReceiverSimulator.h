@@ -236,6 +236,8 @@ public:
   bool Quiet() const;
   // The port the command port echoes to ("" while it takes commands).
   std::string CommandPortEcho() const;
+  // The port `port` echoes its input to ("/cur/term" for the command port; "" for none).
+  std::string EchoOf(const std::string& port) const;
   // Bytes each port peer was given, in order.
   std::string PeerInput(const std::string& port) const;
   // The wrapped messages (">>" tunnel frames) the driver wrote, each as it arrived.
@@ -281,7 +283,6 @@ private:
   void Hear(const std::string& bytes);
   // Bytes heard while the command port echoes to a peer; true when they were taken.
   bool HearPiped(const std::string& bytes);
-  std::string EchoOf(const std::string& port) const;
   void SendCasterTable(const std::string& tag);
   void HandleLine(const std::string& line);
   std::string AnswerFor(const std::string& command, bool& error);
