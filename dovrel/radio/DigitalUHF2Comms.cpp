@@ -426,7 +426,12 @@ bool CDigitalUHF2Comms::OpenPipes(DWORD baud)
   if (m_receivePipe == -1)
     return false;
   m_sendPipe = m_receiver->PipeOpen(own.c_str(), radioPort, baud, 0, 8, 0);
-  return m_sendPipe != -1;
+  if (m_sendPipe != -1)
+    return true;
+  // Left open, the pipe from the radio would keep its port echoing to the receiver's own.
+  m_receiver->PipeClose(m_receivePipe);
+  m_receivePipe = -1;
+  return false;
 }
 
 void CDigitalUHF2Comms::ClosePipes()

@@ -435,6 +435,21 @@ TEST_F(DigitalUHF2Piped, RadioFoundAtAnotherRateIsMovedBackToTheRecordsRate)
   link->CloseRadioPort();
 }
 
+TEST_F(DigitalUHF2Piped, ConnectWhosePipeToTheRadioIsRefusedLeavesTheRadiosPortAsItWas)
+{
+  // The pipe from the radio's port opens; the one to it does not: the receiver refuses to tell
+  // its own port's input mode, which the pipe gives back when it closes.
+  sim->FailText("print,/par" + gps->Port() + "/imode");
+  CRadioDigitalUHF2 radio(L"CMR", 1, 38400);
+  auto link = Link(radio);
+  EXPECT_EQ(link->SoftConnect(nullptr), 0);
+  EXPECT_EQ(sim->EchoOf("/dev/ser/b"), "") << "the radio's port still echoes to the receiver's own";
+  EXPECT_EQ(sim->CommandPortEcho(), "");
+  EXPECT_FALSE(gps->PipePairOpen());
+  link->CloseRadioPort();
+  EXPECT_EQ(sim->EchoOf("/dev/ser/b"), "");
+}
+
 TEST(DigitalUHF2Link, ReceiverWithoutItsLinkEndsTheConnectAtOnce)
 {
   radiotest::ExpectConnectEndsAtOnceWithTheReceiverDown<CDigitalUHF2Comms, CRadioDigitalUHF2>();
