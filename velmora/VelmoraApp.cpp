@@ -294,12 +294,14 @@ void CMyVelmoraApp::EnforceSingleInstance()
   m_foregroundEvent = std::make_shared<qelv_util::EventWrapper>(GetString(IDS_FOREGROUND_EVENT), false);
   if (!m_instanceMutex->AlreadyExisted())
     return;
-  // A file given to the second copy is handed to the first, as the desktop's DDE would.
+  // A file given to the second copy is handed to the first, as the desktop's DDE would: under
+  // its full path, since the first copy resolves a relative name against its own folder.
   CCommandLineInfo command;
   ParseCommandLine(command);
   if (!command.m_strFileName.IsEmpty())
-    platform::dde::SendDdeExecute(kDdeService, std::wstring(L"[open(\"") +
-                                                   static_cast<LPCWSTR>(command.m_strFileName) + L"\")]");
+    platform::dde::SendDdeExecute(
+        kDdeService,
+        std::wstring(L"[open(\"") + static_cast<LPCWSTR>(FullDocumentPath(command.m_strFileName)) + L"\")]");
   const CString text = GetString(IDS_ONE_INSTANCE_1) + L"\n" + GetString(IDS_ONE_INSTANCE_2);
   AfxMessageBox(text, MB_OK);
   ::SetEvent(m_foregroundEvent->Handle());

@@ -1,6 +1,7 @@
 // The program started as a user starts it (without a screen) and ended by the session with
 // SIGTERM: it ends as File > Exit ends it, with exit status 0, its settings, window placement and
 // recent-file list written, its named objects gone, and the open project file left as it was.
+// A second copy started with a file hands it to the running copy, which opens that very file.
 #include "project/QJ3File.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/ChildProcess.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +61,20 @@ std::map<std::string, std::string> ValuesOfKey(const fs::path& file, const std::
   return values;
 }
 
+// A value of the registry file as it was stored (its bytes beyond plain ASCII written "%XX").
+std::string Unescaped(const std::string& text)
+{
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '%' && i + 2 < text.size()) {
+      plain += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      plain += text[i];
+    }
+  return plain;
+}
+
 // The named objects (shared-memory blocks) of a session.
 int NamedObjectsOf(const std::string& session)
 {
@@ -79,6 +95,65 @@ bool CatchesSigterm(pid_t pid)
       return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
   return false;
 }
+
+// The program started in `folder` (as from a shell there) with `environment` and `arguments`.
+// The shell keeps one of each name it inherits, not always the first, so the entries are given
+// again to the program's own start.
+std::vector<std::string> StartedIn(const fs::path& folder, const fs::path& program,
+                                   const std::vector<std::string>& environment,
+                                   const std::vector<std::string>& arguments)
+{
+  std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$0\" && exec /usr/bin/env \"$@\"", folder.string()};
+  argv.insert(argv.end(), environment.begin(), environment.end());
+  argv.push_back(program.string());
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+
+// Which watched folder a file named `name` was read from: the folder of the first such file a
+// process opened for reading and closed again.
+class ReadWatch {
+public:
+  explicit ReadWatch(std::string name)
+      : m_name(std::move(name)), m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+  {
+  }
+  ~ReadWatch()
+  {
+    if (m_fd >= 0)
+      ::close(m_fd);
+  }
+  ReadWatch(const ReadWatch&) = delete;
+  ReadWatch& operator=(const ReadWatch&) = delete;
+
+  bool Watch(const fs::path& folder)
+  {
+    const int wd = m_fd < 0 ? -1 : ::inotify_add_watch(m_fd, folder.c_str(), IN_CLOSE_NOWRITE);
+    if (wd < 0)
+      return false;
+    m_folders[wd] = folder;
+    return true;
+  }
+  // The folder of the first such read, empty while none came.
+  const fs::path& First()
+  {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; m_first.empty() && (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (m_first.empty() && event->len > 0 && m_name == event->name)
+          m_first = m_folders[event->wd];
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    return m_first;
+  }
+
+private:
+  std::string m_name;
+  int m_fd;
+  std::map<int, fs::path> m_folders;
+  fs::path m_first;
+};
 
 class ProgramEnd : public ::testing::Test {
 protected:
@@ -166,6 +241,47 @@ TEST_F(ProgramEnd, AKilledCopyDoesNotKeepTheNextStartFromRunning)
       ValuesOfKey(m_work / "registry.dat", "HKEY_CURRENT_USER\\Software\\Halvex\\Orvan\\Velmora");
   EXPECT_TRUE(settings.count("Window%20placement")) << "the second start did not run";
   EXPECT_EQ(NamedObjectsOf(m_session), 0);
+}
+
+// A copy started in one job's folder with a project named there without its folder hands the
+// file to the copy that runs already, started in another job's folder that holds a project of
+// the same name: the running copy opens the project the user named, not its own folder's one,
+// and lists it under its full path.
+TEST_F(ProgramEnd, ASecondCopyHandsOverTheFileItWasGivenUnderItsFullPath)
+{
+  const fs::path running = m_work / "jobs" / "north";
+  const fs::path named = m_work / "jobs" / "south";
+  fs::create_directories(running);
+  fs::create_directories(named);
+  ASSERT_TRUE(WriteSmallProject(running / "site.qj3"));
+  ASSERT_TRUE(WriteSmallProject(named / "site.qj3"));
+
+  testsupport::ChildProcess first(StartedIn(running, m_program, Environment(), {}), Environment());
+  ASSERT_TRUE(first.Started());
+  // It takes hand-overs once its channel is open.
+  const fs::path channel = m_work / "run" / ("velmora-" + m_session) / "Velmora.dde";
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(channel); }, 60s));
+
+  ReadWatch reads("site.qj3");
+  ASSERT_TRUE(reads.Watch(running));
+  ASSERT_TRUE(reads.Watch(named));
+  testsupport::ChildProcess second(StartedIn(named, m_program, Environment(), {"site.qj3"}), Environment());
+  ASSERT_TRUE(second.Started());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !reads.First().empty(); }, 60s)) << "nothing was opened";
+  EXPECT_EQ(reads.First(), named);
+  second.Stop();
+
+  ASSERT_EQ(::kill(first.Pid(), SIGTERM), 0);
+  EXPECT_EQ(first.Wait(60s), 0);
+  const auto recent =
+      ValuesOfKey(m_work / "registry.dat", "HKEY_CURRENT_USER\\Software\\Halvex\\Recent%20File%20List");
+  ASSERT_TRUE(recent.count("File1"));
+  // The value is the type, "s" and the text with its closing NUL.
+  std::string listed = Unescaped(recent.at("File1"));
+  while (!listed.empty() && listed.back() == '\0')
+    listed.pop_back();
+  EXPECT_TRUE(listed.ends_with(" " + (named / "site.qj3").string())) << listed;
+  EXPECT_FALSE(recent.count("File2")) << recent.at("File2");
 }
 
 } // namespace
