@@ -1,4 +1,5 @@
 #include "velmora/QJ3Doc.h"
+
 #include "velmora/resources/CutFillOptionsResource.h"
 #include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/GridPagesResource.h"
@@ -20,6 +21,7 @@
 #include "tessam/road/GeoRoad.h"
 #include "velmora/AppSettings.h"
 #include "velmora/BackgroundImport.h"
+#include "velmora/ExportFailure.h"
 #include "velmora/MainFrame.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/StringManager.h"
@@ -28,18 +30,18 @@
 #include "velmora/dialogs/MineInfo.h"
 #include "velmora/dialogs/QueryAction.h"
 #include "velmora/production/DozerProduction.h"
+#include "velmora/resources/DozerProductionResource.h"
+#include "velmora/resources/GridSurfacesResource.h"
+#include "velmora/resources/GridTinDialogsResource.h"
+#include "velmora/resources/PlanesResource.h"
 #include "velmora/resources/PointDialogsResource.h"
+#include "velmora/resources/ProductionQueryResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
 #include "velmora/resources/RoadImportResource.h"
 #include "velmora/resources/RoadTemplatesResource.h"
-#include "velmora/resources/TextTransfersResource.h"
-#include "velmora/resources/PlanesResource.h"
 #include "velmora/resources/SurfaceListsResource.h"
-#include "velmora/resources/GridSurfacesResource.h"
-#include "velmora/resources/GridTinDialogsResource.h"
+#include "velmora/resources/TextTransfersResource.h"
 #include "velmora/resources/TinFromRoadResource.h"
-#include "velmora/resources/DozerProductionResource.h"
-#include "velmora/resources/ProductionQueryResource.h"
 #include "velmora/resources/VelmoraResource.h"
 
 #include <algorithm>
@@ -603,14 +605,28 @@ BOOL CQJ3Doc::OnOpenDocument(LPCTSTR lpszPathName)
   const CString path = lpszPathName;
   CString type = ExtensionOf(path);
   type.MakeUpper();
-  if (type != L"MS3" && !ReadByExtension(path, type))
+  // A file that does not read is named, with its reader's code, as the imports name theirs: the
+  // framework closes the new document without a word, and the user would see nothing happen.
+  const auto unread = [&] {
+    const int code = type == L"QJ3" || type == L"MS3" ? m_nQJ3Error
+                     : type == L"TN3"                 ? m_nTN3Error
+                     : type == L"RD3"                 ? m_nRD3Error
+                     : type == L"PL3"                 ? m_nPL3Error
+                     : type == L"LN3"                 ? m_nLN3Error
+                     : type == L"PT3"                 ? m_nPT3Error
+                     : type == L"GC3"                 ? m_nGC3Error
+                                                      : 0; // the grid reader gives no code
+    velmora::SayImportFailed(path, type, code);
     return FALSE;
+  };
+  if (type != L"MS3" && !ReadByExtension(path, type))
+    return unread();
   CheckProjectionAndGeoid();
   ApplyReferenceFrameRotation();
   if (type == L"MS3") {
     m_nQJ3Error = qjfile_ReadError;
     if (!Reading(m_nQJ3Error, qjfile_ReadError, m_pMS3File->Read(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error))))
-      return FALSE;
+      return unread();
     *m_pQJ3File = *m_pMS3File;
   }
   m_strFileType = type;

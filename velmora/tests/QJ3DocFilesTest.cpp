@@ -263,6 +263,7 @@ TEST_F(QJ3DocFilesTest, TruncatedAndGarbledFilesFailTheOpenWithTheReadersCode)
       WriteBytes(file, bad[i]);
       auto doc = std::make_unique<velmora::test::TestDoc>();
       Template(L".qj3").AddDocument(doc.get());
+      const std::size_t told = Messages().size();
       const BOOL opened = doc->OnOpenDocument(W(file));
       if (i + 1 == bad.size() && opened)
         continue; // garbling that leaves the records readable may open; it must not crash
@@ -283,6 +284,14 @@ TEST_F(QJ3DocFilesTest, TruncatedAndGarbledFilesFailTheOpenWithTheReadersCode)
       if (ext != "gd3") { // the grid reader answers only true or false
         EXPECT_NE(code, 0);
       }
+      // The user is told which file did not read, with its reader's code.
+      CString type(kind.extension);
+      type.MakeUpper();
+      CString expected;
+      expected.Format(L"The file %s could not be read (%s file error %d).", W(file).GetString(),
+                      type.GetString(), ext == "gd3" ? 0 : code);
+      ASSERT_EQ(Messages().size(), told + 1);
+      EXPECT_EQ(Messages().back(), std::wstring(expected.GetString()));
     }
   }
 }
