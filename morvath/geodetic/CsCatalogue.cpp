@@ -679,14 +679,16 @@ bool CCsCatalogue::StoreUserEntries() const
       if (p->user)
         projections += ProjectionLine(p->def) + L"\n";
   }
-  bool ok = true;
-  for (const auto& [file, text] :
-       {std::pair{L"UserDatums.txt", &datums}, std::pair{L"UserProjections.txt", &projections}}) {
-    if (!platform::WriteFileAtomically(JoinPath(folder, file), ToUtf8(*text))) {
-      Log(1, L"User catalogue entries cannot be stored in " + folder);
-      ok = false;
-    }
-  }
+  // The user projections name the user datums: both files are written out in full before either
+  // replaces its predecessor, so a store that cannot be written (a full disk) leaves both as they
+  // were, as the catalogue is left.
+  platform::AtomicFile datumsFile, projectionsFile;
+  const bool ok = datumsFile.Open(JoinPath(folder, L"UserDatums.txt")) && datumsFile.Write(ToUtf8(datums)) &&
+                  projectionsFile.Open(JoinPath(folder, L"UserProjections.txt")) &&
+                  projectionsFile.Write(ToUtf8(projections)) && datumsFile.Commit() &&
+                  projectionsFile.Commit();
+  if (!ok)
+    Log(1, L"User catalogue entries cannot be stored in " + folder);
   return ok;
 }
 

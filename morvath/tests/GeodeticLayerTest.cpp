@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <string>
@@ -507,4 +508,73 @@ TEST(GeodeticFiles, SavesCutShortLeaveTheEarlierFilesWhole)
   }
   EXPECT_EQ(read(folder.Path() / "UserDatums.txt"), fullDatums);
   EXPECT_EQ(entries(), 7) << "grid, geoid, three catalogue files and the two user files";
+}
+
+// The user datums and the user projections are stored together: a store whose second file cannot
+// be written (the user projections, grown past what the disk still takes) leaves both files as
+// they were, so the next start finds the datums its projections name and nothing the session
+// dropped again.
+TEST(GeodeticFiles, AFailedStoreOfTheUserEntriesLeavesBothFilesAsTheyWere)
+{
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto datum = [](const wchar_t* name, double dx) {
+    qelv::csx::CsDatumDef def;
+    def.name = name;
+    def.ellipsoid = L"WGS84";
+    def.shifts[0] = dx;
+    return def;
+  };
+  const struct {
+    const char* what;
+    std::function<bool(qelv::csx::CCsCatalogue&)> change;
+  } cases[] = {
+      {"a new datum", [&](auto& c) { return c.AddUserDatum(datum(L"Pit north", 7)); }},
+      {"the projection's datum replaced", [&](auto& c) { return c.ReplaceUserDatum(datum(L"Pit", 9)); }},
+      {"the projection's datum removed", [](auto& c) { return c.RemoveUserDatum(L"Pit"); }},
+  };
+  auto& factory = jp_Calvoro::GetProjectionFactory();
+  struct Restore {
+    ~Restore() { SourceCatalogue(); }
+  } restore;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder("userstore");
+    for (const char* name : {"Datums.txt", "Ellipsoids.txt", "Projections.txt"})
+      std::filesystem::copy_file(std::filesystem::path(MORVATH_COORDSYS_DIR) / name, folder.Path() / name);
+    factory.SetXmlPath(folder.W().c_str());
+    auto& catalogue = qelv::csx::CCsCatalogue::Instance();
+    ASSERT_TRUE(catalogue.AddUserDatum(datum(L"Pit", 5)));
+    qelv::csx::CsProjectionDef projection;
+    projection.id = L"PIT-TM";
+    projection.region = std::wstring(5000, L'r');
+    projection.method = L"TransverseMercator";
+    projection.parameters = {{L"lat0", 0}, {L"lon0", 9}, {L"k0", 1}, {L"fe", 0}, {L"fn", 0}};
+    projection.datums = {L"Pit"};
+    ASSERT_TRUE(catalogue.AddUserProjection(projection));
+    const std::string datums = read(folder.Path() / "UserDatums.txt");
+    const std::string projections = read(folder.Path() / "UserProjections.txt");
+    ASSERT_LT(datums.size() + 100, 4096u);
+    ASSERT_GT(projections.size(), 4096u);
+    {
+      testsupport::FileSizeLimit limit(4096);
+      EXPECT_FALSE(c.change(catalogue));
+    }
+    EXPECT_EQ(read(folder.Path() / "UserDatums.txt"), datums);
+    EXPECT_EQ(read(folder.Path() / "UserProjections.txt"), projections);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                            std::filesystem::directory_iterator()),
+              5)
+        << "the three catalogue files and the two user files, no temporary";
+
+    // As the next start reads them.
+    factory.SetXmlPath(folder.W().c_str());
+    const auto pit = catalogue.FindDatum(L"Pit");
+    ASSERT_TRUE(pit);
+    EXPECT_EQ(pit->def.shifts[0], 5.0);
+    EXPECT_FALSE(catalogue.FindDatum(L"Pit north"));
+    EXPECT_TRUE(catalogue.ProjectionOnDatum(L"PIT-TM", L"Pit"));
+  }
 }
