@@ -86,14 +86,19 @@ std::optional<ImportChange> ImportControlPointsFromGC3(CQJ3File& project, const 
     project.Transformation() = control.Transform();
     project.SetSorvikStationData(control.Project().SorvikStationData());
     break;
-  case ControlPointReplace::No:
+  case ControlPointReplace::No: {
+    const int before = project.Transformation().NumberOfPoints();
     for (int i = 0; i < control.Transform().NumberOfPoints(); ++i) {
       morvath_CalibrationPoint point = *control.Transform().NthPoint(i);
       point.flags &= ~(CALPT_HORIZONTAL | CALPT_VERTICAL);
       morvath_Error pointError{};
       project.Transformation().AddPoint(&point, &pointError);
     }
+    // A file without control points appends nothing: no checkpoint, as for Cancel.
+    if (project.Transformation().NumberOfPoints() == before)
+      return std::nullopt;
     break;
+  }
   case ControlPointReplace::Cancel:
     // Nothing taken: a checkpoint would undo nothing, mark the project changed and drop Redo.
     return std::nullopt;

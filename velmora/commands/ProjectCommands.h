@@ -25,9 +25,10 @@ enum class ControlPointReplace { Yes, No, Cancel };
 // Reads the GC3 file (over a working transformation whose geoid folder is `geoidFolder`), then
 // asks `question` and takes its control points: Yes replaces the project's localisation and
 // laser transmitters, No appends the file's control points with their horizontal and vertical
-// use cleared, Cancel takes nothing. Nothing (no change, no checkpoint) on Cancel and when the
-// read fails, the reader's code then in `error` (project_ReadError for a header that fails with
-// none), which is project_NoError otherwise; a checkpoint for Yes and No.
+// use cleared, Cancel takes nothing. Nothing (no change, no checkpoint) on Cancel, on No when
+// the file holds no control points, and when the read fails, the reader's code then in `error`
+// (project_ReadError for a header that fails with none), which is project_NoError otherwise; a
+// checkpoint for Yes and for No with points appended.
 std::optional<ImportChange> ImportControlPointsFromGC3(CQJ3File& project, const CString& path,
                                                        const CString& geoidFolder,
                                                        const std::function<ControlPointReplace()>& question,

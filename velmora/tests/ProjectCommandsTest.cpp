@@ -123,6 +123,34 @@ TEST(ProjectCommands, ControlPointsFromAControlFileByTheAnswer)
   }
 }
 
+// A control file that reads but holds no control points: No appends nothing, so it is no change
+// (a checkpoint would undo nothing); Yes still replaces the localisation with the file's empty one.
+TEST(ProjectCommands, AControlFileWithoutPointsAnsweredNoIsNoChange)
+{
+  Folder folder;
+  jp_Calvoro::CStdTransform none;
+  CProject control(&none);
+  const CString path = folder.File("empty.gc3");
+  project_Error written{};
+  ASSERT_EQ(control.Write(path, &written), 1);
+  const struct {
+    ControlPointReplace answer;
+    bool change;
+    int points;
+  } cases[] = {{ControlPointReplace::No, false, 3}, {ControlPointReplace::Yes, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.answer));
+    CQJ3File project;
+    velmora::test::CalibrateAround52North(project.Transformation(), L"OWN");
+    auto error = static_cast<project_Error>(-1);
+    const auto change = ImportControlPointsFromGC3(
+        project, path, CString(), [&] { return c.answer; }, &error);
+    EXPECT_EQ(error, project_NoError);
+    EXPECT_EQ(change.has_value(), c.change);
+    EXPECT_EQ(project.Transformation().NumberOfPoints(), c.points);
+  }
+}
+
 TEST(ProjectCommands, AnUnreadableControlFileChangesNothingAndAsksNothing)
 {
   Folder folder;

@@ -219,18 +219,30 @@ TEST_F(QJ3DocLinksTest, AControlFileThatDoesNotReadIsToldAndChangesNothing)
   EXPECT_FALSE(doc->IsModified());
 }
 
-// Control points from a file are an undo step only when they came in. Answered Cancel the import
-// takes nothing: the project stays unmodified, and the undo list stays as it was, so the Redo of
-// the step undone before it still brings that step back. Yes and No are steps of their own.
+// Control points from a file are an undo step only when they came in. Answered Cancel, or No to a
+// file that holds no control points, the import takes nothing: the project stays unmodified, and
+// the undo list stays as it was, so the Redo of the step undone before it still brings that step
+// back. Yes and No are steps of their own.
 TEST_F(QJ3DocLinksTest, AControlPointImportTakesAnUndoStepOnlyWhenPointsCameIn)
 {
   const fs::path file = ControlFile("site.gc3");
+  const fs::path empty = Folder() / "empty.gc3";
+  {
+    jp_Calvoro::CStdTransform none;
+    CProject control(&none);
+    project_Error error{};
+    ASSERT_EQ(control.Write(Wide(empty), &error), 1);
+  }
   const struct {
     const char* what;
     int answer;
+    const fs::path& file;
     std::size_t points;
     bool step;
-  } cases[] = {{"Yes", IDYES, 3, true}, {"No", IDNO, 6, true}, {"Cancel", IDCANCEL, 3, false}};
+  } cases[] = {{"Yes", IDYES, file, 3, true},
+               {"No", IDNO, file, 6, true},
+               {"Cancel", IDCANCEL, file, 3, false},
+               {"No to a file without control points", IDNO, empty, 3, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform::mfc::SetMessageBoxHook([&](HWND, LPCWSTR, LPCWSTR, UINT) { return c.answer; });
@@ -239,7 +251,7 @@ TEST_F(QJ3DocLinksTest, AControlPointImportTakesAnUndoStepOnlyWhenPointsCameIn)
     ASSERT_NE(fresh, nullptr);
     velmora::test::CalibrateAround52North(fresh->Project()->Transformation(), L"OWN");
     const int freshUndo = fresh->CurrentUndoIndex();
-    RunWithFileName(*fresh, ID_IMPORT_CONTROL_POINTS_GC3, Wide(file));
+    RunWithFileName(*fresh, ID_IMPORT_CONTROL_POINTS_GC3, Wide(c.file));
     EXPECT_EQ(ControlPoints(*fresh), c.points);
     EXPECT_EQ(fresh->CurrentUndoIndex() != freshUndo, c.step);
     EXPECT_EQ(fresh->IsModified() != FALSE, c.step);
@@ -257,7 +269,7 @@ TEST_F(QJ3DocLinksTest, AControlPointImportTakesAnUndoStepOnlyWhenPointsCameIn)
     ASSERT_EQ(project.NumberOfPoints(qjfile_AllLayers, 0), 0u);
     ASSERT_TRUE(doc->RedoState().enabled);
     const int undoBefore = doc->CurrentUndoIndex();
-    RunWithFileName(*doc, ID_IMPORT_CONTROL_POINTS_GC3, Wide(file));
+    RunWithFileName(*doc, ID_IMPORT_CONTROL_POINTS_GC3, Wide(c.file));
     EXPECT_EQ(doc->CurrentUndoIndex() != undoBefore, c.step);
     EXPECT_EQ(doc->RedoState().enabled, !c.step);
     if (!c.step) {
