@@ -124,8 +124,11 @@ void CQJ3Doc::OnExportControlPointsGC3()
 {
   CFileDialog dialog(FALSE, L"GC3", m_pQJ3File->Name(), kFileDialogFlags,
                      velmora::ResourceString(IDS_GC3_FILTER));
-  if (dialog.DoModal() == IDOK && !ExportControlPointsToGC3(*m_pQJ3File, dialog.GetPathName()))
-    velmora::SayExportFailed(dialog.GetPathName(), L"GC3", 0); // the command keeps no code
+  if (dialog.DoModal() != IDOK)
+    return;
+  project_Error error = project_NoError;
+  if (!ExportControlPointsToGC3(*m_pQJ3File, dialog.GetPathName(), &error))
+    velmora::SayExportFailed(dialog.GetPathName(), L"GC3", error);
 }
 
 void CQJ3Doc::OnUpdateControlPointExport(CCmdUI* pCmdUI)

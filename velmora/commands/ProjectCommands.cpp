@@ -106,13 +106,16 @@ std::optional<ImportChange> ImportControlPointsFromGC3(CQJ3File& project, const 
   return kAddControlPoints;
 }
 
-bool ExportControlPointsToGC3(CQJ3File& project, const CString& path)
+bool ExportControlPointsToGC3(CQJ3File& project, const CString& path, project_Error* error)
 {
   ControlFile control(project.Transformation());
   control.Project().SetName(FileTitle(path));
   control.Project().SetSorvikStationData(project.SorvikStationData());
-  project_Error error{};
-  return control.Project().Write(path, &error) != 0;
+  project_Error written = project_NoError;
+  const bool ok = control.Project().Write(path, &written) != 0;
+  if (error)
+    *error = ok ? project_NoError : written;
+  return ok;
 }
 
 ImportChange AppendControlPoints(CQJ3File& project, const jp_Calvoro::CStdTransform& from)

@@ -34,8 +34,8 @@ std::optional<ImportChange> ImportControlPointsFromGC3(CQJ3File& project, const 
                                                        const std::function<ControlPointReplace()>& question,
                                                        project_Error* error = nullptr);
 // Writes the project's localisation and laser transmitters as a GC3 control file named after
-// the file's title; the writer's result.
-bool ExportControlPointsToGC3(CQJ3File& project, const CString& path);
+// the file's title; the writer's result, and its code in `error` (project_NoError on success).
+bool ExportControlPointsToGC3(CQJ3File& project, const CString& path, project_Error* error = nullptr);
 // Appends every calibration point of `from` to the project's localisation (the text-file import).
 ImportChange AppendControlPoints(CQJ3File& project, const jp_Calvoro::CStdTransform& from);
 // The control-points sheet confirmed: the project takes the working localisation and its geoid

@@ -212,6 +212,11 @@ TEST(ProjectCommands, ExportWritesTheLocalisationNamedAfterTheFile)
   EXPECT_EQ(read.SorvikStationData().size(), 3u);
   EXPECT_EQ(project.Transformation().NumberOfPoints(), 3) << "the project is not changed";
   EXPECT_FALSE(ExportControlPointsToGC3(project, folder.File("no/such/folder/x.gc3")));
+  auto code = static_cast<project_Error>(-1);
+  EXPECT_FALSE(ExportControlPointsToGC3(project, folder.File("no/such/folder/x.gc3"), &code));
+  EXPECT_EQ(code, project_CreateError) << "the writer's code";
+  EXPECT_TRUE(ExportControlPointsToGC3(project, path, &code));
+  EXPECT_EQ(code, project_NoError);
 }
 
 TEST(ProjectCommands, ExportToAFileNamedBeyondASCIINamesTheLocalisationAfterIt)

@@ -219,6 +219,22 @@ TEST_F(QJ3DocLinksTest, AControlFileThatDoesNotReadIsToldAndChangesNothing)
   EXPECT_FALSE(doc->IsModified());
 }
 
+// A control file that cannot be written is told as every export tells it, with its type and the
+// writer's code, not a code that reads as no error.
+TEST_F(QJ3DocLinksTest, AControlFileThatCannotBeWrittenIsToldWithTheWritersCode)
+{
+  const fs::path target = Folder() / "no such folder" / "site.gc3";
+  auto doc = NewDocument(L".qj3");
+  ASSERT_NE(doc, nullptr);
+  velmora::test::CalibrateAround52North(doc->Project()->Transformation(), L"OWN");
+  RunWithFileName(*doc, ID_EXPORT_CONTROL_POINTS_GC3, Wide(target));
+  CString said;
+  said.Format(L"The file %s could not be written (GC3 file error %d).", Wide(target).GetString(),
+              static_cast<int>(project_CreateError));
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{said.GetString()}));
+  EXPECT_FALSE(fs::exists(target));
+}
+
 // Control points from a file are an undo step only when they came in. Answered Cancel, or No to a
 // file that holds no control points, the import takes nothing: the project stays unmodified, and
 // the undo list stays as it was, so the Redo of the step undone before it still brings that step
