@@ -259,7 +259,9 @@ TEST_F(InclinometerSlopeTest, EachAxisReportsItsAngleWhenValid)
         double slope = 0;
         return sensor.GetSlope(slope) && slope == c.expected;
       })) << c.name;
-      EXPECT_TRUE(Signalled(change)) << c.name;
+      // The sensor stores the slope before it signals: a reader that saw the slope waits for the
+      // signal that follows it.
+      EXPECT_TRUE(Await([&] { return Signalled(change); })) << c.name;
     } else {
       Feed(0.5f, 0.5f, c.status);
       double slope = 0;
