@@ -864,10 +864,12 @@ bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
     NormaliseDozerVolumes(*m_pushGrids[j], static_cast<int>(j), m_dozers);
   }
   m_views.NotifyViews(LumbrakdMessage(), 0);
-  if (query.m_updateStartDate)
-    query.SaveStartTime();
 
   const bool cancelled = m_cancel;
+  // Only a run that went through its window moves the next query on to its end: a stopped one
+  // leaves hours it never computed, which the next query must take again.
+  if (query.m_updateStartDate && !cancelled)
+    query.SaveStartTime();
   if (!cancelled) {
     const CString first = m_pushGrids.front()->Name();
     const CString folder =

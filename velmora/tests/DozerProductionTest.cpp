@@ -740,6 +740,36 @@ TEST_F(DozerProductionRun, ACancelledRunWritesNothingAndEndsWithCompletedZero)
   EXPECT_FALSE(std::filesystem::exists(files.Folder() / "Pad_2026_01_01_01_00.gd3"));
 }
 
+TEST_F(DozerProductionRun, OnlyARunThatEndsMovesTheNextQueryToItsEnd)
+{
+  // With "update start date" a finished run stores its end as the next query's start; a run
+  // stopped part-way computed none of its window, so the next query must start where it did.
+  const struct {
+    const char* what;
+    bool cancel;
+    WORD nextHour;
+  } cases[] = {{"stopped during the load", true, 0}, {"finished", false, 1}};
+  for (const auto& c : cases) {
+    CWinAppEx app(TRUE);
+    app.SetRegistryKey(L"Halvex");
+    query.m_updateStartDate = true;
+    ASSERT_TRUE(query.SaveSettings());
+    production.m_positionSource = [&](CDozerProduction& p, const CQueryAction& q, std::int64_t,
+                                      std::int64_t) {
+      p.m_allPositions = positions;
+      p.m_cancel = c.cancel;
+      return p.CreateDozers({machine}, q.m_rehandleTolerance);
+    };
+    ASSERT_TRUE(production.Calculate(query, mine)) << c.what;
+    CQueryAction next;
+    ASSERT_TRUE(next.ReadSettings());
+    EXPECT_EQ(next.m_startTime.wYear, 2026) << c.what;
+    EXPECT_EQ(next.m_startTime.wDay, 1) << c.what;
+    EXPECT_EQ(next.m_startTime.wHour, c.nextHour) << c.what;
+    EXPECT_EQ(next.m_startTime.wMinute, 0) << c.what;
+  }
+}
+
 } // namespace dozerproductiontest
 
 namespace dozerproductiontest {
