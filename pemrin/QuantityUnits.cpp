@@ -243,7 +243,13 @@ CString CQuantityUnits::DefaultSupervisorPassword(const wchar_t* applicationName
 
 void CQuantityUnits::ReadFromSiteFile(CXMLSiteFile& file)
 {
+  // The choices a record may lack (an older file's) start as they are, so a missing one keeps
+  // its current value instead of the record's 0.
   XMLUnits record;
+  record.GradePrecision = static_cast<DWORD>(m_gradePrecision);
+  record.Dimension = static_cast<DWORD>(m_dimension);
+  record.UseBearings = m_useBearings;
+  record.BearingOffset = m_bearingOffset;
   if (!file.ExtractRecord(record, 0, nullptr))
     return;
   m_horizontalDistance = Checked<units_HorizontalDistance>(record.HorizontalDistance, 4);

@@ -410,3 +410,42 @@ TEST_F(UnitsSiteFile, IncompleteUnitsRecordLeavesEveryDefault)
   TestUnits fromNothing(closed);
   ExpectSameChoices(fromNothing, defaults);
 }
+
+TEST_F(UnitsSiteFile, UnitsRecordOfAnOlderFileKeepsTheDefaultsOfItsMissingChoices)
+{
+  // A record as an older program wrote it lacks the choices added since; what it holds is taken,
+  // what it lacks stays as the unit system starts.
+  XMLUnits record;
+  record.HorizontalDistance = hdist_Meters;
+  record.DistancePrecision = prec_1dp;
+  record.SupervisorPassword = L"older";
+  TestUnits defaults;
+  record.GradePrecision = static_cast<DWORD>(defaults.GradePrecision());
+  record.Dimension = static_cast<DWORD>(defaults.Dimension());
+  record.UseBearings = defaults.UseBearing() == 1;
+  record.BearingOffset = defaults.BearingOffset();
+  CXMLSiteFile written;
+  ASSERT_TRUE(written.NewDocument());
+  ASSERT_TRUE(written.CreateRecord(record));
+  const CString full = written.WriteToStringW(false);
+
+  for (const wchar_t* missing : {L"GradePrecision", L"Dimension", L"UseBearings", L"BearingOffset"}) {
+    SCOPED_TRACE(CStringA(missing).GetString());
+    CString text = full;
+    const int from = text.Find(CString(L"<") + missing + L">");
+    const CString close = CString(L"</") + missing + L">";
+    const int to = text.Find(close);
+    ASSERT_TRUE(from >= 0 && to > from);
+    text.Delete(from, to + close.GetLength() - from);
+    CXMLSiteFile older;
+    ASSERT_TRUE(older.ReadFromString(text));
+    TestUnits u(older);
+    EXPECT_EQ(u.HorizontalDistance(), hdist_Meters);
+    EXPECT_EQ(u.DistancePrecision(), prec_1dp);
+    EXPECT_EQ(u.SupervisorPassword(), CString(L"older"));
+    EXPECT_EQ(u.GradePrecision(), defaults.GradePrecision());
+    EXPECT_EQ(u.Dimension(), defaults.Dimension());
+    EXPECT_EQ(u.UseBearing(), defaults.UseBearing());
+    EXPECT_EQ(u.BearingOffset(), defaults.BearingOffset());
+  }
+}
