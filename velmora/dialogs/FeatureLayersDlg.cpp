@@ -111,6 +111,11 @@ void CFeatureLayersDlg::Select(int row)
   m_list.SetFocus();
 }
 
+int CFeatureLayersDlg::SelectedRow() const
+{
+  return m_list.GetNextItem(-1, LVNI_SELECTED);
+}
+
 void CFeatureLayersDlg::EnableLayerButtons()
 {
   const bool any = m_list.GetItemCount() > 0;
@@ -227,7 +232,7 @@ void CFeatureLayersDlg::OnNewLayer()
 
 void CFeatureLayersDlg::OnDeleteLayer()
 {
-  const int row = m_list.GetSelectionMark();
+  const int row = SelectedRow();
   if (!m_pQJ3File || row < 0 || row >= m_pQJ3File->NumberOfLayers())
     return;
   if (AfxMessageBox(velmora::ResourceString(IDS_LY_DELETE_LAYER_ASK), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
@@ -245,7 +250,7 @@ void CFeatureLayersDlg::OnDeleteLayer()
 
 void CFeatureLayersDlg::OnSetColor()
 {
-  const int row = m_list.GetSelectionMark();
+  const int row = SelectedRow();
   if (!m_pQJ3File || row < 0 || row >= m_pQJ3File->NumberOfLayers()) {
     m_list.SetFocus();
     return;
@@ -264,7 +269,7 @@ void CFeatureLayersDlg::OnSetColor()
 
 void CFeatureLayersDlg::OnPointLabels()
 {
-  const int row = m_list.GetSelectionMark();
+  const int row = SelectedRow();
   if (!m_pQJ3File || row < 0 || row >= m_pQJ3File->NumberOfLayers()) {
     m_list.SetFocus();
     return;

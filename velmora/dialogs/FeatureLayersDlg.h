@@ -64,6 +64,9 @@ private:
   void Fill();
   // Selects the row, makes it the selection mark, shows it and gives the list the focus.
   void Select(int row);
+  // The highlighted row, -1 with none: the selection mark stays on the row clicked last (a
+  // visibility box, or a row since clicked away from), which is not the layer the user sees chosen.
+  int SelectedRow() const;
   void EnableLayerButtons();
   void SetAllVisible(bool visible);
   // Starts editing the row's name once the list is done with the current message (a name edit

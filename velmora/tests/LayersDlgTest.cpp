@@ -100,6 +100,25 @@ void SelectRow(int row)
   ::SendMessageW(Find(IDC_LY_LIST), LVM_SETSELECTIONMARK, 0, row);
 }
 
+// A real click in the list: below its rows (where no row is), or on a row's visibility box.
+void ClickBelowRows()
+{
+  RECT r{};
+  ::GetWindowRect(Find(IDC_LY_LIST), &r);
+  platform::gui::InjectClick(r.left + 20, r.bottom - 8);
+}
+
+void ClickVisibilityBox(int row)
+{
+  RECT icon{};
+  icon.left = LVIR_ICON;
+  ::SendMessageW(Find(IDC_LY_LIST), LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&icon));
+  POINT at{icon.left - 8, (icon.top + icon.bottom) / 2};
+  ::ClientToScreen(Find(IDC_LY_LIST), &at);
+  platform::gui::InjectClick(at.x, at.y);
+}
+
 // Starts editing a row's name, types the text (replacing the name) and ends with Enter.
 void Rename(int row, const wchar_t* name)
 {
@@ -268,6 +287,57 @@ TEST_F(Layers, DeleteAsksAndSelectsTheRowAtTheSamePlace)
   platform::mfc::SetMessageBoxHook([](HWND, LPCWSTR, LPCWSTR, UINT) { return IDCANCEL; });
   ASSERT_TRUE(RunLayers({[&] { SelectRow(0); }, [&] { Click(IDC_LY_DELETE); }, [&] { Click(IDOK); }}));
   EXPECT_EQ(P().NumberOfLayers(), 2);
+}
+
+// Delete takes the highlighted layer, never the row clicked last: a click below the rows leaves
+// no layer highlighted and Delete then asks nothing and deletes nothing, and a click on another
+// row's visibility box leaves the highlighted layer the one deleted.
+TEST_F(Layers, DeleteTakesTheHighlightedLayerOnly)
+{
+  struct Case {
+    const char* what;
+    std::function<void()> click;
+    std::vector<std::wstring> left;
+    std::size_t questions;
+  };
+  const Case cases[] = {
+      {"below the rows", [] { ClickBelowRows(); }, {L"Alpha", L"Beta", L"Gamma"}, 0},
+      {"another row's box", [] { ClickVisibilityBox(2); }, {L"Alpha", L"Gamma"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (P().NumberOfLayers() > 0)
+      P().DeleteLayer(0);
+    for (const wchar_t* name : {L"Alpha", L"Beta", L"Gamma"})
+      P().CreateNewLayer(name, 1, nullptr, nullptr);
+    const std::size_t asked = Messages().size();
+    int highlighted = -2;
+    ASSERT_TRUE(RunLayers({[&] { SelectRow(1); }, [&] { c.click(); },
+                           [&] {
+                             highlighted = static_cast<int>(::SendMessageW(
+                                 Find(IDC_LY_LIST), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+                             Click(IDC_LY_DELETE);
+                           },
+                           [&] { Click(IDOK); }}));
+    EXPECT_EQ(highlighted, c.questions ? 1 : -1);
+    std::vector<std::wstring> left;
+    for (std::uint16_t l = 0; l < P().NumberOfLayers(); ++l)
+      left.emplace_back(P().LayerName(l));
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(Messages().size() - asked, c.questions);
+  }
+}
+
+// "Set color..." colours the highlighted layer, not the row whose visibility box was clicked
+// since.
+TEST_F(Layers, SetColorTakesTheHighlightedLayerAfterAVisibilityClick)
+{
+  ASSERT_TRUE(RunLayers({[&] { SelectRow(1); }, [&] { ClickVisibilityBox(2); },
+                         [&] { Click(IDC_LY_SET_COLOR); }, [&] { PressItemOfActive(10202 + 3); },
+                         [&] { PressItemOfActive(IDC_COLOR_OK); }, [&] { Click(IDOK); }}));
+  EXPECT_NE(P().LayerColorIdx(1), 1);
+  EXPECT_EQ(P().LayerColorIdx(2), 1);
+  EXPECT_FALSE(P().LayerIsVisible(2));
 }
 
 // Deleting every layer one by one leaves an empty list, no selection and the colour and label
