@@ -155,7 +155,15 @@ void CQJ3File::ImportData(CQJ3File* source, std::uint32_t flags)
       }
       if (!surface || !Copied(kind))
         continue;
-      if (AddSurface(static_cast<geosurf_SurfaceType>(kind), CopyOf(surface, kind), entry->Layer(), entry->Flags(),
+      // The entry's layer is a number in the source: the layer of that name here takes the
+      // surface, made when missing as the copied points' layers are.
+      std::uint16_t layer = qjfile_None16;
+      if (entry->Layer() < source->NumberOfLayers()) {
+        bool created = false;
+        layer = CopyTargetLayer(source->LayerName(entry->Layer()), source->LayerColorIdx(entry->Layer()),
+                                created);
+      }
+      if (AddSurface(static_cast<geosurf_SurfaceType>(kind), CopyOf(surface, kind), layer, entry->Flags(),
                      entry->CreationTime(), entry->Id()) &&
           (flags & qjfile_ImportMakeCurrent))
         SetCurrentSurfaceIndex(static_cast<std::uint16_t>(m_surfaces.size() - 1), geosurf_None);

@@ -4,6 +4,7 @@
 #include "project/LN3File.h"
 #include "project/PointFile.h"
 #include "project/Project.h"
+#include "project/QJ3Surface.h"
 #include "project/tests/CalibrationSupport.h"
 #include "project/tests/QJ3TestSupport.h"
 #include "tessam/GeoTIN.h"
@@ -86,6 +87,46 @@ TEST(QJ3Import, AllDataOfAReceivedProjectWithoutCalibration)
   EXPECT_EQ(g.NumberOfLayers(), 0);
   EXPECT_EQ(g.IsModified(), 1);
   g.ImportData(static_cast<CQJ3File*>(nullptr), 0x61003E);
+}
+
+// A surface's layer is a number in its own project: the imported surface goes onto the
+// destination's layer of the same name (made when missing, as the points' layers are), so it
+// shows and hides with that layer and not with whichever layer holds the number here.
+TEST(QJ3Import, ImportedSurfacesGoOntoTheirLayerByName)
+{
+  CQJ3File source;
+  source.CreateNewLayer(CString(L"Topo"), 1, nullptr, nullptr);
+  const std::uint16_t design = source.CreateNewLayer(CString(L"Design"), 5, nullptr, nullptr);
+  const std::uint16_t roads = source.CreateNewLayer(CString(L"Roads"), 7, nullptr, nullptr);
+  const struct {
+    const wchar_t* name;
+    std::uint16_t layer;
+  } surfaces[] = {{L"On design", design}, {L"On roads", roads}, {L"On none", qjfile_None16}};
+  for (const auto& s : surfaces) {
+    auto* tin = new CGeoTIN();
+    tin->SetName(CString(s.name));
+    source.AddSurface(geosurf_TIN, tin, s.layer, qjfile_VisibleWithLayer, 0, 0);
+  }
+
+  CQJ3File f;
+  const std::uint16_t mine = f.CreateNewLayer(CString(L"Design"), 1, nullptr, nullptr);
+  const std::uint16_t other = f.CreateNewLayer(CString(L"Other"), 1, nullptr, nullptr);
+  f.SetLayerState(mine, 0); // hidden
+  f.SetLayerState(other, qjfile_LayerVisible);
+  f.ImportData(&source, qjfile_ImportSurfaces);
+
+  ASSERT_EQ(f.NumberOfTins(), 3);
+  const std::uint16_t made = f.NamedLayerIndex(L"Roads");
+  ASSERT_NE(made, qjfile_None16) << "the layer a surface is on comes along";
+  EXPECT_EQ(f.LayerColorIdx(made), 7);
+  const std::uint16_t expected[] = {mine, made, qjfile_None16};
+  for (std::uint16_t i = 0; i < 3; ++i) {
+    const CQJ3Surface* entry = f.Surface(f.ChildSurfaceIndex(geosurf_TIN, i));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Layer(), expected[i]) << surfaces[i].name;
+  }
+  EXPECT_FALSE(f.SurfaceIsVisible(f.ChildSurfaceIndex(geosurf_TIN, 0))) << "its layer here is hidden";
+  EXPECT_TRUE(f.SurfaceIsVisible(f.ChildSurfaceIndex(geosurf_TIN, 1)));
 }
 
 TEST(QJ3Import, StationsNamedLikeTheSourceGoFirst)
