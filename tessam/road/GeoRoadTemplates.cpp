@@ -118,6 +118,9 @@ int CGeoRoad::SetNthTemplate(int i, const CGeoTemplate* t)
       }
     }
     templateIndex.emplace(t->Name(), i);
+    // The applications name their templates: those that found this one under its old name look
+    // again, as the road read back from its file does.
+    ResetApplicationIndices();
   }
   modified = 1;
   return 1;

@@ -379,3 +379,52 @@ TEST(CGeoRoadTemplates, SubgradeTemplateFollowsTheSubgradeLine)
   EXPECT_EQ(name, CString(L"END_L"));
   EXPECT_NEAR(end.ElementHOffsetCL(1), 5.0, 1e-9);
 }
+
+// Applications name their template; a template renamed no longer answers for its old name, as
+// the road read back from its file shows. The applications that had found it before the rename
+// find what the name gives now (another template of the old name, or none), not the renamed one.
+TEST(CGeoRoadTemplates, ARenamedTemplateNoLongerAnswersForItsOldName)
+{
+  const struct {
+    const char* what;
+    int renamed;
+    bool secondA;
+    double widthAt50; // 0: the stretch has no template
+  } cases[] = {
+      {"the successor renamed", 1, false, 0.0},
+      {"the first renamed, another of its name behind", 0, true, 6.0},
+      {"the first renamed alone", 0, false, 0.0},
+  };
+  for (const auto& c : cases) {
+    CGeoRoad road;
+    withProfile(road, 200);
+    CGeoTemplate a = grade(L"A", 3), b = grade(L"B", 5), a2 = grade(L"A", 7);
+    road.AddTemplate(&a);
+    road.AddTemplate(&b);
+    if (c.secondA)
+      road.AddTemplate(&a2);
+    road.AddTemplateApplication(CString(L"A"), 0.0, geodef_RightSide);
+    road.AddTemplateApplication(CString(L"B"), 100.0, geodef_RightSide);
+    CGeoTemplate out;
+    {
+      CGeoRoadIterator it(&road);
+      it.CalcTemplate(geodef_RightSide, 50, &out); // the applications find their templates
+      EXPECT_NEAR(out.HOffsetShoulder(), 4.0, 1e-9) << c.what;
+    }
+    CGeoTemplate renamed = c.renamed == 0 ? grade(L"C", 3) : grade(L"C", 5);
+    ASSERT_EQ(road.SetNthTemplate(c.renamed, &renamed), 1) << c.what;
+
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(road.WriteToMemory(bytes)) << c.what;
+    CGeoRoad reread;
+    ASSERT_EQ(reread.ReadFromMemory(bytes.data(), bytes.size(), nullptr), 1) << c.what;
+    for (CGeoRoad* r : {&road, &reread}) {
+      CGeoRoadIterator it(r);
+      out = CGeoTemplate();
+      it.CalcTemplate(geodef_RightSide, 50, &out);
+      EXPECT_EQ(out.NumberElements(), c.widthAt50 == 0.0 ? 0 : 1)
+          << c.what << (r == &road ? "" : ", read back");
+      EXPECT_NEAR(out.HOffsetShoulder(), c.widthAt50, 1e-9) << c.what << (r == &road ? "" : ", read back");
+    }
+  }
+}
