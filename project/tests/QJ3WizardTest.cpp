@@ -163,6 +163,32 @@ TEST_F(QJ3WizardTest, SurfacePageCopiesTheSelectedRowAfresh)
   EXPECT_EQ(wizard.SummaryText(), CString(L"Surface(s) : 1\r\n"));
 }
 
+// A surface's layer is a number in the source: the copy goes onto the target's layer of that
+// name (made when the target has none), and the points copied after it onto the same layer, so
+// the surface shows and hides with the layer it was on.
+TEST_F(QJ3WizardTest, SurfacePageCopiesASurfaceOntoItsLayerByName)
+{
+  source.CreateNewLayer(L"Spare", 2, L"1", 0); // nothing on it: the target gets no such layer
+  const std::uint16_t design = source.CreateNewLayer(L"Design", 5, L"1", 0);
+  qj3_test::AddGridPoint(source, design, 12, 22, 3, L"D1");
+  ASSERT_EQ(source.AddPlane(FlatPlane(L"Formation"), design, qjfile_VisibleWithLayer, 0, 0), 1);
+  source.SetCurrentSurfaceIndex(0, geosurf_None);
+  CQJ3Wizard wizard(&source, &target, qj3wiz_AddSurface | qj3wiz_AddPoints | qj3wiz_SelectAll);
+  testsupport::ModalScript script;
+  script.Run({[&] { Click(wizard, ID_WIZNEXT); }, [&] { Click(wizard, ID_WIZNEXT); },
+              [&] { Click(wizard, ID_WIZFINISH); }});
+  EXPECT_EQ(wizard.RunWizard(), ID_WIZFINISH);
+  EXPECT_FALSE(script.GaveUp());
+  ASSERT_EQ(target.Surfaces().size(), 1u);
+  const std::uint16_t layer = target.Surfaces()[0]->Layer();
+  ASSERT_LT(layer, target.NumberOfLayers());
+  EXPECT_STREQ(target.LayerName(layer), L"Design");
+  EXPECT_EQ(target.NumberOfPoints(layer, 0), 1u) << "the points of that layer went onto it too";
+  EXPECT_EQ(target.LayerColorIdx(layer), 5);
+  target.SetLayerState(layer, 0);
+  EXPECT_FALSE(target.SurfaceIsVisible(0)) << "hidden with its layer";
+}
+
 // The surface list is virtual: a click chooses one row, the multiple-selection mode of its
 // context menu adds rows one click at a time, a header click sorts numbers by value and texts
 // after them, and Next copies the chosen surfaces whatever row they are shown on.

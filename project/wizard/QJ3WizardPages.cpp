@@ -275,6 +275,15 @@ bool CQJ3WizardSurfaceDlg::Apply()
     const CQJ3Surface& from = *source.Surfaces()[static_cast<std::size_t>(row)];
     if (!target.AddSurfaceCopy(from))
       continue;
+    // The copy keeps the source's layer number: it goes onto the target's layer of that name
+    // instead, made when missing as the copied points' and lines' layers are.
+    if (from.Layer() < source.NumberOfLayers()) {
+      const wchar_t* name = source.LayerName(from.Layer());
+      std::uint16_t layer = target.NamedLayerIndex(name);
+      if (layer == qjfile_None16)
+        layer = target.CreateNewLayer(CString(name), source.LayerColorIdx(from.Layer()), nullptr, nullptr);
+      target.Surfaces().back()->SetLayer(layer);
+    }
     if (row == current) // the entry just added (any kind) becomes the current surface
       target.SetCurrentSurfaceIndex(static_cast<std::uint16_t>(target.Surfaces().size() - 1), geosurf_None);
   }
