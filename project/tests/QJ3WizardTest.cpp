@@ -189,6 +189,31 @@ TEST_F(QJ3WizardTest, SurfacePageCopiesASurfaceOntoItsLayerByName)
   EXPECT_FALSE(target.SurfaceIsVisible(0)) << "hidden with its layer";
 }
 
+// A drill pattern's layer likewise: the copy goes onto the target's layer of that name.
+TEST_F(QJ3WizardTest, PatternsPageCopiesAPatternOntoItsLayerByName)
+{
+  source.CreateNewLayer(L"Spare", 2, L"1", 0);
+  const std::uint16_t holes = source.CreateNewLayer(L"Holes", 4, L"1", 0);
+  qj3_test::AddGridPoint(source, holes, 12, 22, 3, L"H1");
+  CDrillPattern pattern;
+  pattern.SetName(CString(L"Bench 2"));
+  ASSERT_EQ(source.AddPattern(&pattern, holes, qjfile_VisibleWithLayer, 0, 0), 1);
+  source.SetCurrentPatternIndex(0);
+  CQJ3Wizard wizard(&source, &target, qj3wiz_AddPatterns | qj3wiz_AddPoints | qj3wiz_SelectAll);
+  testsupport::ModalScript script;
+  script.Run({[&] { Click(wizard, ID_WIZNEXT); }, [&] { Click(wizard, ID_WIZNEXT); },
+              [&] { Click(wizard, ID_WIZFINISH); }});
+  EXPECT_EQ(wizard.RunWizard(), ID_WIZFINISH);
+  EXPECT_FALSE(script.GaveUp());
+  ASSERT_EQ(target.NumberOfPatterns(), 1);
+  const std::uint16_t layer = target.Pattern(0)->Layer();
+  ASSERT_LT(layer, target.NumberOfLayers());
+  EXPECT_STREQ(target.LayerName(layer), L"Holes");
+  EXPECT_EQ(target.NumberOfPoints(layer, 0), 1u);
+  target.SetLayerState(layer, 0);
+  EXPECT_FALSE(target.Pattern(0)->IsVisible()) << "hidden with its layer";
+}
+
 // The surface list is virtual: a click chooses one row, the multiple-selection mode of its
 // context menu adds rows one click at a time, a header click sorts numbers by value and texts
 // after them, and Next copies the chosen surfaces whatever row they are shown on.

@@ -264,6 +264,24 @@ int CQJ3WizardSurfaceDlg::CurrentRow() const
   return -1;
 }
 
+namespace {
+
+// The target's layer for what sits on `layer` of the source: the one of the same name, made when
+// missing as the copied points' and lines' layers are; a layer number the source does not have
+// stays as it is.
+std::uint16_t TargetLayer(const CQJ3File& source, CQJ3File& target, std::uint16_t layer)
+{
+  if (layer >= source.NumberOfLayers())
+    return layer;
+  const wchar_t* name = source.LayerName(layer);
+  const std::uint16_t found = target.NamedLayerIndex(name);
+  return found != qjfile_None16
+             ? found
+             : target.CreateNewLayer(CString(name), source.LayerColorIdx(layer), nullptr, nullptr);
+}
+
+} // namespace
+
 bool CQJ3WizardSurfaceDlg::Apply()
 {
   CQJ3File& source = *m_wizard->m_source;
@@ -275,15 +293,8 @@ bool CQJ3WizardSurfaceDlg::Apply()
     const CQJ3Surface& from = *source.Surfaces()[static_cast<std::size_t>(row)];
     if (!target.AddSurfaceCopy(from))
       continue;
-    // The copy keeps the source's layer number: it goes onto the target's layer of that name
-    // instead, made when missing as the copied points' and lines' layers are.
-    if (from.Layer() < source.NumberOfLayers()) {
-      const wchar_t* name = source.LayerName(from.Layer());
-      std::uint16_t layer = target.NamedLayerIndex(name);
-      if (layer == qjfile_None16)
-        layer = target.CreateNewLayer(CString(name), source.LayerColorIdx(from.Layer()), nullptr, nullptr);
-      target.Surfaces().back()->SetLayer(layer);
-    }
+    // The copy keeps the source's layer number: it goes onto the target's layer of that name.
+    target.Surfaces().back()->SetLayer(TargetLayer(source, target, from.Layer()));
     if (row == current) // the entry just added (any kind) becomes the current surface
       target.SetCurrentSurfaceIndex(static_cast<std::uint16_t>(target.Surfaces().size() - 1), geosurf_None);
   }
@@ -329,7 +340,8 @@ bool CQJ3WizardPatternsDlg::Apply()
   const int current = CurrentRow();
   for (int row : ChosenRows()) {
     const CQJ3HolePattern& from = *source.Pattern(static_cast<std::uint16_t>(row));
-    if (!target.AddPattern(&from, from.Layer(), from.Flags(), from.CreationTime(), 0))
+    if (!target.AddPattern(&from, TargetLayer(source, target, from.Layer()), from.Flags(),
+                           from.CreationTime(), 0))
       continue;
     if (row == current)
       target.SetCurrentPatternIndex(static_cast<std::uint16_t>(target.NumberOfPatterns() - 1));
