@@ -80,11 +80,13 @@ void CPointTextComboBox::OnSelEndOK()
   }
   if (keypad.m_text.IsEmpty()) {
     SetCurSel(0);
-    return;
+  } else {
+    // The typed text goes straight behind the fixed items.
+    const int fixed = GetCount() > 0 && static_cast<DWORD>(GetItemData(0)) == pointpicker_None ? 2 : 1;
+    SetCurSel(InsertText(keypad.m_text, fixed));
   }
-  // The typed text goes straight behind the fixed items.
-  const int fixed = GetCount() > 0 && static_cast<DWORD>(GetItemData(0)) == pointpicker_None ? 2 : 1;
-  SetCurSel(InsertText(keypad.m_text, fixed));
+  // A selection made here sends no change notice: it is the item to go back to all the same.
+  m_lastUsed = GetCurSel();
 }
 
 void CPointTextComboBox::OnSelChange()
@@ -153,8 +155,10 @@ void CPointExtendedCodeComboBox::Initialise(CQJ3File* project, std::uint16_t col
     SetCurSel(offerNone ? 0 : (GetCount() > fixed ? fixed : fixed - 1));
     return;
   }
-  if (CurrentText() != current)
+  if (CurrentText() != current) {
     SetCurSel(InsertText(current, fixed));
+    m_lastUsed = GetCurSel();
+  }
 }
 
 void DDX_PointDescriptionControl(CDataExchange* pDX, int nIDC, CPointDescriptionComboBox& control)

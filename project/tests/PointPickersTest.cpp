@@ -181,6 +181,63 @@ TEST_F(PointPickers, CancelledOrEmptyKeypadGoesBack)
   EXPECT_EQ(ComboItems(c).size(), 3u);
 }
 
+TEST_F(PointPickers, CancelledKeypadKeepsTheItemThePickerSelectedItself)
+{
+  m_project.AddPointDescription(L"Wall", 0);
+  m_project.AddPointExtendedCode(1, L"Steel", 0);
+  CPickersDlg* d = Open([this](CPickersDlg& dlg) {
+    dlg.descriptions.Initialise(&m_project, CString(), false, true);
+    // A code the column does not hold is put in behind the fixed items and selected.
+    dlg.codes.Initialise(&m_project, 1, CString(L"Timber"), true);
+  });
+  ASSERT_TRUE(d->m_hWnd);
+  auto cancel = [this](std::wstring& prefilled) {
+    m_script.Run({[&prefilled] {
+      wchar_t text[64] = {};
+      ::GetDlgItemTextW(::GetActiveWindow(), IDC_KEYPAD_EDIT, text, 64);
+      prefilled = text;
+      PressKeypad(IDC_KEYPAD_CANCEL);
+    }});
+  };
+
+  CPointExtendedCodeComboBox& codes = d->codes;
+  ASSERT_EQ(codes.GetCurExtendedCode(), CString(L"Timber"));
+  std::wstring prefilled = L"?";
+  cancel(prefilled);
+  Choose(codes, -1); // one up from Timber is "<new attribute>"
+  EXPECT_FALSE(m_script.GaveUp());
+  EXPECT_EQ(prefilled, L"Timber");
+  EXPECT_EQ(codes.GetCurExtendedCode(), CString(L"Timber")) << "the point's code is kept";
+
+  // A description typed on the keypad is the one to go back to.
+  CPointDescriptionComboBox& descriptions = d->descriptions;
+  m_script.Run({[] { PressKeypad(IDC_KEY_SHIFT); }, [] { PressKeypad(Letter('K')); },
+                [] { PressKeypad(Letter('E')); }, [] { PressKeypad(Letter('R')); },
+                [] { PressKeypad(Letter('B')); }, [] { PressKeypad(IDC_KEYPAD_OK); }});
+  Choose(descriptions, 1);
+  EXPECT_FALSE(m_script.GaveUp());
+  ASSERT_EQ(descriptions.GetCurDescription(), CString(L"Kerb"));
+  prefilled = L"?";
+  cancel(prefilled);
+  Choose(descriptions, -1); // one up from Kerb is "<new description>"
+  EXPECT_FALSE(m_script.GaveUp());
+  EXPECT_EQ(prefilled, L"Kerb");
+  EXPECT_EQ(descriptions.GetCurDescription(), CString(L"Kerb")) << "the typed description is kept";
+
+  // The keypad confirmed with its text cleared leaves the first item, which a cancel then keeps.
+  m_script.Run({[] { PressKeypad(IDC_KEY_BACK); }, [] { PressKeypad(IDC_KEY_BACK); },
+                [] { PressKeypad(IDC_KEY_BACK); }, [] { PressKeypad(IDC_KEY_BACK); },
+                [] { PressKeypad(IDC_KEYPAD_OK); }});
+  Choose(descriptions, -1);
+  EXPECT_FALSE(m_script.GaveUp());
+  ASSERT_EQ(descriptions.GetCurSel(), 0);
+  cancel(prefilled);
+  Choose(descriptions, 1); // one down from "<no description>" is "<new description>"
+  EXPECT_FALSE(m_script.GaveUp());
+  EXPECT_EQ(prefilled, L"");
+  EXPECT_EQ(descriptions.GetCurSel(), 0) << "still no description";
+}
+
 TEST_F(PointPickers, ExtendedCodeNotInTheColumnIsShownFirstAndSelected)
 {
   m_project.AddPointExtendedCode(3, L"Steel", 0);
