@@ -40,6 +40,19 @@ void measureAsPoint(Spiral& spiral, CGeoPoint& point, double entryRadius, double
   if (isSet(out.station))
     out.radius = signedRadius(out.station > 0 ? exitRadius : entryRadius, spiral.Direction());
 }
+
+// A line no longer than the rounding of its coordinates: the two equal points of a polyline's
+// repeated vertex, or two that rounding left a few units of the last place apart. Its own bearing
+// is north, or any, whatever way the road runs there.
+bool isLineOfNoLength(CGeoLine& line)
+{
+  const double length = line.GridHDistance();
+  if (!isSet(length))
+    return false;
+  CGeoPoint& start = line.StartPt();
+  const double magnitude = std::fmax(1.0, std::fmax(std::fabs(start.Northing()), std::fabs(start.Easting())));
+  return length <= 1e-12 * magnitude;
+}
 } // namespace
 
 bool CGeoRoad::MeasureHorizontalElement(int i, CGeoPoint& point, double estimate, double tolerance,
@@ -52,6 +65,31 @@ bool CGeoRoad::MeasureHorizontalElement(int i, CGeoPoint& point, double estimate
   switch (r.type) {
   case georoad_HorzLine: {
     auto* line = static_cast<CGeoLine*>(r.element);
+    if (isLineOfNoLength(*line)) {
+      // The point where it starts, measured along and across the road's direction there (the
+      // bearing the nearest element with a length before it leaves on, else the one after it
+      // starts on), as a spiral of no length is along its entry tangent: a walk passes over it.
+      double azimuth = GEO_UNSET;
+      for (int k = i - 1; k >= 0 && !isSet(azimuth); --k) {
+        const HorzElementRecord& before = horzElements[static_cast<std::size_t>(k)];
+        if (before.type != georoad_HorzLine || !isLineOfNoLength(*static_cast<CGeoLine*>(before.element)))
+          azimuth = ExitAzimuthOf(before.type, before.element);
+      }
+      for (int k = i + 1; k < NumberHorizontalElements() && !isSet(azimuth); ++k) {
+        const HorzElementRecord& after = horzElements[static_cast<std::size_t>(k)];
+        if (after.type != georoad_HorzLine || !isLineOfNoLength(*static_cast<CGeoLine*>(after.element)))
+          azimuth = EntryAzimuthOf(after.type, after.element);
+      }
+      if (isSet(azimuth)) {
+        CGeoLine tangent(line->StartPt(), azimuth, 1.0, 0.0);
+        out.station = tangent.GridStation(point);
+        out.offset = tangent.GridOffset(point);
+        out.azimuth = azimuth;
+        out.radius = kInfiniteRadius;
+        out.length = 0.0;
+        break;
+      }
+    }
     out.station = line->GridStation(point);
     out.offset = line->GridOffset(point);
     out.azimuth = line->GridAzimuth();

@@ -660,3 +660,68 @@ TEST(CGeoRoadIterator, APointBesideALineIsNotTakenToTheJunctionAfterACurve)
   EXPECT_NEAR(offset, 20 - d, 1e-9);
   EXPECT_EQ(element, 0);
 }
+
+// A line of no length, as a polyline with a repeated vertex makes one, is a point of the chain:
+// points beside the road on either side of it are stationed along the road, as on the road
+// without it, from a walk in either direction and from a fresh search. Its own bearing, that of
+// two equal points, is north whatever way the road runs there (that of two a rounding apart, any).
+TEST(CGeoRoadIterator, LinesOfNoLengthArePointsOfTheChain)
+{
+  const struct {
+    double north, east;
+  } origins[] = {{0, 0}, {5000000, 500000}};
+  for (const auto& o : origins) {
+    // The plain road runs east, then north-east, then east: vertices A, B, C, D.
+    const geo_nee a{o.north, o.east, 0}, b{o.north, o.east + 100, 0}, c{o.north + 60, o.east + 160, 0},
+        d{o.north + 60, o.east + 260, 0};
+    // B again, a unit of the last place off, as rounding leaves a vertex that should repeat.
+    const geo_nee b2{std::nextafter(b.north, 1e300), b.east, 0};
+    const std::vector<std::vector<geo_nee>> chains = {
+        {a, b, b, c, d},  // repeated in the middle
+        {a, a, b, c, d},  // repeated first vertex
+        {a, b, c, d, d},  // repeated last vertex
+        {a, b, b2, c, d}, // repeated but for rounding
+    };
+    auto roadOf = [](CGeoRoad& road, const std::vector<geo_nee>& chain) {
+      road.SetPOBInfo(0.0, chain[0].north, chain[0].east, 20.0, false);
+      for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        CGeoLine line(chain[i], chain[i + 1]);
+        road.AddHorizontal(georoad_HorzLine, &line);
+      }
+    };
+    CGeoRoad plain;
+    roadOf(plain, {a, b, c, d});
+    for (std::size_t which = 0; which < chains.size(); ++which) {
+      CGeoRoad road;
+      roadOf(road, chains[which]);
+      ASSERT_EQ(road.NumberHorizontalElements(), 4);
+      ASSERT_NEAR(road.EndStationHorizontal(), plain.EndStationHorizontal(), 1e-9);
+      for (const bool extrapolate : {true, false}) {
+        CGeoRoadIterator maker(&plain), plainWalker(&plain), walker(&road);
+        plainWalker.EnableExtrapolationBeyondRoadExtents(extrapolate);
+        walker.EnableExtrapolationBeyondRoadExtents(extrapolate);
+        for (double offset : {-3.0, 2.0}) {
+          for (int pass = 0; pass < 2; ++pass) {
+            // From before the start to past the end, forward and back.
+            for (int k = 0; k <= 610; ++k) {
+              const double s = pass == 0 ? -10.0 + 0.5 * k : 295.0 - 0.5 * k;
+              CGeoPoint p = pointAt(maker, s, offset);
+              p.SetGridElevation(0.0);
+              CGeoRoadIterator plainFresh(&plain), fresh(&road);
+              plainFresh.EnableExtrapolationBeyondRoadExtents(extrapolate);
+              fresh.EnableExtrapolationBeyondRoadExtents(extrapolate);
+              const Deltas expected[2] = {deltasOf(plainWalker, p), deltasOf(plainFresh, p)};
+              const Deltas got[2] = {deltasOf(walker, p), deltasOf(fresh, p)};
+              for (int i = 0; i < 2; ++i) {
+                ASSERT_NEAR(got[i].station, expected[i].station, 1e-6)
+                    << which << " " << o.north << " " << offset << " " << s << " " << pass << " " << i;
+                ASSERT_NEAR(got[i].offset, expected[i].offset, 1e-6)
+                    << which << " " << o.north << " " << offset << " " << s << " " << pass << " " << i;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
