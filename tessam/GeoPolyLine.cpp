@@ -432,7 +432,16 @@ void CGeoPolyLine::InflateOrDeflate(double distance, double step, SlopeCallback 
 {
   if (!m_closed || GetSize() < 3)
     return;
+  // The side is probed beside the first segment longer than the rounding of its coordinates: one
+  // of no length (a vertex repeated) has north as its bearing, whatever way the outline runs.
+  auto hasLength = [](CGeoLine& line) {
+    CGeoPoint& a = line.StartPt();
+    const double magnitude = std::max({1.0, std::fabs(a.Northing()), std::fabs(a.Easting())});
+    return line.GridHDistance() > 1e-12 * magnitude;
+  };
   CGeoLine first = Segment(0);
+  for (int k = 1; k < SegmentCount() && !hasLength(first); ++k)
+    first = Segment(k);
   CGeoPoint probe;
   first.GridHorzOffsetPoint(first.GridHDistance() * 0.5, 0.001, probe, 0.0);
   const bool inside = IsInside(probe, 0.0) != 0;

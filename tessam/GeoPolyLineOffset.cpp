@@ -22,6 +22,35 @@ double Signed(double g, double d)
 {
   return d > 0 ? g : -g;
 }
+
+// True when a and b stand apart by more than the rounding of their coordinates. A vertex that
+// repeats the one beside it (a closing vertex repeating the first, a point entered twice) makes a
+// segment of no length, whose bearing is north whatever way the outline runs.
+bool Apart(const CGeoPoint& constA, const CGeoPoint& constB)
+{
+  CGeoPoint a = constA, b = constB;
+  if (!a.Ok2DGrid() || !b.Ok2DGrid())
+    return true;
+  const double magnitude = std::max({1.0, std::fabs(a.Northing()), std::fabs(a.Easting())});
+  return std::hypot(b.Northing() - a.Northing(), b.Easting() - a.Easting()) > 1e-12 * magnitude;
+}
+
+// The nearest vertex before (step -1) or after (step 1) vertex i that stands apart from it, across
+// the closing segment of a closed line; -1 when there is none.
+int Neighbour(const CGeoPointArray& pts, int i, int step, bool closed)
+{
+  const int n = pts.GetSize();
+  for (int k = 1; k < n; ++k) {
+    int j = i + step * k;
+    if (closed)
+      j = (j % n + n) % n;
+    else if (j < 0 || j >= n)
+      return -1;
+    if (Apart(pts[i], pts[j]))
+      return j;
+  }
+  return -1;
+}
 } // namespace
 
 void CGeoPolyLine::OffsetCorner(int i, double d, double step, SlopeCallback f, void* data, double& running,
@@ -30,8 +59,10 @@ void CGeoPolyLine::OffsetCorner(int i, double d, double step, SlopeCallback f, v
   const CGeoPointArray& pts = *this;
   const int n = GetSize();
   CGeoPoint vertex = pts[i];
-  CGeoLine r(pts[i == 0 ? n - 1 : i - 1], vertex);
-  CGeoLine s(vertex, pts[(i + 1) % n]);
+  // The segments that meet at the vertex: those to the nearest vertices standing apart from it.
+  const int before = Neighbour(pts, i, -1, m_closed != 0), after = Neighbour(pts, i, 1, m_closed != 0);
+  CGeoLine r(pts[before >= 0 ? before : i == 0 ? n - 1 : i - 1], vertex);
+  CGeoLine s(vertex, pts[after >= 0 ? after : (i + 1) % n]);
   auto appendOutgoingNormal = [&]() {
     if (f)
       running = f(s.StartPt(), OffsetBearing(s, d), data);
@@ -87,13 +118,16 @@ void CGeoPolyLine::Offset(double d, double step, SlopeCallback f, void* data)
   CGeoPolyLine q;
   double running = 0.0;
   for (int i = 0; i < n; ++i) {
-    if (!m_closed && i == 0) {
-      CGeoLine r(pts[0], pts[n == 1 ? 0 : 1]);
+    // An open line's ends, and a vertex that only repeats them, take the normal of the end segment.
+    const int before = m_closed ? 0 : Neighbour(pts, i, -1, false);
+    const int after = m_closed ? 0 : Neighbour(pts, i, 1, false);
+    if (!m_closed && (i == 0 || (before < 0 && after >= 0))) {
+      CGeoLine r(pts[i], pts[after >= 0 ? after : n == 1 ? 0 : 1]);
       const double g = f ? f(r.StartPt(), OffsetBearing(r, d), data) : 0.0;
       CGeoPoint out;
       q.push_back(r.GridHorzOffsetPoint(0.0, d, out, g));
-    } else if (!m_closed && i == n - 1) {
-      CGeoLine s(pts[n - 2], pts[n - 1]);
+    } else if (!m_closed && (i == n - 1 || after < 0)) {
+      CGeoLine s(pts[before >= 0 ? before : n - 2], pts[i]);
       if (f)
         running = f(s.EndPt(), OffsetBearing(s, d), data);
       CGeoPoint out;

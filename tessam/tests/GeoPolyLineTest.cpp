@@ -193,6 +193,55 @@ TEST(CGeoPolyLineOffset, InflateAndDeflateIgnoreOrientation)
   }
 }
 
+// A vertex that repeats its neighbour (the closing vertex of an outline repeating the first, a point
+// entered twice, or one a rounding off) gives the offset of the line without the repeat: every
+// point lies on a corner of the offset square, and inflating never shrinks. At site coordinates as
+// at the origin.
+TEST(CGeoPolyLineOffset, RepeatedVerticesOffsetAsTheLineWithoutThem)
+{
+  for (const double north : {0.0, 5000000.0}) {
+    const double east = north / 10;
+    const geo_nee a{north, east, 0}, b{north, east + 10, 0}, c{north + 10, east + 10, 0},
+        d{north + 10, east, 0};
+    const geo_nee b2{north, std::nextafter(b.east, 1e300), 0};
+    const std::vector<std::vector<geo_nee>> outlines = {
+        {a, b, c, d, a}, {a, a, b, c, d}, {a, b, b, c, d}, {a, b, b2, c, d}, {a, b, c, c, c, d}};
+    for (std::size_t which = 0; which < outlines.size(); ++which) {
+      for (const double grow : {1.0, -1.0}) {
+        CGeoPolyLine outline(outlines[which], 1);
+        if (grow > 0)
+          outline.InflatePolygon(1, GEO_UNSET, nullptr, nullptr);
+        else
+          outline.DeflatePolygon(1, GEO_UNSET, nullptr, nullptr);
+        EXPECT_NEAR(outline.ClosedArea(), grow > 0 ? 144 : 64, 1e-4) << which << " " << north;
+        ASSERT_EQ(outline.GetSize(), static_cast<int>(outlines[which].size()));
+        for (int i = 0; i < outline.GetSize(); ++i) {
+          const geo_nee p = At(outline, i);
+          const double n = p.north - north, e = p.east - east;
+          // The corners are met from lines 1e10 m long: a few micrometres.
+          EXPECT_NEAR(std::fabs(n - 5), 5 + grow, 1e-5) << which << " " << north << " " << i;
+          EXPECT_NEAR(std::fabs(e - 5), 5 + grow, 1e-5) << which << " " << north << " " << i;
+        }
+      }
+    }
+    // An open line east then north, its start, corner or end repeated: 2 to the right of it.
+    const std::vector<std::vector<geo_nee>> lines = {{a, a, b, c}, {a, b, b, c}, {a, b, c, c}};
+    const double expected[3][2] = {{-2, 0}, {-2, 12}, {10, 12}}; // north, east from a
+    for (std::size_t which = 0; which < lines.size(); ++which) {
+      CGeoPolyLine line(lines[which], 0);
+      line.Offset(2, GEO_UNSET, nullptr, nullptr);
+      ASSERT_EQ(line.GetSize(), 4);
+      for (int i = 0; i < 4; ++i) {
+        // Each input vertex gives the offset of the distinct vertex it repeats.
+        const int distinct = std::min(2, std::max(0, i - (i > static_cast<int>(which) ? 1 : 0)));
+        const geo_nee p = At(line, i);
+        EXPECT_NEAR(p.north - north, expected[distinct][0], 1e-5) << which << " " << north << " " << i;
+        EXPECT_NEAR(p.east - east, expected[distinct][1], 1e-5) << which << " " << north << " " << i;
+      }
+    }
+  }
+}
+
 TEST(CGeoPolyLineOffset, ArcsFanAroundConvexCorners)
 {
   CGeoPolyLine sq = Square(1);
