@@ -44,7 +44,16 @@ template <class T> T* ResizeBuffer(std::unique_ptr<qelv_lib::tlVmBuffer>& buffer
     tessam::AdviseHugePages(p, buffer->GetSize());
   return static_cast<T*>(p);
 }
+
+// A point this share of the coordinates' magnitude from a triangle's side lies on the side, as
+// far as rounding can tell (a few micrometres at a grid northing of 5 000 000 m).
+constexpr double kOnSide = 1e-12;
 } // namespace
+
+double CGeoTIN::OnSideTolerance(const geo_nee& p)
+{
+  return kOnSide * std::max({1.0, std::fabs(p.north), std::fabs(p.east)});
+}
 
 CGeoTIN::CGeoTIN() : m_tinTree(std::make_unique<TinQuadTree>(128))
 {
@@ -477,28 +486,55 @@ std::uint32_t CGeoTIN::Triangle(CGeoPoint& point, bool isolatedOnly)
   const TinQuadTree::ListOfLists* lists = selection.GetSelectedTriangles();
   if (!lists)
     return GEOTIN_NONE;
-  for (const TinQuadTree::IndexList* list : *lists)
-    for (std::uint32_t i : *list) {
-      if (i >= m_triangleCount)
-        continue;
-      const geotin_Triangle& t = m_triangles[i];
-      if (t.point[0] >= m_pointCount || t.point[1] >= m_pointCount || t.point[2] >= m_pointCount)
-        continue;
-      if (isolatedOnly && !(t.flags & GEOTIN_TRI_ISOLATED))
-        continue;
-      const geo_nee& a = m_points[t.point[0]].nee;
-      const geo_nee& b = m_points[t.point[1]].nee;
-      const geo_nee& c = m_points[t.point[2]].nee;
-      // Most candidates of a leaf lie elsewhere: their box rules them out before the full test.
-      if ((p.east < a.east && p.east < b.east && p.east < c.east) ||
-          (p.east > a.east && p.east > b.east && p.east > c.east) ||
-          (p.north < a.north && p.north < b.north && p.north < c.north) ||
-          (p.north > a.north && p.north > b.north && p.north > c.north))
-        continue;
-      const geo_nee corners[3] = {a, b, c};
-      if (geo_point_in_poly(3, corners, &p))
-        return i;
-    }
+  // A point on a side two triangles share lies in one of them by the crossing rule, but each of
+  // the two rounds the side's crossing its own way, so a point on it (as the middle of an edge) can
+  // fall outside both. When no triangle holds the point, the first with a side through it, within
+  // the rounding of the coordinates, that it shares with a triangle that counts too, does. The
+  // outline, where no triangle lies beyond, is left to the crossing rule.
+  auto counts = [&](std::uint32_t i) {
+    if (i >= m_triangleCount)
+      return false;
+    const geotin_Triangle& t = m_triangles[i];
+    return t.point[0] < m_pointCount && t.point[1] < m_pointCount && t.point[2] < m_pointCount &&
+           !(t.flags & GEOTIN_TRI_DELETED) && (!isolatedOnly || (t.flags & GEOTIN_TRI_ISOLATED));
+  };
+  const double onSide = OnSideTolerance(p);
+  for (const double tolerance : {0.0, onSide})
+    for (const TinQuadTree::IndexList* list : *lists)
+      for (std::uint32_t i : *list) {
+        if (i >= m_triangleCount)
+          continue;
+        const geotin_Triangle& t = m_triangles[i];
+        if (t.point[0] >= m_pointCount || t.point[1] >= m_pointCount || t.point[2] >= m_pointCount)
+          continue;
+        if (isolatedOnly && !(t.flags & GEOTIN_TRI_ISOLATED))
+          continue;
+        const geo_nee& a = m_points[t.point[0]].nee;
+        const geo_nee& b = m_points[t.point[1]].nee;
+        const geo_nee& c = m_points[t.point[2]].nee;
+        // Most candidates of a leaf lie elsewhere: their box rules them out before the full test.
+        if ((p.east < a.east - tolerance && p.east < b.east - tolerance && p.east < c.east - tolerance) ||
+            (p.east > a.east + tolerance && p.east > b.east + tolerance && p.east > c.east + tolerance) ||
+            (p.north < a.north - tolerance && p.north < b.north - tolerance &&
+             p.north < c.north - tolerance) ||
+            (p.north > a.north + tolerance && p.north > b.north + tolerance && p.north > c.north + tolerance))
+          continue;
+        const geo_nee corners[3] = {a, b, c};
+        if (tolerance == 0.0) {
+          if (geo_point_in_poly(3, corners, &p))
+            return i;
+          continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+          if (t.edge[k] >= m_edgeCount)
+            continue;
+          const geotin_Edge& e = m_edges[t.edge[k]];
+          const std::uint32_t beyond = e.triangle0 == i ? e.triangle1 : e.triangle0;
+          if (beyond != i && counts(beyond) &&
+              geo_point_on_line(corners[k], corners[(k + 1) % 3], p, tolerance))
+            return i;
+        }
+      }
   return GEOTIN_NONE;
 }
 

@@ -177,7 +177,12 @@ public:
   void UpdatePointReferences(std::uint32_t point);
   void ReplaceQuadTree(CGeoQuadTree* tree);
   double EdgeDeflection(std::uint32_t edge);
+  // The triangle holding the point in plan; when none does by the crossing rule, the first with a
+  // side within OnSideTolerance of it that it shares with another triangle that counts.
   std::uint32_t Triangle(CGeoPoint& point, bool isolatedOnly);
+  // Within this distance of a triangle's side a point lies on it, as far as the rounding of the
+  // coordinates can tell: a share of their magnitude.
+  static double OnSideTolerance(const geo_nee& p);
 
   // --- Triangulation ---
   int Triangulate(std::uint16_t flags, double minAngle, double maxArea, geotin_Error* error);

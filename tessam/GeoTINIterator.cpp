@@ -335,8 +335,10 @@ bool CGeoTINIterator::PlaneAt(const geo_nee& q, std::uint32_t t, bool walked, do
                       tri->point[2] != GEOTIN_NONE &&
                       (!m_isolatedRegionOnly || (tri->flags & GEOTIN_TRI_ISOLATED));
   // A walk ends only where the point lies inside the triangle clear of its sides (the walk index's
-  // copies of its corners): there the outline test could not say otherwise.
-  if (!(usable && std::fabs(tri->normal[2]) > 0.00001 && (walked || ContainsPlan(t, q, 0.0))))
+  // copies of its corners): there the outline test could not say otherwise. The search takes a
+  // point on a side too, where no triangle holds it by the crossing rule.
+  if (!(usable && std::fabs(tri->normal[2]) > 0.00001 &&
+        (walked || ContainsPlan(t, q, 0.0) || ContainsPlan(t, q, CGeoTIN::OnSideTolerance(q)))))
     return false;
   z = PlaneHeight(t, q.north, q.east) + m_additionalOffset;
   return true;

@@ -246,7 +246,10 @@ Answer SearchAnswer(CGeoTIN& tin, const geo_nee& q, bool isolatedOnly, double of
   const geotin_Triangle* tri = tin.NthTriangle(t);
   const geo_nee corners[3] = {tin.NthPoint(tri->point[0])->nee, tin.NthPoint(tri->point[1])->nee,
                               tin.NthPoint(tri->point[2])->nee};
-  if (std::fabs(tri->normal[2]) <= 0.00001 || !geo_point_in_poly(3, corners, &q))
+  // The search names a triangle with a shared side through the point when none holds it.
+  if (std::fabs(tri->normal[2]) <= 0.00001 ||
+      (!geo_point_in_poly(3, corners, &q) &&
+       !geo_point_in_poly_2(3, corners, &q, CGeoTIN::OnSideTolerance(q))))
     return {GEO_UNSET, GEOTIN_NONE};
   const geo_nee& p0 = corners[0];
   const double a = tri->normal[0], b = tri->normal[1], c = tri->normal[2];
@@ -366,6 +369,47 @@ TEST(CGeoTINIterator, ElevationsMatchTheQuadtreeSearchOnRandomTINs)
     CGeoTIN tin;
     ASSERT_TRUE(tintest::Triangulated(tin, points));
     ExpectSearchAnswers(tin, false, 3);
+  }
+}
+
+// A point on an edge two triangles share has the height of the edge there, one by one and in a
+// batch: each of the two rounds the edge's crossing its own way, and a point on it (the middle of
+// the edge, a quarter along it) fell outside both, as on a gap in the surface. At site
+// coordinates as at the origin.
+TEST(CGeoTINIterator, PointsOnAnEdgeInsideTheSurfaceHaveItsHeight)
+{
+  for (const double north : {0.0, 5000000.0}) {
+    std::vector<geo_nee> points = tintest::RandomPoints(2000, 7);
+    for (geo_nee& p : points)
+      p.north += north, p.east += north / 10;
+    CGeoTIN tin;
+    ASSERT_TRUE(tintest::Triangulated(tin, points));
+    std::vector<geo_nee> queries;
+    std::vector<double> expected;
+    for (std::uint32_t i = 0; i < tin.NumberOfEdges(); ++i) {
+      const geotin_Edge* edge = tin.NthEdge(i);
+      if (edge->triangle0 >= tin.NumberOfTriangles() || edge->triangle1 >= tin.NumberOfTriangles())
+        continue; // the outline
+      const geo_nee& a = tin.NthPoint(edge->point0)->nee;
+      const geo_nee& b = tin.NthPoint(edge->point1)->nee;
+      for (const double t : {0.5, 0.25}) {
+        queries.push_back(geo_nee{a.north + t * (b.north - a.north), a.east + t * (b.east - a.east), 0});
+        expected.push_back(a.elev + t * (b.elev - a.elev));
+      }
+    }
+    CGeoTINIterator single(&tin, 0.0), batch(&tin, 0.0);
+    std::vector<double> heights(queries.size());
+    batch.Elevations(queries.data(), queries.size(), heights.data());
+    int missing = 0;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      CGeoPoint p(queries[i]);
+      const double z = single.Elevation(p);
+      // The planes are kept in single precision: a millimetre.
+      if ((std::fabs(z - expected[i]) > 0.001 || heights[i] != z) && ++missing <= 5)
+        ADD_FAILURE() << std::setprecision(17) << "at " << queries[i].north << "," << queries[i].east << ": "
+                      << z << " one by one, " << heights[i] << " in the batch, the edge " << expected[i];
+    }
+    EXPECT_EQ(missing, 0) << "of " << queries.size() << " at northing " << north;
   }
 }
 
