@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -19,6 +20,8 @@ constexpr double kNoValue = 2e-308;
 constexpr int kDataBlock = 2047;
 constexpr int kAnswerBlock = 127;
 constexpr int kTableBlock = 19999;
+// The bytes before a read's that a mark of the source table cut by the read may begin in.
+constexpr size_t kMarkOverlap = std::string_view("ENDSOURCETABLE").size() - 1;
 // The authorization value: 230 characters and the terminator.
 constexpr int kCredentialsSize = 231;
 constexpr const char* kUserAgent = "User-Agent: NTRIP HalvexNtrip/1.0.3\r\n";
@@ -444,6 +447,8 @@ void CNetworkCorrectionsClient::TCPThreadProc()
 bool CNetworkCorrectionsClient::ReadSourceTable(DWORD start, std::vector<CGPSNTRIPMountPoint>& mountPoints)
 {
   std::vector<char> buffer(kTableBlock + 1);
+  // The bytes since the last line end: a record the end of a read cut waits there for its rest.
+  std::string text;
   bool seenTable = false;
   size_t total = 0;
   for (;;) {
@@ -459,17 +464,28 @@ bool CNetworkCorrectionsClient::ReadSourceTable(DWORD start, std::vector<CGPSNTR
       Sleep(m_waits.TablePollPause);
       continue;
     }
-    const std::string_view block(buffer.data(), static_cast<size_t>(got));
-    seenTable = seenTable || block.find("SOURCETABLE") != std::string_view::npos;
-    if (block.find("{22,Unable to") != std::string_view::npos)
+    const size_t carried = text.size();
+    text.append(buffer.data(), static_cast<size_t>(got));
+    // The marks are looked for in the new bytes and in the carried ones they may begin in; the
+    // carried bytes hold no line end.
+    const std::string_view fresh =
+        std::string_view(text).substr(carried > kMarkOverlap ? carried - kMarkOverlap : 0);
+    seenTable = seenTable || fresh.find("SOURCETABLE") != std::string_view::npos;
+    if (fresh.find("{22,Unable to") != std::string_view::npos)
       return false;
-    total += block.size();
-    if (!ParseNTRIPSourceTableBlock(block, mountPoints) || total > kMaxSourceTableBytes) {
+    total += static_cast<size_t>(got);
+    // Only whole lines are read for records, all that came once the table's end is there.
+    const bool ended = fresh.find("ENDSOURCETABLE") != std::string_view::npos;
+    const size_t lastEnd = std::string_view(text).substr(carried).rfind('\n');
+    const size_t lines = ended ? text.size() : lastEnd == std::string_view::npos ? 0 : carried + lastEnd + 1;
+    if (!ParseNTRIPSourceTableBlock(std::string_view(text).substr(0, lines), mountPoints) ||
+        total > kMaxSourceTableBytes) {
       Log("NTRIP source table longer than its limit");
       return false;
     }
-    if (block.find("ENDSOURCETABLE") != std::string_view::npos)
+    if (ended)
       return true;
+    text.erase(0, lines);
   }
 }
 

@@ -440,6 +440,71 @@ TEST_F(NetworkCorrectionsClientTest, TheSourceTableGivesTheMountPoints)
   EXPECT_TRUE(seen_.States().empty());
 }
 
+// The table reaches the client in pieces, each read by itself: the caster sends the next piece
+// only once the client has looked at its clock twice since the last one, so one whole read of the
+// fetch has taken it. The clock stands until the last piece is out, then moves on at each look.
+TEST_F(NetworkCorrectionsClientTest, ASourceTableCutAcrossReadsGivesEveryMountPointWhole)
+{
+  const std::string table = kTable + "ENDSOURCETABLE\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> before; // the table is cut before each of these texts
+  };
+  const Case cases[] = {
+      {"in a mount point's name", {"P1;Town"}},
+      {"in the record mark", {"R;VRS_CMR"}},
+      {"before the NMEA flag", {"1;0;sNTRIP"}},
+      {"before the network flag", {"1;sNTRIP;none;B;N;5000;\r\nEND"}},
+      {"in the end mark", {"TABLE\r\n"}},
+      {"a record and the end mark in pieces", {"Town;RAW", "RAW;x", "5000;\r\nEND", "\nEND", "TABLE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    for (const std::string& next : c.before) {
+      const size_t at = table.rfind(next);
+      ASSERT_NE(at, std::string::npos);
+      ASSERT_GT(at, from);
+      pieces.push_back(table.substr(from, at - from));
+      from = at;
+    }
+    pieces.push_back(table.substr(from));
+
+    std::atomic<DWORD> looks{0};
+    auto sent = std::make_shared<std::atomic<bool>>(false);
+    auto looksSinceSent = std::make_shared<std::atomic<DWORD>>(0);
+    client_.SetTicks([&looks, sent, looksSinceSent] {
+      ++looks;
+      return 100000 + (*sent ? ++*looksSinceSent * kTick : 0);
+    });
+    Caster caster(pieces.front(), [&](TcpPeer::Link& link) {
+      for (size_t i = 1; i < pieces.size(); ++i) {
+        const DWORD after = looks.load();
+        if (!testsupport::WaitForQuickly([&] { return looks.load() >= after + 2; }, kCommsPatience))
+          break;
+        link.Write(pieces[i]);
+      }
+      *sent = true;
+      link.WaitClosed();
+    });
+    std::vector<CGPSNTRIPMountPoint> found;
+    EXPECT_TRUE(client_.GetNTRIPMountpoints("127.0.0.1", caster.Port(), "", "", found));
+    client_.SetTicks(nullptr);
+    EXPECT_EQ(found.size(), 2u);
+    if (found.size() != 2)
+      continue;
+    EXPECT_STREQ(found[0].Name, "MP1");
+    EXPECT_EQ(found[0].Format, 3);
+    EXPECT_EQ(found[0].NMEARequired, 1);
+    EXPECT_EQ(found[0].NetworkSolution, 0);
+    EXPECT_STREQ(found[1].Name, "VRS_CMR");
+    EXPECT_EQ(found[1].Format, 0);
+    EXPECT_EQ(found[1].NMEARequired, 0);
+    EXPECT_EQ(found[1].NetworkSolution, 1);
+  }
+}
+
 TEST_F(NetworkCorrectionsClientTest, AFetchFailsOnTheCastersRefusalAndAtItsLimit)
 {
   std::vector<CGPSNTRIPMountPoint> found;
@@ -580,7 +645,7 @@ TEST_F(NetworkCorrectionsClientTest, AFastEndlessSourceTableEndsAtItsBounds)
 TEST_F(NetworkCorrectionsClientTest, ASourceTablePastItsEntryLimitFailsWithTheFirstEntries)
 {
   SetTableLimit(static_cast<DWORD>(std::chrono::milliseconds(kCommsPatience * 6).count()));
-  // More than the limit, as records cut at the ends of the client's reads are skipped.
+  // More records than the list may take.
   std::string table;
   for (size_t i = 0; i < kMaxSourceTableEntries * 11 / 10; ++i)
     table += kRecord;
