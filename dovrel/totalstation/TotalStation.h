@@ -623,8 +623,9 @@ private:
   void ReadLoop();
   // One read of what has arrived on the main port, up to `size` bytes, waited for under the read
   // side of the port only; false once the port is gone or closed. Nothing is read while the
-  // reading is paused.
-  bool ReadMainBlock(unsigned char* into, DWORD size, DWORD& read);
+  // reading is paused. `broken` is set when the read failed while the port stays open (a link the
+  // transport has connected again): what came before belongs to the link that broke.
+  bool ReadMainBlock(unsigned char* into, DWORD size, DWORD& read, bool& broken);
   // One read of the remote-controller port, under its read side, while that port is the active
   // one and open; false (nothing read) otherwise, and the main port is read instead.
   bool ReadRCBlock(unsigned char* into, DWORD size, DWORD& read);

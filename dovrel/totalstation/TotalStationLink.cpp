@@ -140,14 +140,18 @@ void CTotalStation::ReadLoop()
         continue;
       }
       DWORD read = 0;
+      bool broken = false;
       if (ReadRCBlock(block, sizeof block, read)) {
         // The loop lives as long as the main port, whichever port brought the bytes.
         std::lock_guard<CLinkLock> hold(m_mainPort.read);
         if (!m_pComms || !m_pComms->CommsIsOpen())
           break;
-      } else if (!ReadMainBlock(block, sizeof block, read)) {
+      } else if (!ReadMainBlock(block, sizeof block, read, broken)) {
         break;
       }
+      // A message cut by a broken link is not ended by the bytes of the next connection.
+      if (broken)
+        splitter.Reset();
       if (read == 0)
         continue;
       at = 0;
@@ -163,9 +167,10 @@ void CTotalStation::ReadLoop()
   SignalLink(m_hReadEndedEvent);
 }
 
-bool CTotalStation::ReadMainBlock(unsigned char* into, DWORD size, DWORD& read)
+bool CTotalStation::ReadMainBlock(unsigned char* into, DWORD size, DWORD& read, bool& broken)
 {
   read = 0;
+  broken = false;
   // The write side stays free: a command written while this read waits goes out at once; a
   // write already waiting goes first.
   while (m_writesWaiting.load() > 0 && !Cancelled())
@@ -178,7 +183,7 @@ bool CTotalStation::ReadMainBlock(unsigned char* into, DWORD size, DWORD& read)
   // waits for a read in progress (see StartRadioConnectionTest).
   if (m_bReadingPaused.load())
     return true;
-  comms->ReadAvailable(into, size, &read, static_cast<int>(m_waits.ReadTimeout));
+  broken = !comms->ReadAvailable(into, size, &read, static_cast<int>(m_waits.ReadTimeout));
   return comms->CommsIsOpen();
 }
 

@@ -88,3 +88,29 @@ TEST(StationReconnects, EveryConnectOverAPseudoTerminalIsDoneWithinASecond)
 {
   ConnectsAgainAndAgainWithinTheLimit(false);
 }
+
+// The instrument's link breaks while a message is on its way: the TCP transport connects again by
+// itself under the read loop, and the first message of the new connection reaches the station
+// whole, not behind the cut one of the broken connection.
+TEST(StationReconnects, AMessageCutByABrokenLinkIsNotJoinedToTheNextConnectionsFirst)
+{
+  ReconnectRig rig(true);
+  ASSERT_NE(rig.bridge->Port(), 0);
+  rig.station->OpenComms(true);
+  ASSERT_TRUE(
+      testsupport::WaitForQuickly([&] { return rig.station->CommsConnected() && !rig.station->Connecting(); },
+                                  kPatience, std::chrono::milliseconds(1)));
+  ASSERT_EQ(rig.bridge->Connections(), 1);
+  // The start of a reply, sent on to the station before the link breaks: it reads it before it
+  // finds the connection ended.
+  const size_t relayed = rig.bridge->Relayed();
+  rig.peer.SendRaw("Q99");
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.bridge->Relayed() >= relayed + 3; }, kPatience));
+  rig.bridge->Drop();
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return rig.bridge->Connections() == 2; }, kPatience));
+  rig.peer.ClearHeard();
+  rig.peer.SendMessage("Q123");
+  ASSERT_TRUE(rig.peer.AwaitCount("N", 1));
+  EXPECT_EQ(rig.station->ReplyText(), "Q123");
+  EXPECT_TRUE(rig.station->CommsConnected());
+}

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -42,6 +43,8 @@ public:
       m_port = ntohs(at.sin_port);
     if (::pipe2(m_stop, O_CLOEXEC) != 0)
       m_stop[0] = m_stop[1] = -1;
+    if (::pipe2(m_drop, O_CLOEXEC) != 0)
+      m_drop[0] = m_drop[1] = -1;
     m_thread = std::thread([this] { Run(); });
   }
   ~PtyTcpBridge()
@@ -49,7 +52,7 @@ public:
     if (m_stop[1] >= 0)
       (void)!::write(m_stop[1], "x", 1);
     m_thread.join();
-    for (int fd : {m_listener, m_slave, m_stop[0], m_stop[1]})
+    for (int fd : {m_listener, m_slave, m_stop[0], m_stop[1], m_drop[0], m_drop[1]})
       if (fd >= 0)
         ::close(fd);
   }
@@ -60,6 +63,17 @@ public:
   std::uint16_t Port() const { return m_port; }
   // 127.0.0.1 in network byte order, as the TCP transport takes it.
   static std::uint32_t Address() { return htonl(INADDR_LOOPBACK); }
+  // Connections taken so far, each counted once it relays.
+  int Connections() const { return m_connections.load(); }
+  // Bytes of the instrument sent to the connections so far.
+  size_t Relayed() const { return m_relayed.load(); }
+  // Ends the connection of the moment as the instrument's side of a link that breaks would (the
+  // bridge takes the next one).
+  void Drop()
+  {
+    if (m_drop[1] >= 0)
+      (void)!::write(m_drop[1], "x", 1);
+  }
 
 private:
   void Run()
@@ -76,6 +90,7 @@ private:
       testsupport::SendAtOnce(link);
       // What the instrument sent to an earlier connection is not this one's.
       ::tcflush(m_slave, TCIOFLUSH);
+      ++m_connections;
       const bool stopped = Relay(link);
       ::close(link);
       if (stopped)
@@ -87,11 +102,17 @@ private:
   {
     char bytes[512];
     for (;;) {
-      pollfd wait[] = {{link, POLLIN, 0}, {m_slave, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-      if (::poll(wait, 3, -1) < 0)
+      pollfd wait[] = {
+          {link, POLLIN, 0}, {m_slave, POLLIN, 0}, {m_stop[0], POLLIN, 0}, {m_drop[0], POLLIN, 0}};
+      if (::poll(wait, 4, -1) < 0)
         return false;
       if (wait[2].revents)
         return true;
+      if (wait[3].revents) {
+        char x;
+        (void)!::read(m_drop[0], &x, 1);
+        return false;
+      }
       if (wait[0].revents) {
         const ssize_t got = ::read(link, bytes, sizeof bytes);
         if (got <= 0 || !WriteAll(m_slave, bytes, got, false))
@@ -101,6 +122,7 @@ private:
         const ssize_t got = ::read(m_slave, bytes, sizeof bytes);
         if (got <= 0 || !WriteAll(link, bytes, got, true))
           return false;
+        m_relayed += static_cast<size_t>(got);
       }
     }
   }
@@ -121,6 +143,9 @@ private:
   int m_slave = -1;
   int m_listener = -1;
   int m_stop[2] = {-1, -1};
+  int m_drop[2] = {-1, -1};
+  std::atomic<int> m_connections{0};
+  std::atomic<size_t> m_relayed{0};
   std::uint16_t m_port = 0;
   std::thread m_thread;
 };
