@@ -138,6 +138,8 @@ bool CTnrCompass::CloseComms()
     m_transport->CommsClose();
   if (m_readThread.joinable())
     m_readThread.join();
+  // The last reading was the closed link's: the compass is offline until the next link reads one.
+  m_hadReading.store(false);
   return true;
 }
 

@@ -604,3 +604,39 @@ TEST_F(SerialCompassTest, APortChangeReopensAndAnUnchangedOneDoesNot)
 }
 
 } // namespace tnrcompasstest
+
+namespace tnrcompasstest {
+
+// The last reading of a link that is gone is no reading of the link there is now: the compass is
+// offline from the close until the module it reads now sends a reading, on the test's still clock.
+TEST_F(SerialCompassTest, AClosedOrMovedLinkIsOfflineUntilItsOwnFirstReading)
+{
+  Open();
+  AwaitConfigured();
+  const SyntheticField field;
+  Deliver(field.Reading(0.3));
+  ASSERT_TRUE(compass->Online());
+
+  compass->CloseComms();
+  EXPECT_FALSE(compass->Online()) << "the reading of the closed link still counts as current";
+
+  ASSERT_TRUE(compass->OpenComms());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return peer.CountOf("@F29.2=0") == 2u; }, kCommsPatience,
+                                   std::chrono::milliseconds(1)));
+  EXPECT_FALSE(compass->Online()) << "reopened: nothing read on the new link yet";
+  AwaitConfigured();
+  Deliver(field.Reading(0.6));
+  EXPECT_TRUE(compass->Online());
+
+  // Moved to a module on another port that is configured and has sent nothing yet.
+  CompassPeer other(kModulePort + 1);
+  ASSERT_TRUE(file.ModifyRecord(Record(kModulePort + 1), 0, nullptr));
+  compass->UpdateParametersFromXML(file);
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return other.Configured(); }, kCommsPatience, std::chrono::milliseconds(1)));
+  EXPECT_FALSE(compass->Online()) << "the old port's reading counts as the new module's";
+  ASSERT_TRUE(compasstest::Deliver(other, *compass, field.Reading(1.2)));
+  EXPECT_TRUE(compass->Online());
+}
+
+} // namespace tnrcompasstest
