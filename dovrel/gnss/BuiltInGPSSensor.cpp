@@ -218,6 +218,8 @@ bool CBuiltInGPSSensor::CloseComms()
   CPositionSensor::CloseComms();
   SetGPSCommsState(COMMS_DISCONNECTED);
   StopMonitor();
+  // The fix was the closed link's: the next link shows one only once its own record comes.
+  ClearFixWords();
   StoreSatellites({});
   StopService();
   return true;

@@ -375,6 +375,30 @@ TEST_F(BuiltInSensor, WithoutTheServiceItSaysSoAndConnectsAllTheSame)
   EXPECT_EQ(Shown().size(), 1u);
 }
 
+// A fix is the link's it came on: closed and opened again with no service sending, the sensor
+// shows no fix and no acceptable position until a record of the new link comes.
+TEST_F(BuiltInSensor, AReopenedLinkHasNoFixBeforeItsOwnFirstRecord)
+{
+  const std::uint16_t port = testsupport::FreeUdpPort();
+  ServiceFolder empty(port, false);
+  TestBuiltIn sensor(*m_file, m_change, Settings(port, empty.FolderText()));
+  Open(sensor);
+  SendTo(port, Record24(20.0, 9.0, 100.0));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sensor.PosFix() == 2; }, kPatience));
+
+  sensor.CloseComms();
+  EXPECT_EQ(sensor.PosFix(), 0) << "the closed link's fix";
+  Open(sensor);
+  ASSERT_EQ(sensor.GetCommsState(), COMMS_CONNECTED);
+  EXPECT_EQ(sensor.PosFix(), 0) << "the fix of the link before the close counts as the new one's";
+  EXPECT_FALSE(sensor.CheckAcceptablePositionQuality());
+
+  SendTo(port, Record24(21.0, 9.0, 100.0));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return sensor.PosFix() == 2; }, kPatience));
+  EXPECT_DOUBLE_EQ(sensor.PosLatitude(), 21.0 * simtest::kDegree);
+  sensor.CloseComms();
+}
+
 TEST_F(BuiltInSensor, AServiceSendingTwoRecordsADatagramDeliversNothing)
 {
   const std::uint16_t port = testsupport::FreeUdpPort();
