@@ -137,7 +137,9 @@ void CEditRoadTemplateDlg::OnEdit()
 
 void CEditRoadTemplateDlg::OnDelete()
 {
-  int row = m_list.GetSelectionMark();
+  // The highlighted element: the selection mark stays on the row clicked last even when a right
+  // click below the rows has left none highlighted.
+  int row = m_list.GetNextItem(-1, LVNI_SELECTED);
   if (row < 0 || row >= m_pTemplate->NumberElements())
     return;
   m_pTemplate->DeleteElement(row);

@@ -400,6 +400,34 @@ TEST_F(SurfaceProfileTemplate, DeleteAddAndTheRefusedEmptyTemplate)
   EXPECT_EQ(m_template.Name(), CString(L"Lanes"));
 }
 
+// A right click below the rows leaves no element highlighted while the row clicked before keeps
+// the list's selection mark: Delete then deletes nothing.
+TEST_F(SurfaceProfileTemplate, DeleteWithNoElementHighlightedDeletesNothing)
+{
+  CEditRoadTemplateDlg dlg(&m_template, nullptr);
+  int highlighted = -2;
+  std::vector<std::wstring> before, after;
+  m_script.Run({[&] {
+                  before = Rows();
+                  RECT r{};
+                  ::GetWindowRect(::GetDlgItem(Active(), IDC_DESIGN_LIST), &r);
+                  platform::gui::InjectClick(r.left + 20, r.bottom - 8, platform::gui::MouseEvent::RightDown);
+                },
+                [&] {
+                  highlighted = SelectedRow();
+                  PressItem(IDC_DESIGN_DELETE);
+                },
+                [&] {
+                  after = Rows();
+                  PressItem(IDC_DESIGN_OK);
+                }});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_FALSE(m_script.GaveUp());
+  EXPECT_EQ(highlighted, -1) << "the right click below the rows highlights nothing";
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(m_template.NumberElements(), 2);
+}
+
 TEST_F(SurfaceProfileTemplate, OkTakesTheTypedName)
 {
   CEditRoadTemplateDlg dlg(&m_template, nullptr);
