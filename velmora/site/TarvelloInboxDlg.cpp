@@ -151,6 +151,12 @@ const InboxEntry* CTarvelloInboxDlg::SelectedEntry() const
                                                                              : nullptr;
 }
 
+const InboxEntry* CTarvelloInboxDlg::HighlightedEntry() const
+{
+  const int row = RowOfEntry(m_selected);
+  return row >= 0 && (m_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) ? SelectedEntry() : nullptr;
+}
+
 void CTarvelloInboxDlg::OnGetDispInfo(NMHDR* header, LRESULT* result)
 {
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
@@ -308,7 +314,7 @@ LRESULT CTarvelloInboxDlg::OnComboEndEdit(WPARAM, LPARAM info)
 
 void CTarvelloInboxDlg::Merge(InboxMerge merge)
 {
-  const InboxEntry* entry = SelectedEntry();
+  const InboxEntry* entry = HighlightedEntry();
   if (!entry || !entry->readable || !m_document || !m_document->Project())
     return;
   // A file that no longer reads has nothing to merge: its empty preview would pass for a merge,
@@ -368,8 +374,8 @@ void CTarvelloInboxDlg::OnSaveAs()
 
 void CTarvelloInboxDlg::OnDelete()
 {
-  const int row = m_list.GetSelectionMark();
-  if (!SelectedEntry() || row < 0)
+  const int row = RowOfEntry(m_selected);
+  if (!HighlightedEntry() || row < 0)
     return;
   if (Ask(L"Are you sure you want to delete this file from the in-box?") != IDOK)
     return;

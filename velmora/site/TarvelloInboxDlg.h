@@ -61,6 +61,9 @@ private:
   void UpdatePreview();
   void Merge(InboxMerge merge);
   const InboxEntry* SelectedEntry() const;
+  // The entry shown, while its row is highlighted; none once the user has left it highlighted no
+  // more (a Ctrl click on it, a right click below the rows), though the preview still shows it.
+  const InboxEntry* HighlightedEntry() const;
   void ShowLayers();
 
   CQJ3Doc* m_document;

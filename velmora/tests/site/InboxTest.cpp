@@ -6,6 +6,7 @@
 #include "velmora/site/TarvelloInboxDlg.h"
 
 #include "platform/gui/CommDlg.h"
+#include "platform/gui/Input.h"
 #include "project/QJ3File.h"
 #include "project/planwnd/QJ3WndB.h"
 #include "tessam/GeoPoint.h"
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -583,6 +585,64 @@ TEST_F(InboxDialog, FilesAreListedNewestFirstAndAReceivedClickTurnsTheOrder)
       << "the selection follows its file";
   ClickHeader(kInboxReceived);
   EXPECT_EQ(Descriptions(), newestFirst);
+}
+
+// Delete and the merges take the file shown only while its row is highlighted: a right click
+// below the rows, or a Ctrl click on the highlighted row, leaves no row highlighted (the file
+// stays in the preview), and then they ask nothing, delete nothing and merge nothing.
+TEST_F(InboxDialog, WithNoRowHighlightedDeleteAndTheMergesDoNothing)
+{
+  const auto highlighted = [this] {
+    return static_cast<int>(::SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  };
+  const auto belowTheRows = [this] {
+    RECT r{};
+    ::GetWindowRect(List(), &r);
+    platform::gui::InjectClick(r.left + 20, r.bottom - 8, platform::gui::MouseEvent::RightDown);
+  };
+  const auto controlClickFirstRow = [this] {
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    ::SendMessageW(List(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    POINT at{row.left + 10, (row.top + row.bottom) / 2};
+    ::ClientToScreen(List(), &at);
+    platform::gui::InjectKey(VK_CONTROL, true);
+    platform::gui::InjectClick(at.x, at.y);
+    platform::gui::InjectKey(VK_CONTROL, false);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> click;
+  } clicks[] = {{"right click below the rows", belowTheRows},
+                {"Ctrl click on the row", controlClickFirstRow}};
+  const struct {
+    const char* what;
+    int button;
+  } buttons[] = {{"delete", IDC_INBOX_DELETE},
+                 {"points only", IDC_INBOX_POINTS_ONLY},
+                 {"import all", IDC_INBOX_IMPORT_ALL}};
+  for (const auto& c : clicks) {
+    for (const auto& b : buttons) {
+      SCOPED_TRACE(std::string(c.what) + ", " + b.what);
+      WriteMachineProject(inbox, "survey.QJ3");
+      auto doc = NewDocument(L".qj3");
+      ASSERT_TRUE(doc);
+      Open(doc.get());
+      dialog->ShowWindow(SW_SHOW);
+      ASSERT_EQ(highlighted(), 0);
+      ASSERT_GE(dialog->Selected(), 0);
+      c.click();
+      ASSERT_TRUE(testsupport::ServeUntil([&] { return highlighted() < 0; })) << "a row stayed highlighted";
+      ASSERT_TRUE(Enabled(b.button));
+      const size_t asked = Messages().size();
+      Press(b.button);
+      EXPECT_EQ(Messages().size(), asked);
+      EXPECT_TRUE(fs::exists(inbox / "survey.QJ3"));
+      EXPECT_EQ(doc->Project()->NumberOfPoints(qjfile_AllLayers, 0), 0u);
+      dialog->DestroyWindow();
+      dialog.reset();
+    }
+  }
 }
 
 // Delete keeps the selection at the row where it was, or on the new last row when the last one
