@@ -423,8 +423,11 @@ bool CCopyFilesDlg::SaveOpenProject(const CString& path) const
 void CCopyFilesDlg::OnButtonOk()
 {
   UpdateData(TRUE);
-  const int entry = EntryOfRow(m_list.GetSelectionMark());
-  if (m_list.GetSelectionMark() < 0 || entry < 0) {
+  // The highlighted file: the selection mark stays on the row clicked last even when a right
+  // click below the rows has left none highlighted.
+  const int row = m_list.GetNextItem(-1, LVNI_SELECTED);
+  const int entry = EntryOfRow(row);
+  if (row < 0 || entry < 0) {
     EndDialog(IDOK);
     return;
   }
@@ -450,7 +453,7 @@ void CCopyFilesDlg::OnButtonOk()
 
 void CCopyFilesDlg::OnButtonDelete()
 {
-  const int mark = m_list.GetSelectionMark();
+  const int mark = m_list.GetNextItem(-1, LVNI_SELECTED); // the highlighted file, as for OK
   const int entry = EntryOfRow(mark);
   // Only files of the inbox are deleted, as only there the button shows.
   if (mark < 0 || entry < 0 || !DeleteAllowed())

@@ -349,6 +349,42 @@ TEST_F(CopyFilesDlgTest, InboxFilesAreDeletedOnlyWhenConfirmedAndTheSelectionMov
   EXPECT_FALSE(::IsWindowVisible(dlg.DeleteButton()->m_hWnd));
 }
 
+// A right click below the rows leaves no file highlighted while the row clicked before keeps the
+// list's selection mark: Delete then asks nothing and deletes nothing, and OK closes copying
+// nothing, as with no file chosen.
+TEST_F(CopyFilesDlgTest, WithNoFileHighlightedDeleteAndOkTakeNoFile)
+{
+  const struct {
+    const char* what;
+    UINT button;
+  } presses[] = {{"delete", CCopyFilesDlg::kDelete}, {"ok", CCopyFilesDlg::kOk}};
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.what);
+    WriteBytes(Inbox() / "b.txt", "b");
+    fs::remove(root / "b.txt");
+    CCopyFilesDlg dlg(copyfile_AllFiles, nullptr);
+    Open(dlg);
+    Pick(dlg.m_hWnd, CCopyFilesDlg::kDirection, 2);
+    ASSERT_EQ(dlg.Entries().size(), 1u);
+    ClickRow(dlg.List(), 0);
+    ASSERT_TRUE(::IsWindowVisible(dlg.DeleteButton()->m_hWnd));
+    CRect list;
+    dlg.List().GetWindowRect(&list);
+    platform::gui::InjectClick(list.left + 20, list.bottom - 8, platform::gui::MouseEvent::RightDown);
+    dlgtest::Pump();
+    ASSERT_EQ(dlg.List().GetNextItem(-1, LVNI_SELECTED), -1)
+        << "the right click below the rows highlights nothing";
+    answer = IDYES;
+    const size_t asked = boxes.size();
+    Press(dlg.m_hWnd, p.button);
+    EXPECT_EQ(boxes.size(), asked);
+    EXPECT_TRUE(fs::exists(Inbox() / "b.txt"));
+    EXPECT_FALSE(fs::exists(root / "b.txt")) << "copied into the data folder";
+    if (dlg.GetSafeHwnd())
+      dlg.DestroyWindow();
+  }
+}
+
 TEST(CopyFilesHelpers, OnlyPlainNamesJoinAFolder)
 {
   const struct {
