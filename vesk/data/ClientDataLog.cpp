@@ -668,7 +668,10 @@ bool CClientDataLog::WriteItem(std::uint64_t time, const CProtoWorkItem& item)
   Lock guard(*this);
   if (m_writeFile.IsOpen()) {
     const DataLogLocalTime now = m_env.localNow();
-    if (now.day != m_writeFileCreated.day || m_writeFile.WritePosition() > kRolloverSize) {
+    // Each date has its own files: the same day of another month or year is another date.
+    const bool otherDate = now.day != m_writeFileCreated.day || now.month != m_writeFileCreated.month ||
+                           now.year != m_writeFileCreated.year;
+    if (otherDate || m_writeFile.WritePosition() > kRolloverSize) {
       m_writeFile.Close();
       if (!OpenLogLocked(m_kind, m_first, m_second))
         return false;

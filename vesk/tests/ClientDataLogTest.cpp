@@ -194,6 +194,36 @@ TEST_F(ClientDataLogTest, DayCounterFollowsTheLargestAndRollsOver)
   EXPECT_EQ(log->WriteFileName(), L"20240106_0002.dat");
 }
 
+// A record written on a later date whose day of the month is the write file's (a month or a year
+// on, after the log stayed open without a record) starts that date's file as well.
+TEST_F(ClientDataLogTest, SameDayOfAnotherMonthOrYearStartsItsOwnFile)
+{
+  struct Case {
+    DataLogLocalTime later;
+    const wchar_t* file;
+  };
+  const Case cases[] = {
+      {{2024, 2, 5, 9, 0, 0}, L"20240205_0001.dat"},
+      {{2025, 1, 5, 10, 0, 0}, L"20250105_0001.dat"},
+      {{2025, 2, 5, 0, 0, 0}, L"20250205_0001.dat"},
+  };
+  for (const Case& c : cases) {
+    today = {2024, 1, 5, 10, 0, 0};
+    auto log = NewLog();
+    ASSERT_TRUE(log->OpenLog(L"Dozer", L"a", L"b"));
+    RawItem item(100, Payload(10, 0));
+    ASSERT_TRUE(log->WriteItem(1, item));
+    const std::wstring first = log->WriteFileName();
+    today = c.later;
+    ASSERT_TRUE(log->WriteItem(2, item));
+    EXPECT_EQ(log->WriteFileName(), c.file) << ToName(c.file);
+    EXPECT_NE(log->WriteFileName(), first) << ToName(c.file);
+    log.reset();
+    for (const auto& e : fs::directory_iterator(root))
+      fs::remove(e.path());
+  }
+}
+
 TEST_F(ClientDataLogTest, RecordsAreHandedOutAndAcknowledgedOneByOne)
 {
   auto log = NewLog();
