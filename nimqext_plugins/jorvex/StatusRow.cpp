@@ -41,9 +41,9 @@ CString FormatPercentage(std::uint64_t part, std::uint64_t total)
 CalendarTexts FormatRecordTime(std::int64_t milliseconds, bool utc)
 {
   CalendarTexts texts;
-  // Whole seconds, as 100-nanosecond steps since 1601 (the calendar records' count); a time
-  // before 1601 or past the count's range has no calendar record.
-  const std::int64_t ms = milliseconds / 1000 * 1000;
+  // Whole seconds (rounded down, also before 1970), as 100-nanosecond steps since 1601 (the
+  // calendar records' count); a time before 1601 or past the count's range has no calendar record.
+  const std::int64_t ms = (milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0)) * 1000;
   if (ms < -kMs1601To1970 || ms > kLastFileTimeMs - kMs1601To1970)
     return texts;
   const FILETIME steps = platform::U64ToFileTime(static_cast<ULONGLONG>(ms + kMs1601To1970) * 10000);

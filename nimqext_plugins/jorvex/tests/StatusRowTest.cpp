@@ -71,6 +71,29 @@ TEST(MachineStatusRow, RecordTimesInTheUsersFormatsLocalOrUtc)
   EXPECT_TRUE(beyond.time.IsEmpty());
 }
 
+// Before 1970 a record's milliseconds are dropped as after it, toward the earlier second: a
+// record in the last second of 1969 is still on 31 December.
+TEST(MachineStatusRow, RecordTimesBefore1970DropTheirMillisecondsTowardTheEarlierSecond)
+{
+  struct Case {
+    std::int64_t ms;
+    const wchar_t* date;
+    const wchar_t* time;
+  } cases[] = {
+      {-1, L"12/31/69", L"23:59:59"},
+      {-500, L"12/31/69", L"23:59:59"},
+      {-1000, L"12/31/69", L"23:59:59"},
+      {-1500, L"12/31/69", L"23:59:58"},
+      {-86400000 + 1, L"12/31/69", L"00:00:00"},
+      {-86400000 - 1, L"12/30/69", L"23:59:59"},
+  };
+  for (const Case& c : cases) {
+    const mst_rpt::CalendarTexts texts = mst_rpt::FormatRecordTime(c.ms, true);
+    EXPECT_EQ(W(texts.date), c.date) << c.ms;
+    EXPECT_EQ(W(texts.time), c.time) << c.ms;
+  }
+}
+
 TEST(MachineStatusRow, TheRowAndTheHeadingsInTheirOrder)
 {
   mst_rpt::MachineTotals totals;
