@@ -173,7 +173,8 @@ void BuildExportRow(const ExportFieldList& fields, const std::vector<int>& selec
   row.resize(selected.size());
   if (stats.lastRecordTime == 0)
     stats.lastRecordTime = record.time;
-  const std::int64_t seconds = record.time / 1000;
+  // Whole seconds, rounded down also before 1970.
+  const std::int64_t seconds = record.time / 1000 - (record.time % 1000 < 0 ? 1 : 0);
   const double delta = static_cast<double>(record.time - stats.lastRecordTime) / 1000.0;
   stats.lastRecordTime = record.time;
   const CQuantityUnits* units = options.units;

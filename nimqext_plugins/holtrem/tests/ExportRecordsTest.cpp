@@ -286,6 +286,10 @@ TEST(ExportRow, DatesAndTimesLocalOrUtc)
       // The milliseconds are dropped, not rounded.
       {"UTC0", 999, true, L"01/01/70", L"00:00:00"},
       {"UTC0", -1000, true, L"12/31/69", L"23:59:59"},
+      // Before 1970 as well, toward the earlier second: the last second of 1969 stays in 1969.
+      {"UTC0", -1, true, L"12/31/69", L"23:59:59"},
+      {"UTC0", -500, true, L"12/31/69", L"23:59:59"},
+      {"UTC0", -1500, true, L"12/31/69", L"23:59:58"},
       // The last second a calendar record holds (30827-12-31) and the one after it: empty texts.
       {"UTC0", 1000LL * 910670515199LL, true, L"12/31/27", L"23:59:59"},
       {"UTC0", 1000LL * 910670515200LL, true, L"", L""},
