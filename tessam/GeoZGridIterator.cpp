@@ -52,8 +52,10 @@ bool CGeoZGridIterator::Locate(double gx, double gy, Cell& cell)
   cell.y = gy - 0.5;
   if (!(std::fabs(cell.x) < 2e9) || !(std::fabs(cell.y) < 2e9))
     return false;
-  cell.i = static_cast<int>(cell.x);
-  cell.j = static_cast<int>(cell.y);
+  // Floored: a point between the grid's west or south edge and the first centres lies before the
+  // first interval, as one beyond the last centres lies after the last.
+  cell.i = static_cast<int>(std::floor(cell.x));
+  cell.j = static_cast<int>(std::floor(cell.y));
   // A point on the last column or row of centres uses the last interval.
   if (cell.i == nCols - 1 && cell.x == cell.i)
     cell.i = nCols - 2;

@@ -403,6 +403,42 @@ TEST(CGeoZGridIterator, EdgesOffsetAndNodes)
   EXPECT_EQ(none.Elevation(last), GEO_UNSET);
 }
 
+// The evaluator covers the square of cell centres: the outer half of each edge cell has no
+// elevation on the west and south edges as on the east and north ones, here on a grid lying
+// west and south of the site's origin.
+TEST(CGeoZGridIterator, OuterHalfCellsHaveNoElevationOnEverySide)
+{
+  CGeoZGrid g;
+  ASSERT_TRUE(g.SetGrid(-30.0, -20.0, 0, 2.0, 3, 3)); // centres at east -29 .. -25, north -19 .. -15
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r)
+      SetZ(g, c, r, float(100 + 10 * c + r));
+  CGeoZGridIterator it(&g, 0.0);
+  struct Case {
+    const char* edge;
+    double east, north;
+  } cases[] = {
+      {"west", -29.6, -17.6},
+      {"east", -24.4, -17.6},
+      {"south", -27.6, -19.6},
+      {"north", -27.6, -14.4},
+      {"south-west corner", -29.6, -19.6},
+  };
+  for (const Case& k : cases) {
+    CGeoPoint p(k.north, k.east, 0.0);
+    ASSERT_NE(g.IsInside(p, 0.0), 0) << k.edge;
+    EXPECT_EQ(it.Elevation(p), GEO_UNSET) << k.edge;
+    CGeoPoint at(k.north, k.east, 150.0), result;
+    double along = 9, across = 9;
+    it.Intersection(at, 0.0, result, along, across);
+    EXPECT_EQ(result.Elevation(), GEO_UNSET) << k.edge;
+  }
+  // The first and last centres themselves are on the surface.
+  CGeoPoint first(-19.0, -29.0, 0.0), last(-15.0, -25.0, 0.0);
+  EXPECT_DOUBLE_EQ(it.Elevation(first), 100.0);
+  EXPECT_DOUBLE_EQ(it.Elevation(last), 122.0);
+}
+
 TEST(CGeoZGridIterator, SlopesOfSimplePlanes)
 {
   struct Case {
