@@ -184,8 +184,10 @@ void CMachine::DrawPlanViewThickDottedLine(CDC* dc, MachineToWindowFn toWindow, 
                               {x + kDrawDotHalfSide, y - kDrawDotHalfSide}};
     dc->Polygon(corners, 4);
   };
+  // Each place rounds to its nearest pixel, also above or left of the window.
   for (int i = first; i <= last; ++i)
-    square(static_cast<int>(w1.x + i * stepX + 0.5), static_cast<int>(w1.y + i * stepY + 0.5));
+    square(static_cast<int>(std::floor(w1.x + i * stepX + 0.5)),
+           static_cast<int>(std::floor(w1.y + i * stepY + 0.5)));
   // The end's own square; none for an end far off, whose corners would wrap round.
   if (!qelv_util::FarOffWindow(w2))
     square(w2.x, w2.y);

@@ -314,6 +314,35 @@ TEST_F(MachineDrawingOps, ADiagonalDottedLineStepsAlongItsDirection)
   EXPECT_EQ(canvas.At(14, 86), kDrawingBack);
 }
 
+// A square whose place lies above or left of the window (a negative window coordinate) is
+// rounded to its nearest pixel there too: rounded toward zero it stood a pixel inside the edge.
+TEST_F(MachineDrawingOps, ADottedLineLeavingTheWindowKeepsItsSquaresPlacedPastTheEdge)
+{
+  const struct {
+    const char* what;
+    int x0, y0;
+    double toNorth, toEast;
+    POINT inside, gap;
+  } cases[] = {
+      // Second square at (42.93, -2.07): rows -4 .. 0, none on row 1.
+      {"out through the top", 50, 5, 30.0, -30.0, {43, 0}, {43, 1}},
+      // Second square at (-2.07, 57.07): columns -4 .. 0, none on column 1.
+      {"out through the left", 5, 50, -30.0, -30.0, {0, 57}, {1, 57}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    drawtest::Canvas canvas(100, 100, kDrawingBack);
+    Select(canvas);
+    view.x0 = c.x0;
+    view.y0 = c.y0;
+    CGeoPoint from(0.0, 0.0, 0.0), to(c.toNorth, c.toEast, 0.0);
+    machine->DrawPlanViewThickDottedLine(canvas.Dc(), &drawtest::PlanView::Map, &view, from, to,
+                                         machine->Body());
+    EXPECT_NE(canvas.At(c.inside.x, c.inside.y), kDrawingBack) << "\n" << canvas.Picture(kDrawingBack);
+    EXPECT_EQ(canvas.At(c.gap.x, c.gap.y), kDrawingBack) << "\n" << canvas.Picture(kDrawingBack);
+  }
+}
+
 TEST_F(MachineDrawingOps, ATransparentMachineImageMakesBothBrushesTransparent)
 {
   machine->SetBodyColor(RGB(10, 200, 30));
