@@ -26,8 +26,10 @@ bool CGPS::SendBytes(const void* bytes, DWORD length)
   if (!comms || Cancelled())
     return false;
   std::lock_guard lock(m_csSend);
+  // A serial write its time-out cut short succeeds with part of the bytes written: the command
+  // did not go out whole.
   DWORD written = 0;
-  return comms->WriteBytes(static_cast<const unsigned char*>(bytes), length, &written);
+  return comms->WriteBytes(static_cast<const unsigned char*>(bytes), length, &written) && written == length;
 }
 
 bool CGPS::SendString(const char* text)

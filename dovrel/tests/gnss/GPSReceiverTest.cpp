@@ -8,6 +8,7 @@
 #include "dovrel/tests/support/ScriptedComms.h"
 #include "platform/base/Path.h"
 #include "platform/base/Sync.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -535,8 +537,10 @@ TEST_F(ReceiverOnTcp, WrongPasswordNeverConnects)
   CommsWaits linkWaits;
   linkWaits.LoginRetryPause = 1;
   gps->Comms()->SetWaits(linkWaits);
+  // The close at the end pauses too (a command the link drops while it reconnects is sent
+  // again), while the driver is being destroyed: the hook leaves it alone then.
   clock.onWait = [&](size_t waits) {
-    if (waits >= 2)
+    if (waits >= 2 && gps)
       gps->RaiseCancelFlag();
   };
   EXPECT_FALSE(gps->OpenSensorComms(true));
@@ -689,6 +693,46 @@ TEST(GPSAnswerTimeout, LogListWaitsLongerOnASlowLine)
   gps.SetComms(own);
 }
 
+// A serial write that its time-out cuts short (the line held by flow control, a far end that
+// stops reading) returns with part of the bytes written: the text or script line was not sent,
+// and the caller that reports it as sent tells the user a command went out that the receiver
+// never had whole.
+TEST(GPSSend, AWriteCutShortIsReportedAsNotSent)
+{
+  auto file = MachineFileWith(XMLGPS{});
+  TestGPS gps(L"Body", *file, nullptr);
+  TestClock clock;
+  gps.SetWaits(FastWaits());
+  gps.SetClock(&clock);
+  CCommsAbstractionLayer* own = gps.Comms();
+  ScriptedComms comms;
+  gps.SetComms(&comms);
+  testsupport::TempFolder folder("gps_send");
+  ASSERT_TRUE(folder.Made());
+  const std::string script = (folder.Path() / "script.txt").string();
+  {
+    std::ofstream out(script, std::ios::binary);
+    out << "set,/par/pos/elm,12\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::function<bool()> send;
+  };
+  const Case cases[] = {
+      {"text", [&] { return gps.SendString("set,/par/pos/elm,12\r\n"); }},
+      {"script", [&] { return gps.SendScriptFile(CString(platform::PathFromUtf8(script).c_str())); }},
+  };
+  for (const Case& c : cases) {
+    comms.writes.clear();
+    comms.shortWrites = false;
+    EXPECT_TRUE(c.send()) << c.name;
+    EXPECT_EQ(comms.writes.size(), 1u) << c.name;
+    comms.shortWrites = true;
+    EXPECT_FALSE(c.send()) << c.name;
+    EXPECT_EQ(comms.writes.size(), 2u) << c.name;
+  }
+  gps.SetComms(own);
+}
 
 // A clock whose waits end only when their event is signalled or the test lets them go: a pause
 // that a close does not end would hold its thread until the release.
