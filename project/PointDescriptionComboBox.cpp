@@ -124,6 +124,9 @@ void CPointDescriptionComboBox::Initialise(CQJ3File* project, const CString& cur
   }
   if (current.IsEmpty())
     SetCurSel(offerNone ? 0 : (m_texts.empty() ? fixed - 1 : fixed));
+  // The item selected here is the one a cancelled keyboard goes back to, not one of an earlier
+  // filling.
+  m_lastUsed = GetCurSel();
 }
 
 // ----- Extended codes ---------------------------------------------------------------------------
@@ -151,14 +154,12 @@ void CPointExtendedCodeComboBox::Initialise(CQJ3File* project, std::uint16_t col
       m_lastUsed = item;
     }
   }
-  if (current.IsEmpty()) {
+  if (current.IsEmpty())
     SetCurSel(offerNone ? 0 : (GetCount() > fixed ? fixed : fixed - 1));
-    return;
-  }
-  if (CurrentText() != current) {
+  else if (CurrentText() != current)
     SetCurSel(InsertText(current, fixed));
-    m_lastUsed = GetCurSel();
-  }
+  // The item selected here is the one a cancelled keyboard goes back to.
+  m_lastUsed = GetCurSel();
 }
 
 void DDX_PointDescriptionControl(CDataExchange* pDX, int nIDC, CPointDescriptionComboBox& control)

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,68 @@ TEST_F(PointPickers, CancelledKeypadKeepsTheItemThePickerSelectedItself)
   EXPECT_FALSE(m_script.GaveUp());
   EXPECT_EQ(prefilled, L"");
   EXPECT_EQ(descriptions.GetCurSel(), 0) << "still no description";
+}
+
+TEST_F(PointPickers, CancelledKeypadKeepsTheItemTheFillingSelected)
+{
+  m_project.AddPointDescription(L"Wall", 0);
+  m_project.AddPointDescription(L"Edge", 0);
+  m_project.AddPointExtendedCode(3, L"Steel", 0); // the values of column 1
+  m_project.AddPointExtendedCode(3, L"Concrete", 0);
+  CPickersDlg* d = Open([](CPickersDlg&) {});
+  ASSERT_TRUE(d->m_hWnd);
+  struct Case {
+    const char* name;
+    std::function<CPointTextComboBox&()> fill;
+    int movesToNew;
+    const wchar_t* kept;
+  };
+  const Case cases[] = {
+      {"no current description and no none item: the first description",
+       [&]() -> CPointTextComboBox& {
+         d->descriptions.Initialise(&m_project, CString(), false, false);
+         return d->descriptions;
+       },
+       -1, L"Edge"},
+      {"no current code and no none item: the first code",
+       [&]() -> CPointTextComboBox& {
+         d->codes.Initialise(&m_project, 1, CString(), false);
+         return d->codes;
+       },
+       -1, L"Concrete"},
+      {"filled again without a current description: the none item, not the earlier Wall",
+       [&]() -> CPointTextComboBox& {
+         d->descriptions.Initialise(&m_project, CString(L"Wall"), false, true);
+         d->descriptions.Initialise(&m_project, CString(), false, true);
+         return d->descriptions;
+       },
+       1, L""},
+      {"filled again without a current code: the none item, not the earlier Steel",
+       [&]() -> CPointTextComboBox& {
+         d->codes.Initialise(&m_project, 1, CString(L"Steel"), true);
+         d->codes.Initialise(&m_project, 1, CString(), true);
+         return d->codes;
+       },
+       1, L""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CPointTextComboBox& picker = k.fill();
+    const int selected = picker.GetCurSel();
+    ASSERT_EQ(picker.CurrentText(), CString(k.kept));
+    std::wstring prefilled = L"?";
+    m_script.Run({[&prefilled] {
+      wchar_t text[64] = {};
+      ::GetDlgItemTextW(::GetActiveWindow(), IDC_KEYPAD_EDIT, text, 64);
+      prefilled = text;
+      PressKeypad(IDC_KEYPAD_CANCEL);
+    }});
+    Choose(picker, k.movesToNew);
+    EXPECT_FALSE(m_script.GaveUp());
+    EXPECT_EQ(prefilled, k.kept) << "the keypad starts from the item shown before";
+    EXPECT_EQ(picker.GetCurSel(), selected) << "back on the item the picker was filled with";
+    EXPECT_EQ(picker.CurrentText(), CString(k.kept));
+  }
 }
 
 TEST_F(PointPickers, ExtendedCodeNotInTheColumnIsShownFirstAndSelected)
