@@ -214,7 +214,8 @@ void CQJ3Doc::OnInboxUpdated(unsigned int fileId)
   // Only a merge changes the project; a project that could not be read adds nothing to it.
   if (pass.merged > 0) {
     SetModifiedFlag();
-    UpdateAllViews(nullptr, 0);
+    // The merge may bring surfaces: the views look theirs up again, as after an undo.
+    UpdateAllViews(nullptr, 0x7C000);
     // The merged files have left the in-box: what they brought is an undo step of its own, so that
     // Undo takes back only it and Redo gives it back.
     PushUndoState(IDS_UNDO_IMPORT_INBOX, IDS_REDO_IMPORT_INBOX);

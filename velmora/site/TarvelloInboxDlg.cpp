@@ -331,7 +331,8 @@ void CTarvelloInboxDlg::Merge(InboxMerge merge)
     CWaitCursor wait;
     MergeInboxPreview(merge, *m_preview, *m_document->Project(), entry->selectedLayer);
   }
-  m_document->UpdateAllViews(nullptr);
+  // The merge may bring surfaces: the views look theirs up again, as after an undo.
+  m_document->UpdateAllViews(nullptr, 0x7C000);
   m_document->PushUndoState(IDS_UNDO_IMPORT_INBOX, IDS_REDO_IMPORT_INBOX);
 }
 

@@ -18,6 +18,8 @@
 #include "velmora/QJ3Doc.h"
 #include "velmora/TarvelloConnection.h"
 #include "velmora/VeskClientManager.h"
+#include "velmora/resources/SiteChatResource.h"
+#include "velmora/site/TarvelloInboxDlg.h"
 #include "vesk/data/SiteClients.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/SiteServer.h"
@@ -350,6 +352,66 @@ TEST_F(QJ3PlanViewSiteTest, AnInBoxMergeIsAnUndoStepOfItsOwn)
   doc->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
   EXPECT_EQ(layerPoints(L"ASBUILT"), 2u) << "Redo lost the machine's points";
   EXPECT_EQ(layerPoints(L"MINE"), 1u);
+}
+
+// A project a machine sends may bring a surface: the plan draws it as soon as it is merged,
+// whether the site hands the file over or the user merges it from the in-box list, not only after
+// some later change of the project's TINs.
+TEST_F(QJ3PlanViewSiteTest, ATinMergedFromTheInBoxIsDrawnAtOnce)
+{
+  enum class Path { Site, InBoxList };
+  for (const Path path : {Path::InBoxList, Path::Site}) {
+    SCOPED_TRACE(path == Path::Site ? "handed over by the site" : "merged from the in-box list");
+    CQJ3PlanView* view = ShowEmpty();
+    ASSERT_NE(view, nullptr);
+    auto* doc = dynamic_cast<CQJ3Doc*>(view->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    CQJ3File& project = doc->ProjectFile();
+    Tick(view);
+    const CPoint southSide = At(view, 50, 20);
+    ASSERT_EQ(MarkedPixelsAround(view, southSide), 0) << "nothing drawn there before the merge";
+
+    const std::filesystem::path inbox = Folder() / (path == Path::Site ? "Inbox" : "List");
+    std::filesystem::create_directories(inbox);
+    CQJ3File sent;
+    sent.AddTin(velmora::test::SquareTin(20, 20, 60, 1.0), 0xFFFF, 0x100, 0, 0);
+    sent.SetOwnerId(L"Dozer 4");
+    sent.SetDescription(L"pad");
+    const std::filesystem::path file = (path == Path::Site ? Folder() : inbox) / "pad.qj3";
+    qjfile_Error error{};
+    ASSERT_EQ(sent.Write(file.wstring().c_str(), &error), 1);
+
+    if (path == Path::Site) {
+      const std::wstring oldData = _halvexOrvanPath();
+      _setHalvexOrvanPath(Folder().wstring().c_str());
+      site->SetInboxPath(inbox.wstring());
+      ASSERT_TRUE(ConnectOffice(view));
+      vesk_test::NotificationLog machineLog;
+      qelv_vesk::CVesk machine(vesk_test::FastClientSettings(), L"unit-dozer");
+      machine.RegisterInterest(&machineLog);
+      machine.ConnectToServer(L"Dozer 4", L"Bulldozer", L"", L"127.0.0.1", server.Port());
+      ASSERT_TRUE(machineLog.WaitForIndex(1));
+      std::uint32_t id = 0;
+      ASSERT_EQ(machine.SendFile(id, file.wstring(), {site->ClientId()}, L"pad", kInboxMergeFlags), 0);
+      const bool merged = ServeUntil([&] { return project.NumberOfTins() == 1; });
+      machine.LoseInterest(&machineLog);
+      _setHalvexOrvanPath(oldData.c_str());
+      ASSERT_TRUE(merged) << "the sent project was not merged";
+    } else {
+      platform::mfc::SetMessageBoxHook([](HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; });
+      CTarvelloInboxDlg list(doc, Wide(inbox));
+      ASSERT_TRUE(list.Create(IDD_TARVELLO_INBOX));
+      ASSERT_GE(list.Selected(), 0);
+      list.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INBOX_SURFACE_ONLY, BN_CLICKED), 0);
+      list.DestroyWindow();
+      platform::mfc::SetMessageBoxHook({});
+      ASSERT_EQ(project.NumberOfTins(), 1);
+    }
+    Tick(view);
+    EXPECT_GT(MarkedPixelsAround(view, southSide), 0) << "the merged TIN is not drawn";
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
 }
 
 // A project a machine sends that cannot be read leaves the in-box all the same (nothing else
