@@ -135,10 +135,9 @@ void CGPS::Retire(std::unique_ptr<RuntimeBinding>& slot)
   if (!old)
     return;
   // Outside the binding lock: a handler that runs meanwhile looks its port up under it, and the
-  // disconnect waits for that handler.
+  // disconnect waits for that handler. A signal still on its way then finds the binding closed,
+  // so the binding goes here: each connect and close would otherwise leave five behind.
   old->Disconnect();
-  std::lock_guard<std::mutex> hold(m_bindingLock);
-  m_retired.push_back(std::move(old));
 }
 
 void CGPS::Bind(std::unique_ptr<RuntimeBinding>& slot, const std::string& component, const std::string& port,

@@ -139,8 +139,7 @@ protected:
   bool Closing() const { return m_bUserCancelled.load(); }
   DWORD TickNow() const { return Clock().TickCount(); }
   // Binds `port` of `component` to `handler` and asks for its stream; an earlier binding in the
-  // same slot is disconnected first (and kept until destruction, so that no signal in flight
-  // reaches a freed binding).
+  // same slot is disconnected and deleted first (a signal in flight finds it closed).
   void Bind(std::unique_ptr<RuntimeBinding>& slot, const std::string& component, const std::string& port,
             void (CGPS::*handler)());
   void BindStatus(std::unique_ptr<RuntimeBinding>& slot);
@@ -190,10 +189,9 @@ private:
   std::unique_ptr<RuntimeBinding> m_satelliteBinding;
   std::unique_ptr<RuntimeBinding> m_attitudeBinding;
   std::unique_ptr<RuntimeBinding> m_statusBinding;
-  std::vector<std::unique_ptr<RuntimeBinding>> m_retired;
   std::shared_ptr<McLib::Component> m_receiverComponent;
   std::shared_ptr<McLib::Component> m_attitudeComponent;
-  mutable std::mutex m_bindingLock; // the five slots, the retired ones and the two components
+  mutable std::mutex m_bindingLock; // the five slots and the two components
 
   std::atomic<bool> m_bSelfContained{false};
   std::atomic<ULONGLONG> m_last1HzTime{0};

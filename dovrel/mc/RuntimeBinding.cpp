@@ -31,9 +31,9 @@ void RuntimeBinding::Stream(std::int32_t downSampling)
 
 std::function<void()> RuntimeBinding::Guarded(const std::function<void()>& handler)
 {
-  return [this, handler] {
-    std::shared_lock<std::shared_mutex> hold(m_callLock);
-    if (!m_closed)
+  return [gate = m_gate, handler] {
+    std::shared_lock<std::shared_mutex> hold(gate->lock);
+    if (!gate->closed)
       handler();
   };
 }
@@ -42,8 +42,8 @@ void RuntimeBinding::Disconnect()
 {
   m_portConnection.disconnect();
   m_statusConnection.disconnect();
-  std::unique_lock<std::shared_mutex> hold(m_callLock);
-  m_closed = true;
+  std::unique_lock<std::shared_mutex> hold(m_gate->lock);
+  m_gate->closed = true;
 }
 
 const std::string& RuntimeBinding::Type() const

@@ -7,7 +7,7 @@
 // that thread is the only one that stores the port's records, so every field a handler reads
 // comes from the record that raised the signal. Owners call Disconnect first in their
 // destructors: it waits for a handler that is running and keeps any later call out, so no
-// handler runs while the owner is taken apart.
+// handler runs while the owner is taken apart, and the binding may be deleted once it returns.
 #pragma once
 
 #include <boost/signals2/connection.hpp>
@@ -65,8 +65,14 @@ private:
   // Runs `handler` unless the binding was disconnected.
   std::function<void()> Guarded(const std::function<void()>& handler);
 
-  std::shared_mutex m_callLock; // shared by running handlers, taken whole by Disconnect
-  bool m_closed = false;        // under m_callLock
+  // Shared by running handlers, taken whole by Disconnect. The handlers hold it with them, so a
+  // signal still on its way once Disconnect has returned finds it closed even when the binding has
+  // gone meanwhile.
+  struct CallGate {
+    std::shared_mutex lock;
+    bool closed = false; // under lock
+  };
+  std::shared_ptr<CallGate> m_gate = std::make_shared<CallGate>();
   boost::signals2::scoped_connection m_portConnection;
   boost::signals2::scoped_connection m_statusConnection;
 };

@@ -65,15 +65,21 @@ inline std::atomic<std::uint64_t>& HandledDatagrams()
   return handled;
 }
 
+// A datagram handled: counted, and the waits of the test told.
+inline void CountHandledDatagram()
+{
+  HandledDatagrams().fetch_add(1);
+  testsupport::NotifyWaiters();
+}
+
 // The manager's passes and handled datagrams end the waits of the test (WaitForNotified) at once:
-// a condition on what a pass or a record sets is looked at when the whole of it is done.
+// a condition on what a pass or a record sets is looked at when the whole of it is done. Plain
+// functions as the slots: GCC took a lambda's empty state, copied into the signal's slot, as
+// read uninitialized where it compiled this function on its own.
 inline void TellWaiters(mc::DeploymentManager& manager)
 {
-  manager.StatusUpdated.connect([] { testsupport::NotifyWaiters(); });
-  manager.DatagramHandled.connect([] {
-    HandledDatagrams().fetch_add(1);
-    testsupport::NotifyWaiters();
-  });
+  manager.StatusUpdated.connect(&testsupport::NotifyWaiters);
+  manager.DatagramHandled.connect(&CountHandledDatagram);
 }
 
 // A deployment manager connected to `runtime` with short passes, a refused request asked again

@@ -437,6 +437,41 @@ TEST_F(RuntimeGPSReceiver, ConnectsAgainAfterAClose)
   EXPECT_DOUBLE_EQ(position.Elevation(), 7.0);
 }
 
+// Each binding the receiver holds keeps the components it binds: a receiver closed and connected
+// again for days, or trying to connect all along, holds only the bindings of its last connect.
+TEST_F(RuntimeGPSReceiver, ConnectingAgainAndAgainHoldsOnlyTheLastConnectsBindings)
+{
+  const std::shared_ptr<McLib::Component> gps = manager->GetComponent("gps");
+  const std::shared_ptr<McLib::Component> attitude = manager->GetComponent("ostrevel");
+  const long gpsHolders = gps.use_count();
+  const long attitudeHolders = attitude.use_count();
+  constexpr int kCycles = 300;
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    receiver->CloseComms();
+    ASSERT_TRUE(ConnectReceiver(*receiver)) << cycle;
+  }
+  // Connect attempts that find the receiver not yet ready bind its ports again each time.
+  SetReceiverStatus(true, 1);
+  auto waits = gpstest::TestWaits();
+  waits.ConnectPolls = 1;
+  receiver->SetRuntimeWaits(waits);
+  receiver->CloseComms();
+  for (int attempt = 0; attempt < kCycles; ++attempt) {
+    receiver->OpenComms(true);
+    ASSERT_TRUE(WaitForNotified([&] { return !receiver->Connecting(); }, mctest::kPatience)) << attempt;
+    ASSERT_FALSE(receiver->CommsConnected()) << attempt;
+  }
+  EXPECT_EQ(gps.use_count(), gpsHolders);
+  EXPECT_EQ(attitude.use_count(), attitudeHolders);
+  // Records still reach the receiver through the bindings of its last connect.
+  receiver->SetRuntimeWaits(gpstest::TestWaits());
+  SetReceiverStatus(true, 2);
+  receiver->CloseComms();
+  ASSERT_TRUE(ConnectReceiver(*receiver));
+  ASSERT_TRUE(Stream(0, gpstest::kLocalPort, gpstest::kLocalSpec, gpstest::Local(5.0, 6.0, -7.0, 4, 7000),
+                     [&] { return receiver->GetPositionJavaTime() == 7000u; }));
+}
+
 TEST_F(RuntimeGPSReceiver, ClosingWhileRecordsArriveAndTheMonitorChecks)
 {
   std::atomic<bool> stop{false};
