@@ -239,11 +239,13 @@ private:
     CEditableList<CVeskMaterialFactors> materialFactors;
     void Clear();
   };
-  // One block slot of the sending window.
+  // One block slot of the sending window, with the size and digest of the file its block is of.
   struct BlockSlot {
     std::int64_t offset = -1;
     std::uint32_t length = 0;
     bool acknowledged = false;
+    std::uint32_t fileSize = 0;
+    std::uint8_t digest[16] = {};
   };
   enum class WindowState { Idle, Sending, Waiting, Complete, Failed };
   // A queued outgoing file.

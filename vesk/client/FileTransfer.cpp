@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace qelv_vesk {
@@ -325,7 +326,8 @@ void CVeskClientBehavior::WindowStep(const std::vector<std::uint8_t>& data, cons
       m_window = WindowState::Failed;
       return;
     }
-    m_slots[i] = BlockSlot{running, length, false};
+    m_slots[i] = BlockSlot{running, length, false, size, {}};
+    std::memcpy(m_slots[i].digest, md5, 16);
     running += length;
     if (i == 1)
       m_window = WindowState::Waiting;
@@ -338,15 +340,24 @@ void CVeskClientBehavior::OnFileDataReport(const CProtoWorkItem& item)
 {
   if (m_window != WindowState::Sending && m_window != WindowState::Waiting)
     return;
-  // Reports come only for the behaviour's own items; anything else fails the window.
+  // Reports come only for the behaviour's own blocks. The blocks of a window that ended early (a
+  // cancelled or failed transfer's) are still in the engine then and are reported later, while
+  // another window runs: a block of another file, or at no offset of this window, is one of
+  // those and says nothing about this window's own blocks.
   const auto* data = dynamic_cast<const CWIFileTransferData*>(&item);
-  if (data && item.GetStatus() == WorkItem_Delivered) {
-    for (BlockSlot& slot : m_slots) {
-      if (slot.offset == static_cast<std::int64_t>(data->GetChunkOffset())) {
-        slot.acknowledged = true;
-        m_window = WindowState::Sending;
-        return;
-      }
+  if (data) {
+    std::uint8_t digest[16];
+    data->GetDigest(digest);
+    const auto mine = std::find_if(std::begin(m_slots), std::end(m_slots), [&](const BlockSlot& slot) {
+      return slot.offset == static_cast<std::int64_t>(data->GetChunkOffset()) &&
+             slot.fileSize == data->GetFileSize() && std::memcmp(slot.digest, digest, 16) == 0;
+    });
+    if (mine == std::end(m_slots))
+      return;
+    if (item.GetStatus() == WorkItem_Delivered) {
+      mine->acknowledged = true;
+      m_window = WindowState::Sending;
+      return;
     }
   }
   m_window = WindowState::Failed;

@@ -2,13 +2,18 @@
 // the inbox, cancelling, refused advices and text messages; and the posting of notifications
 // to registered windows.
 #include "testsupport/WaitFor.h"
+#include "vesk/client/ClientBehavior.h"
 #include "vesk/client/Digest.h"
 #include "vesk/client/Vesk.h"
 #include "vesk/data/MessageLog.h"
 #include "vesk/data/SiteClients.h"
+#include "vesk/protocol/ConnectionItems.h"
+#include "vesk/protocol/Packet.h"
+#include "vesk/protocol/ProtocolEngine.h"
 #include "vesk/protocol/TransferItems.h"
 #include "vesk/tests/support/ClientHarness.h"
 #include "vesk/tests/support/HeadlessWindow.h"
+#include "vesk/tests/support/NullTransport.h"
 #include "vesk/tests/support/SiteServer.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +286,134 @@ TEST_F(TwoClients, AFileWhoseStagedCopyIsGoneReportsZeroAndTheNextIsSent)
   ASSERT_TRUE(logA.WaitFor([&](const VeskNotificationRecord& r) {
     return r.index == 11 && r.wParam == 100 && r.lParam == static_cast<std::intptr_t>(third);
   }));
+}
+
+// The client's sending side driven by hand: the test is its engine (never started, it only
+// takes the items queued), hands it the server's answers and the reports on the blocks it sent,
+// and ticks it, for orders of reports that a live server cannot be made to keep.
+class HandDrivenSender : public ::testing::Test {
+protected:
+  test::NullTransport transport;
+  CVeskClientBehavior behavior{FastClientSettings()};
+  CProtocolEngine engine{&transport, &behavior};
+  NotificationLog log;
+  fs::path root;
+
+  void SetUp() override
+  {
+    root = fs::temp_directory_path() / ("vesk-hand-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    behavior.SetEngine(&engine);
+    behavior.Register(&log);
+    CWITransportState up;
+    up.SetTransportUp(1);
+    up.SetText("02:00:00:00:00:05");
+    behavior.OnTransportState(&up, 0);
+    behavior.ConnectToServer(L"unit-send", L"grader", {L"grader", L"", {}});
+    Ticks(); // the connect request
+    Deliver(108, vesk_test::Payload().U32(100).U16(1).Raw(std::vector<std::uint8_t>(16, 0xA0)));
+    Ticks();                                 // the list versions request
+    Deliver(5, vesk_test::Payload().U16(0)); // no list to fetch
+    Ticks();
+    ASSERT_TRUE(behavior.IsConnected());
+  }
+  void TearDown() override
+  {
+    behavior.Unregister(&log);
+    engine.Stop();
+    fs::remove_all(root);
+  }
+  void Deliver(std::uint16_t type, const vesk_test::Payload& payload)
+  {
+    CPacket packet;
+    packet.SetPeerId(-2); // the server
+    behavior.OnWorkItem(type, static_cast<std::uint16_t>(payload.bytes.size()), payload.bytes.data(),
+                        &packet);
+  }
+  // Enough cycles for every step the reports so far allow (a step a cycle).
+  void Ticks()
+  {
+    for (int i = 0; i < 8; ++i)
+      behavior.OnTick();
+  }
+  // The engine's report that the server took the block at `offset` of a file of these bytes.
+  void BlockDelivered(const std::vector<std::uint8_t>& file, std::uint32_t offset)
+  {
+    std::uint8_t md5[16];
+    ASSERT_TRUE(Md5Digest(file.data(), file.size(), md5));
+    auto* block = new CWIFileTransferData();
+    block->SetFileSize(static_cast<std::uint32_t>(file.size()));
+    block->SetDigest(md5);
+    block->SetChunkOffset(offset);
+    block->SetChunk(file.data() + offset,
+                    static_cast<std::uint16_t>(std::min<std::size_t>(1200, file.size() - offset)));
+    block->SetDestination(-2)->SetReliable(1);
+    block->SetDelivered();
+    behavior.OnWorkItemReport(block);
+  }
+  void RequestDelivered()
+  {
+    auto* request = new CWIFileTransferRequest();
+    request->SetDestination(-2)->SetReliable(1);
+    request->SetDelivered();
+    behavior.OnWorkItemReport(request);
+  }
+  bool Ended(std::uint32_t id, std::uintptr_t progress)
+  {
+    for (const auto& r : log.Of(11))
+      if (r.lParam == static_cast<std::intptr_t>(id) && r.wParam == progress)
+        return true;
+    return false;
+  }
+};
+
+// A cancelled transfer's blocks already handed to the engine are still reported after it ended;
+// those reports, whether at the offsets of the next transfer's blocks or not, leave the next
+// transfer's window alone, and that file is sent and reported at 100.
+TEST_F(HandDrivenSender, ReportsOnACancelledTransfersBlocksLeaveTheNextTransferAlone)
+{
+  const auto first = Pattern(6000);
+  const auto second = Pattern(2000);
+  WriteAll(root / "first.bin", first);
+  WriteAll(root / "second.bin", second);
+  const struct {
+    const char* name;
+    std::vector<std::uint32_t> acknowledgedBeforeCancel; // the first's blocks the server took
+    std::vector<std::uint32_t> late;                     // those reported after the cancel
+  } cases[] = {
+      {"blocks at the next one's offsets", {}, {0, 1200}},
+      {"blocks further on", {0, 1200}, {2400, 3600}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint32_t firstId = 0, secondId = 0;
+    ASSERT_EQ(behavior.SendFile(firstId, (root / "first.bin").wstring(), L"first.bin", {101}, L"", 0), 0);
+    Ticks(); // the first's window: two blocks out
+    for (std::uint32_t offset : c.acknowledgedBeforeCancel) {
+      BlockDelivered(first, offset);
+      Ticks();
+    }
+    ASSERT_EQ(behavior.CancelFileTransfer(firstId, 0), 0);
+    Ticks();
+    ASSERT_TRUE(Ended(firstId, 0));
+    ASSERT_EQ(behavior.SendFile(secondId, (root / "second.bin").wstring(), L"second.bin", {101}, L"", 0), 0);
+    Ticks(); // the second's window: both its blocks out
+    for (std::uint32_t offset : c.late)
+      BlockDelivered(first, offset);
+    Ticks();
+    RequestDelivered(); // taken only once a transfer request is out
+    Ticks();
+    EXPECT_FALSE(Ended(secondId, 0)) << "the second failed on the first's reports";
+    EXPECT_FALSE(Ended(secondId, 100)) << "the second was reported sent before the server took its blocks";
+    BlockDelivered(second, 0);
+    BlockDelivered(second, 1200);
+    Ticks(); // the transfer request
+    RequestDelivered();
+    Ticks();
+    EXPECT_TRUE(Ended(secondId, 100));
+  }
 }
 
 TEST_F(TwoClients, ABlockWithAnotherDigestEndsTheReception)
