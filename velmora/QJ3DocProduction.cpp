@@ -27,6 +27,9 @@ void CQJ3Doc::OnCreateTrajectoryFile() {}
 
 namespace {
 
+// The update hint of a change to the colours grids are drawn in.
+constexpr LPARAM kProductionColoursChanged = 0x40000;
+
 // Drops the query and the mine settings of a start that did not run.
 void DropProductionQuery(CQueryAction*& query, CMineInfo*& mine)
 {
@@ -132,8 +135,14 @@ void CQJ3Doc::OnProductionOptions()
 {
   CDozerProductionColorsDlg dialog;
   dialog.m_colours.Load();
-  if (dialog.DoModal() == IDOK)
-    dialog.m_colours.Save();
+  if (dialog.DoModal() != IDOK)
+    return;
+  dialog.m_colours.Save();
+  // The colours a productivity grid is drawn in are the production's: it takes the new ones at
+  // once, as its next run would, and the views draw their grids in them.
+  if (m_pDozerProduction)
+    m_pDozerProduction->m_colours = dialog.m_colours;
+  UpdateAllViews(nullptr, kProductionColoursChanged);
 }
 
 void CQJ3Doc::OnUpdateApplyPivotToGrid(CCmdUI* pCmdUI)

@@ -12,6 +12,7 @@
 #include "velmora/AppSettings.h"
 #include "velmora/ProgressBar.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/dialogs/ColourPicker.h"
 #include "velmora/dialogs/MineInfo.h"
 #include "velmora/dialogs/QueryAction.h"
 #include "velmora/production/DozerProduction.h"
@@ -481,6 +482,41 @@ TEST_F(ProductionViewTest, AWholeRunEndsWithTheResultsShownOpenedAndTheLineInThe
   }
   EXPECT_NE(PushGrid().GridFlags(20, 35) & 0xF, kCutFlags) << "away from the blade";
   EXPECT_EQ(CellPixel(20, 35), pad) << "away from the blade";
+}
+
+// A project grid shown in the dozer productivity colours takes the colours picked in the
+// production options as soon as OK is pressed, as the next run would, and Cancel leaves them.
+TEST_F(ProductionViewTest, ProductionOptionsRecolourTheShownProductivityGridOnOk)
+{
+  CGeoZGrid* pad = doc->Project()->CurrentGrid();
+  ASSERT_NE(pad, nullptr);
+  pad->SetType(geogrid_DozerProductivity);
+  ASSERT_TRUE(pad->SetValue(5, 5, nullptr, &kCutFlags, nullptr, nullptr, nullptr));
+  view->SetView(view->Centre(), view->Scale(), view->Rotation());
+  Tick(view);
+  ASSERT_EQ(CellPixel(5, 5), Colour(CDozerProductionColors::kCut));
+
+  const struct {
+    const char* name;
+    int button;
+    COLORREF picked, shown;
+  } cases[] = {{"OK", IDOK, RGB(10, 20, 30), RGB(10, 20, 30)},
+               {"Cancel", IDCANCEL, RGB(90, 80, 70), RGB(10, 20, 30)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      const HWND dialog = ::GetActiveWindow();
+      static_cast<CColourPicker*>(CWnd::FromHandle(::GetDlgItem(dialog, IDC_DPC_CUT)))->SetColour(c.picked);
+      ::SendMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+    }});
+    Command(view, ID_PRODUCTION_OPTIONS);
+    script.Stop();
+    ASSERT_FALSE(script.GaveUp());
+    Tick(view);
+    EXPECT_EQ(CellPixel(5, 5), c.shown);
+    EXPECT_EQ(Colour(CDozerProductionColors::kCut), c.shown) << "the colour a run's cells are drawn in";
+  }
 }
 
 } // namespace qj3planviewproductiontest
