@@ -91,10 +91,12 @@ BOOL QJ3ProjectVeskConnectionPage::OnInitDialog()
 void QJ3ProjectVeskConnectionPage::OnOK()
 {
   UpdateData(TRUE);
-  // The client name is the name this program shows to the site service.
+  // The client name is the name this program shows to the site service: it is stored in the
+  // settings for the next start, and the projects opened from now on register under it.
   if (CMyVelmoraApp* app = GetTheApp())
     if (CAppSettings* settings = app->Settings())
       settings->localMachineName = m_record->clientName;
+  SetTarvelloDefaultClientName(m_record->clientName);
   if (IsChanged())
     SetModified(TRUE);
 }

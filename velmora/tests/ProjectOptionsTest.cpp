@@ -124,6 +124,33 @@ TEST_F(ProjectOptions, OkTellsConnectionChangesFromCommentChanges)
   EXPECT_FALSE(connection.IsChanged());
 }
 
+// The client name typed on one project's page is the name this program shows to the site: a
+// project opened after OK takes it (as one opened after the next start does), and one opened
+// after Cancel keeps the name in use.
+TEST_F(ProjectOptions, TheClientNameOfOkIsTheNameOfProjectsOpenedAfter)
+{
+  const struct {
+    int button;
+    const wchar_t* expected;
+  } cases[] = {{PSBTN_OK, L"office 2"}, {PSBTN_CANCEL, L"office"}};
+  for (const auto& c : cases) {
+    ClearTarvelloConnectionTable();
+    SetTarvelloDefaultClientName(L"office");
+    TarvelloConnectionParams& record = FindTarvelloConnectionParams(L"/jobs/North.QJ3");
+    ASSERT_EQ(record.clientName, CString(L"office"));
+    QJ3ProjectVeskConnectionPage connection(record, L"", 4);
+    CPropertySheet sheet(L"Project options");
+    sheet.AddPage(&connection);
+    ASSERT_TRUE(sheet.Create());
+    Type(connection, IDC_PROJECT_CLIENT_NAME, L"office 2");
+    sheet.PressButton(c.button);
+    sheet.DestroyWindow();
+    EXPECT_EQ(FindTarvelloConnectionParams(L"/jobs/South.QJ3").clientName, CString(c.expected)) << c.button;
+  }
+  ClearTarvelloConnectionTable();
+  SetTarvelloDefaultClientName(L"");
+}
+
 TEST(ProjectOptionsDecision, ReconnectUnlessOnlineAndUnchanged)
 {
   const struct {
