@@ -359,6 +359,20 @@ public:
       if (!layer.plines.empty()) {
         layer.centreEast = (layer.minEast + layer.maxEast) / 2.0;
         layer.centreNorth = (layer.minNorth + layer.maxNorth) / 2.0;
+      } else if (!layer.labels.empty()) {
+        // A layer of labels alone centres on its labels: their anchors are float32 offsets from
+        // the centre, which from (0, 0) would hold a site northing only to a quarter of a metre.
+        double minEast = 1e308, maxEast = -1e308, minNorth = 1e308, maxNorth = -1e308;
+        for (const CLN3File::Label& label : layer.labels) {
+          minEast = std::min(minEast, label.anchor.east);
+          maxEast = std::max(maxEast, label.anchor.east);
+          minNorth = std::min(minNorth, label.anchor.north);
+          maxNorth = std::max(maxNorth, label.anchor.north);
+        }
+        if (std::isfinite(minEast + maxEast) && std::isfinite(minNorth + maxNorth)) {
+          layer.centreEast = (minEast + maxEast) / 2.0;
+          layer.centreNorth = (minNorth + maxNorth) / 2.0;
+        }
       }
     }
   }

@@ -261,6 +261,46 @@ TEST(LN3File, OffsetsFromFarCentresKeepFloat32Precision)
   EXPECT_NEAR(back.PLineBulge(l, p, 0), 0.2, 1e-6);
 }
 
+TEST(LN3File, LabelsAtSiteCoordinatesKeepTheirPlaceToTheMillimetre)
+{
+  // A label's anchor is stored as a float32 offset from its layer's centre, as the vertices are:
+  // a layer of labels alone comes back where its labels were put, as one with linework does.
+  struct Case {
+    const char* what;
+    bool withLinework;
+    geo_nee anchor;
+  } const cases[] = {
+      {"labels only", false, geo_nee{5000000.123, 500000.456, 101.5}},
+      {"labels only, far north", false, geo_nee{6123456.789, 512345.678, 12.25}},
+      {"labels beside linework", true, geo_nee{5002000.321, 500100.654, 55.5}},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    CLN3File f;
+    const std::uint16_t l = f.CreateNewLayer(L"Notes", 1);
+    if (c.withLinework) {
+      const std::uint16_t p = f.CreateNewPLine(l, 0, 0);
+      f.AddPLineVertex(l, p, geo_nee{5000000.0, 500000.0, 100.0}, 0.0);
+      f.AddPLineVertex(l, p, geo_nee{5000010.0, 500010.0, 100.0}, 0.0);
+    }
+    f.AddLabel(l, L"Manhole", c.anchor, 0.0, 1.0, 0, 0);
+    f.AddLabel(l, L"Valve", geo_nee{c.anchor.north + 20.0, c.anchor.east - 5.0, c.anchor.elev}, 0.0, 1.0, 0,
+               0);
+    ASSERT_EQ(f.Write(dir.File("notes.ln3"), nullptr), 1) << c.what;
+    CLN3File back;
+    ASSERT_EQ(back.Read(dir.File("notes.ln3"), nullptr), 1) << c.what;
+    ASSERT_EQ(back.NumberOfLabels(l), 2) << c.what;
+    for (std::uint16_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(back.LabelNEZ(l, i).north, f.LabelNEZ(l, i).north, 1e-3) << c.what << " label " << i;
+      EXPECT_NEAR(back.LabelNEZ(l, i).east, f.LabelNEZ(l, i).east, 1e-3) << c.what << " label " << i;
+    }
+    if (c.withLinework) {
+      for (std::uint16_t v = 0; v < 2; ++v)
+        EXPECT_NEAR(back.PLineNEZ(l, 0, v).north, f.PLineNEZ(l, 0, v).north, 1e-3) << c.what;
+    }
+  }
+}
+
 TEST(LN3File, PolylinesOfOneVertexAreNotStored)
 {
   TempFolder dir;
