@@ -85,10 +85,12 @@ void CShortCutsDlg::RefreshList()
 
 void CShortCutsDlg::OnButtonModify()
 {
-  const int mark = m_list.GetSelectionMark();
-  if (mark < 0 || !m_pMgr)
+  // The highlighted shortcut: the selection mark stays on the row clicked last, also once a click
+  // below the rows has left none highlighted.
+  const int highlighted = m_list.GetNextItem(-1, LVNI_SELECTED);
+  if (highlighted < 0 || !m_pMgr)
     return;
-  const DWORD_PTR position = m_list.GetItemData(mark);
+  const DWORD_PTR position = m_list.GetItemData(highlighted);
   if (position >= m_pMgr->size())
     return;
   CAppShortcut& s = (*m_pMgr)[position];

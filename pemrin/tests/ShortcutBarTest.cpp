@@ -6,6 +6,7 @@
 #include "pemrin/ShortcutIds.h"
 #include "pemrin/tests/EditTestSupport.h"
 
+#include <functional>
 #include <memory>
 
 using edittest::ModalScript;
@@ -231,6 +232,67 @@ TEST_F(ShortcutBar, TheDialogTogglesTheSelectedShortcut)
   EXPECT_FALSE(bar.RunModalConfigurationDlg(L"unused"));
   EXPECT_TRUE(bar[0].m_bVisible);
   EXPECT_FALSE(bar[0].m_pButton->IsWindowVisible());
+}
+
+// The toggle and a double click act on the highlighted shortcut only: a click below the rows
+// leaves none highlighted, though the list still marks the row clicked before, and then neither
+// the toggle nor a double click below the rows shows or hides any shortcut.
+TEST_F(ShortcutBar, NothingIsToggledWhileNoShortcutIsHighlighted)
+{
+  auto list = [] {
+    return static_cast<CListCtrl*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(::GetActiveWindow(), IDC_SHORTCUTS_LIST)));
+  };
+  auto clickAt = [](HWND window, int x, int y, int times) {
+    const POINT p = dlgtest::Screen(window, x, y);
+    for (int i = 0; i < times; ++i)
+      platform::gui::InjectClick(p.x, p.y);
+  };
+  auto clickRow = [&](int row) {
+    CRect r;
+    list()->GetItemRect(row, &r, LVIR_BOUNDS);
+    clickAt(list()->m_hWnd, r.left + 10, r.CenterPoint().y, 1);
+  };
+  auto clickBelowRows = [&](int times) {
+    CRect client;
+    list()->GetClientRect(&client);
+    clickAt(list()->m_hWnd, client.left + 10, client.bottom - 6, times);
+  };
+  auto pressToggle = [] {
+    for (HWND c = ::GetWindow(::GetActiveWindow(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+      if (::GetDlgCtrlID(c) == IDC_SHORTCUTS_TOGGLE && ::IsWindowVisible(c))
+        edittest::Press(c);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"the toggle", pressToggle},
+      {"a double click below the rows", [&] { clickBelowRows(2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAppShortcutMgr bar(host, 0, IDC_WIDE, 40, 30, 44, 34, true, true, true);
+    bar.push_back(
+        CAppShortcut(NewButton(), L"Audible guidance", L"Enable/Disable Audible Guidance", true, true));
+    bar.push_back(CAppShortcut(NewButton(), L"Zero to bucket", L"Zero to bucket", false, true));
+    RECT area{0, 0, 300, 100};
+    bar.Move(area);
+    int highlighted = -2, mark = -2;
+    m_script.Run({[&] { clickRow(1); }, [&] { clickBelowRows(1); },
+                  [&] {
+                    highlighted = list()->GetNextItem(-1, LVNI_SELECTED);
+                    mark = list()->GetSelectionMark();
+                    c.act();
+                  },
+                  [&] { platform::gui::InjectKeyPress(VK_RETURN); }});
+    EXPECT_TRUE(bar.RunModalConfigurationDlg(L"unused"));
+    EXPECT_FALSE(m_script.GaveUp());
+    EXPECT_EQ(highlighted, -1);
+    EXPECT_EQ(mark, 1) << "the list still marks the row clicked before";
+    EXPECT_TRUE(bar[0].m_bVisible);
+    EXPECT_FALSE(bar[1].m_bVisible);
+  }
 }
 
 } // namespace
