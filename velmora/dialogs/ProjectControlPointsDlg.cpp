@@ -192,6 +192,14 @@ void CProjectControlPointsDlg::MarkPoint(int point)
   m_list.SetSelectionMark(row);
 }
 
+int CProjectControlPointsDlg::EditedRow() const
+{
+  const int mark = m_list.GetSelectionMark();
+  if (mark >= 0 && (m_list.GetItemState(mark, LVIS_SELECTED) & LVIS_SELECTED))
+    return mark;
+  return m_list.GetNextItem(-1, LVNI_SELECTED);
+}
+
 void CProjectControlPointsDlg::OnAdd()
 {
   jp_Calvoro::CStdTransform* t = Transform();
@@ -215,7 +223,7 @@ void CProjectControlPointsDlg::OnAdd()
 void CProjectControlPointsDlg::OnEdit()
 {
   jp_Calvoro::CStdTransform* t = Transform();
-  const int row = m_list.GetSelectionMark();
+  const int row = EditedRow();
   const int index = t && row >= 0 ? PointOfRow(row) : -1;
   if (index < 0)
     return;

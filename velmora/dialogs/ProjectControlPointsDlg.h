@@ -58,4 +58,8 @@ private:
   jp_Calvoro::CStdTransform* Transform() const;
   // The point's row made the selection mark and the only selected row.
   void MarkPoint(int point);
+  // The row Edit opens: the selection mark while it is highlighted, else the first highlighted
+  // row, -1 with none. The mark stays on the row clicked last, also once a click below the rows
+  // or a Ctrl click on that row has taken its highlight away.
+  int EditedRow() const;
 };

@@ -13,6 +13,7 @@
 #include "platform/gui/PropSheet.h"
 #include "project/QJ3File.h"
 #include "testsupport/ModalScript.h"
+#include "testsupport/ServeQueue.h"
 #include "testsupport/WaitFor.h"
 #include "velmora/resources/ControlPointsResource.h"
 #include "velmora/resources/CustomProjectionResource.h"
@@ -1032,6 +1033,96 @@ TEST_F(ControlPointsSheet, EditingARowChangesItsPointAndCancelKeepsIt)
   EXPECT_EQ(std::wstring(sheet.Working().NthPoint(1)->description), L"kerb");
   EXPECT_EQ(std::wstring(sheet.Working().NthPoint(0)->description), L"");
   EXPECT_EQ(page.PointOfRow(page.m_list.GetSelectionMark()), 1);
+  sheet.PressButton(PSBTN_CANCEL);
+  sheet.DestroyWindow();
+}
+
+// Mouse presses sent to the list itself (the sheet's tab control lies over its pages on this
+// screen), on a row or, with a negative row, below the rows where no row is.
+enum class PointListPress { Left, LeftWithControl, Right, Double };
+
+void PressPointList(CListCtrl& list, int row, PointListPress press = PointListPress::Left)
+{
+  CRect at;
+  if (row >= 0) {
+    list.GetItemRect(row, &at, LVIR_BOUNDS);
+  } else {
+    list.GetClientRect(&at);
+    at.top = at.bottom - 12;
+  }
+  const LPARAM point = MAKELPARAM(at.left + 10, (at.top + at.bottom) / 2);
+  const auto controlState = [](bool down) {
+    platform::gui::InjectKey(VK_CONTROL, down);
+    EXPECT_TRUE(testsupport::ServeUntil([&] { return ((::GetKeyState(VK_CONTROL) & 0x8000) != 0) == down; }));
+  };
+  const HWND window = list.GetSafeHwnd();
+  switch (press) {
+  case PointListPress::Right:
+    ::SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, point);
+    ::SendMessageW(window, WM_RBUTTONUP, 0, point);
+    break;
+  case PointListPress::Double:
+    ::SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    ::SendMessageW(window, WM_LBUTTONUP, 0, point);
+    break;
+  default:
+    if (press == PointListPress::LeftWithControl)
+      controlState(true);
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    ::SendMessageW(window, WM_LBUTTONUP, 0, point);
+    if (press == PointListPress::LeftWithControl)
+      controlState(false);
+    break;
+  }
+}
+
+// Edit and a double click edit the highlighted point, never the row clicked last: a right click
+// below the rows leaves none highlighted and then they open no point, and a Ctrl click that
+// takes its row's highlight away leaves the row still highlighted the one edited.
+TEST_F(ControlPointsSheet, EditAndADoubleClickTakeTheHighlightedPoint)
+{
+  CQJ3File project;
+  morvath_Error error{};
+  for (const wchar_t* name : {L"A", L"B", L"C"}) {
+    const morvath_CalibrationPoint p = NamedPoint(name, L"", 0);
+    project.Transformation().AddPoint(&p, &error);
+  }
+  CControlPointsSheet sheet(project, Units(), L"");
+  ASSERT_TRUE(sheet.Create());
+  CProjectControlPointsDlg& page = sheet.m_controlPoints;
+  const auto pressEdit = [&] { Click(Item(page, IDC_CP_EDIT)); };
+  const struct {
+    const char* what;
+    std::function<void()> clicks;
+    std::function<void()> edit;
+    const wchar_t* edited; // empty: no point opened
+  } cases[] = {
+      {"Edit after a right click below the rows",
+       [&] { PressPointList(page.m_list, -1, PointListPress::Right); }, pressEdit, L""},
+      {"a double click below the rows after a right click there",
+       [&] { PressPointList(page.m_list, -1, PointListPress::Right); },
+       [&] { PressPointList(page.m_list, -1, PointListPress::Double); }, L""},
+      {"Edit after a Ctrl click took C's highlight away",
+       [&] {
+         PressPointList(page.m_list, 2, PointListPress::LeftWithControl);
+         PressPointList(page.m_list, 2, PointListPress::LeftWithControl);
+       },
+       pressEdit, L"A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PressPointList(page.m_list, 0);
+    c.clicks();
+    std::wstring edited;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[&] {
+      edited = TextOf(ActiveItem(IDC_CP_NAME));
+      Click(ActiveItem(IDCANCEL));
+    }});
+    c.edit();
+    script.Stop();
+    EXPECT_EQ(edited, c.edited);
+  }
   sheet.PressButton(PSBTN_CANCEL);
   sheet.DestroyWindow();
 }
