@@ -291,8 +291,22 @@ void CProjectControlPointsDlg::OnColumnClick(NMHDR* header, LRESULT* result)
   const auto* click = reinterpret_cast<NMLISTVIEW*>(header);
   const int mark = m_list.GetSelectionMark();
   const int point = mark >= 0 ? PointOfRow(mark) : -1;
+  // The list's states stay with the rows, not with the points the rows show: the highlighted
+  // points are highlighted again in their new rows (every one, and only those), and the mark and
+  // the focus follow the marked point.
+  std::vector<int> highlighted;
+  for (int row = m_list.GetNextItem(-1, LVNI_SELECTED); row >= 0;
+       row = m_list.GetNextItem(row, LVNI_SELECTED))
+    if (const int shown = PointOfRow(row); shown >= 0)
+      highlighted.push_back(shown);
   m_list.SortItemList(this, click->iSubItem + 1, INT_MAX);
-  if (point >= 0)
-    MarkPoint(point);
+  m_list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  for (const int shown : highlighted)
+    if (const int row = m_list.GetListIndex(shown); row >= 0)
+      m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  if (const int row = point >= 0 ? m_list.GetListIndex(point) : -1; row >= 0) {
+    m_list.SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+    m_list.SetSelectionMark(row);
+  }
   m_list.Invalidate();
 }

@@ -1127,6 +1127,46 @@ TEST_F(ControlPointsSheet, EditAndADoubleClickTakeTheHighlightedPoint)
   sheet.DestroyWindow();
 }
 
+// A sort keeps the highlighted points highlighted, in their new rows, and only them: a Delete
+// after it deletes the points the user had highlighted, not the point clicked last alone (nor one
+// whose highlight a Ctrl click had taken away).
+TEST_F(ControlPointsSheet, ASortKeepsTheHighlightedPointsForDelete)
+{
+  const struct {
+    const char* what;
+    std::vector<int> controlClicks; // rows Ctrl-clicked after a click on A's row
+    std::vector<std::wstring> left;
+  } cases[] = {
+      {"A and C highlighted", {2}, {L"B"}},
+      {"A highlighted after C's highlight was taken away", {2, 2}, {L"B", L"C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3File project;
+    morvath_Error error{};
+    for (const wchar_t* name : {L"A", L"B", L"C"}) {
+      const morvath_CalibrationPoint p = NamedPoint(name, L"", 0);
+      project.Transformation().AddPoint(&p, &error);
+    }
+    CControlPointsSheet sheet(project, Units(), L"");
+    ASSERT_TRUE(sheet.Create());
+    CProjectControlPointsDlg& page = sheet.m_controlPoints;
+    PressPointList(page.m_list, 0);
+    for (int row : c.controlClicks)
+      PressPointList(page.m_list, row, PointListPress::LeftWithControl);
+    ClickFirstTitle(page.m_list); // A, B, C
+    ClickFirstTitle(page.m_list); // C, B, A
+    ASSERT_EQ(std::wstring(page.CellText(0, 0).GetString()), L"C");
+    Click(Item(page, IDC_CP_DELETE));
+    std::vector<std::wstring> left;
+    for (int i = 0; i < sheet.Working().NumberOfPoints(); ++i)
+      left.emplace_back(sheet.Working().NthPoint(i)->name);
+    EXPECT_EQ(left, c.left);
+    sheet.PressButton(PSBTN_CANCEL);
+    sheet.DestroyWindow();
+  }
+}
+
 // ----- The project document's command ---------------------------------------------------------------
 
 TEST_F(ControlPointsSheet, TheCommandTakesTheSheetOnOkWithAnUndoStep)
