@@ -30,10 +30,14 @@ CMDIChildWnd* ActiveChild()
 
 CMenu* VeskConnectionsListCtrl::MakeContextMenu(CMenu& menu)
 {
-  const VeskConfigData* clicked = RowAt(GetSelectionMark());
+  // The mark stays on the row clicked last, also once a Ctrl click has taken its highlight away:
+  // such a row is not the one chosen, and its items and client must not go with the menu.
+  const int mark = GetSelectionMark();
+  const bool highlighted = mark >= 0 && (GetItemState(mark, LVIS_SELECTED) & LVIS_SELECTED);
+  const VeskConfigData* clicked = highlighted ? RowAt(mark) : nullptr;
   if (GetItemCount() == 0 || !clicked || !menu.LoadMenu(IDR_CONNECTION_DETAILS_MENU))
     return nullptr;
-  clickedRow = GetSelectionMark();
+  clickedRow = mark;
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup)
     return nullptr;
@@ -53,6 +57,11 @@ CMenu* VeskConnectionsListCtrl::MakeContextMenu(CMenu& menu)
 
 bool VeskConnectionsListCtrl::OnListRightClick(CPoint point)
 {
+  // A right click on a highlighted row leaves the highlight, and the mark, as they were: the
+  // menu is that row's.
+  const int hit = HitTest(point);
+  if (hit >= 0 && (GetItemState(hit, LVIS_SELECTED) & LVIS_SELECTED))
+    SetSelectionMark(hit);
   CMenu menu;
   CMenu* popup = MakeContextMenu(menu);
   if (!popup)

@@ -62,7 +62,7 @@ public:
 
   // ----- Commands (VeskConnectionsListCommands.cpp) ------------------------------------------
   // Menu 24's pop-up with the items the clicked row and the selection allow; null when the list
-  // is empty or the selection mark is no row. Owned by `menu`.
+  // is empty or the selection mark is no highlighted row. Owned by `menu`.
   CMenu* MakeContextMenu(CMenu& menu);
   // Double click on a cell.
   void DoubleClick(int row, int column);

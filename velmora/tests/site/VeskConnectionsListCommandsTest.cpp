@@ -100,6 +100,56 @@ TEST_F(ConnectionsListCommands, TheMenuOffersWhatTheClickedRowAndTheSelectionAll
   EXPECT_EQ(list->tracked, std::vector<UINT>{remote});
 }
 
+// The menu of a right click is the menu of the highlighted row clicked: a Ctrl click that took
+// the highlight away from the row clicked before leaves that row the selection mark, but neither
+// its items (Cancel, Monitor 3D) nor its client go with the menu of another row, nor with a Ctrl
+// right click below the rows, which leaves the highlight as it was.
+TEST_F(ConnectionsListCommands, ARightClickTracksTheMenuOfTheHighlightedRowClicked)
+{
+  const auto click = [this](int row, platform::gui::MouseEvent button, bool control) {
+    CRect cell;
+    if (row >= 0) {
+      list->GetSubItemRect(row, 1, LVIR_BOUNDS, cell);
+    } else {
+      list->GetClientRect(&cell);
+      cell.top = cell.bottom - 16;
+    }
+    CPoint screen = cell.CenterPoint();
+    list->ClientToScreen(&screen);
+    if (control)
+      platform::gui::InjectKey(VK_CONTROL, true);
+    platform::gui::InjectClick(screen.x, screen.y, button);
+    if (control)
+      platform::gui::InjectKey(VK_CONTROL, false);
+    sitetest::Pump();
+  };
+  const struct {
+    const char* what;
+    int row; // -1: below the rows
+    bool control;
+    std::vector<UINT> tracked;
+    int clicked;
+  } cases[] = {
+      {"on the highlighted Gateway", 1, false, {ID_CONNECTION_REMOTE}, 1},
+      {"with Ctrl below the rows", -1, true, {}, -1},
+  };
+  SetTransfer(7, L"road.qj3", 40);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    click(0, platform::gui::MouseEvent::LeftDown, false); // Dozer 7
+    click(1, platform::gui::MouseEvent::LeftDown, true);  // and Gateway
+    click(0, platform::gui::MouseEvent::LeftDown, true);  // Gateway alone
+    ASSERT_EQ(list->GetSelectedCount(), 1u);
+    ASSERT_TRUE(list->GetItemState(1, LVIS_SELECTED));
+    list->tracked.clear();
+    click(c.row, platform::gui::MouseEvent::RightDown, c.control);
+    EXPECT_EQ(list->tracked, c.tracked);
+    if (!c.tracked.empty()) {
+      EXPECT_EQ(list->ClickedRow(), c.clicked);
+    }
+  }
+}
+
 TEST_F(ConnectionsListCommands, DoubleClicksChooseTheSheetPageOrTheWebPage)
 {
   list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
