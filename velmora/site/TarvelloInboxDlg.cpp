@@ -338,7 +338,7 @@ void CTarvelloInboxDlg::Merge(InboxMerge merge)
 
 void CTarvelloInboxDlg::OnOpen()
 {
-  const InboxEntry* entry = SelectedEntry();
+  const InboxEntry* entry = HighlightedEntry();
   if (!entry || !entry->readable)
     return;
   if (Ask(L"This will close the in-box list and open the file as a new document. Press 'OK' to continue...") != IDOK)
@@ -351,7 +351,7 @@ void CTarvelloInboxDlg::OnOpen()
 
 void CTarvelloInboxDlg::OnSaveAs()
 {
-  const InboxEntry* entry = SelectedEntry();
+  const InboxEntry* entry = HighlightedEntry();
   if (!entry || !entry->readable)
     return;
   CFileDialog dialog(FALSE, L"QJ3", entry->internalName, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING,

@@ -63,6 +63,7 @@ private:
   const InboxEntry* SelectedEntry() const;
   // The entry shown, while its row is highlighted; none once the user has left it highlighted no
   // more (a Ctrl click on it, a right click below the rows), though the preview still shows it.
+  // Open, Save As, Delete and the merges act on this one.
   const InboxEntry* HighlightedEntry() const;
   void ShowLayers();
 

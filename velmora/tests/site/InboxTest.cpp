@@ -645,6 +645,50 @@ TEST_F(InboxDialog, WithNoRowHighlightedDeleteAndTheMergesDoNothing)
   }
 }
 
+// Open and Save As also take the file shown only while its row is highlighted: after a right
+// click below the rows they ask nothing, open no file dialog, and neither open nor copy the file
+// the preview still shows.
+TEST_F(InboxDialog, WithNoRowHighlightedOpenAndSaveAsDoNothing)
+{
+  WriteMachineProject(inbox, "survey.QJ3");
+  const fs::path target = Folder() / "copy.qj3";
+  const struct {
+    const char* what;
+    int button;
+  } buttons[] = {{"open", IDC_INBOX_OPEN}, {"save as", IDC_INBOX_SAVE_AS}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.what);
+    Open(nullptr);
+    dialog->ShowWindow(SW_SHOW);
+    ASSERT_GE(dialog->Selected(), 0);
+    RECT r{};
+    ::GetWindowRect(List(), &r);
+    platform::gui::InjectClick(r.left + 20, r.bottom - 8, platform::gui::MouseEvent::RightDown);
+    ASSERT_TRUE(testsupport::ServeUntil([&] {
+      return ::SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) < 0;
+    })) << "a row stayed highlighted";
+    ASSERT_TRUE(Enabled(b.button));
+    bool fileDialog = false;
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    const CString typed = Wide(target);
+    script.Run({[&] {
+      fileDialog = true;
+      HWND shown = ::GetActiveWindow();
+      ::SetDlgItemTextW(shown, platform::gui::kFileNameEditId, typed.GetString());
+      ::PostMessageW(shown, WM_COMMAND, IDOK, 0);
+    }});
+    const size_t asked = Messages().size();
+    Press(b.button);
+    script.Stop();
+    EXPECT_EQ(Messages().size(), asked);
+    EXPECT_FALSE(fileDialog);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(::IsWindowVisible(dialog->m_hWnd)) << "the in-box closed to open the file";
+    dialog->DestroyWindow();
+    dialog.reset();
+  }
+}
+
 // Delete keeps the selection at the row where it was, or on the new last row when the last one
 // went.
 TEST_F(InboxDialog, DeletingTheLastRowSelectsTheNewLastRow)
