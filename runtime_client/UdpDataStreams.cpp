@@ -110,15 +110,33 @@ bool UdpDataStreams::RemovePort(const std::string& port)
   m_requested.erase(port);
   if (!rest::IsSuccess(m_client->Delete("udp_data/" + m_stream + "/ports/" + port).status))
     return false;
-  m_configured.erase(port);
+  if (m_configured.erase(port) == 0)
+    return true;
+  // The runtime no longer sends the port: a record still arriving under its id goes nowhere.
+  const OutputPort* removed = m_resolver->Resolve(port);
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (auto route = m_routes.begin(); route != m_routes.end();) {
+    if (route->second != removed) {
+      ++route;
+      continue;
+    }
+    if (route->first >= 0 && route->first < static_cast<int>(m_byteRoutes.size()))
+      m_byteRoutes[static_cast<std::size_t>(route->first)].store(nullptr, std::memory_order_release);
+    route = m_routes.erase(route);
+  }
   return true;
 }
 
 void UdpDataStreams::RemoveAllPorts()
 {
   m_requested.clear();
-  if (rest::IsSuccess(m_client->Delete("udp_data/" + m_stream + "/ports").status))
-    m_configured.clear();
+  if (!rest::IsSuccess(m_client->Delete("udp_data/" + m_stream + "/ports").status))
+    return;
+  m_configured.clear();
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_routes.clear();
+  for (auto& route : m_byteRoutes)
+    route.store(nullptr, std::memory_order_release);
 }
 
 bool UdpDataStreams::Reconnect()

@@ -118,6 +118,42 @@ TEST_F(StreamsFixture, PortsAreAddedWithTheirDownSamplingAndTypes)
   EXPECT_EQ(runtime.RequestsOf("DELETE").back().target, "udp_data/orvan/ports");
 }
 
+TEST_F(StreamsFixture, ARemovedPortGetsNoMoreRecordsOfItsDataId)
+{
+  // Ids below 256 route through the datagram's byte, larger ones through the id map.
+  runtime.Script("GET", "udp_data/orvan/ports", HttpReply{200, R"({"imu.gyroOutput": {"data_id": 3},
+    "imu.accelOutput": {"data_id": 4}, "imu.other": {"data_id": 300}})"});
+  const std::map<std::string, int> ids = {{"imu.gyroOutput", 3}, {"imu.accelOutput", 4}, {"imu.other", 300}};
+  std::map<std::string, int> received;
+  for (const auto& [name, id] : ids) {
+    runtime.Script("DELETE", "udp_data/orvan/ports/" + name, HttpReply{200, "{}"});
+    table.Resolve(name)->ConnectUpdated([&received, name = name] { ++received[name]; });
+  }
+  const struct {
+    const char* removed; // nullptr: every port
+  } cases[] = {{"imu.gyroOutput"}, {"imu.other"}, {nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.removed ? c.removed : "all");
+    ASSERT_TRUE(streams.SetDestination(7001));
+    if (c.removed)
+      ASSERT_TRUE(streams.RemovePort(c.removed));
+    else
+      streams.RemoveAllPorts();
+    received.clear();
+    for (const auto& [name, id] : ids) {
+      const Record datagram = Datagram(static_cast<std::uint8_t>(id));
+      if (id < 256)
+        EXPECT_TRUE(streams.HandleDatagram(datagram.data(), datagram.size()));
+      else
+        streams.Dispatch(id, datagram);
+    }
+    for (const auto& [name, id] : ids) {
+      const bool removed = !c.removed || name == c.removed;
+      EXPECT_EQ(received[name], removed ? 0 : 1) << name;
+    }
+  }
+}
+
 TEST_F(StreamsFixture, APortListedWithoutTypeStaysWithoutDataType)
 {
   runtime.Script("GET", "udp_data/orvan/ports", HttpReply{200, R"({"a.p": {"data_id": 2}})"});
