@@ -4,6 +4,8 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/mfc/MessageMap.h"
 
+#include <cwchar>
+
 namespace {
 
 constexpr UINT IDS_ENTRY_LENGTH = 13833, IDS_PERCENT_BEFORE = 13751, IDS_MAX_DEVIATION = 13640;
@@ -14,6 +16,18 @@ CString Text(UINT id)
   CString text;
   text.LoadString(id);
   return text;
+}
+
+// The share an OK leaves of one the dialog was given as `given`. The percent edit shows whole
+// percent and reads that back once its text is saved or it has had the focus; a share still at
+// what it shows was left alone, and keeps its fraction of a percent.
+double ShareOf(const CPercentEdit& edit, double given)
+{
+  CString shown;
+  shown.Format(L"%0.*f", 0, given * 100.0);
+  if (edit.m_value == given * 100.0 || edit.m_value == std::wcstod(shown.GetString(), nullptr))
+    return given;
+  return edit.m_value / 100.0;
 }
 
 } // namespace
@@ -121,10 +135,10 @@ void CTransitionDlg::OnOK()
   m_bAutoAdjust = IsDlgButtonChecked(kAutoAdjust) == BST_CHECKED;
   m_dEntryLength = m_entryLength.m_value;
   m_dExitLength = m_exitLength.m_value;
-  m_dEntryPercentBefore = m_entryPercentBefore.m_value / 100.0;
-  m_dEntryMaxDeviation = m_entryMaxDeviation.m_value / 100.0;
-  m_dExitPercentBefore = m_exitPercentBefore.m_value / 100.0;
-  m_dExitMaxDeviation = m_exitMaxDeviation.m_value / 100.0;
+  m_dEntryPercentBefore = ShareOf(m_entryPercentBefore, m_dEntryPercentBefore);
+  m_dEntryMaxDeviation = ShareOf(m_entryMaxDeviation, m_dEntryMaxDeviation);
+  m_dExitPercentBefore = ShareOf(m_exitPercentBefore, m_dExitPercentBefore);
+  m_dExitMaxDeviation = ShareOf(m_exitMaxDeviation, m_dExitMaxDeviation);
   EndDialog(IDOK);
 }
 

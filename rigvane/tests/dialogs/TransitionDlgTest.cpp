@@ -32,6 +32,29 @@ TEST_F(TransitionDlgTest, AnExitPercentageOf25ReachesTheOwnerAsAQuarter)
   EXPECT_TRUE(dlg.m_bAutoAdjust);
 }
 
+// The percentages show whole percent; OK after changing only a length, one percentage passed
+// through on the way, hands back the shares the owner gave, not the whole percent they show as.
+TEST_F(TransitionDlgTest, SharesLeftAloneKeepTheirFractionsOfAPercent)
+{
+  Dlg dlg(10.0, 0.125, 12.0, 0.4375, 0.025, 0.0333, true, true);
+  std::wstring entryShown;
+  const INT_PTR result = RunModal(dlg, [&] {
+    entryShown = Text(Item(dlg, Dlg::kEntryPercentBefore));
+    // Passing through a percentage reads its whole percent back on leaving it.
+    ::SetFocus(Item(dlg, Dlg::kEntryMaxDeviation));
+    dlgtest::Pump();
+    TypeInto(dlg, Dlg::kExitLength, L"15");
+    ClickOk(dlg);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(entryShown.find(L'.'), std::wstring::npos) << entryShown;
+  EXPECT_DOUBLE_EQ(dlg.m_dExitLength, 15.0);
+  EXPECT_DOUBLE_EQ(dlg.m_dEntryPercentBefore, 0.125);
+  EXPECT_DOUBLE_EQ(dlg.m_dExitPercentBefore, 0.4375);
+  EXPECT_DOUBLE_EQ(dlg.m_dEntryMaxDeviation, 0.025);
+  EXPECT_DOUBLE_EQ(dlg.m_dExitMaxDeviation, 0.0333);
+}
+
 TEST_F(TransitionDlgTest, TheCheckBoxEnablesTheDeviationRows)
 {
   const struct {
