@@ -1,10 +1,13 @@
 #include "velmora/dialogs/TINTriangulationDlg.h"
 
 #include "pemrin/QuantityUnits.h"
+#include "pemrin/QuantityUnitsText.h"
 #include "velmora/StringManager.h"
 #include "velmora/dialogs/NullValueRefusal.h"
 #include "velmora/resources/TinFromRoadResource.h"
 #include "zentha/GeoTypes.h"
+
+#include <cmath>
 
 namespace {
 
@@ -14,6 +17,16 @@ constexpr double kAngleLimit = 1.0471975511965976;
 void SetBit(std::uint16_t& flags, std::uint16_t bit, bool on)
 {
   flags = static_cast<std::uint16_t>(on ? flags | bit : flags & ~bit);
+}
+
+// What the area edit reads back from the text it shows for `area`: two decimals of the user's
+// unit, in square metres.
+double ShownArea(const CQuantityUnits& units, double area)
+{
+  wchar_t text[66] = {};
+  units.FormatArea(area, 2, text, -1);
+  const double number = quantity_text::LeadingNumber(text);
+  return std::isfinite(number) ? units.AreaToSquareMetres(number) : GEO_UNSET;
 }
 
 } // namespace
@@ -42,12 +55,18 @@ void CTINTriangulationDlg::DoDataExchange(CDataExchange* pDX)
   DDX_HorizontalAngleControl(pDX, IDC_TT_MIN_ANGLE, m_minAngle);
   DDX_Check(pDX, IDC_TT_MAX_AREA_CHECK, m_avoidLargeAreas);
   DDX_AreaControl(pDX, IDC_TT_MAX_AREA, m_maxArea);
+  // The edit reads back the two decimals it shows, on every save and on leaving it; an area
+  // still at what it shows for the opener's keeps the opener's square metres.
+  if (pDX->m_bSaveAndValidate && m_givenMaxArea != GEO_UNSET &&
+      m_maxArea.m_value == ShownArea(*CQuantityUnits::Instance(), m_givenMaxArea))
+    m_maxArea.m_value = m_givenMaxArea;
 }
 
 BOOL CTINTriangulationDlg::OnInitDialog()
 {
   m_minAngle.SetUnits(CQuantityUnits::Instance());
   m_maxArea.SetUnits(CQuantityUnits::Instance());
+  m_givenMaxArea = m_maxArea.m_value;
   // The list's entries come before the base exchange fills the selection.
   // (a plain child of the template: filled through its messages)
   if (HWND list = ::GetDlgItem(m_hWnd, IDC_TT_ALGORITHM)) {

@@ -49,4 +49,6 @@ private:
   int m_avoidSmallAngles = 0;
   int m_avoidLargeAreas = 0;
   int m_algorithm = 0; // 0 divide and conquer, 1 incremental
+  // The maximum area the opener gave, kept while the edit still reads as it shows it.
+  double m_givenMaxArea = GEO_UNSET;
 };

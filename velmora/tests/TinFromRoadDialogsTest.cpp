@@ -327,6 +327,32 @@ TEST_F(Triangulation, LimitsAreCheckedWhenThePageIsLeft)
   EXPECT_NEAR(page.m_minAngle.m_value, 59.9 * kDegree, 1e-9);
 }
 
+// The area edit shows two decimals of the user's unit. OK after ticking another box hands back
+// the maximum area the opener gave, not the one its shown text reads as (in square feet, 100 m2
+// shows as 1076.39 ft2, which is 100.0003 m2).
+TEST_F(Triangulation, AMaximumAreaLeftAloneKeepsItsSquareMetres)
+{
+  const struct {
+    units_Area unit;
+    double given;
+  } cases[] = {
+      {area_SquareMeters, 12.3456},
+      {area_SquareFeet, 100.0},
+      {area_Hectares, 1234.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit " << c.unit);
+    CQuantityUnits::Instance()->SetArea(c.unit);
+    page.m_flags = kInterpolateArea;
+    page.m_minAngle.m_value = 20 * kDegree;
+    page.m_maxArea.m_value = c.given;
+    EXPECT_TRUE(RunThenOk({[&] { Click(IDC_TT_ALONG_BOUNDARIES); }}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(page.m_flags, kInterpolateArea | 0x08);
+    EXPECT_DOUBLE_EQ(page.m_maxArea.m_value, c.given);
+  }
+}
+
 // Without interpolated points nothing is checked and the three dependent boxes and both edits are
 // greyed; ticking the interpolation brings back the boxes, and each edit follows its own box.
 TEST_F(Triangulation, InterpolationGatesTheLimitsAndTheirEdits)
