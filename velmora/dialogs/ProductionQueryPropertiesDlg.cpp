@@ -75,11 +75,20 @@ bool CProductionQueryPropertiesDlg::ValidateAndApply()
     copy.m_timeInterval = m_queryPage.m_timeInterval;
     copy.m_timeLength = m_queryPage.m_timePeriod;
     copy.UpdateEndTime();
-    copy.m_rehandleTolerance = CQuantityUnits::Instance()->ParseDistance(m_queryPage.m_rehandleTolerance);
-    // A swell without a number is 0; so is what the C library reads as no finite number ("nan",
-    // "inf", beyond a double), which would go on into the record and the profile.
-    const double swell = std::wcstod(static_cast<LPCWSTR>(m_queryPage.m_swellFactor), nullptr);
-    copy.m_swellFactor = std::isfinite(swell) ? swell : 0.0;
+    // The page shows the tolerance and the swell to two decimals; a text still as the page
+    // showed it keeps the query's own value, so OK does not round what the user left alone.
+    wchar_t shownTolerance[64] = {};
+    CQuantityUnits::Instance()->FormatHDistance(m_query.m_rehandleTolerance, 2, shownTolerance, 64);
+    if (m_queryPage.m_rehandleTolerance != shownTolerance)
+      copy.m_rehandleTolerance = CQuantityUnits::Instance()->ParseDistance(m_queryPage.m_rehandleTolerance);
+    CString shownSwell;
+    shownSwell.Format(velmora::ResourceString(IDS_PQ_SWELL_FORMAT), m_query.m_swellFactor);
+    if (!std::isfinite(m_query.m_swellFactor) || m_queryPage.m_swellFactor != shownSwell) {
+      // A swell without a number is 0; so is what the C library reads as no finite number ("nan",
+      // "inf", beyond a double), which would go on into the record and the profile.
+      const double swell = std::wcstod(static_cast<LPCWSTR>(m_queryPage.m_swellFactor), nullptr);
+      copy.m_swellFactor = std::isfinite(swell) ? swell : 0.0;
+    }
     copy.m_recalculateTravel = m_queryPage.m_recalculateTravel;
     copy.m_useGridNameAsDirectory = m_queryPage.m_useGridNameAsDirectory != FALSE;
     copy.m_updateStartModel = m_queryPage.m_updateStartModel != FALSE;

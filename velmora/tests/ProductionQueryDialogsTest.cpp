@@ -949,3 +949,37 @@ TEST_F(ProductionQuery, TheToleranceIsShownAndTypedInTheUsersDistanceUnit)
   EXPECT_NEAR(sheet.m_query.m_rehandleTolerance, 0.9144, 1e-9) << "3 ft stored in metres";
   EXPECT_EQ(Stored(L"Rehandle Tolerance"), CString(L"0.914400"));
 }
+
+// The tolerance shows two decimals of the user's distance unit and the swell factor two decimals.
+// OK after changing only the interval hands back the tolerance and swell the query had, not what
+// their shown texts read as (in US feet, 0.1 m shows as 0.33 ft, which is 0.10058 m).
+TEST_F(ProductionQuery, AToleranceAndSwellLeftAloneKeepTheirValues)
+{
+  const struct {
+    units_HorizontalDistance unit;
+    double tolerance, swell;
+  } cases[] = {
+      {hdist_Meters, 0.125, 12.345},
+      {hdist_USSurveyFeet, 0.1, 7.5},
+      {hdist_IntFeet, 0.25, 0.004},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit " << c.unit);
+    CQuantityUnits::Instance()->SetHorizontalDistance(c.unit);
+    CProductionQueryPropertiesDlg sheet(velmora::ResourceString(IDS_PQ_SHEET_CAPTION));
+    Fill(sheet.m_query);
+    sheet.m_query.m_rehandleTolerance = c.tolerance;
+    sheet.m_query.m_swellFactor = c.swell;
+    Offer(sheet, {L"North"});
+    sheet.m_currentGrid = 0;
+    const INT_PTR result = Run(sheet, {[&] {
+                                 Type(sheet.m_queryPage, IDC_PQ_INTERVAL, L"15");
+                                 PqClickOn(SheetItem(sheet, IDOK));
+                               }});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(sheet.m_query.m_timeInterval, 15);
+    EXPECT_DOUBLE_EQ(sheet.m_query.m_rehandleTolerance, c.tolerance);
+    EXPECT_DOUBLE_EQ(sheet.m_query.m_swellFactor, c.swell);
+    offered.clear();
+  }
+}
