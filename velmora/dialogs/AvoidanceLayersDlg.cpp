@@ -176,6 +176,9 @@ void CAvoidanceLayersDlg::OnProximity()
     if (keypad.DoModal() != IDOK)
       break;
     text = keypad.m_text;
+    // The keypad showed one decimal; its text left as it was keeps the layer's own proximity.
+    if (text == shown)
+      break;
     const double metres = units->ParseDistance(text);
     if (metres == GEO_UNSET || metres < 0) {
       AfxMessageBox(Text(IDS_PD_NULL_VALUE), MB_ICONSTOP);

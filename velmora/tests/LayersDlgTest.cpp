@@ -580,6 +580,33 @@ TEST_F(Layers, ProximityZeroIsShownWithOneDecimalAndMinusOneIsRefused)
   EXPECT_EQ(shown.find(L"0.00"), std::wstring::npos) << shown;
 }
 
+// The keypad opens on the proximity with one decimal of the user's distance unit; OK on it
+// without a change keeps the proximity the layer had (in US feet, 1 m shows as 3.3 ft, which is
+// 1.0058 m) and leaves the project unmodified.
+TEST_F(Layers, ProximityKeypadClosedUnchangedKeepsTheLayersProximity)
+{
+  const struct {
+    units_HorizontalDistance unit;
+    double proximity;
+  } cases[] = {{hdist_Meters, 2.25}, {hdist_USSurveyFeet, 1.0}, {hdist_IntFeet, 0.4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit " << c.unit);
+    CQuantityUnits::Instance()->SetHorizontalDistance(c.unit);
+    P().SetLayerAvoidanceProximity(0, c.proximity);
+    P().SetModifiedFlag(0);
+    CAvoidanceLayersDlg dialog(&P(), nullptr);
+    ASSERT_TRUE(Script([&] { dialog.DoModal(); },
+                       {[&] {
+                          SelectRow(0);
+                          Click(IDC_AV_PROXIMITY);
+                        },
+                        [] { platform::gui::InjectKeyPress(VK_RETURN); }, [&] { Click(IDC_AV_OK); }}));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_DOUBLE_EQ(P().LayerAvoidanceProximity(0), c.proximity);
+    EXPECT_EQ(P().IsModified(), 0);
+  }
+}
+
 // The layer lists draw each row in its layer's colour on white, a white layer in black; the
 // layers page takes the layer from the row's position, the avoidance list from its item data.
 TEST(LayerLists, RowsAreDrawnInTheirLayersColourAndWhiteAsBlack)
