@@ -239,6 +239,51 @@ TEST_F(QJ3PlanViewTest, ZoomToExtentsFitsContentAlongOneLine)
   }
 }
 
+// A zoom to the extents while the window has no width or no height (minimised, or split to
+// nothing) has nothing to fit the content to: the view keeps a usable scale, so that once the
+// window is sized back the content is drawn apart and zoom in spreads it further.
+TEST_F(QJ3PlanViewTest, ZoomToExtentsInAWindowOfNoAreaKeepsAUsableScale)
+{
+  struct Case {
+    const char* what;
+    int cx, cy;
+    double east2, north2;
+  };
+  const Case cases[] = {
+      {"no width and no height", 0, 0, 5002, 7001},
+      {"no width", 0, 300, 5002, 7001},
+      {"no height", 300, 0, 5002, 7001},
+      {"no width, content along one east", 0, 300, 5000, 7002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3PlanView* view =
+        Open(WritePointProject("apart.qj3", {{{5000.0, 7000.0, 0x01}}, {{c.east2, c.north2, 0x01}}}));
+    ASSERT_NE(view, nullptr);
+    CRect window;
+    view->GetWindowRect(&window);
+    view->GetParent()->ScreenToClient(&window);
+    view->MoveWindow(window.left, window.top, c.cx, c.cy);
+    CRect client;
+    view->GetClientRect(&client);
+    ASSERT_TRUE(client.Width() == 0 || client.Height() == 0);
+    view->ZoomToExtents(127);
+    EXPECT_TRUE(view->Scale() > 0 && std::isfinite(view->Scale())) << view->Scale();
+    view->MoveWindow(&window);
+    Tick(view);
+    auto apart = [&] {
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      view->WorldToWindow(5000, 7000, x1, y1);
+      view->WorldToWindow(c.east2, c.north2, x2, y2);
+      return std::hypot(x2 - x1, y2 - y1);
+    };
+    const double before = apart();
+    EXPECT_GT(before, 10) << "the two points lie apart on the screen";
+    view->SendMessage(WM_COMMAND, 32777, 0);
+    EXPECT_NEAR(apart(), 2 * before, 2.0) << "zoom in doubles their distance";
+  }
+}
+
 // Zoom in (menu and tool bar) doubles every distance from the window's centre; zoom out halves it.
 TEST_F(QJ3PlanViewTest, ZoomInDoublesDistancesFromTheCentre)
 {

@@ -451,6 +451,10 @@ void CQJ3PlanView::ZoomToExtents(int kinds)
     double scale = 100.0;
     if (northSpan != 0 || eastSpan != 0)
       scale = std::min(m_width / eastSpan, m_height / northSpan);
+    // A window of no width or height (minimised, split to nothing) fits nothing: the scale of a
+    // single point stands in, so the view is still usable once the window is sized back.
+    if (!(scale > 0) || !std::isfinite(scale))
+      scale = 100.0;
     const bool outside = extents.maxNorth > m_northMax || extents.minNorth < m_northMin ||
                          extents.maxEast > m_eastMax || extents.minEast < m_eastMin;
     if (kinds == static_cast<int>(qj3hint_AllContent) || outside) {
