@@ -270,6 +270,49 @@ TEST_F(AlignmentViewTest, AnEastWestAlignmentZoomsWithScaleNinety)
   EXPECT_EQ(CAlignmentView::FittingScale(600, 400, 50.0, 0.0), 8.0) << "north-south: the height limits";
 }
 
+// A zoom to the road while the drawing has no width or no height (its frame minimised, or split
+// to nothing) has nothing to fit the road to: the view keeps a usable scale, so that once the
+// window is sized back the road is drawn along its length and zoom in spreads it further.
+TEST_F(AlignmentViewTest, ZoomToTheRoadInAWindowOfNoAreaKeepsAUsableScale)
+{
+  struct Case {
+    const char* what;
+    int cx, cy;
+    double azimuth;
+  };
+  const Case cases[] = {
+      {"no width", 0, 300, std::numbers::pi / 4},
+      {"no height", 300, 0, std::numbers::pi / 4},
+      {"no width and no height", 0, 0, std::numbers::pi / 4},
+      {"no width, the road running north", 0, 300, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAlignmentView* view = OpenDrawing(LegsRoad({{c.azimuth, 3.0}}), 600, 400);
+    ASSERT_NE(view, nullptr);
+    Resize(view, c.cx, c.cy);
+    ASSERT_TRUE(view->ClientWidth() == 0 || view->ClientHeight() == 0);
+    view->ZoomToExtents(CAlignmentView::kZoomExplicit);
+    EXPECT_TRUE(view->Scale() > 0 && std::isfinite(view->Scale())) << view->Scale();
+    Resize(view, 600, 400);
+    ASSERT_NE(view->GeometryCache(), nullptr);
+    const CGeoRoadGeometryCache& cache = *view->GeometryCache();
+    ASSERT_NEAR(cache.MaxNorthing() - cache.MinNorthing(), 3 * std::cos(c.azimuth), 1e-6);
+    auto length = [&] {
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      view->WorldToWindow(cache.MinEasting(), cache.MinNorthing(), x1, y1);
+      view->WorldToWindow(cache.MaxEasting(), cache.MaxNorthing(), x2, y2);
+      return std::hypot(x2 - x1, y2 - y1);
+    };
+    const double before = length();
+    EXPECT_GT(before, 10) << "the road's ends lie apart on the screen";
+    view->SetView(view->Centre(), 2 * view->Scale(), 0.0);
+    EXPECT_NEAR(length(), 2 * before, 4.0) << "a doubled scale doubles its length";
+    view->GetDocument()->OnCloseDocument();
+    PumpMessages();
+  }
+}
+
 // The curve sampling of the drawn centre line: the view's chord tolerance samples an arc along
 // its length; a step that is not positive (a tolerance of 0 or below) samples its ends only.
 TEST(AlignmentViewSampling, ANonPositiveStepSamplesTheArcsEndsOnly)

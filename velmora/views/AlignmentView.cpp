@@ -169,7 +169,10 @@ double CAlignmentView::FittingScale(int width, int height, double northRange, do
 {
   if (northRange == 0)
     return 100.0;
-  return std::min(width / eastRange, height / northRange);
+  // A client area of no width or height (minimised, split to nothing) fits nothing: the scale of
+  // a road without northing range stands in.
+  const double scale = std::min(width / eastRange, height / northRange);
+  return scale > 0 && std::isfinite(scale) ? scale : 100.0;
 }
 
 void CAlignmentView::ZoomToExtents(int request)
