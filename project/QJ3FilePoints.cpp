@@ -353,13 +353,32 @@ void CQJ3File::PurgeDeletedPoints(CProgressCtrl*)
   });
   if (anyDeleted)
     m_sortedList->RemoveAll(); // while the listed points still exist
-  for (auto& layer : m_layers) {
+  for (std::size_t l = 0; l < m_layers.size(); ++l) {
+    qjfile_Layer* layer = m_layers[l].get();
     std::vector<qjfile_Point>& points = layer->points;
     const std::size_t before = points.size();
+    // New positions of the points that stay, so the selection sets can follow them.
+    std::vector<std::uint32_t> moved(before, qjfile_None32);
+    std::uint32_t kept = 0;
+    for (std::size_t k = 0; k < before; ++k)
+      if (!(points[k].flags & qjfile_PtDeleted))
+        moved[k] = kept++;
     points.erase(std::remove_if(points.begin(), points.end(),
                                 [](const qjfile_Point& p) { return (p.flags & qjfile_PtDeleted) != 0; }),
                  points.end());
     if (points.size() != before) {
+      for (CQJ3SelectionSet* set : {&m_selection, &m_sets[0], &m_sets[1], &m_sets[2]})
+        for (INT_PTR s = set->points.GetSize(); s-- > 0;) {
+          if (set->pointLayers[s] != l)
+            continue;
+          const DWORD old = set->points[s];
+          if (old < moved.size() && moved[old] != qjfile_None32) {
+            set->points[s] = moved[old];
+          } else {
+            set->pointLayers.RemoveAt(s);
+            set->points.RemoveAt(s);
+          }
+        }
       layer->pointIndex = MakePointIndex(*layer);
       if (!points.empty())
         layer->pointIndex->AddPoints(0, static_cast<std::uint32_t>(points.size()));

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace qj3_test;
 
@@ -64,6 +67,53 @@ TEST(QJ3Selection, PointsCarryOneMarkPerSet)
             qjfile_PtSet0 | qjfile_PtDeleted);
   EXPECT_EQ(f.Selection(qjfile_SelectionSet0)->points.GetSize(), 0);
   EXPECT_EQ(CheckSortedList(f), "");
+}
+
+// A point taken out of its layer (deleted and purged, as an edit that moves it to another layer
+// does) moves the points behind it down; the selected points stay selected, so a delete of the
+// selection afterwards deletes those points and no others, in every set.
+TEST(QJ3Selection, APurgeKeepsTheSelectionOnItsPoints)
+{
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> selected;
+    std::uint32_t purged;
+  };
+  const Case cases[] = {
+      {"apart, the purged point before both", {2, 4}, 0},
+      {"apart, the purged point between them", {1, 4}, 3},
+      {"side by side, the purged point before them", {2, 3}, 1},
+      {"with the last point", {3, 5}, 2},
+      {"the purged point selected itself", {1, 3, 5}, 3},
+  };
+  for (const qjfile_eSelectionSet set : {qjfile_MainSelection, qjfile_SelectionSet1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (set == qjfile_MainSelection ? ", main set" : ", set 1"));
+      CQJ3File f;
+      const std::uint16_t l = f.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+      for (int i = 0; i < 6; ++i)
+        AddGridPoint(f, l, i, i, 0, (L"P" + std::to_wstring(i)).c_str());
+      for (const std::uint32_t p : c.selected)
+        f.SelectPoint(l, p, set);
+      f.DeletePoint(l, c.purged);
+      f.PurgeDeletedPoints(nullptr);
+      std::set<std::wstring> expected;
+      for (std::uint32_t p = 0; p < 6; ++p)
+        if (p != c.purged && std::find(c.selected.begin(), c.selected.end(), p) == c.selected.end())
+          expected.insert(L"P" + std::to_wstring(p));
+      f.DeleteSelectedPoints(set);
+      f.PurgeDeletedPoints(nullptr);
+      std::set<std::wstring> kept;
+      for (std::uint32_t p = 0; p < f.NumberOfPoints(l, 1); ++p) {
+        kept.insert(f.PointName(l, p));
+        EXPECT_FALSE(f.PointIsSelected(l, p, set))
+            << CStringA(f.PointName(l, p)).GetString() << " left marked";
+      }
+      EXPECT_EQ(kept, expected);
+      EXPECT_EQ(f.Selection(set)->points.GetSize(), 0);
+      EXPECT_EQ(CheckSortedList(f), "");
+    }
+  }
 }
 
 TEST(QJ3Selection, VerticesSelectTheirPolyline)
