@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,15 @@ ImportChange TakeControlPointEdits(CQJ3File& project, const jp_Calvoro::CStdTran
 {
   project.Transformation() = working;
   jp_Calvoro::CStdTransform& own = project.Transformation();
+  // The project lists its selected control points by number, and the sheet may have deleted
+  // points before them: the list is made again from the points still marked selected.
+  std::vector<int> selected;
+  for (int i = 0; i < own.NumberOfPoints(); ++i)
+    if (const morvath_CalibrationPoint* p = own.NthPoint(i); p && (p->flags & CALPT_SELECTED))
+      selected.push_back(i);
+  project.ClearControlPointSelection();
+  for (const int i : selected)
+    project.SelectControlPoint(i);
   const CString folder = const_cast<jp_Calvoro::CStdTransform&>(working).GetGeoidFolder();
   own.SetGeoidFolder(folder);
   lastGeoidPath = folder;

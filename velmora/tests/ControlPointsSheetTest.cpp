@@ -15,6 +15,7 @@
 #include "testsupport/ModalScript.h"
 #include "testsupport/ServeQueue.h"
 #include "testsupport/WaitFor.h"
+#include "velmora/commands/ProjectCommands.h"
 #include "velmora/resources/ControlPointsResource.h"
 #include "velmora/resources/CustomProjectionResource.h"
 #include "velmora/resources/ProjectLinkResource.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -673,6 +675,64 @@ TEST_F(ControlPointsSheet, DeletingSeveralSortedRowsRemovesExactlyTheirPoints)
   sheet.PressButton(PSBTN_CANCEL);
   sheet.DestroyWindow();
   EXPECT_EQ(project.Transformation().NumberOfPoints(), 5);
+}
+
+// Control points selected in the plan view stay selected, and only they, when the sheet deletes
+// points before, between or among them: a Cut that deletes the selected control points then
+// deletes those, not the points that came to their places.
+TEST_F(ControlPointsSheet, PointsDeletedOnTheSheetLeaveThePlanSelectionOnItsPoints)
+{
+  struct Case {
+    const char* what;
+    std::vector<int> selected; // in the plan view, by point
+    std::vector<int> deleted;  // on the sheet, by point
+  };
+  const Case cases[] = {
+      {"apart, a point before both deleted", {1, 3}, {0}},
+      {"apart, the point between them deleted", {1, 3}, {2}},
+      {"side by side, the two before them deleted", {2, 3}, {0, 1}},
+      {"with the last point", {2, 4}, {1}},
+      {"a selected point deleted on the sheet", {1, 2, 4}, {0, 2}},
+  };
+  const wchar_t* names[] = {L"P1", L"P2", L"P3", L"P4", L"P5"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3File project;
+    morvath_Error error{};
+    for (int i = 0; i < 5; ++i) {
+      const morvath_CalibrationPoint p = NamedPoint(names[i], L"", i);
+      project.Transformation().AddPoint(&p, &error);
+    }
+    for (const int point : c.selected)
+      project.SelectControlPoint(point);
+    CControlPointsSheet sheet(project, Units(), L"");
+    ASSERT_TRUE(sheet.Create());
+    CProjectControlPointsDlg& page = sheet.m_controlPoints;
+    for (int row = 0; row < page.m_list.GetItemCount(); ++row)
+      for (const int point : c.deleted)
+        if (std::wstring(page.CellText(row, 0).GetString()) == names[point])
+          page.m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    Click(Item(page, IDC_CP_DELETE));
+    ASSERT_EQ(sheet.Working().NumberOfPoints(), 5 - static_cast<int>(c.deleted.size()));
+    CString lastGeoidPath;
+    TakeControlPointEdits(project, sheet.Working(), lastGeoidPath);
+    sheet.DestroyWindow();
+
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < 5; ++i)
+      if (std::find(c.selected.begin(), c.selected.end(), i) == c.selected.end() &&
+          std::find(c.deleted.begin(), c.deleted.end(), i) == c.deleted.end())
+        expected.emplace_back(names[i]);
+    project.DeleteSelectedControlPoints();
+    std::vector<std::wstring> left;
+    for (int i = 0; i < project.Transformation().NumberOfPoints(); ++i) {
+      left.emplace_back(project.Transformation().NthPoint(i)->name);
+      EXPECT_FALSE(project.Transformation().NthPoint(i)->flags & CALPT_SELECTED)
+          << "left selected: " << names[i];
+    }
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(project.TotalNumberSelectedControlPoints(), 0u);
+  }
 }
 
 TEST_F(ControlPointsSheet, ResidualColumnsStayEmptyWithoutWgs84)
