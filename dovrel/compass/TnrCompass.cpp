@@ -56,7 +56,10 @@ CTnrCompass::CTnrCompass(CXMLMachineFile& file, const CSensorClock& clock, const
   m_stopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   XMLTnrCompass record;
   file.ExtractRecord(record, 0, nullptr);
+  // The record's port and switch first: the update below then finds the link as recorded and
+  // opens nothing.
   m_comPort.store(record.ComPortNum);
+  StoreInUse(record.InUse);
   CTnrCompass::UpdateParametersFromXML(file);
   if (record.InUse)
     CCommsAbstractionLayer::CreateCommsObject(SerialRecord(), &m_transport);
@@ -451,9 +454,12 @@ void CTnrCompass::UpdateParametersFromXML(CXMLMachineFile& file)
   m_magGain.store(record.MagGain);
   m_type = record.Type;
   const int previousPort = m_comPort.exchange(record.ComPortNum);
+  const bool wasInUse = InUse();
   StoreInUse(record.InUse);
   StoreEnabledByUser(record.Enabled);
-  if (record.ComPortNum == previousPort)
+  // The link follows the port and the in-use switch: switched on, the compass opens (a compass
+  // made while not in use has no transport yet); switched off, it lets its port go.
+  if (record.ComPortNum == previousPort && record.InUse == wasInUse)
     return;
   // The read thread uses the transport: it is stopped before the transport changes, also when
   // the compass is no longer in use.

@@ -61,8 +61,8 @@ public:
   // Stops the read thread and closes the transport; always true.
   bool CloseComms() override;
   void BuildXML(CXMLMachineFile& file) override;
-  // Takes the record's values; a new port re-parameterises the transport (closing and reopening
-  // a compass in use).
+  // Takes the record's values; a new port or a change of the in-use switch re-parameterises the
+  // transport (closing it, and reopening a compass in use).
   void UpdateParametersFromXML(CXMLMachineFile& file) override;
   // From idle: forgets the samples and starts collecting. Otherwise nothing.
   void StartCalibration() override;

@@ -3,6 +3,7 @@
 // compass on a pseudo-terminal against a module that acknowledges its configuration and streams
 // the readings of a machine turning in a field with hard and soft iron.
 #include "dovrel/compass/TnrCompass.h"
+#include "dovrel/comms/SerialComms.h"
 #include "dovrel/compass/CompassSentence.h"
 #include "dovrel/tests/support/CommsTestSupport.h"
 #include "dovrel/tests/support/compass/CompassPeer.h"
@@ -601,6 +602,43 @@ TEST_F(SerialCompassTest, APortChangeReopensAndAnUnchangedOneDoesNot)
   ASSERT_TRUE(
       testsupport::WaitFor([&] { return other.Configured(); }, kCommsPatience, std::chrono::milliseconds(1)));
   EXPECT_EQ(peer.CountOf("@F29.2=0"), 1u) << "the old port is left";
+}
+
+// The in-use switch changed in the machine file on the port the compass already has. Switched on,
+// a compass made while not in use (so without a transport) opens its link and reads the module.
+TEST_F(SerialCompassTest, SwitchedOnOnTheSamePortTheCompassOpensAndReads)
+{
+  ASSERT_TRUE(file.ModifyRecord(Record(kModulePort, false), 0, nullptr));
+  compass = std::make_unique<FedCompass>(file, clock);
+  ASSERT_FALSE(compass->HasTransport());
+
+  ASSERT_TRUE(file.ModifyRecord(Record(kModulePort, true), 0, nullptr));
+  compass->UpdateParametersFromXML(file);
+  ASSERT_TRUE(compass->HasTransport()) << "switched on, the compass has no link to open";
+  AwaitConfigured();
+  const SyntheticField field;
+  Deliver(field.Reading(0.3));
+  EXPECT_TRUE(compass->Online());
+}
+
+// Switched off, the compass stops reading and lets its port go (it is opened exclusively), so
+// another device set on that port can open it.
+TEST_F(SerialCompassTest, SwitchedOffOnTheSamePortTheCompassLetsItsPortGo)
+{
+  Open();
+  AwaitConfigured();
+  Deliver(SyntheticField{}.Reading(0.3));
+
+  ASSERT_TRUE(file.ModifyRecord(Record(kModulePort, false), 0, nullptr));
+  compass->UpdateParametersFromXML(file);
+  EXPECT_FALSE(compass->Streaming()) << "switched off, the compass still reads the module";
+  XMLComms comms;
+  comms.ConnectionType = L"Serial Cable";
+  comms.ComPortNum = kModulePort;
+  comms.BaudRate[0] = 19200;
+  CSerialComms other(comms);
+  EXPECT_TRUE(other.CommsOpen()) << "switched off, the compass still holds its port";
+  other.CommsClose();
 }
 
 } // namespace tnrcompasstest
