@@ -197,6 +197,7 @@ bool CSerialComms::CommsClose()
   {
     std::scoped_lock lock(m_writeLock, m_ioLock);
     HANDLE port = m_port.exchange(INVALID_HANDLE_VALUE);
+    m_keptRate = 0;
     if (port == INVALID_HANDLE_VALUE)
       return true;
     if (IsBluetoothComPort(m_comms))
@@ -369,6 +370,8 @@ void CSerialComms::SetCommTimeOuts(const COMMTIMEOUTS& timeOuts)
 
 DWORD CSerialComms::CurrentSpeed()
 {
+  if (const DWORD kept = m_keptRate.load())
+    return kept;
   const int index = m_rateIndex.load();
   return index < kRates ? m_comms.BaudRate[static_cast<size_t>(index)] : 0;
 }
@@ -404,11 +407,15 @@ void CSerialComms::ChangeCommsParameters(const XMLComms& comms, bool& reopenNeed
   const bool sameLine = comms.ComPortNum == m_comms.ComPortNum && comms.DataBits == m_comms.DataBits &&
                         comms.Parity == m_comms.Parity && comms.StopBits == m_comms.StopBits &&
                         comms.UseRTS == m_comms.UseRTS;
+  const DWORD running = CurrentSpeed();
   m_comms = comms;
   m_rateIndex = comms.BaudRateIndex;
   reopenNeeded = !(sameLine && type == m_type.load() && !m_cycling && listed);
   if (reopenNeeded)
     m_type = type;
+  // A port left open runs on at its rate: that is its speed until it is opened again, at the
+  // rate the new settings prefer.
+  m_keptRate = !reopenNeeded && m_port.load() != INVALID_HANDLE_VALUE ? running : 0;
 }
 
 CSerialRemoteComms::CSerialRemoteComms(const XMLComms& comms) : CSerialComms(comms) {}

@@ -51,6 +51,7 @@ public:
   void PurgeTXRX() override;
   void PurgeTX() override;
   void PurgeRX() override;
+  // The rate the open port runs at; while it is closed, the rate the next open uses.
   DWORD CurrentSpeed() override;
   CommsType GetCommsType() override;
   void SetCommTimeOuts(const COMMTIMEOUTS& timeOuts) override;
@@ -92,6 +93,9 @@ protected:
   std::atomic<int> m_openedPort{0};
   // The index in the record's rate list of the rate the next open uses.
   std::atomic<BYTE> m_rateIndex{0};
+  // The rate of a port that a change of settings left open (0 otherwise): the rate index names the
+  // rate of the next open, which may be another. The next close or open clears it.
+  std::atomic<DWORD> m_keptRate{0};
 };
 
 class CSerialRemoteComms : public CSerialComms {

@@ -111,6 +111,8 @@ bool CSerialGPSDaisyComms::CommsOpen()
   const size_t index = m_comms.BaudRateIndex < kRates ? m_comms.BaudRateIndex : 0;
   OpenDaisy(letter, static_cast<int>(m_comms.BaudRate[index]), m_comms.Parity, m_comms.StopBits,
             m_comms.DataBits);
+  // The chain's port runs at the record's rate now, whatever rate a change had kept it at.
+  m_keptRate = 0;
   m_chainOpen = true;
   return true;
 }

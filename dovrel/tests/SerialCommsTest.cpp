@@ -453,6 +453,40 @@ TEST_F(SerialCommsTest, AConfiguredIndexPastTheListOpensAtTheFirstRate)
   port.CommsClose();
 }
 
+// A change of the preferred rate that leaves the port open (its rate is still allowed): the port
+// runs on at its rate, and that is the speed it reports (a receiver's answer waits are reckoned
+// from it) until it opens again, at the rate the new settings prefer.
+TEST_F(SerialCommsTest, APortLeftOpenByARateChangeReportsTheRateItRunsAt)
+{
+  const struct {
+    const char* name;
+    std::vector<DWORD> rates;
+    BYTE index;
+  } cases[] = {
+      {"another rate of the list preferred", {9600, 19200}, 1},
+      {"a new list that still holds the rate", {4800, 19200, 9600}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCommsAbstractionLayer* transport = nullptr;
+    CCommsAbstractionLayer::CreateCommsObject(SerialRecord({9600, 19200}), &transport);
+    ASSERT_NE(transport, nullptr);
+    const std::unique_ptr<CCommsAbstractionLayer> owned(transport);
+    ASSERT_TRUE(transport->CommsOpen());
+    bool reopen = true;
+    CCommsAbstractionLayer::ChangeCommsObject(SerialRecord(c.rates, c.index), &transport, reopen);
+    ASSERT_FALSE(reopen);
+    EXPECT_EQ(line_.Line().baudRate, 9600u);
+    EXPECT_EQ(transport->CurrentSpeed(), 9600u) << "a speed the port does not run at";
+
+    ASSERT_TRUE(transport->CommsOpen());
+    EXPECT_EQ(line_.Line().baudRate, c.rates[c.index]);
+    EXPECT_EQ(transport->CurrentSpeed(), c.rates[c.index]);
+    transport->CommsClose();
+    EXPECT_EQ(transport->CurrentSpeed(), c.rates[c.index]) << "closed: the rate of the next open";
+  }
+}
+
 TEST(SerialCommsTypes, TheSerialTypeTable)
 {
   const std::pair<const wchar_t*, int> cases[] = {
