@@ -991,18 +991,24 @@ public:
 
   std::uint16_t GetSurfaceIndex(int kind, std::uint16_t id) const { return MapSurfaceIdToIndex(kind, id); }
   std::uint16_t ChildSurfaceIndex(int kind, std::uint16_t position) const;
-  std::uint16_t CurrentTinIndex() const { return MapSurfaceIdToIndex(geosurf_TIN, m_currentTinId); }
-  std::uint16_t CurrentPlaneIndex() const { return MapSurfaceIdToIndex(geosurf_Plane, m_currentPlaneId); }
-  std::uint16_t CurrentAlignmentIndex() const { return MapSurfaceIdToIndex(geosurf_Road, m_currentAlignmentId); }
-  std::uint16_t CurrentGridIndex() const { return MapSurfaceIdToIndex(geosurf_Grid, m_currentGridId); }
-  std::uint16_t CurrentGroundIndex() const { return MapSurfaceIdToIndex(geosurf_TIN, m_currentGroundId); }
+  // The current surfaces of a kind are looked up among that kind's surfaces only: a current id
+  // that outlived its surface names nothing, even when a surface of another kind has it since.
+  std::uint16_t CurrentTinIndex() const { return PositionOfIdInKind(geosurf_TIN, m_currentTinId); }
+  std::uint16_t CurrentPlaneIndex() const { return PositionOfIdInKind(geosurf_Plane, m_currentPlaneId); }
+  std::uint16_t CurrentAlignmentIndex() const
+  {
+    return PositionOfIdInKind(geosurf_Road, m_currentAlignmentId);
+  }
+  std::uint16_t CurrentGridIndex() const { return PositionOfIdInKind(geosurf_Grid, m_currentGridId); }
+  std::uint16_t CurrentGroundIndex() const { return PositionOfIdInKind(geosurf_TIN, m_currentGroundId); }
   std::uint16_t CurrentSurfaceIndex(int kind) const;
   CGeoTIN* CurrentTin() const { return Tin(CurrentTinIndex()); }
   CGeoPlane* CurrentPlane() const { return Plane(CurrentPlaneIndex()); }
   CGeoRoad* CurrentAlignment() const { return Alignment(CurrentAlignmentIndex()); }
   CGeoZGrid* CurrentGrid() const { return Grid(CurrentGridIndex()); }
   CQJ3Surface* CurrentSurface() const { return EntryWithId(m_currentSurfaceId); }
-  CQJ3Surface* CurrentGround() const { return EntryWithId(m_currentGroundId); }
+  // The ground is a TIN: the entry of the current ground TIN, or null.
+  CQJ3Surface* CurrentGround() const;
   void SetCurrentTinIndex(std::uint16_t position) { SetCurrentSurfaceIndex(position, geosurf_TIN); }
   void SetCurrentPlaneIndex(std::uint16_t position) { SetCurrentSurfaceIndex(position, geosurf_Plane); }
   void SetCurrentAlignmentIndex(std::uint16_t position) { SetCurrentSurfaceIndex(position, geosurf_Road); }
@@ -1077,6 +1083,8 @@ protected:
   void SelectPLineSegmentsWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer,
                                      std::uint16_t requireMask, std::uint16_t excludeMask);
   std::uint16_t MapSurfaceIdToIndex(int kind, std::uint16_t id) const;
+  // The position in the kind's array of the surface of that kind with the id; 0xFFFF when none.
+  std::uint16_t PositionOfIdInKind(int kind, std::uint16_t id) const;
   // The signature written into and expected from the header (at most 10 characters), for the
   // project files of a fixed shape that are stored in this layout.
   void SetSignature(const char* signature);

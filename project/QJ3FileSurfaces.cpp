@@ -440,6 +440,26 @@ std::uint16_t CQJ3File::MapSurfaceIdToIndex(int kind, std::uint16_t id) const
   return entry;
 }
 
+std::uint16_t CQJ3File::PositionOfIdInKind(int kind, std::uint16_t id) const
+{
+  const std::vector<CGeoSurfaceImpl*>* array = ArrayOf(kind);
+  if (!array)
+    return qjfile_None16;
+  for (const CQJ3Surface* entry : m_surfaces)
+    if (entry->Id() == id) {
+      const std::uint16_t position = PositionIn(*array, entry->Child());
+      if (position != qjfile_None16)
+        return position;
+    }
+  return qjfile_None16;
+}
+
+CQJ3Surface* CQJ3File::CurrentGround() const
+{
+  const std::uint16_t entry = ChildSurfaceIndex(geosurf_TIN, CurrentGroundIndex());
+  return entry == qjfile_None16 ? nullptr : m_surfaces[entry];
+}
+
 std::uint16_t CQJ3File::ChildSurfaceIndex(int kind, std::uint16_t position) const
 {
   const std::vector<CGeoSurfaceImpl*>* array = ArrayOf(kind);

@@ -6,10 +6,17 @@
 #include "project/Project.h"
 #include "project/QJ3Surface.h"
 #include "project/tests/CalibrationSupport.h"
+#include "project/tests/QJ3FileBytes.h"
 #include "project/tests/QJ3TestSupport.h"
+#include "tessam/GeoPlane.h"
+#include "tessam/GeoPolyLine.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/GeoZGrid.h"
+#include "tessam/road/GeoRoad.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -18,6 +25,64 @@ using qj3_test::AddPolyline;
 using project_test::Calibrate;
 using project_test::Point;
 using project_test::UseSourceCatalogue;
+
+// A small surface of the kind that a project file keeps and reads back: a triangulated square,
+// a flat plane with a perimeter, a grid with one cell, a straight alignment.
+CGeoSurfaceImpl* SmallSurface(int kind, const wchar_t* name)
+{
+  CGeoSurfaceImpl* made = nullptr;
+  switch (kind) {
+  case geosurf_TIN: {
+    auto* tin = new CGeoTIN();
+    const geo_nee corners[4] = {{0, 0, 1}, {0, 10, 1}, {10, 10, 1}, {10, 0, 1}};
+    tin->AddPoints(4, corners, nullptr, GEOTIN_PT_ACTIVE);
+    geotin_Error error = geotin_NoError;
+    tin->Triangulate(CGeoTIN::kConvexHull, 0, 0, &error);
+    made = tin;
+    break;
+  }
+  case geosurf_Plane: {
+    auto* plane = new CGeoPlane();
+    plane->SetFlatPlane(geo_nee{0, 0, 3});
+    const geo_nee perimeter[4] = {{-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}, {5, -5, 0}};
+    plane->SetPerimeter(CGeoPolyLine(perimeter, 4, 1));
+    plane->SetValid(1);
+    made = plane;
+    break;
+  }
+  case geosurf_Grid: {
+    auto* grid = new CGeoZGrid();
+    grid->SetGrid(0, 0, 0.0, 2.0, 3, 4);
+    const float z = 7.5f;
+    grid->SetValue(1, 1, &z, nullptr, nullptr, nullptr, nullptr);
+    made = grid;
+    break;
+  }
+  case geosurf_Road: {
+    CQJ3File scratch;
+    const std::uint16_t l = scratch.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+    AddPolyline(scratch, l, {{0, 0, 1, 0}, {10, 0, 2, 0}});
+    auto* road = new CGeoRoad();
+    scratch.ConvertPolylineToRoad(l, 0, road, GEO_UNSET);
+    made = road;
+    break;
+  }
+  default:
+    return nullptr;
+  }
+  made->SetName(CString(name));
+  return made;
+}
+
+std::unique_ptr<CQJ3File> SavedAndReadBack(CQJ3File& f)
+{
+  const qj3_test::Bytes bytes = qj3_test::WriteBytes(f);
+  auto back = std::make_unique<CQJ3File>();
+  qjfile_Error error = qjfile_NoError;
+  if (!back->ReadFromMemory(bytes.data(), bytes.size(), &error))
+    return nullptr;
+  return back;
+}
 
 std::vector<CString> PointNames(CRedUruvoformation& t)
 {
@@ -127,6 +192,70 @@ TEST(QJ3Import, ImportedSurfacesGoOntoTheirLayerByName)
   }
   EXPECT_FALSE(f.SurfaceIsVisible(f.ChildSurfaceIndex(geosurf_TIN, 0))) << "its layer here is hidden";
   EXPECT_TRUE(f.SurfaceIsVisible(f.ChildSurfaceIndex(geosurf_TIN, 1)));
+}
+
+// The project's current TIN, plane, grid or ground outlives its surface's delete as an id. A
+// project merged in afterwards keeps its surfaces' ids where they are free, so a surface of
+// another kind can come in under that id: the current surface of the first kind must not turn
+// into one of its own kind's surfaces at the place the newcomer has among all surfaces (after a
+// save and reload, which lists alignments, TINs, planes and grids in that order).
+TEST(QJ3Import, AMergedSurfaceUnderADeletedCurrentIdOfAnotherKindChoosesNoSurfaceOfThatKind)
+{
+  constexpr std::uint16_t kOldId = 40;
+  const struct {
+    int currentKind;
+    bool ground;
+    int mergedKind;
+  } cases[] = {
+      {geosurf_TIN, false, geosurf_Road},   {geosurf_TIN, true, geosurf_Road},
+      {geosurf_Plane, false, geosurf_TIN},  {geosurf_Plane, false, geosurf_Road},
+      {geosurf_Grid, false, geosurf_Plane}, {geosurf_Grid, false, geosurf_TIN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "current kind " << c.currentKind << (c.ground ? " (ground)" : "")
+                                    << ", merged kind " << c.mergedKind);
+    CQJ3File f;
+    const auto kind = static_cast<geosurf_SurfaceType>(c.currentKind);
+    ASSERT_EQ(f.AddSurface(kind, SmallSurface(kind, L"Old"), qjfile_None16, qjfile_Visible, 0, kOldId), 1);
+    ASSERT_EQ(f.AddSurface(kind, SmallSurface(kind, L"A"), qjfile_None16, qjfile_Visible, 0, 41), 1);
+    ASSERT_EQ(f.AddSurface(kind, SmallSurface(kind, L"B"), qjfile_None16, qjfile_Visible, 0, 42), 1);
+    if (c.ground)
+      f.SetCurrentGroundIndex(0);
+    else
+      f.SetCurrentSurfaceIndex(0, kind);
+    ASSERT_EQ(f.RemoveSurface(f.ChildSurfaceIndex(kind, 0)), 1);
+
+    CQJ3File source;
+    const auto merged = static_cast<geosurf_SurfaceType>(c.mergedKind);
+    ASSERT_EQ(
+        source.AddSurface(merged, SmallSurface(merged, L"Merged"), qjfile_None16, qjfile_Visible, 0, kOldId),
+        1);
+    f.ImportData(&source, qjfile_ImportSurfaces);
+    ASSERT_EQ(f.NumberOfSurfaces(geosurf_None), 3);
+
+    for (CQJ3File* project : {&f, SavedAndReadBack(f).release()}) {
+      std::unique_ptr<CQJ3File> owned(project == &f ? nullptr : project);
+      ASSERT_NE(project, nullptr);
+      ASSERT_EQ(project->NumberOfSurfaces(kind), 2);
+      const std::uint16_t current =
+          c.ground ? project->CurrentGroundIndex() : project->CurrentSurfaceIndex(c.currentKind);
+      EXPECT_EQ(current, qjfile_None16) << (project == &f ? "merged" : "saved and read back");
+      if (c.ground) {
+        EXPECT_EQ(project->CurrentGround(), nullptr) << "the ground is a TIN";
+      }
+    }
+  }
+  CQJ3File f;
+  ASSERT_EQ(f.AddSurface(geosurf_TIN, SmallSurface(geosurf_TIN, L"T"), qjfile_None16, qjfile_Visible, 0, 0),
+            1);
+  f.SetCurrentTinIndex(0);
+  CQJ3File source;
+  source.AddSurface(geosurf_Road, SmallSurface(geosurf_Road, L"R"), qjfile_None16, qjfile_Visible, 0, 0);
+  f.ImportData(&source, qjfile_ImportSurfaces);
+  std::unique_ptr<CQJ3File> back = SavedAndReadBack(f);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->CurrentTin(), nullptr) << "a current surface of the kind is still found by its id";
+  EXPECT_EQ(back->CurrentTin()->Name(), CString(L"T"));
 }
 
 TEST(QJ3Import, StationsNamedLikeTheSourceGoFirst)
