@@ -26,18 +26,21 @@ std::uint64_t NowJava();
 // Moves the control (when given) to done × 100 / total.
 void SetProgress(CProgressCtrl* progress, std::uint64_t done, std::uint64_t total);
 
-// An id for a new surface entry, drill pattern or region: the given one when it is not 0 (which
-// reads back as "assign one") and not taken; otherwise one drawn until it is neither 0 nor taken.
-// With `count` items holding every id already, the draw cannot avoid a clash and one draw is kept.
+// An id for a new surface entry, drill pattern or region: the given one when it is neither 0
+// (which reads back as "assign one") nor 0xFFFF (the "none" of the current ids, which would make
+// it current in a project without one) and not taken; otherwise one drawn until it is none of
+// these. With `count` items holding every id already, the draw cannot avoid a clash and one draw
+// is kept.
 template <class Taken> std::uint16_t UnusedId(std::uint16_t given, std::size_t count, Taken taken)
 {
-  if (given != 0 && !taken(given))
+  constexpr std::uint16_t kNone = 0xFFFF;
+  if (given != 0 && given != kNone && !taken(given))
     return given;
   if (count >= 0xFFFE)
     return _random_uint16();
   for (;;) {
     const std::uint16_t id = _random_uint16();
-    if (id != 0 && !taken(id))
+    if (id != 0 && id != kNone && !taken(id))
       return id;
   }
 }

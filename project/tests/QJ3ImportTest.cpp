@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -256,6 +258,54 @@ TEST(QJ3Import, AMergedSurfaceUnderADeletedCurrentIdOfAnotherKindChoosesNoSurfac
   ASSERT_NE(back, nullptr);
   ASSERT_NE(back->CurrentTin(), nullptr) << "a current surface of the kind is still found by its id";
   EXPECT_EQ(back->CurrentTin()->Name(), CString(L"T"));
+}
+
+// 0xFFFF is the "none" of every current-surface id. A surface carrying it, as a file or a merged
+// project may hand over, became the current surface and ground of a project that has none, and
+// the current surface of its kind; such a surface now gets another id as a taken one does.
+TEST(QJ3Import, ASurfaceFiledUnderTheNoneIdIsNotTakenAsCurrentWhenReadOrMerged)
+{
+  constexpr std::uint64_t kTime = 0x0000018C2F3E4D5Bull;
+  constexpr std::uint16_t kId = 0x5A5B;
+  for (int kind : {geosurf_TIN, geosurf_Plane, geosurf_Road, geosurf_Grid}) {
+    SCOPED_TRACE(testing::Message() << "kind " << kind);
+    CQJ3File sent;
+    const auto type = static_cast<geosurf_SurfaceType>(kind);
+    ASSERT_EQ(sent.AddSurface(type, SmallSurface(kind, L"Sent"), qjfile_None16, qjfile_Visible, kTime, kId),
+              1);
+    qj3_test::Bytes bytes = qj3_test::WriteBytes(sent);
+    // The entry's time and id end the surface record: that id becomes 0xFFFF.
+    std::uint8_t tail[10];
+    designfile::PutU64(tail, kTime);
+    designfile::PutU16(tail + 8, kId);
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(tail), std::end(tail));
+    ASSERT_NE(at, bytes.end());
+    qj3_test::PutU16(bytes, static_cast<std::size_t>(at - bytes.begin()) + 8, qjfile_None16);
+
+    CQJ3File received;
+    qjfile_Error error = qjfile_NoError;
+    ASSERT_EQ(received.ReadFromMemory(bytes.data(), bytes.size(), &error), 1) << error;
+    ASSERT_EQ(received.NumberOfSurfaces(kind), 1);
+    EXPECT_NE(received.Surface(0)->Id(), qjfile_None16);
+    EXPECT_NE(received.Surface(0)->Id(), 0);
+    EXPECT_EQ(received.CurrentSurface(), nullptr) << "the file names no current surface";
+    EXPECT_EQ(received.CurrentSurfaceIndex(kind), qjfile_None16);
+
+    CQJ3File f;
+    ASSERT_EQ(
+        f.AddSurface(geosurf_TIN, SmallSurface(geosurf_TIN, L"Mine"), qjfile_None16, qjfile_Visible, 0, 0),
+        1);
+    f.ImportData(&received, qjfile_ImportSurfaces);
+    ASSERT_EQ(f.NumberOfSurfaces(geosurf_None), 2);
+    std::unique_ptr<CQJ3File> back = SavedAndReadBack(f);
+    ASSERT_NE(back, nullptr);
+    for (CQJ3File* project : {&f, back.get()}) {
+      EXPECT_EQ(project->CurrentSurface(), nullptr);
+      EXPECT_EQ(project->CurrentGround(), nullptr);
+      EXPECT_EQ(project->CurrentSurfaceIndex(kind), qjfile_None16);
+      EXPECT_EQ(project->CurrentTinIndex(), qjfile_None16);
+    }
+  }
 }
 
 TEST(QJ3Import, StationsNamedLikeTheSourceGoFirst)
