@@ -1625,7 +1625,12 @@ private:
         for (std::uint64_t k = first; k < first + count && k < holes.size(); ++k)
           pattern.push_back(holes[k]);
       }
-      f_.m_patterns.emplace_back(pattern, &f_, layer, display, created, id);
+      // Patterns are chosen by id: one under an id an earlier pattern has gets a fresh one, the
+      // first keeping it (and the current pattern it names).
+      const bool taken = std::any_of(f_.m_patterns.begin(), f_.m_patterns.end(),
+                                     [id](const CQJ3HolePattern& p) { return p.Id() == id; });
+      f_.m_patterns.emplace_back(pattern, &f_, layer, display, created,
+                                 taken ? f_.DrawUnusedPatternId(0) : id);
     });
   }
 

@@ -821,6 +821,47 @@ TEST(QJ3FileReadTest, AFileWithoutACommentLeavesNoneOfTheOneReadBefore)
   EXPECT_EQ(CString(), f.GetComment());
 }
 
+// Drill patterns are made current by id. A file whose two patterns carry one id (as a merge
+// that kept the ids of another project's patterns leaves it) let no one choose the first: making
+// it current chose the second. A pattern read under an id taken before it gets a fresh one, the
+// first keeping its id and the current pattern it names.
+TEST(QJ3FileReadTest, APatternUnderAnIdTakenBeforeItGetsAFreshOne)
+{
+  constexpr std::uint64_t kTimes[] = {0x0000018C2F3E4D5Bull, 0x0000018C2F3E4D6Cull};
+  constexpr std::uint16_t kIds[] = {0x1A2B, 0x3C4D};
+  CQJ3File f;
+  for (int i = 0; i < 2; ++i) {
+    CDrillPattern pattern;
+    pattern.SetName(i == 0 ? L"First" : L"Second");
+    ASSERT_EQ(f.AddPattern(&pattern, qjfile_None16, qjfile_Visible, kTimes[i], kIds[i]), 1);
+  }
+  f.SetCurrentPatternIndex(0);
+  Bytes bytes = WriteBytes(f);
+  // The second pattern's record: its time, then its id, which becomes the first one's.
+  std::uint8_t fields[10];
+  designfile::PutU64(fields, kTimes[1]);
+  designfile::PutU16(fields + 8, kIds[1]);
+  const auto at = std::search(bytes.begin(), bytes.end(), std::begin(fields), std::end(fields));
+  ASSERT_NE(at, bytes.end());
+  PutU16(bytes, static_cast<std::size_t>(at - bytes.begin()) + 8, kIds[0]);
+
+  CQJ3File back;
+  qjfile_Error error = qjfile_NoError;
+  ASSERT_EQ(back.ReadFromMemory(bytes.data(), bytes.size(), &error), 1) << error;
+  ASSERT_EQ(back.NumberOfPatterns(), 2);
+  EXPECT_EQ(back.Pattern(0)->Id(), kIds[0]);
+  EXPECT_NE(back.Pattern(1)->Id(), kIds[0]);
+  EXPECT_NE(back.Pattern(1)->Id(), 0);
+  EXPECT_NE(back.Pattern(1)->Id(), qjfile_None16);
+  EXPECT_EQ(back.CurrentPatternIndex(), 0) << "the file's current pattern";
+  for (std::uint16_t chosen : {std::uint16_t{1}, std::uint16_t{0}}) {
+    back.SetCurrentPatternIndex(chosen);
+    EXPECT_EQ(back.CurrentPatternIndex(), chosen);
+    ASSERT_NE(back.CurrentPattern(), nullptr);
+    EXPECT_EQ(back.CurrentPattern()->Name(), chosen == 0 ? CString(L"First") : CString(L"Second"));
+  }
+}
+
 TEST(QJ3FileReadTest, DamagedFilesAreRefusedOrReadWithoutFault)
 {
   CQJ3File built;
