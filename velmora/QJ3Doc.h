@@ -179,6 +179,10 @@ public:
   // set both their bits, and either transition kind sets the common one).
   static std::uint32_t RoadPlanFlagsFromPage(std::uint32_t flags, int featureLines, int transitions, int stationLines,
                                              int verticalTransitions);
+  // The display units are the program's one unit system: after they changed, every open document
+  // but `done` (which has taken them already) shows them, each project with the reference-frame
+  // rotation of the coordinate order.
+  static void ApplyDisplayUnitsToOpenDocuments(const CDocument* done);
 
 protected:
   DECLARE_MESSAGE_MAP()

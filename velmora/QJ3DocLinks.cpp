@@ -33,6 +33,8 @@
 namespace {
 
 constexpr DWORD kFileDialogFlags = 0x800006; // no read-only box, prompt before overwriting, sizable
+// The update hint of a change to the display units (the plan view reads its rotation on it).
+constexpr LPARAM kUnitsChangedHint = 0x17C000;
 
 CString LastGeoidPath()
 {
@@ -179,7 +181,24 @@ void CQJ3Doc::OnProjectOptions()
   if (outcome.store)
     StoreTarvelloConnection();
   ApplyReferenceFrameRotation();
-  UpdateAllViews(nullptr, 0x17C000);
+  UpdateAllViews(nullptr, kUnitsChangedHint);
+  ApplyDisplayUnitsToOpenDocuments(this);
+}
+
+void CQJ3Doc::ApplyDisplayUnitsToOpenDocuments(const CDocument* done)
+{
+  CDocManager* manager = AfxGetDocManager();
+  for (POSITION pos = manager ? manager->GetFirstDocTemplatePosition() : nullptr; pos;) {
+    CDocTemplate* t = manager->GetNextDocTemplate(pos);
+    for (POSITION at = t ? t->GetFirstDocPosition() : nullptr; at;) {
+      CDocument* document = t->GetNextDoc(at);
+      if (!document || document == done)
+        continue;
+      if (auto* project = dynamic_cast<CQJ3Doc*>(document))
+        project->ApplyReferenceFrameRotation();
+      document->UpdateAllViews(nullptr, kUnitsChangedHint);
+    }
+  }
 }
 
 // ----- Print setup -----------------------------------------------------------------------------------

@@ -6,10 +6,12 @@
 #include "velmora/VelmoraApp.h"
 #include "velmora/tests/ControlPointFixture.h"
 #include "velmora/tests/FrameTestSupport.h"
+#include "velmora/tests/PlanViewFixture.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 #include "velmora/tests/ScriptedImportReader.h"
 
 #include "morvath/StdTransform.h"
+#include "pemrin/QuantityUnits.h"
 #include "platform/gui/CommDlg.h"
 #include "platform/mfc/DocTemplate.h"
 #include "project/Project.h"
@@ -20,10 +22,12 @@
 #include "velmora/resources/UnitsPrintResource.h"
 
 #include <fstream>
+#include <numbers>
 
 namespace fs = std::filesystem;
 using velmora::test::DocFixture;
 using velmora::test::Message;
+using velmora::test::PumpMessages;
 using velmora::test::PumpUntil;
 using velmora::test::ScriptedReader;
 
@@ -406,4 +410,84 @@ TEST_F(QJ3DocPrintSetupTest, ANewDescriptionIsAnUndoStepOfItsOwn)
   const std::size_t steps = doc->UndoFiles().size();
   TypeDescription(*doc, L"Stage 3 trimming");
   EXPECT_EQ(doc->UndoFiles().size(), steps);
+}
+
+namespace {
+
+// Projects open side by side in the program's frame, over the one unit system they share.
+class SharedUnitsTest : public velmora::test::PlanViewFixture {
+protected:
+  void SetUp() override
+  {
+    PlanViewFixture::SetUp();
+    CQuantityUnits* units = CQuantityUnits::Instance();
+    savedCoords = units->Coords();
+    savedH = units->HorizontalDistance();
+    savedV = units->VerticalDistance();
+    savedAngles = units->Angles();
+    units->SetCoords(coords_NEE);
+  }
+  void TearDown() override
+  {
+    PlanViewFixture::TearDown();
+    CQuantityUnits* units = CQuantityUnits::Instance();
+    units->SetCoords(savedCoords);
+    units->SetHorizontalDistance(savedH);
+    units->SetVerticalDistance(savedV);
+    units->SetAngles(savedAngles);
+  }
+  // Picks `coords` on the display-units page of the project options of `view`'s project, then OK.
+  static void ChooseCoordsInProjectOptions(CQJ3PlanView* view, units_Coords coords)
+  {
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[coords] {
+      const HWND page =
+          reinterpret_cast<HWND>(::SendMessageW(::GetActiveWindow(), PSM_GETCURRENTPAGEHWND, 0, 0));
+      const HWND combo = ::GetDlgItem(page, IDC_DU_COORDINATES);
+      const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i)
+        if (static_cast<int>(::SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == coords)
+          ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0);
+    }});
+    Command(view, ID_PROJECT_OPTIONS);
+    EXPECT_FALSE(script.GaveUp()) << "the project options needed cancelling";
+  }
+
+  units_Coords savedCoords = coords_NEE;
+  units_HorizontalDistance savedH = hdist_Meters;
+  units_VerticalDistance savedV = vdist_Meters;
+  units_Angles savedAngles = angles_Degrees;
+};
+
+} // namespace
+
+// The coordinate order chosen in one project's options is every open project's: the other
+// project's plan view turns south-up with it and its transformation takes the frame rotation of
+// the order, as the project whose options they were does; and back again from the other one.
+TEST_F(SharedUnitsTest, ACoordinateOrderChosenInOneProjectReachesEveryOpenProject)
+{
+  CQJ3PlanView* first = Open(WriteTinProject("first.qj3"));
+  CQJ3PlanView* second = Open(WriteTinProject("second.qj3"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(first->GetDocument(), second->GetDocument());
+  ASSERT_EQ(second->Rotation(), 0.0);
+
+  ChooseCoordsInProjectOptions(first, coords_XYZSouthAzimuth);
+  PumpMessages();
+  ASSERT_EQ(CQuantityUnits::Instance()->Coords(), coords_XYZSouthAzimuth);
+  for (CQJ3PlanView* view : {first, second}) {
+    SCOPED_TRACE(view == first ? "the project whose options they were" : "the other project");
+    EXPECT_EQ(view->Rotation(), std::numbers::pi);
+    EXPECT_EQ(view->GetDocument()->Project()->Transformation().ReferenceFrameRotation(), std::numbers::pi);
+  }
+
+  ChooseCoordsInProjectOptions(second, coords_NEE);
+  PumpMessages();
+  for (CQJ3PlanView* view : {first, second}) {
+    SCOPED_TRACE(view == first ? "the other project" : "the project whose options they were");
+    EXPECT_EQ(view->Rotation(), 0.0);
+    EXPECT_EQ(view->GetDocument()->Project()->Transformation().ReferenceFrameRotation(), 0.0);
+  }
 }
