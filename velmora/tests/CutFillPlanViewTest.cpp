@@ -1,5 +1,6 @@
 // The cut/fill plot in the program's frame: the document read from the hand-over file or a CF3
 // file, its frame, and the plan view's bands, settings, zoom, drawing and printed title lines.
+#include "velmora/views/CutFillPlanView.h"
 #include "pemrin/QuantityUnits.h"
 #include "platform/gui/CommDlg.h"
 #include "project/planwnd/CutFillTriShader.h"
@@ -10,11 +11,13 @@
 #include "velmora/commands/SurfaceCompare.h"
 #include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
+#include "velmora/resources/ProjectLinkResource.h"
+#include "velmora/resources/UnitsPrintResource.h"
 #include "velmora/tests/FrameTestSupport.h"
 #include "velmora/tests/PrintDialogAnswer.h"
 #include "velmora/views/CutFillDoc.h"
 #include "velmora/views/CutFillPlanFrame.h"
-#include "velmora/views/CutFillPlanView.h"
+#include "velmora/views/QJ3PlanView.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -688,4 +692,58 @@ TEST_F(CutFillPlot, NothingIsDrawnWhileNoDocumentIsActive)
   ASSERT_NE(drawn, Device(RGB(0, 255, 255), view->BufferBitsPerPixel()));
   EXPECT_EQ(view->BufferPixel(at, y), Device(RGB(0, 255, 255), view->BufferBitsPerPixel()))
       << "the paint drew the plot asked for while no document was active";
+}
+
+// The units chosen in a plot's project options are the program's one unit system: an open
+// project turns its plan view south-up with the XYZ south-azimuth order, and its transformation
+// takes the order's frame rotation, as it does when the order is chosen in its own options.
+TEST_F(CutFillPlot, UnitsChosenInThePlotsOptionsReachTheOpenProjects)
+{
+  // The process's unit system goes back as it was when the test ends.
+  struct KeptUnits {
+    CQuantityUnits* units = CQuantityUnits::Instance();
+    units_Coords coords = units->Coords();
+    units_HorizontalDistance horizontal = units->HorizontalDistance();
+    units_VerticalDistance vertical = units->VerticalDistance();
+    units_Angles angles = units->Angles();
+    ~KeptUnits()
+    {
+      units->SetCoords(coords);
+      units->SetHorizontalDistance(horizontal);
+      units->SetVerticalDistance(vertical);
+      units->SetAngles(angles);
+    }
+  } kept;
+  CQuantityUnits* units = kept.units;
+  units->SetCoords(coords_NEE);
+  CDocument* project = AfxGetDocManager()->OpenDocumentFile(Wide(WriteTinProject("site.qj3")));
+  PumpMessages();
+  ASSERT_NE(dynamic_cast<CQJ3Doc*>(project), nullptr);
+  POSITION pos = project->GetFirstViewPosition();
+  auto* plan = dynamic_cast<CQJ3PlanView*>(project->GetNextView(pos));
+  ASSERT_NE(plan, nullptr);
+  ASSERT_EQ(plan->Rotation(), 0.0);
+  CCutFillPlanView* plot = OpenPlot(100, 100, 25, [](double, double east) { return -0.1 * east; });
+  ASSERT_NE(plot, nullptr);
+
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[] {
+    const HWND page =
+        reinterpret_cast<HWND>(::SendMessageW(::GetActiveWindow(), PSM_GETCURRENTPAGEHWND, 0, 0));
+    const HWND combo = ::GetDlgItem(page, IDC_DU_COORDINATES);
+    const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+      if (static_cast<int>(::SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) ==
+          coords_XYZSouthAzimuth)
+        ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0);
+  }});
+  plot->SendMessage(WM_COMMAND, ID_PROJECT_OPTIONS, 0);
+  EXPECT_FALSE(script.GaveUp()) << "the plot's project options needed cancelling";
+  PumpMessages();
+  ASSERT_EQ(units->Coords(), coords_XYZSouthAzimuth);
+  EXPECT_EQ(plan->Rotation(), std::numbers::pi) << "the project's plan view stayed north-up";
+  EXPECT_EQ(static_cast<CQJ3Doc*>(project)->Project()->Transformation().ReferenceFrameRotation(),
+            std::numbers::pi)
+      << "the project kept the old order's frame rotation";
 }

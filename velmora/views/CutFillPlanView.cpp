@@ -270,7 +270,7 @@ void CCutFillPlanView::OnPlotOptions()
 }
 
 // The plot's project options: the display-units page alone (the plot has no project to link);
-// on OK every view of the plot shows the new units.
+// on OK every view of the plot, and of every other open document, shows the new units.
 void CCutFillPlanView::OnProjectOptions()
 {
   CPropertySheet sheet(velmora::ResourceString(IDS_PROJECT_OPTIONS), AfxGetMainWnd());
@@ -280,8 +280,10 @@ void CCutFillPlanView::OnProjectOptions()
   sheet.AddPage(&units);
   if (sheet.DoModal() != IDOK)
     return;
-  if (CDocument* document = GetDocument())
+  CDocument* document = GetDocument();
+  if (document)
     document->UpdateAllViews(nullptr, 0);
+  CQJ3Doc::ApplyDisplayUnitsToOpenDocuments(document);
 }
 
 // The printer set-up on the application's print settings; the plot has no project description,
