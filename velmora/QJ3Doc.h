@@ -183,6 +183,9 @@ public:
   // but `done` (which has taken them already) shows them, each project with the reference-frame
   // rotation of the coordinate order.
   static void ApplyDisplayUnitsToOpenDocuments(const CDocument* done);
+  // Updates the views of every open document but `done` with `hint`, after a change to a setting
+  // of the program (not of one document) such as the print setup's font sizes.
+  static void UpdateOpenDocuments(const CDocument* done, LPARAM hint);
 
 protected:
   DECLARE_MESSAGE_MAP()

@@ -36,6 +36,18 @@ constexpr DWORD kFileDialogFlags = 0x800006; // no read-only box, prompt before 
 // The update hint of a change to the display units (the plan view reads its rotation on it).
 constexpr LPARAM kUnitsChangedHint = 0x17C000;
 
+// Calls `f` with every open document of every template but `done`.
+template <class F> void ForEachOpenDocument(const CDocument* done, F f)
+{
+  CDocManager* manager = AfxGetDocManager();
+  for (POSITION pos = manager ? manager->GetFirstDocTemplatePosition() : nullptr; pos;) {
+    CDocTemplate* t = manager->GetNextDocTemplate(pos);
+    for (POSITION at = t ? t->GetFirstDocPosition() : nullptr; at;)
+      if (CDocument* document = t->GetNextDoc(at); document && document != done)
+        f(*document);
+  }
+}
+
 CString LastGeoidPath()
 {
   CMyVelmoraApp* app = GetTheApp();
@@ -187,18 +199,16 @@ void CQJ3Doc::OnProjectOptions()
 
 void CQJ3Doc::ApplyDisplayUnitsToOpenDocuments(const CDocument* done)
 {
-  CDocManager* manager = AfxGetDocManager();
-  for (POSITION pos = manager ? manager->GetFirstDocTemplatePosition() : nullptr; pos;) {
-    CDocTemplate* t = manager->GetNextDocTemplate(pos);
-    for (POSITION at = t ? t->GetFirstDocPosition() : nullptr; at;) {
-      CDocument* document = t->GetNextDoc(at);
-      if (!document || document == done)
-        continue;
-      if (auto* project = dynamic_cast<CQJ3Doc*>(document))
-        project->ApplyReferenceFrameRotation();
-      document->UpdateAllViews(nullptr, kUnitsChangedHint);
-    }
-  }
+  ForEachOpenDocument(done, [](CDocument& document) {
+    if (auto* project = dynamic_cast<CQJ3Doc*>(&document))
+      project->ApplyReferenceFrameRotation();
+    document.UpdateAllViews(nullptr, kUnitsChangedHint);
+  });
+}
+
+void CQJ3Doc::UpdateOpenDocuments(const CDocument* done, LPARAM hint)
+{
+  ForEachOpenDocument(done, [hint](CDocument& document) { document.UpdateAllViews(nullptr, hint); });
 }
 
 // ----- Print setup -----------------------------------------------------------------------------------
@@ -210,7 +220,7 @@ void CQJ3Doc::OnFilePrintSetup()
     return;
   const CString description = m_pQJ3File->Description();
   CPrinterSetupDlg dialog(*app->Settings(), m_pQJ3File);
-  dialog.DoModal();
+  const INT_PTR answer = dialog.DoModal();
   if (m_pQJ3File->Description() != description) {
     SetModifiedFlag();
     // The project's description is an undo step of its own: Undo of an earlier change keeps it,
@@ -218,6 +228,9 @@ void CQJ3Doc::OnFilePrintSetup()
     PushUndoState(IDS_UNDO_DEFAULT, IDS_REDO_DEFAULT);
   }
   UpdateAllViews(nullptr, 0);
+  // The font sizes are the program's: every open document's views draw in them.
+  if (answer == IDOK)
+    UpdateOpenDocuments(this, 0);
 }
 
 // ----- The site in-box -------------------------------------------------------------------------------

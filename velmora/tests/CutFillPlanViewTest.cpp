@@ -7,7 +7,9 @@
 #include "tessam/GeoCutFillTIN.h"
 #include "tessam/GeoPlane.h"
 #include "testsupport/ModalScript.h"
+#include "velmora/AppSettings.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/VelmoraApp.h"
 #include "velmora/commands/SurfaceCompare.h"
 #include "velmora/resources/CutFillResource.h"
 #include "velmora/resources/PlanViewLifecycleResource.h"
@@ -746,4 +748,79 @@ TEST_F(CutFillPlot, UnitsChosenInThePlotsOptionsReachTheOpenProjects)
   EXPECT_EQ(static_cast<CQJ3Doc*>(project)->Project()->Transformation().ReferenceFrameRotation(),
             std::numbers::pi)
       << "the project kept the old order's frame rotation";
+}
+
+namespace cutfillviewtest {
+
+// The plot under the program's application object, whose settings hold the print setup's font
+// sizes the plot's grid labels are drawn in.
+class CutFillPlotUnderProgram : public CutFillPlot {
+protected:
+  std::unique_ptr<CWinAppEx> MakeApp() override { return std::make_unique<CMyVelmoraApp>(false); }
+  static std::vector<std::uint32_t> Buffer(CCutFillPlanView* view)
+  {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < view->ViewHeight(); ++y)
+      for (int x = 0; x < view->ViewWidth(); ++x)
+        pixels.push_back(view->BufferPixel(x, y));
+    return pixels;
+  }
+};
+
+} // namespace cutfillviewtest
+
+// The text font size picked in the print setup of another document is the program's: an open
+// plot draws its grid labels in it at once, as it would drawn afresh, not in the size it had
+// before; from a project's print setup as from another plot's.
+TEST_F(CutFillPlotUnderProgram, APrintFontPickedInAnotherDocumentsPrintSetupReachesAnOpenPlot)
+{
+  const std::uint32_t flags = cutfill_Grid | cutfill_GridLabels;
+  WriteBinary(L"Cut/fill draw flags", &flags, sizeof(flags));
+  CMyVelmoraApp* program = GetTheApp();
+  ASSERT_TRUE(program && program->Settings());
+  const int kept = program->Settings()->printFontSize;
+  const auto value = [](double, double east) { return -0.1 * east; };
+  for (const bool fromProject : {true, false}) {
+    SCOPED_TRACE(fromProject ? "from a project" : "from another plot");
+    program->Settings()->printFontSize = 10;
+    CDocument* other = nullptr;
+    if (fromProject) {
+      other = AfxGetDocManager()->OpenDocumentFile(Wide(WriteTinProject("site.qj3")));
+      ASSERT_NE(dynamic_cast<CQJ3Doc*>(other), nullptr);
+    } else {
+      ASSERT_TRUE(WriteCutFill(Folder() / "other.cf3", 50, 50, 10, value));
+      other = AfxGetDocManager()->OpenDocumentFile(Wide(Folder() / "other.cf3"));
+      ASSERT_NE(dynamic_cast<C3DCutFillDoc*>(other), nullptr);
+    }
+    PumpMessages();
+    CCutFillPlanView* plot = OpenPlot(100, 100, 10, value);
+    ASSERT_NE(plot, nullptr);
+    const std::vector<std::uint32_t> before = Buffer(plot);
+
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run({[] {
+      // 14, the combo's last entry.
+      ::SendMessageW(::GetDlgItem(::GetActiveWindow(), IDC_PS_TEXT_FONT), CB_SETCURSEL, 4, 0);
+      ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0);
+    }});
+    POSITION pos = other->GetFirstViewPosition();
+    CView* otherView = other->GetNextView(pos);
+    ASSERT_NE(otherView, nullptr);
+    otherView->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+    EXPECT_FALSE(script.GaveUp()) << "the print setup needed cancelling";
+    PumpMessages();
+    ASSERT_EQ(program->Settings()->printFontSize, 14);
+    const std::vector<std::uint32_t> shown = Buffer(plot);
+
+    plot->SetView(plot->Centre(), plot->Scale(), 0);
+    const std::vector<std::uint32_t> afresh = Buffer(plot);
+    ASSERT_NE(afresh, before) << "the larger labels draw as the smaller ones did";
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      differing += shown[i] != afresh[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "the plot kept its labels in the old font size";
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+  program->Settings()->printFontSize = kept;
 }

@@ -294,9 +294,13 @@ void CCutFillPlanView::OnFilePrintSetup()
   if (!app || !app->Settings())
     return;
   CPrinterSetupDlg dialog(*app->Settings(), nullptr);
-  dialog.DoModal();
-  if (CDocument* document = GetDocument())
+  const INT_PTR answer = dialog.DoModal();
+  CDocument* document = GetDocument();
+  if (document)
     document->UpdateAllViews(nullptr, 0);
+  // The font sizes are the program's: every open document's views draw in them.
+  if (answer == IDOK)
+    CQJ3Doc::UpdateOpenDocuments(document, 0);
 }
 
 void CCutFillPlanView::OnInitialUpdate()
