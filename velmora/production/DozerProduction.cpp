@@ -926,10 +926,12 @@ void CDozerProduction::HoldTheEnd()
     m_pauseFor(kLookMs);
 }
 
-void CDozerProduction::TakeResultsIntoProject()
+bool CDozerProduction::TakeResultsIntoProject()
 {
-  if (m_resultsPending.exchange(false))
-    AddGridsToProject(m_replaceStartModel);
+  if (!m_resultsPending.exchange(false))
+    return false;
+  AddGridsToProject(m_replaceStartModel);
+  return true;
 }
 
 // --- The worker ---

@@ -164,10 +164,10 @@ public:
 
   // The calculation, on the calling thread; the worker runs it. True when it ran to its end.
   bool Calculate(CQueryAction& query, const CMineInfo& mine);
-  // Puts a finished run's grids into the project, once (nothing when none wait). The views that
-  // hear the run's end call it on the window thread, which reads the project meanwhile; the run
-  // itself does so only when no view listens.
-  void TakeResultsIntoProject();
+  // Puts a finished run's grids into the project, once (nothing when none wait); true when it
+  // did. The views that hear the run's end call it on the window thread, which reads the project
+  // meanwhile; the run itself does so only when no view listens.
+  bool TakeResultsIntoProject();
 
   // --- Steps of the calculation ---
   // Waits, after the last position, until the hold file of a watching test exists (or the run is

@@ -33,6 +33,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace qj3planviewproductiontest {
 
@@ -516,6 +517,65 @@ TEST_F(ProductionViewTest, ProductionOptionsRecolourTheShownProductivityGridOnOk
     Tick(view);
     EXPECT_EQ(CellPixel(5, 5), c.shown);
     EXPECT_EQ(Colour(CDozerProductionColors::kCut), c.shown) << "the colour a run's cells are drawn in";
+  }
+}
+
+// The grid a run adds to the project (named after the run's end) is listed by the surface tips
+// as soon as the run ends. A project that already holds a grid of that name, an earlier run's
+// result over the same hours that the view lists, has it replaced by the new one: the tips then
+// read the new grid, not the one taken out of the project. Twice, so that the second run takes out
+// the grid the first one brought.
+TEST_F(ProductionViewTest, TheSurfaceTipsListTheRunsResultInPlaceOfAnEarlierOne)
+{
+  const CString result = dozerproduction::ResultName(L"Pad", query.m_endTime);
+  auto* earlier = new CGeoZGrid(pushgridtest::FlatGrid(40, 40, 1.0, 8.0f));
+  earlier->SetName(result);
+  earlier->SetType(geogrid_MultiColorElevations);
+  doc->Project()->AddGrid(earlier, 0xFFFF, 0x100, 0, 0, nullptr);
+  doc->UpdateAllViews(nullptr, qj3hint_Grids, nullptr);
+  // Away from the blade's line, where every run leaves the pad at 10 m.
+  int x = 0, y = 0;
+  ASSERT_TRUE(view->WorldToWindow(20.5, 35.5, x, y));
+  const auto readout = [&] {
+    const auto tools = view->m_mouseState;
+    view->m_mouseState = toolSurfaceTips;
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    view->m_mouseState = tools;
+    return std::wstring(view->m_toolTipText.GetString());
+  };
+  // The elevation a readout gives for the grid of `name`, in the project's units; every line of
+  // that grid's elevation is counted.
+  const auto elevations = [](const std::wstring& text, const CString& name) {
+    const std::wstring head = L"Grid \"" + std::wstring(name.GetString()) + L"\" : ";
+    std::vector<std::wstring> found;
+    for (std::size_t at = text.find(head); at != std::wstring::npos; at = text.find(head, at + 1)) {
+      const std::size_t from = at + head.size();
+      found.push_back(text.substr(from, text.find(L"\r\n", from) - from));
+    }
+    return found;
+  };
+  const std::wstring before = readout();
+  ASSERT_EQ(elevations(before, L"Pad").size(), 1u) << before;
+  const std::wstring pad = elevations(before, L"Pad")[0];
+  ASSERT_EQ(elevations(before, result).size(), 1u) << "the view lists the earlier result: " << before;
+  ASSERT_NE(elevations(before, result)[0], pad) << before;
+
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run == 1 ? "the first run" : "the second run");
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    ExpectResultsDialog(script);
+    ASSERT_TRUE(production->StartCalculation(&query, &mine));
+    PumpUntil([&] { return production->m_finished && script.Done(); });
+    PumpUntil([&] { return !production->ReapFinishedWorker(true) && !production->Worker(); });
+    script.Stop();
+    int results = 0;
+    for (std::uint16_t g = 0; g < doc->Project()->NumberOfGrids(); ++g)
+      results += doc->Project()->Grid(g)->Name() == result;
+    ASSERT_EQ(results, 1) << "one grid of the result's name";
+
+    // The new grid, listed once, at the pad's elevation.
+    const std::wstring text = readout();
+    EXPECT_EQ(elevations(text, result), std::vector<std::wstring>{pad}) << text;
   }
 }
 

@@ -227,9 +227,11 @@ LRESULT CQJ3PlanView::OnProductionCompleted(WPARAM wParam, LPARAM)
   m_productionSource = nullptr;
   m_dozerOutlines.clear();
   CDozerProduction* production = Production();
-  // The run's grids join the project here, on the window thread that reads it.
-  if (production)
-    production->TakeResultsIntoProject();
+  // The run's grids join the project here, on the window thread that reads it. A grid they replace
+  // is freed: every view looks its surfaces up again, as after an undo.
+  if (production && production->TakeResultsIntoProject())
+    if (CQJ3Doc* doc = GetDocument())
+      doc->UpdateAllViews(nullptr, 0x7C000);
   if (production && LeadsProductionViews()) {
     production->DeleteProgressBar();
     if (wParam == 1) {
