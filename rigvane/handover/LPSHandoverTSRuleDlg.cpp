@@ -1,5 +1,6 @@
 #include "rigvane/handover/LPSHandoverTSRuleDlg.h"
 
+#include "pemrin/QuantityUnits.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 #include "rigvane/handover/HandoverSupport.h"
@@ -10,9 +11,11 @@ namespace {
 
 // The edits keep their parsers protected; these name them for reading a typed text.
 struct HorizontalParser : CHorizontalDistanceEdit {
+  using CHorizontalDistanceEdit::FormatForEdit;
   using CHorizontalDistanceEdit::ParseDistance;
 };
 struct VerticalParser : CVerticalDistanceEdit {
+  using CVerticalDistanceEdit::FormatForEdit;
   using CVerticalDistanceEdit::ParseVDistance;
 };
 
@@ -23,6 +26,24 @@ CString TextOf(CWnd& edit)
     edit.GetWindowText(text);
   text.Trim();
   return text;
+}
+
+// Whether `text` is what a distance edit shows for `tolerance`: its display form, or the typing
+// form it writes on taking the focus. The edit writes both itself (the display form also on
+// leaving it, after reading its own text back), so such a text is no typing: it keeps the
+// tolerance as it is, not the decimals it shows.
+template <class Forms, class Edit>
+bool ShowsAsGiven(Edit& edit, const CString& text, double tolerance, const wchar_t* display)
+{
+  const double held = edit.m_value;
+  edit.m_value = tolerance;
+  wchar_t form[CQuantityEdit::kFormSize] = {};
+  CString typingForm = (edit.*(&Forms::FormatForEdit))(form, CQuantityEdit::kFormSize);
+  edit.m_value = held;
+  typingForm.Trim();
+  CString shown = display;
+  shown.Trim();
+  return text == typingForm || text == shown;
 }
 
 } // namespace
@@ -82,40 +103,51 @@ void CLPSHandoverTSRuleDlg::ShowValues()
   m_showing = false;
 }
 
-double CLPSHandoverTSRuleDlg::Typed(CHorizontalDistanceEdit& edit)
+double CLPSHandoverTSRuleDlg::Typed(CHorizontalDistanceEdit& edit, double tolerance)
 {
   const CString text = TextOf(edit);
   if (text.IsEmpty())
     return kNoValue;
+  const CQuantityUnits& units = *CQuantityUnits::Instance();
+  wchar_t display[CQuantityEdit::kTextLimit + 1] = {};
+  units.FormatHDistance(tolerance, units.HDistPrecision(), display, -1);
+  if (ShowsAsGiven<HorizontalParser>(edit, text, tolerance, display))
+    return tolerance;
   return (edit.*(&HorizontalParser::ParseDistance))(text.GetString());
 }
 
-double CLPSHandoverTSRuleDlg::Typed(CVerticalDistanceEdit& edit)
+double CLPSHandoverTSRuleDlg::Typed(CVerticalDistanceEdit& edit, double tolerance)
 {
   const CString text = TextOf(edit);
   if (text.IsEmpty())
     return kNoValue;
+  const CQuantityUnits& units = *CQuantityUnits::Instance();
+  wchar_t display[CQuantityEdit::kTextLimit + 1] = {};
+  units.FormatVDistance(tolerance, units.VDistPrecision(), display, -1);
+  if (ShowsAsGiven<VerticalParser>(edit, text, tolerance, display))
+    return tolerance;
   return (edit.*(&VerticalParser::ParseVDistance))(text.GetString());
 }
 
 // A tolerance takes the field's value as it is typed, so the side pages judge by it at the
-// owner's next tick.
+// owner's next tick; a text the field shows for the tolerance keeps it.
 void CLPSHandoverTSRuleDlg::OnHorizontalChange()
 {
   if (!m_showing)
-    m_horizontalTolerance = m_horizontal.m_value = Typed(m_horizontal);
+    m_horizontalTolerance = m_horizontal.m_value = Typed(m_horizontal, m_horizontalTolerance);
 }
 
 void CLPSHandoverTSRuleDlg::OnElevationChange()
 {
   if (!m_showing)
-    m_elevationTolerance = m_elevation.m_value = Typed(m_elevation);
+    m_elevationTolerance = m_elevation.m_value = Typed(m_elevation, m_elevationTolerance);
 }
 
 void CLPSHandoverTSRuleDlg::OnPrismSeparationChange()
 {
   if (!m_showing)
-    m_prismSeparationTolerance = m_prismSeparation.m_value = Typed(m_prismSeparation);
+    m_prismSeparationTolerance = m_prismSeparation.m_value =
+        Typed(m_prismSeparation, m_prismSeparationTolerance);
 }
 
 void CLPSHandoverTSRuleDlg::OnModeChange()

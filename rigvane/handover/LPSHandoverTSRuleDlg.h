@@ -54,9 +54,10 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
-  // The value the field's text reads as now (the empty value for an empty text).
-  static double Typed(CHorizontalDistanceEdit& edit);
-  static double Typed(CVerticalDistanceEdit& edit);
+  // The value the field's text reads as now (the empty value for an empty text); `tolerance`
+  // while the text is what the field shows for it.
+  static double Typed(CHorizontalDistanceEdit& edit, double tolerance);
+  static double Typed(CVerticalDistanceEdit& edit, double tolerance);
   void ShowValues();
 
   CHorizontalDistanceEdit m_horizontal;

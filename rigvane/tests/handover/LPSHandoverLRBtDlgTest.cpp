@@ -395,6 +395,48 @@ TEST_F(LRBtHandover, TheRulesTabShowsTheStoredRulesAndOkHandsBackTheEditedOnes)
   EXPECT_EQ(d.m_newSecond, candidates[0].get());
 }
 
+// The tolerances show three decimals of the user's units. Opening the dialog passes the focus
+// through the rules' first fields, and OK after typing only a prism separation hands back the
+// tolerances the owner gave, not what their shown texts read as (in US feet, 0.0125 m shows as
+// 0.041 ft, which is 0.012497 m).
+TEST_F(LRBtHandover, TolerancesLeftAloneKeepTheirValues)
+{
+  const struct {
+    units_HorizontalDistance horizontal;
+    units_VerticalDistance vertical;
+    double horizontalTolerance, elevationTolerance;
+  } cases[] = {
+      {hdist_Meters, vdist_Meters, 0.0125, 0.0234},
+      {hdist_USSurveyFeet, vdist_USSurveyFeet, 0.0125, 0.02},
+      {hdist_IntFeet, vdist_IntFeet, 0.05, 0.0333},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "units " << c.horizontal);
+    CQuantityUnits::Instance()->SetHorizontalDistance(c.horizontal);
+    CQuantityUnits::Instance()->SetVerticalDistance(c.vertical);
+    Candidate(L"TS Far");
+    CLPSHandoverLRBtDlg& d = Open(false, 12, [&](CLPSHandoverLRBtDlg& h) {
+      h.m_horizontalTolerance = c.horizontalTolerance;
+      h.m_elevationTolerance = c.elevationTolerance;
+      h.m_prismSeparationTolerance = 0.3;
+    });
+    CLPSHandoverTSRuleDlg* rules = d.RulesTab();
+    Select(2);
+    // Through the horizontal tolerance on the way, without typing in it.
+    ClickWindow(Item(*rules, CLPSHandoverTSRuleDlg::kHorizontal));
+    ClickWindow(Item(*rules, CLPSHandoverTSRuleDlg::kPrismSeparation));
+    Type(L"0.75");
+    EXPECT_DOUBLE_EQ(rules->m_horizontalTolerance, c.horizontalTolerance) << "what the side pages judge by";
+    Press(d.m_hWnd, CLPSHandoverLRBtDlg::kOk);
+    EXPECT_DOUBLE_EQ(d.m_horizontalTolerance, c.horizontalTolerance);
+    EXPECT_DOUBLE_EQ(d.m_elevationTolerance, c.elevationTolerance);
+    EXPECT_NEAR(d.m_prismSeparationTolerance, CQuantityUnits::Instance()->ParseDistance(L"0.75"), 1e-12);
+    Close(*dlg);
+    dlg.reset();
+    candidates.clear();
+  }
+}
+
 TEST_F(LRBtHandover, AHandoverMadeOnASidePageIsLoggedWhenThatTabIsSelectedAgain)
 {
   Candidate(L"TS Far");
