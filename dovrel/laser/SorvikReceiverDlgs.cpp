@@ -5,6 +5,7 @@
 #include "pemrin/BitmapButton.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -110,6 +111,17 @@ void RunHandoff(CSorvikReceiverParams* settings, CWnd* parent)
   dlg.DoModal();
 }
 
+// The time an OK leaves of one the dialog was given. The real edit shows three decimals and every
+// save reads them back; a time still at what it shows was left alone and keeps its own decimals.
+double TimeOf(const CRealEdit& edit, double given)
+{
+  CString shown;
+  shown.Format(L"%0.*f", 3, given);
+  if (edit.Value() == given || edit.Value() == std::wcstod(shown.GetString(), nullptr))
+    return given;
+  return edit.Value();
+}
+
 // Stores what the five common controls show, as every single-receiver dialog does.
 void StoreCommon(CWnd& dialog, CComboBox& channel, CComboBox& sensitivity, CComboBox& port, UINT aided,
                  UINT weighted, CSorvikReceiverParams& settings)
@@ -184,8 +196,8 @@ void CSorvikHandoffDlg::OnOK()
   case IDS_BEST_VISIBLE_AUTO: m_pSettings->m_eLossStrategy = SorvikLossAuto; break;
   default: m_pSettings->m_eLossStrategy = SorvikLossPermanent; break;
   }
-  m_pSettings->m_dSearchTime = m_searchTime.Value();
-  m_pSettings->m_dHoldTime = m_holdTime.Value();
+  m_pSettings->m_dSearchTime = TimeOf(m_searchTime, m_pSettings->m_dSearchTime);
+  m_pSettings->m_dHoldTime = TimeOf(m_holdTime, m_pSettings->m_dHoldTime);
   EndDialog(IDOK);
 }
 

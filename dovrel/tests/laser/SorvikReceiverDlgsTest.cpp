@@ -274,4 +274,46 @@ TEST_F(SorvikReceiverDlgsTest, HandoffDialogMapsTheRulesBothWays)
   EXPECT_EQ(settings->m_eHeightCompensation, SorvikHeightOff);
 }
 
+// The search and hold times show three decimals. OK after changing only the loss strategy, or
+// typing only the hold time, hands back the search time the receiver had, not the three
+// decimals it shows as.
+TEST_F(SorvikReceiverDlgsTest, HandoffTimesLeftAloneKeepTheirDecimals)
+{
+  const struct {
+    double search, hold;
+    const wchar_t* typedHold; // null: the hold time is left alone too
+    double storedHold;
+  } cases[] = {
+      {1.2345, 0.0625, nullptr, 0.0625},
+      {12.34567, 2.5, nullptr, 2.5},
+      {0.3333, 4.56789, L"3.5", 3.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "search " << c.search);
+    auto settings = Receiver(-1);
+    settings->m_eLossStrategy = SorvikLossPermanent;
+    settings->m_dSearchTime = c.search;
+    settings->m_dHoldTime = c.hold;
+    std::wstring searchShown;
+    {
+      CSorvikHandoffDlg dlg(settings.get(), nullptr);
+      script.Run({[&] {
+                    wchar_t text[64] = {};
+                    ::GetDlgItemTextW(dlg.m_hWnd, CSorvikHandoffDlg::kSearchTime, text, 64);
+                    searchShown = text;
+                    Pick(dlg.m_hWnd, CSorvikHandoffDlg::kLossStrategy, 1);
+                    if (c.typedHold)
+                      ::SetDlgItemTextW(dlg.m_hWnd, CSorvikHandoffDlg::kHoldTime, c.typedHold);
+                  },
+                  [&] { Press(dlg.m_hWnd, sorvik_rx::kOk); }});
+      EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
+    EXPECT_FALSE(script.GaveUp());
+    EXPECT_EQ(searchShown.size() - searchShown.find(L'.'), 4u) << "three decimals shown";
+    EXPECT_EQ(settings->m_eLossStrategy, SorvikLossArrange);
+    EXPECT_DOUBLE_EQ(settings->m_dSearchTime, c.search);
+    EXPECT_DOUBLE_EQ(settings->m_dHoldTime, c.storedHold);
+  }
+}
+
 } // namespace
