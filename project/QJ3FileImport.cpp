@@ -104,15 +104,21 @@ void CQJ3File::ImportData(CQJ3File* source, std::uint32_t flags)
   jp_Calvoro::CStdTransform& to = m_transformation;
   jp_Calvoro::CStdTransform& from = source->m_transformation;
   if (flags & qjfile_ImportCalibration) {
+    const bool replaced =
+        (flags & qjfile_ImportReplaceCalibration) ||
+        (!from.IsProjectionUsed() && !from.IsCalibrated() && (flags & qjfile_ImportResetCalibration));
     if (flags & qjfile_ImportReplaceCalibration) {
       to = from;
     } else {
-      if (!from.IsProjectionUsed() && !from.IsCalibrated() && (flags & qjfile_ImportResetCalibration))
+      if (replaced)
         to.Reset();
       MergeCalibration(to, from);
       TakeGeoid(to, from);
       to.SetSnakeGridDataFileName(from.GetSnakeGridDataFileName());
     }
+    // The selected control points are held by number: other points now stand at those numbers.
+    if (replaced)
+      ClearControlPointSelection();
   }
   if ((flags & qjfile_ImportStations) && !source->m_stations.empty())
     TakeStations(m_stations, source->m_stations, flags);
@@ -230,11 +236,15 @@ void CQJ3File::ImportData(CProject* source, std::uint32_t flags)
   Lock lock(*this);
   CRedUruvoformation* from = source->Transformation();
   if (from) {
+    // The selected control points are held by number: other points now stand at those numbers,
+    // so a replaced or reset calibration has none selected.
     if (flags & qjfile_ImportReplaceCalibration) {
       m_transformation = *from;
+      ClearControlPointSelection();
     } else if (flags & qjfile_ImportResetCalibration) {
       m_transformation.Reset();
       m_transformation.AddPoints(from);
+      ClearControlPointSelection();
     } else {
       CString projection, datum;
       if (from->IsProjectionUsed() && from->GetProjectionName(projection, datum))

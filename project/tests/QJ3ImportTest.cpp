@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -465,6 +467,63 @@ TEST(QJ3Import, ControlProjectCalibrationAndStations)
   f.ImportData(&bare, 0x400000);
   EXPECT_TRUE(f.SorvikStationData().empty());
   f.ImportData(static_cast<CProject*>(nullptr), 0x400000);
+}
+
+// The project lists its selected control points by number. An import that replaces or resets the
+// calibration puts other points at those numbers (or fewer of them), so the selection goes with the
+// points it was made on: a Cut that deletes the selected control points then deletes none of the
+// imported ones, and the points the source had marked selected are not taken as selected either.
+TEST(QJ3Import, ReplacingTheCalibrationLeavesNoControlPointSelected)
+{
+  jp_Calvoro::CStdTransform gt;
+  CProject control(&gt);
+  Calibrate(gt, L"G"); // G2 comes marked selected
+  CQJ3File calibrated;
+  Calibrate(calibrated.Transformation(), L"S");
+  CQJ3File uncalibrated;
+  const morvath_CalibrationPoint lone =
+      Point(L"U1", 52.002, 5.002, 46.0, 10200.0, 20100.0, 3.0, CALPT_HAS_WGS84);
+  morvath_Error error = morvath_NoMemory;
+  uncalibrated.Transformation().AddPoint(&lone, &error);
+
+  struct Case {
+    const char* what;
+    std::function<void(CQJ3File&)> import;
+    std::vector<CString> points;
+  };
+  const Case cases[] = {
+      {"control project, replaced wholesale", [&](CQJ3File& f) { f.ImportData(&control, 0x10000); },
+       Names({L"G1", L"G2", L"G3"})},
+      {"control project, reset", [&](CQJ3File& f) { f.ImportData(&control, 0x200000); },
+       Names({L"G1", L"G2", L"G3"})},
+      {"project, replaced wholesale", [&](CQJ3File& f) { f.ImportData(&calibrated, 0x10001); },
+       Names({L"S1", L"S2", L"S3"})},
+      {"project, reset for an uncalibrated source",
+       [&](CQJ3File& f) { f.ImportData(&uncalibrated, 0x200001); }, Names({L"U1"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3File f;
+    Calibrate(f.Transformation(), L"D");
+    for (int i = 4; i <= 5; ++i) {
+      wchar_t name[8];
+      std::swprintf(name, 8, L"D%d", i);
+      const morvath_CalibrationPoint p = Point(name, 52.0, 5.0, 45.0, 10500.0 + 100.0 * i, 20500.0, 2.0, 0);
+      f.Transformation().AddPoint(&p, &error);
+    }
+    f.ClearControlPointSelection();
+    // Picked in the plan view: D2, and D5, beyond the number of points imported.
+    for (const int i : {1, 4})
+      f.SelectVisibleControl(f.Transformation().NthPoint(i)->local, 0.5);
+    ASSERT_EQ(f.TotalNumberSelectedControlPoints(), 2u);
+
+    c.import(f);
+    EXPECT_EQ(PointNames(f.Transformation()), c.points);
+    EXPECT_EQ(f.TotalNumberSelectedControlPoints(), 0u);
+    EXPECT_EQ(f.Transformation().NumberOfSelectedPoints(), 0);
+    f.DeleteSelectedControlPoints();
+    EXPECT_EQ(PointNames(f.Transformation()), c.points) << "imported points deleted as selected";
+  }
 }
 
 TEST(QJ3Import, ControlProjectWithAProjectionReplacesTheDestinationsProjection)
