@@ -85,6 +85,8 @@ std::optional<ImportChange> ImportControlPointsFromGC3(CQJ3File& project, const 
   switch (question()) {
   case ControlPointReplace::Yes:
     project.Transformation() = control.Transform();
+    // The selected control points are held by number: the file's points now stand at those numbers.
+    project.ClearControlPointSelection();
     project.SetSorvikStationData(control.Project().SorvikStationData());
     break;
   case ControlPointReplace::No: {

@@ -16,7 +16,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -148,6 +150,42 @@ TEST(ProjectCommands, AControlFileWithoutPointsAnsweredNoIsNoChange)
     EXPECT_EQ(error, project_NoError);
     EXPECT_EQ(change.has_value(), c.change);
     EXPECT_EQ(project.Transformation().NumberOfPoints(), c.points);
+  }
+}
+
+// The project lists its selected control points by number, and Yes puts the file's points at
+// those numbers (or fewer of them): the selection goes with the points it was made on, so a Cut
+// that deletes the selected control points deletes none of the file's.
+TEST(ProjectCommands, ControlPointsReplacedFromAControlFileAreNotSelected)
+{
+  Folder folder;
+  const CString path = WriteControlFile(folder);
+  const struct {
+    const char* what;
+    std::vector<int> picked; // in the plan view, by point of the project's six
+  } cases[] = {
+      {"a point the file's points take the place of", {1}},
+      {"a point beyond the file's points", {4}},
+      {"points on both sides", {0, 2, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3File project;
+    velmora::test::CalibrateAround52North(project.Transformation(), L"OWN");
+    velmora::test::CalibrateAround52North(project.Transformation(), L"FAR", 500.0);
+    for (const int i : c.picked)
+      project.SelectVisibleControl(project.Transformation().NthPoint(i)->local, 0.5);
+    ASSERT_EQ(project.TotalNumberSelectedControlPoints(), c.picked.size());
+
+    ASSERT_TRUE(
+        ImportControlPointsFromGC3(project, path, CString(), [] { return ControlPointReplace::Yes; }));
+    EXPECT_EQ(project.TotalNumberSelectedControlPoints(), 0u);
+    EXPECT_EQ(project.Transformation().NumberOfSelectedPoints(), 0);
+    project.DeleteSelectedControlPoints();
+    std::vector<std::wstring> left;
+    for (int i = 0; i < project.Transformation().NumberOfPoints(); ++i)
+      left.emplace_back(project.Transformation().NthPoint(i)->name);
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"GC1", L"GC2", L"GC3"}));
   }
 }
 
