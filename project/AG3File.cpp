@@ -121,8 +121,9 @@ int CAG3File::Read(const wchar_t* path, qjfile_Error* error)
   const bool withGrid = !(header.prefix.majorVersion <= 1 && header.prefix.minorVersion <= 5);
   for (std::uint16_t k = withGrid ? 1 : 0; k < NumberOfPlanes(); ++k)
     m_sections.push_back(std::make_unique<CGeoPlane>(*Plane(k)));
-  // The current plane's position less one; no current plane (or the survey grid) is no section.
-  const std::uint16_t current = MapSurfaceIdToIndex(geosurf_Plane, CurrentPlaneId());
+  // The current plane's position less one; no current plane (or the survey grid) is no section,
+  // nor is a current id that names a surface of another kind.
+  const std::uint16_t current = CurrentPlaneIndex();
   m_currentSection = current == qjfile_None16 ? -1 : static_cast<int>(current) - 1;
   for (std::uint16_t layer = 0; layer < std::min<std::uint16_t>(5, NumberOfLayers()); ++layer)
     if (!*NextPtName(layer))

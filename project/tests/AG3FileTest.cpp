@@ -251,6 +251,48 @@ TEST_F(AG3FileTest, ThreePlotsAndTwoSectionsAreStoredAsTinsAndPlanesAndReadBack)
   EXPECT_TRUE(w1 == Load(p3)) << "W1 and W2 differ";
 }
 
+// A file's current plane id that names no plane but a TIN (a plot's stored copy, say) names no
+// section: the section is not taken from the TIN's place among all the file's surfaces.
+TEST_F(AG3FileTest, ACurrentPlaneIdOfATinChoosesNoSection)
+{
+  CAG3File built;
+  AddTopography(built);
+  built.AddTin(TerrainTin(1000, 2000, 50), 0, 0x0100, 1700000000000ull, 0);
+  for (int k = 0; k < 3; ++k) {
+    std::unique_ptr<CGeoTIN> design(TerrainTin(1000, 2000, 48 + k));
+    auto plot = std::make_unique<CGeoCutFillTIN>();
+    *plot = *design;
+    built.Plots().push_back(std::move(plot));
+  }
+  built.Sections().push_back(
+      Section({{1000, 2000, 0}, {1050, 2000, H}, {1050, 2055, H}, {1000, 2055, 0}}, 49));
+  built.Sections().push_back(
+      Section({{1050, 2055, 0}, {1050, 2000, 0}, {1055, 2000, 0}, {1055, 2055, 0}}, 47));
+  built.SetCurrentSectionIndex(0);
+  const std::wstring written = Path("written.ag3"), edited = Path("edited.ag3");
+  ASSERT_EQ(1, built.Write(written.c_str(), nullptr));
+  ASSERT_EQ(4u, built.NumberOfTins());
+  const Bytes bytes = Load(written);
+  constexpr std::size_t kCurrentPlane = 574;
+  ASSERT_EQ(built.CurrentPlaneId(), U16(bytes, kCurrentPlane));
+  // Plot copies 1 to 3: the last stands where no section is.
+  for (std::uint16_t tin = 1; tin <= 3; ++tin) {
+    SCOPED_TRACE(testing::Message() << "current plane id of TIN " << tin);
+    const std::uint16_t id = built.Surface(built.ChildSurfaceIndex(geosurf_TIN, tin))->Id();
+    Bytes patched = bytes;
+    PutU16(patched, kCurrentPlane, id);
+    Save(edited, patched);
+    CAG3File back;
+    ASSERT_EQ(1, back.Read(edited.c_str(), nullptr));
+    ASSERT_EQ(2u, back.Sections().size());
+    ASSERT_EQ(id, back.CurrentPlaneId());
+    EXPECT_EQ(-1, back.CurrentSectionIndex());
+    CGeoPlane* section = nullptr;
+    EXPECT_NO_THROW(section = back.CurrentSection());
+    EXPECT_EQ(nullptr, section);
+  }
+}
+
 // Files up to 1.05 stored no survey grid: every plane they hold is a section. From 1.06 on, and
 // in every 2.x file whatever its minor version, the first plane is the survey grid.
 TEST_F(AG3FileTest, FilesUpToVersion105ReadEveryPlaneAsASection)
