@@ -625,11 +625,23 @@ std::uint16_t CGridsDlg::ComparisonKey(const CQJ3Surface* entry)
   // Copies made here carry the id 0 until the project gives them theirs: each gets a key of its
   // own for as long as the dialog lives, so that two copies are two grids to the comparison page
   // (with one key, a pair of copies compared a grid with itself and deleting one copy dropped the
-  // other's pairs). The keys count down from below the "all grids" key.
+  // other's pairs). The keys count down from below the "all grids" key, passing over the ids of
+  // the working list's grids and the keys given before, so that no copy shares a grid's key.
   const auto at = m_copyKeys.find(entry);
   if (at != m_copyKeys.end())
     return at->second;
-  const auto key = static_cast<std::uint16_t>(CGridSurfaceComparisonDlg::kAllGrids - 1 - m_copyKeys.size());
+  auto taken = [this](std::uint16_t key) {
+    for (const auto& listed : m_surfaces)
+      if (listed && listed->Id() == key)
+        return true;
+    for (const auto& [copy, given] : m_copyKeys)
+      if (given == key)
+        return true;
+    return false;
+  };
+  auto key = static_cast<std::uint16_t>(CGridSurfaceComparisonDlg::kAllGrids - 1);
+  while (key > 1 && taken(key))
+    --key;
   m_copyKeys.emplace(entry, key);
   return key;
 }

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::gui {
@@ -125,8 +126,10 @@ protected:
     DocFixture::TearDown();
   }
   CQJ3File& P() { return *doc->Project(); }
-  // A grid at (x, 2000), 2 m cells, 4 x 3, every cell at `elevation`.
-  void AddGrid(const wchar_t* name, double x, float elevation, std::uint64_t created = 1'700'000'000'000ull)
+  // A grid at (x, 2000), 2 m cells, 4 x 3, every cell at `elevation`, under the given id (0: the
+  // next one from 11 up).
+  void AddGrid(const wchar_t* name, double x, float elevation, std::uint64_t created = 1'700'000'000'000ull,
+               std::uint16_t id = 0)
   {
     auto* grid = new CGeoZGrid;
     grid->SetGrid(x, 2000.0, 0.0, 2.0, 4, 3);
@@ -135,7 +138,7 @@ protected:
       for (int r = 0; r < 3; ++r)
         grid->SetValue(c, r, &elevation, nullptr, nullptr, nullptr, nullptr);
     grid->RestoreTimes(created, 0);
-    P().AddGrid(grid, 0xFFFF, 0x200, created, static_cast<std::uint16_t>(P().NumberOfGrids() + 11));
+    P().AddGrid(grid, 0xFFFF, 0x200, created, id ? id : static_cast<std::uint16_t>(P().NumberOfGrids() + 11));
   }
   bool Run(UINT command, const std::vector<std::function<void()>>& steps)
   {
@@ -589,6 +592,45 @@ TEST_F(GridSurfaces, TwoCopiesCompareAsTwoGrids)
   EXPECT_EQ(to, L"Two");
   EXPECT_EQ(pairsAfterDelete, 0u);
   EXPECT_EQ(P().NumberOfGrids(), 1u);
+}
+
+// A copy made in the dialog is a grid of its own to the comparison page even when the project's
+// grids have the ids at the top of the range, where the copies' keys are drawn from.
+TEST_F(GridSurfaces, ACopyComparesAsItselfBesideGridsWithTheHighestIds)
+{
+  AddGrid(L"North", 1000.0, 10.0f, 1'700'000'000'000ull, 0xFFFE);
+  AddGrid(L"South", 1000.0, 12.0f, 1'700'000'000'000ull, 0xFFFD);
+  ASSERT_EQ(P().NumberOfGrids(), 2u);
+  ASSERT_EQ(P().Surface(P().ChildSurfaceIndex(geosurf_Grid, 0))->Id(), 0xFFFE);
+  ASSERT_EQ(P().Surface(P().ChildSurfaceIndex(geosurf_Grid, 1))->Id(), 0xFFFD);
+  P().SetCurrentGridIndex(0);
+  std::vector<std::pair<std::wstring, std::wstring>> pairs;
+  std::size_t grids = 0;
+  std::vector<std::function<void()>> steps = {[] { ClickRow(IDC_GS_GRIDS, RowOf(IDC_GS_GRIDS, L"North")); },
+                                              [] { Click(IDC_GS_COPY); },
+                                              [] {
+                                                for (const wchar_t* c = L"Copy"; *c; ++c)
+                                                  platform::gui::InjectChar(*c);
+                                                platform::gui::InjectKeyPress(VK_RETURN);
+                                              }};
+  // The copy is selected second: a click on the selected copy's name would start renaming it.
+  for (const wchar_t* other : {L"South", L"North"}) {
+    steps.push_back([other] { ClickRow(IDC_GS_GRIDS, RowOf(IDC_GS_GRIDS, other)); });
+    steps.push_back([] { ClickRow(IDC_GS_GRIDS, RowOf(IDC_GS_GRIDS, L"Copy"), true); });
+    steps.push_back([] { Click(IDC_GS_COMPARE); });
+  }
+  steps.push_back([&] {
+    CGridSurfaceComparisonDlg* page = Dialog()->ComparisonPage();
+    for (const CGeoSurfaceComparison& c : page->Comparisons())
+      pairs.emplace_back(page->GridName(c.firstSurfaceId).GetString(),
+                         page->GridName(c.secondSurfaceId).GetString());
+    grids = page->Grids().size();
+  });
+  steps.push_back([] { Click(IDCANCEL); });
+  ASSERT_TRUE(Run(ID_GRID_SURFACES, steps));
+  using Pair = std::pair<std::wstring, std::wstring>;
+  EXPECT_EQ(pairs, (std::vector<Pair>{{L"South", L"Copy"}, {L"North", L"Copy"}}));
+  EXPECT_EQ(grids, 3u);
 }
 
 } // namespace grids_dialog_test
