@@ -1,11 +1,13 @@
 // Small parts the sensor dialogs share: texts from the library's string table, text buttons made
-// over template controls, the highlighted face of a button whose knob mode is on, and the ending
-// of the on-screen knob and of the buttons a dialog made.
+// over template controls, the highlighted face of a button whose knob mode is on, the ending of
+// the on-screen knob and of the buttons a dialog made, and the texts a distance edit writes itself.
 #pragma once
 
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "pemrin/BitmapButton.h"
+#include "pemrin/DistanceEdit.h"
 #include "pemrin/QuantityEdit.h"
+#include "pemrin/QuantityUnits.h"
 #include "platform/base/String.h"
 #include "platform/gui/WinUser.h"
 
@@ -142,6 +144,47 @@ inline void Redisplay(CQuantityEdit& edit, bool& writing)
   writing = true;
   edit.Refresh();
   writing = was;
+}
+
+namespace detail {
+// Names the vertical distance edit's typing form, which it keeps protected.
+struct VerticalForms : CVerticalDistanceEdit {
+  using CVerticalDistanceEdit::FormatForEdit;
+};
+} // namespace detail
+
+// For a dialog that acts on every change of a vertical distance edit's text: whether the text is
+// one the edit writes itself for `value` when nothing is typed, so no typing. Those are its
+// display form, the typing form it puts up on taking the focus, and the display form of what that
+// typing form reads as, which it puts back on losing the focus. Then the edit holds `value` again
+// (shown in its own display form) and the dialog keeps `value`, not the decimals the edit shows.
+inline bool KeepUntyped(CVerticalDistanceEdit& edit, bool& writing, double value)
+{
+  const CQuantityUnits* units = edit.Units();
+  if (!units || !edit.GetSafeHwnd())
+    return false;
+  CString text;
+  edit.GetWindowText(text);
+  if (text.IsEmpty())
+    return false;
+  const auto displayOf = [units](double v) {
+    wchar_t display[CQuantityEdit::kTextLimit + 1] = {};
+    units->FormatVDistance(v, units->VDistPrecision(), display, -1);
+    return CString(display);
+  };
+  const double held = edit.m_value;
+  edit.m_value = value;
+  wchar_t form[CQuantityEdit::kFormSize] = {};
+  const CString typing = (edit.*(&detail::VerticalForms::FormatForEdit))(form, CQuantityEdit::kFormSize);
+  edit.m_value = held;
+  const CString display = displayOf(value);
+  const bool readBack = !typing.IsEmpty() && text == displayOf(units->ParseVDistance(typing));
+  if (text != display && text != typing && !readBack)
+    return false;
+  edit.m_value = value;
+  if (text != display && text != typing)
+    Redisplay(edit, writing);
+  return true;
 }
 
 } // namespace sensordlg

@@ -331,6 +331,10 @@ void CGPSElevationAdjustDlg::OnChangeEditExtraOffset()
 {
   if (m_writing)
     return;
+  // The edit's own texts for the receiver's offset (on taking and leaving the focus) keep it.
+  if (sensordlg::KeepUntyped(m_editSetPoint, m_writing,
+                             m_pGPS ? m_pGPS->AdditionalElevationOffset() : m_editSetPoint.m_value))
+    return;
   CString text;
   m_editSetPoint.GetWindowText(text);
   const double typed = text.IsEmpty() ? kUnset : CQuantityUnits::Instance()->ParseVDistance(text);

@@ -1,8 +1,9 @@
 // The GNSS receiver's elevation adjust dialog, its two "NoGPS" forms and the receiver's
 // diagnostics page on a headless screen, driven by real clicks on their buttons and on the
 // on-screen knob: the gain labels by valve placement, the knob's running count, the gain limits,
-// Match, Zero, a typed set point, Cancel's question, a single-point implement, and the status
-// dialog run from the info button and from the "NoGPS" form over a receiver on a pseudo-terminal.
+// Match, Zero, a typed set point and one left alone, Cancel's question, a single-point
+// implement, and the status dialog run from the info button and from the "NoGPS" form over a
+// receiver on a pseudo-terminal.
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/gnss/GPSDiagnosticsDlg.h"
 #include "dovrel/gnss/GPSElevationAdjustDlg.h"
@@ -300,6 +301,57 @@ TEST_F(GPSElevationAdjust, TypedValuesGoToTheReceiverAtOnce)
   dlgtest::Pump();
   EXPECT_EQ(gps->AdditionalElevationOffset(), 0.0);
   EXPECT_EQ(Text(Item(dlg, CGPSElevationAdjustDlg::kSetPoint)), L"0.000m");
+  EXPECT_TRUE(dlg.Changed());
+  Close(dlg);
+}
+
+// The set point shows three decimals and puts up four on taking the focus. A click into it and
+// OK, with nothing typed, leave the receiver's offset as it was, not what the shown or the
+// typing text reads as (0.2504 m shows as 0.250 m, and in US feet as 0.822 ft, 0.250546 m).
+TEST_F(GPSElevationAdjust, ASetPointLeftAloneKeepsTheReceiversOffset)
+{
+  const struct {
+    units_VerticalDistance unit;
+    double offset;
+  } cases[] = {
+      {vdist_Meters, 0.2504},
+      {vdist_USSurveyFeet, 0.2504},
+      {vdist_Meters, -1.23456},
+      {vdist_USSurveyFeet, 0.0125},
+      {vdist_IntFeet, 2.71828},
+      {vdist_FeetInches, 0.2504},
+      // Typed as 0.2495, which reads back as 0.249 m.
+      {vdist_Meters, 0.24951},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit " << c.unit << ", offset " << c.offset);
+    CQuantityUnits::Instance()->SetVerticalDistance(c.unit);
+    gps->SetElevationOffset(c.offset);
+    CGPSElevationAdjustDlg dlg(gps.get(), nullptr, blade.get(), nullptr, 0);
+    Open(dlg);
+    const std::wstring shown = Text(Item(dlg, CGPSElevationAdjustDlg::kSetPoint));
+    ClickWindow(Item(dlg, CGPSElevationAdjustDlg::kSetPoint));
+    EXPECT_NE(Text(Item(dlg, CGPSElevationAdjustDlg::kSetPoint)), shown) << "the typing form is up";
+    ClickWindow(dlg.OkButton()->m_hWnd);
+    EXPECT_EQ(Text(Item(dlg, CGPSElevationAdjustDlg::kSetPoint)), shown);
+    EXPECT_DOUBLE_EQ(gps->AdditionalElevationOffset(), c.offset);
+    EXPECT_DOUBLE_EQ(dlg.ShownSetPoint(), c.offset);
+    EXPECT_EQ(dlg.OffsetDelta(), 0.0);
+    EXPECT_FALSE(dlg.Changed());
+    Close(dlg);
+  }
+
+  // Typed, the shown decimals are the set point.
+  CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+  gps->SetElevationOffset(0.2504);
+  CGPSElevationAdjustDlg dlg(gps.get(), nullptr, blade.get(), nullptr, 0);
+  Open(dlg);
+  ClickWindow(Item(dlg, CGPSElevationAdjustDlg::kSetPoint));
+  for (int key : {static_cast<int>('0'), static_cast<int>(VK_OEM_PERIOD), static_cast<int>('2'),
+                  static_cast<int>('5'), static_cast<int>('0')})
+    dlgtest::Key(key);
+  ClickWindow(dlg.OkButton()->m_hWnd);
+  EXPECT_DOUBLE_EQ(gps->AdditionalElevationOffset(), 0.25);
   EXPECT_TRUE(dlg.Changed());
   Close(dlg);
 }
