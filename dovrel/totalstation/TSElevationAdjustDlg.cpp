@@ -324,6 +324,10 @@ void CTSElevationAdjustDlg::OnChangeOffset()
 {
   if (m_writing)
     return;
+  // The edit's own texts for the station's offset (on taking and leaving the focus) keep it.
+  if (sensordlg::KeepUntyped(m_offset, m_writing,
+                             m_station ? m_station->AdditionalElevationOffset() : m_offset.m_value))
+    return;
   CString text;
   m_offset.GetWindowText(text);
   const double typed = text.IsEmpty() ? kUnset : CQuantityUnits::Instance()->ParseVDistance(text);

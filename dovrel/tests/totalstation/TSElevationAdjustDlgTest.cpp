@@ -2,7 +2,7 @@
 // buttons and on the on-screen knob, over a station that keeps the gains and the offset it is
 // given: the knob's gain limit, the first knob message after a target change, the mast's upper
 // limit, Cancel taking everything back, a single-edge implement, the edge elevations of a new
-// position, Match, and the status page behind the info button.
+// position, Match, an offset left alone, and the status page behind the info button.
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/implement/FixedBlade.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
@@ -498,6 +498,57 @@ TEST_F(TSElevationAdjust, TypingAnOffsetGivesItToTheStationAndAnEmptyOneIsZero)
   for (int i = 0; i < 4; ++i)
     dlgtest::Key(VK_BACK);
   EXPECT_DOUBLE_EQ(station->AdditionalElevationOffset(), 0.0);
+  Close(dlg);
+}
+
+// The offset shows three decimals and puts up four on taking the focus. A click into it and OK,
+// with nothing typed, leave the station's offset as it was, not what the shown or the typing text
+// reads as (0.2504 m shows as 0.250 m, and in US feet as 0.822 ft, 0.250546 m).
+TEST_F(TSElevationAdjust, AnOffsetLeftAloneKeepsTheStationsOffset)
+{
+  const struct {
+    units_VerticalDistance unit;
+    double offset;
+  } cases[] = {
+      {vdist_Meters, 0.2504},
+      {vdist_USSurveyFeet, 0.2504},
+      {vdist_Meters, -1.23456},
+      {vdist_USSurveyFeet, 0.0125},
+      {vdist_IntFeet, 2.71828},
+      {vdist_FeetInches, 0.2504},
+      // Typed as 0.2495, which reads back as 0.249 m.
+      {vdist_Meters, 0.24951},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit " << c.unit << ", offset " << c.offset);
+    CQuantityUnits::Instance()->SetVerticalDistance(c.unit);
+    station->offset = c.offset;
+    CTSElevationAdjustDlg dlg(station.get(), blade.get(), nullptr, 0);
+    Open(dlg);
+    const std::wstring shown = Text(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit));
+    ClickWindow(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit));
+    EXPECT_NE(Text(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit)), shown) << "the typing form is up";
+    ClickWindow(dlg.OkButton()->m_hWnd);
+    EXPECT_EQ(Text(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit)), shown);
+    EXPECT_DOUBLE_EQ(station->AdditionalElevationOffset(), c.offset);
+    EXPECT_DOUBLE_EQ(dlg.ShownOffset(), c.offset);
+    EXPECT_EQ(dlg.OffsetDelta(), 0.0);
+    EXPECT_FALSE(dlg.Changed());
+    Close(dlg);
+  }
+
+  // Typed, the shown decimals are the offset.
+  CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+  station->offset = 0.2504;
+  CTSElevationAdjustDlg dlg(station.get(), blade.get(), nullptr, 0);
+  Open(dlg);
+  ClickWindow(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit));
+  for (int key : {static_cast<int>('0'), static_cast<int>(VK_OEM_PERIOD), static_cast<int>('2'),
+                  static_cast<int>('5'), static_cast<int>('0')})
+    dlgtest::Key(key);
+  ClickWindow(dlg.OkButton()->m_hWnd);
+  EXPECT_DOUBLE_EQ(station->AdditionalElevationOffset(), 0.25);
+  EXPECT_TRUE(dlg.Changed());
   Close(dlg);
 }
 
