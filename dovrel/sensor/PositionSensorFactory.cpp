@@ -386,7 +386,9 @@ CTnrCompass* CPositionSensorFactory::GetTnrCompass(CXMLMachineFile* file)
       m_pHubCompass = new vendrak::CTnrCompass(*file);
     m_pActiveCompass = m_pHubCompass;
   }
-  if (m_pActiveCompass)
+  // Only a compass in use is opened: a switched-off one keeps its port free (it is opened
+  // exclusively) for another device set on it.
+  if (m_pActiveCompass && m_pActiveCompass->InUse())
     m_pActiveCompass->OpenComms();
   return m_pActiveCompass;
 }

@@ -91,7 +91,8 @@ public:
   // Whether a sensor of type `a` may be converted in place to type `b`.
   bool SimilarSensorTypes(CString a, CString b);
   CString Elevation2DIdentifier(UINT) { return L"Unknown"; }
-  // The machine's true-north compass, opened, or null; the one handed out before is closed.
+  // The machine's true-north compass, opened when in use, or null; the one handed out before is
+  // closed.
   CTnrCompass* GetTnrCompass(CXMLMachineFile* file);
   void GetSensorDisplayNames(MachineSensorConfiguration configuration, CString currentText, CXMLMachineFile& file,
                              std::vector<SensorTypePair>& types, std::vector<SensorLocationPair>& locations,

@@ -3,11 +3,14 @@
 // identification by temporary instances, the model combo box, the conversion pairs, the n-th
 // total station of a file, the compass it hands out and the type and location lists of the
 // machine set-up pages.
+#include "dovrel/sensor/PositionSensorFactory.h"
+#include "dovrel/comms/SerialComms.h"
 #include "dovrel/compass/TnrCompass.h"
 #include "dovrel/gnss/BuiltInGPSSensor.h"
 #include "dovrel/gnss/GPS.h"
 #include "dovrel/gnss/ReceiverVariants.h"
-#include "dovrel/sensor/PositionSensorFactory.h"
+#include "dovrel/tests/support/CommsTestSupport.h"
+#include "dovrel/tests/support/compass/CompassPeer.h"
 #include "dovrel/totalstation/HalvexExtLinkTS.h"
 #include "dovrel/totalstation/HalvexNewModels.h"
 #include "dovrel/totalstation/HalvexRoboticTS.h"
@@ -18,6 +21,7 @@
 #include "pemrin/machinefile/XMLMountedSensorRecords.h"
 #include "pemrin/machinefile/XMLReceiverRecords.h"
 #include "pemrin/machinefile/XMLSensorRecords.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +72,12 @@ public:
     EXPECT_TRUE(m_build.CreateRecord(r));
     return *this;
   }
-  FactoryMachineFile& Compass(const CString& kind)
+  FactoryMachineFile& Compass(const CString& kind, int port = 1, bool inUse = false)
   {
     XMLTnrCompass r;
     r.Type = kind;
+    r.ComPortNum = port;
+    r.InUse = inUse;
     EXPECT_TRUE(m_build.CreateRecord(r));
     return *this;
   }
@@ -363,6 +369,43 @@ TEST_F(FactorySensors, TheCompassIsKeptClosedAndReopenedAcrossCalls)
   EXPECT_NE(hubCompass, first);
   EXPECT_EQ(factory.GetTnrCompass(&serialFile), first); // the serial one, kept for reuse
   EXPECT_EQ(factory.GetTnrCompass(&hubFile), hubCompass);
+}
+
+// A machine reloading its sensors (as the excavator does on every machine-file change) hands
+// the factory the compass's record again. A serial compass switched off there stays closed
+// however often the record is read: it lets its port go (opened exclusively), so another device
+// set on that port can open it; switched on again it reopens and configures the module.
+TEST_F(FactorySensors, ASwitchedOffSerialCompassLetsItsPortGoOnEveryReload)
+{
+  constexpr int kPort = 43;
+  compasstest::CompassPeer module(kPort);
+  FactoryMachineFile on, off;
+  on.Compass(L"Serial", kPort, true);
+  off.Compass(L"Serial", kPort, false);
+  XMLComms comms;
+  comms.ConnectionType = L"Serial Cable";
+  comms.ComPortNum = kPort;
+  comms.BaudRate[0] = 19200;
+  CSerialComms other(comms);
+
+  CTnrCompass* compass = factory.GetTnrCompass(&on.Read());
+  ASSERT_NE(compass, nullptr);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return compass->Streaming(); }, kCommsPatience,
+                                   std::chrono::milliseconds(1)));
+  ASSERT_FALSE(other.CommsOpen()) << "in use, the compass holds its port";
+
+  for (int reload = 1; reload <= 2; ++reload) {
+    ASSERT_EQ(factory.GetTnrCompass(&off.Read()), compass) << "reload " << reload;
+    EXPECT_TRUE(other.CommsOpen()) << "reload " << reload
+                                   << ": switched off, the compass still holds its port";
+    other.CommsClose();
+  }
+
+  ASSERT_EQ(factory.GetTnrCompass(&on.Read()), compass);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return compass->Streaming(); }, kCommsPatience,
+                                   std::chrono::milliseconds(1)))
+      << "switched on again, the compass does not read the module";
+  EXPECT_EQ(factory.GetTnrCompass(nullptr), nullptr); // closes it before the module goes
 }
 
 TEST_F(FactorySensors, DisplayNamesForAMachineWithOneTotalStation)
