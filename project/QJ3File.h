@@ -990,6 +990,9 @@ public:
   std::uint32_t NumberOfSelectedTriIndices() const;
 
   std::uint16_t GetSurfaceIndex(int kind, std::uint16_t id) const { return MapSurfaceIdToIndex(kind, id); }
+  // The position in the kind's array of the surface of that kind with the id; 0xFFFF when none
+  // (GetSurfaceIndex gives an id of another kind its entry's place among all surfaces).
+  std::uint16_t PositionOfIdInKind(int kind, std::uint16_t id) const;
   std::uint16_t ChildSurfaceIndex(int kind, std::uint16_t position) const;
   // The current surfaces of a kind are looked up among that kind's surfaces only: a current id
   // that outlived its surface names nothing, even when a surface of another kind has it since.
@@ -1083,8 +1086,6 @@ protected:
   void SelectPLineSegmentsWithinPoly(const geo_nee* polygon, int n, int stopAtFirst, std::uint16_t layer,
                                      std::uint16_t requireMask, std::uint16_t excludeMask);
   std::uint16_t MapSurfaceIdToIndex(int kind, std::uint16_t id) const;
-  // The position in the kind's array of the surface of that kind with the id; 0xFFFF when none.
-  std::uint16_t PositionOfIdInKind(int kind, std::uint16_t id) const;
   // The signature written into and expected from the header (at most 10 characters), for the
   // project files of a fixed shape that are stored in this layout.
   void SetSignature(const char* signature);

@@ -236,12 +236,12 @@ CString CRegionsDlg::LayerText(const CQJ3Region& region, const wchar_t* none) co
 }
 
 // The name of the alignment a region refers to; "<none>" without one, and for an id that no
-// alignment of the project holds any longer.
+// alignment of the project holds any longer (a TIN, plane or grid may hold it since).
 CString CRegionsDlg::AlignmentText(const CQJ3Region& region) const
 {
   if (!(region.flags & kReferenceAlignmentSet) || region.spare == kNoAlignment || !m_project)
     return kNone;
-  const std::uint16_t position = m_project->GetSurfaceIndex(geosurf_Road, region.spare);
+  const std::uint16_t position = m_project->PositionOfIdInKind(geosurf_Road, region.spare);
   CGeoRoad* road = m_project->Alignment(position);
   return road ? CString(road->Name()) : CString(kNone);
 }

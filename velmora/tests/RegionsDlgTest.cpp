@@ -9,6 +9,8 @@
 #include "platform/gui/Input.h"
 #include "project/QJ3Surface.h"
 #include "tessam/GeoPlane.h"
+#include "tessam/GeoTIN.h"
+#include "tessam/GeoZGrid.h"
 #include "tessam/road/GeoRoad.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/WaitFor.h"
@@ -600,6 +602,67 @@ TEST_F(RegionsDlgTest, TheLayerCellsListChoosesALayerAndEscapeKeepsTheLayer)
     EXPECT_EQ(dialog.Current(), 1);
     EXPECT_EQ(dialog.m_regions[1].layer, c.endsOnHaul ? haul : startLayer);
     EXPECT_EQ(dialog.m_regions[0].layer, 0xFFFF);
+  }
+}
+
+// A region's alignment id that a TIN, plane or grid holds (its alignment deleted and the id drawn
+// again, or a project merged in) names no alignment: the cell shows "<none>", and the alignment
+// list opened on it and left with Escape does not give the region an alignment. Looked up with
+// the fallback to the place among all surfaces, the surface standing first showed as the first
+// alignment, and Escape stored that alignment's id.
+TEST_F(RegionsDlgTest, AnAlignmentIdThatAnotherKindOfSurfaceHoldsNamesNoAlignment)
+{
+  const auto clickCell = [](CRegionsDlg& dialog, int region, int column, int dx) {
+    CRect cell;
+    dialog.List().GetSubItemRect(dialog.RowOf(region), column, LVIR_BOUNDS, cell);
+    dialog.List().ClientToScreen(&cell);
+    platform::gui::InjectClick(cell.left + 10 + dx, cell.CenterPoint().y);
+  };
+  const struct {
+    const char* what;
+    geosurf_SurfaceType kind;
+  } cases[] = {{"a TIN", geosurf_TIN}, {"a plane", geosurf_Plane}, {"a grid", geosurf_Grid}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The other surface first, so that its place among all surfaces is the first alignment's.
+    CQJ3File merged;
+    CGeoSurfaceImpl* other = c.kind == geosurf_TIN     ? static_cast<CGeoSurfaceImpl*>(new CGeoTIN)
+                             : c.kind == geosurf_Plane ? static_cast<CGeoSurfaceImpl*>(new CGeoPlane)
+                                                       : static_cast<CGeoSurfaceImpl*>(new CGeoZGrid);
+    ASSERT_TRUE(merged.AddSurface(c.kind, other, 0xFFFF, 0x100, 0, 0));
+    for (const wchar_t* name : {L"Main", L"Spur"}) {
+      auto* road = new CGeoRoad;
+      road->SetName(name);
+      ASSERT_TRUE(merged.AddAlignment(road, 0xFFFF, 0x100, 0, 0));
+    }
+    ASSERT_EQ(merged.Surfaces().size(), 3u);
+    const std::uint16_t otherId = merged.Surface(0)->Id();
+    const std::uint16_t mainId = merged.Surface(merged.ChildSurfaceIndex(geosurf_Road, 0))->Id();
+    const std::uint16_t spurId = merged.Surface(merged.ChildSurfaceIndex(geosurf_Road, 1))->Id();
+
+    ScriptedRegionsDlg dialog(&merged, -1, false);
+    CQJ3Region pit = Rectangle(L"Pit", 10, 20, 1);
+    pit.flags |= CRegionsDlg::kReferenceAlignmentSet;
+    pit.spare = otherId;
+    dialog.m_regions = {pit};
+    std::wstring shown;
+    EXPECT_EQ(Run(dialog, {[&] {
+                             shown = Cell(dialog, 0, CRegionsDlg::kAlignment);
+                             clickCell(dialog, 0, CRegionsDlg::kAlignment, 0);
+                           },
+                           [&] {
+                             dialog.List().UpdateWindow();
+                             clickCell(dialog, 0, CRegionsDlg::kAlignment, 20);
+                           },
+                           [] { platform::gui::InjectKeyPress(VK_ESCAPE); }, [] {}}),
+              IDOK);
+    EXPECT_EQ(shown, L"<none>");
+    ASSERT_EQ(dialog.m_regions.size(), 1u);
+    const CQJ3Region& taken = dialog.m_regions[0];
+    if (taken.flags & CRegionsDlg::kReferenceAlignmentSet) {
+      EXPECT_NE(taken.spare, mainId) << "the region took the alignment shown in place of none";
+      EXPECT_NE(taken.spare, spurId);
+    }
   }
 }
 
