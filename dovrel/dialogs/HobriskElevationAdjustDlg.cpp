@@ -275,6 +275,10 @@ void CHobriskElevationAdjustDlg::OnChangeEditExtraOffset()
 {
   if (m_writing)
     return;
+  // The edit's own texts for the sensor's offset (on taking and leaving the focus) keep it.
+  if (sensordlg::KeepUntyped(m_editExtraOffset, m_writing,
+                             m_pSensor ? m_pSensor->AdditionalElevationOffset() : m_editExtraOffset.m_value))
+    return;
   CString text;
   m_editExtraOffset.GetWindowText(text);
   const double typed = text.IsEmpty() ? kUnset : CQuantityUnits::Instance()->ParseVDistance(text);

@@ -1,9 +1,9 @@
 // The laser receiver's elevation adjust dialog on a headless screen, driven by real clicks on its
 // buttons and on the on-screen knob, typed keys and knob messages: the knob step by unit, the
-// knob mode, a typed offset, Cancel's question, zeroing to the bucket, zeroing to the laser only
-// on a road of the site's project, the second reference of a complex slope, the compass row, and
-// an owner that feeds the dialog from the hub's laser receiver over the test hub on its own
-// thread.
+// knob mode, a typed offset and one left alone, Cancel's question, zeroing to the bucket, zeroing
+// to the laser only on a road of the site's project, the second reference of a complex slope, the
+// compass row, and an owner that feeds the dialog from the hub's laser receiver over the test hub
+// on its own thread.
 #include "dovrel/dialogs/HobriskElevationAdjustDlg.h"
 
 #include "dovrel/compass/TnrCompass.h"
@@ -316,6 +316,61 @@ TEST_F(HobriskElevationAdjustTest, ATypedOffsetGoesToTheSensorAtOnce)
   Press(dlg, Dlg::kZero);
   EXPECT_EQ(sensor.AdditionalElevationOffset(), 0.0);
   EXPECT_EQ(Text(edit), L"0.000m");
+  Close(dlg);
+}
+
+// The offset shows three decimals and puts up four on taking the focus. A click into it and OK,
+// with nothing typed, leave the sensor's offset as it was, not what the shown or the typing text
+// reads as (0.2504 m shows as 0.250 m, and in US feet as 0.822 ft, 0.250546 m).
+TEST_F(HobriskElevationAdjustTest, AnOffsetLeftAloneKeepsTheSensorsOffset)
+{
+  const struct {
+    units_VerticalDistance unit;
+    double offset;
+  } cases[] = {
+      {vdist_Meters, 0.2504},
+      {vdist_USSurveyFeet, 0.2504},
+      {vdist_Meters, -1.23456},
+      {vdist_USSurveyFeet, 0.0125},
+      {vdist_IntFeet, 2.71828},
+      {vdist_FeetInches, 0.2504},
+      // Typed as 0.2495, which reads back as 0.249 m.
+      {vdist_Meters, 0.24951},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit " << c.unit << ", offset " << c.offset);
+    CQuantityUnits::Instance()->SetVerticalDistance(c.unit);
+    sensor.SetElevationOffset(c.offset);
+    sensor.offsets.clear();
+    Dlg dlg(&sensor, nullptr, 0.0, nullptr, 0);
+    Open(dlg);
+    const HWND edit = Item(dlg, Dlg::kExtraOffset);
+    const std::wstring shown = Text(edit);
+    ClickWindow(edit);
+    dlgtest::Pump();
+    EXPECT_NE(Text(edit), shown) << "the typing form is up";
+    ClickWindow(dlg.OkButton()->m_hWnd);
+    dlgtest::Pump();
+    EXPECT_EQ(Text(edit), shown);
+    EXPECT_TRUE(sensor.offsets.empty());
+    EXPECT_DOUBLE_EQ(sensor.AdditionalElevationOffset(), c.offset);
+    EXPECT_DOUBLE_EQ(dlg.ShownOffset(), c.offset);
+    EXPECT_FALSE(dlg.Changed());
+    Close(dlg);
+  }
+
+  // Typed, the shown decimals are the offset.
+  CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+  sensor.SetElevationOffset(0.2504);
+  Dlg dlg(&sensor, nullptr, 0.0, nullptr, 0);
+  Open(dlg);
+  ClickWindow(Item(dlg, Dlg::kExtraOffset));
+  dlgtest::Pump();
+  Type(L"0.250");
+  ClickWindow(dlg.OkButton()->m_hWnd);
+  dlgtest::Pump();
+  EXPECT_DOUBLE_EQ(sensor.AdditionalElevationOffset(), 0.25);
+  EXPECT_TRUE(dlg.Changed());
   Close(dlg);
 }
 
