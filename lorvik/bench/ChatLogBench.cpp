@@ -12,6 +12,7 @@
 #include <libxml/tree.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -64,8 +65,16 @@ void BM_ChatLogVsLibxml2(benchmark::State& state)
 {
   CSmartPtr<CChatLog> log = BigLog();
   const std::string bytes = log->ToXmlStream();
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "lorvik_bench_chatlog.xml";
+  // A folder of this run's own, so two runs side by side never read each other's file.
+  std::string templ = (std::filesystem::temp_directory_path() / "lorvik-bench-XXXXXX").string();
+  if (!::mkdtemp(templ.data())) {
+    state.SkipWithError("no temporary folder for the chat log file");
+    return;
+  }
+  const std::filesystem::path folder = templ;
+  const std::filesystem::path file = folder / "chatlog.xml";
   if (!platform::WriteFileAtomically(file.string(), bytes)) {
+    std::filesystem::remove_all(folder);
     state.SkipWithError("the chat log file could not be written");
     return;
   }
@@ -92,7 +101,7 @@ void BM_ChatLogVsLibxml2(benchmark::State& state)
     fileParse += WarmTimed([&] { return xmlReadFile(file.c_str(), nullptr, kParseOptions); },
                            [](xmlDocPtr& d) { xmlFreeDoc(d); });
   }
-  std::filesystem::remove(file);
+  std::filesystem::remove_all(folder);
   state.counters["entries"] = kEntries;
   state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
   state.counters["write/libxml2 save"] = write / save;
