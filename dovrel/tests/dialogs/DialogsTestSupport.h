@@ -7,6 +7,7 @@
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
 #include "dovrel/slope/SlopeSensor.h"
+#include "pemrin/QuantityUnits.h"
 #include "pemrin/tests/DialogTestSupport.h"
 #include "platform/mfc/WinApp.h"
 
@@ -22,6 +23,24 @@ namespace dialogtest {
 inline constexpr double kUnset = 2e-308;
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr UINT kTestStatusTemplate = 17990;
+
+// Offsets with more decimals than a vertical distance edit shows, in each display unit: a click
+// into the edit and OK with nothing typed must keep such an offset, not what the shown or the
+// typing text reads as (0.2504 m shows as 0.250 m, and in US feet as 0.822 ft, 0.250546 m).
+struct UntypedOffsetCase {
+  units_VerticalDistance unit;
+  double offset;
+};
+inline constexpr UntypedOffsetCase kUntypedOffsetCases[] = {
+    {vdist_Meters, 0.2504},
+    {vdist_USSurveyFeet, 0.2504},
+    {vdist_Meters, -1.23456},
+    {vdist_USSurveyFeet, 0.0125},
+    {vdist_IntFeet, 2.71828},
+    {vdist_FeetInches, 0.2504},
+    // Typed as 0.2495, which reads back as 0.249 m.
+    {vdist_Meters, 0.24951},
+};
 
 // A slope sensor whose offset follows the measured slopes it is given, and which counts its
 // calibration calls and keeps its valve gain.

@@ -3,12 +3,13 @@
 // given: the knob's gain limit, the first knob message after a target change, the mast's upper
 // limit, Cancel taking everything back, a single-edge implement, the edge elevations of a new
 // position, Match, an offset left alone, and the status page behind the info button.
+#include "dovrel/totalstation/TSElevationAdjustDlg.h"
 #include "dovrel/dialogs/SensorAdjustDlg.h"
 #include "dovrel/implement/FixedBlade.h"
 #include "dovrel/implement/KnobEmuButtonDlg.h"
+#include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/support/totalstation/StationRig.h"
 #include "dovrel/totalstation/SensorObservation.h"
-#include "dovrel/totalstation/TSElevationAdjustDlg.h"
 #include "dovrel/totalstation/TotalStation.h"
 #include "pemrin/tests/DialogTestSupport.h"
 #include "platform/mfc/WinApp.h"
@@ -502,24 +503,10 @@ TEST_F(TSElevationAdjust, TypingAnOffsetGivesItToTheStationAndAnEmptyOneIsZero)
 }
 
 // The offset shows three decimals and puts up four on taking the focus. A click into it and OK,
-// with nothing typed, leave the station's offset as it was, not what the shown or the typing text
-// reads as (0.2504 m shows as 0.250 m, and in US feet as 0.822 ft, 0.250546 m).
+// with nothing typed, leave the station's offset as it was.
 TEST_F(TSElevationAdjust, AnOffsetLeftAloneKeepsTheStationsOffset)
 {
-  const struct {
-    units_VerticalDistance unit;
-    double offset;
-  } cases[] = {
-      {vdist_Meters, 0.2504},
-      {vdist_USSurveyFeet, 0.2504},
-      {vdist_Meters, -1.23456},
-      {vdist_USSurveyFeet, 0.0125},
-      {vdist_IntFeet, 2.71828},
-      {vdist_FeetInches, 0.2504},
-      // Typed as 0.2495, which reads back as 0.249 m.
-      {vdist_Meters, 0.24951},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : dialogtest::kUntypedOffsetCases) {
     SCOPED_TRACE(testing::Message() << "unit " << c.unit << ", offset " << c.offset);
     CQuantityUnits::Instance()->SetVerticalDistance(c.unit);
     station->offset = c.offset;

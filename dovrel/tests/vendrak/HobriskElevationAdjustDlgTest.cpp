@@ -320,24 +320,10 @@ TEST_F(HobriskElevationAdjustTest, ATypedOffsetGoesToTheSensorAtOnce)
 }
 
 // The offset shows three decimals and puts up four on taking the focus. A click into it and OK,
-// with nothing typed, leave the sensor's offset as it was, not what the shown or the typing text
-// reads as (0.2504 m shows as 0.250 m, and in US feet as 0.822 ft, 0.250546 m).
+// with nothing typed, leave the sensor's offset as it was.
 TEST_F(HobriskElevationAdjustTest, AnOffsetLeftAloneKeepsTheSensorsOffset)
 {
-  const struct {
-    units_VerticalDistance unit;
-    double offset;
-  } cases[] = {
-      {vdist_Meters, 0.2504},
-      {vdist_USSurveyFeet, 0.2504},
-      {vdist_Meters, -1.23456},
-      {vdist_USSurveyFeet, 0.0125},
-      {vdist_IntFeet, 2.71828},
-      {vdist_FeetInches, 0.2504},
-      // Typed as 0.2495, which reads back as 0.249 m.
-      {vdist_Meters, 0.24951},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : dialogtest::kUntypedOffsetCases) {
     SCOPED_TRACE(testing::Message() << "unit " << c.unit << ", offset " << c.offset);
     CQuantityUnits::Instance()->SetVerticalDistance(c.unit);
     sensor.SetElevationOffset(c.offset);
