@@ -67,7 +67,8 @@ void CGeoRoadIterator::CalcTemplate(int side, double station, CGeoTemplate* out)
       const double f = station - p.station < t ? 0.0 : (station - p.station) / (n.station - p.station);
       t0.Interpolate(&m_road->templates[static_cast<std::size_t>(second)], f, out);
       out->SetName(t0.Name());
-    } else if (m_extrapolate) {
+    } else if (m_extrapolate || station - p.station < t) {
+      // The last application's own station is on the road, as the first one's is.
       *out = t0;
     }
   } else if (m_extrapolate) {

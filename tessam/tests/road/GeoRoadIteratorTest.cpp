@@ -560,6 +560,30 @@ TEST(CalcTemplate, InterpolatesBetweenTheApplicationsAroundTheStation)
   }
 }
 
+// The last application's own station (and its tolerance) is on the road without extrapolation,
+// whichever station the iterator answered before: coming back from beyond the end too.
+TEST(CalcTemplate, TheLastApplicationHoldsAtItsStationWithoutExtrapolation)
+{
+  TemplateRoad r;
+  struct Case {
+    double before; // the station answered first, or unset for none
+    double station;
+  };
+  const Case cases[] = {
+      {kUnset, 100.0}, {50.0, 100.0}, {150.0, 100.0}, {150.0, 99.99995}, {150.0, 100.00005}, {100.5, 100.0},
+  };
+  for (const Case& c : cases) {
+    CGeoRoadIterator it(&r.road);
+    it.EnableExtrapolationBeyondRoadExtents(false);
+    CGeoTemplate out;
+    if (c.before != kUnset)
+      it.CalcTemplate(geodef_RightSide, c.before, &out);
+    it.CalcTemplate(geodef_RightSide, c.station, &out);
+    ASSERT_EQ(out.NumberElements(), 1) << c.before << " then " << c.station;
+    EXPECT_NEAR(out.HOffsetShoulder(), 5.0, 1e-5) << c.before << " then " << c.station;
+  }
+}
+
 TEST(CalcTemplate, AnUnresolvedSuccessorLeavesTheStretchEmpty)
 {
   TemplateRoad r;
