@@ -450,6 +450,12 @@ void CGeoRoadIterator::VerticalCurveDeltas(double x, double& elevation, double& 
   double z = GEO_UNSET, g = GEO_UNSET;
   // The curve of record r at the station, when its coefficients are set.
   auto evaluateCurve = [&](const VertElementRecord& r) {
+    if (!isSet(r.endStation) && isSet(r.gradeIn)) {
+      // A curve at the last PVI has no grade out to bend to: its grade in runs on to the PVI.
+      z = r.pviElevation + (x - r.pviStation) * std::tan(r.gradeIn);
+      g = r.gradeIn;
+      return;
+    }
     if (!isSet(r.coefA) || !isSet(r.coefB) || !isSet(r.coefC))
       return;
     if (r.type == georoad_VertSymParabola) {

@@ -174,3 +174,30 @@ TEST(VerticalCurve, LengthAndRadiusFormulas)
   EXPECT_DOUBLE_EQ(CGeoVertSymParabola::GetPVIElevation(10, 3, 1), 5.0);
   EXPECT_DOUBLE_EQ(CGeoVertSymParabola::GetKvConstantByElevation(5, 3, 1), 1000.0);
 }
+
+// A curve at the last PVI has no grade out to bend to, as while the profile is still being entered:
+// up to its PVI the profile is its grade in, as at the PVI and beyond it, with no stretch left
+// without an elevation.
+TEST(VerticalCurveDeltas, ACurveAtTheLastPVIFollowsItsGradeIn)
+{
+  for (int type : {georoad_VertSymParabola, georoad_VertCircular}) {
+    Profile p;
+    p.Point(0, 100);
+    p.Curve(type, 100, 110, 40); // +10 % in, starting at 80
+    for (bool extrapolate : {true, false}) {
+      for (double s : {50.0, 80.0, 85.0, 99.0, 99.99995, 100.0}) {
+        // From a fresh iterator and from one that answered beyond the end before.
+        for (double before : {kUnset, 120.0}) {
+          CGeoRoadIterator it(&p.road);
+          it.EnableExtrapolationBeyondRoadExtents(extrapolate);
+          double z, g;
+          if (before != kUnset)
+            it.VerticalCurveDeltas(before, z, g);
+          it.VerticalCurveDeltas(s, z, g);
+          EXPECT_NEAR(z, 100 + 0.1 * s, 1e-5) << type << " at " << s << " after " << before;
+          EXPECT_NEAR(g, std::atan(0.1), 1e-9) << type << " at " << s << " after " << before;
+        }
+      }
+    }
+  }
+}
