@@ -50,7 +50,9 @@ void CGeoRoadIterator::GenerateCenterlinePoints(std::vector<geo_nee>& points, do
         if (!isSet(radius) || radius == kInfiniteRadius) {
           pending.push_back(r.pviStation);
         } else if (!isSet(r.endStation)) {
-          pending.push_back(r.startStation); // the unfinished last curve
+          // The unfinished last curve: its grade in runs on to its PVI, where the profile ends.
+          pending.push_back(r.startStation);
+          pending.push_back(r.pviStation);
         } else {
           const double step = geo_arc_to_chord(std::fabs(radius), tolerance);
           pending.push_back(r.startStation);

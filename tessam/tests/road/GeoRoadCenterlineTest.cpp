@@ -145,3 +145,25 @@ TEST(CenterlinePoints, ThePointArrayFormMatchesTheListForm)
   for (int i = 0; i < array.GetSize(); ++i)
     EXPECT_EQ(array[i].Northing(), list[static_cast<std::size_t>(i)].north);
 }
+
+// A profile whose last PVI carries a curve still ends at that PVI: the 3D centre line runs to it.
+TEST(CenterlinePoints, ThreeDRunsToALastPVIThatCarriesACurve)
+{
+  for (int type : {georoad_VertSymParabola, georoad_VertCircular}) {
+    CGeoRoad road;
+    RoadBuilder(road, 1000, 2000, 0.0).Line(200);
+    road.AddVertical(georoad_VertPoint, 0.0, 100.0, 0, nullptr);
+    road.AddVertical(type, 100.0, 110.0, 40, nullptr);
+    ASSERT_EQ(road.Max3DCLStationing(), 100.0);
+    CGeoRoadIterator it(&road);
+    std::vector<geo_nee> points;
+    it.GenerateCenterlinePoints(points, 0.01, true, nullptr, nullptr);
+    const std::vector<double> s = stationsOf(it, points);
+    ASSERT_FALSE(s.empty()) << type;
+    EXPECT_NEAR(s.front(), 0.0, 1e-9) << type;
+    EXPECT_NEAR(s.back(), 100.0, 1e-9) << type;
+    EXPECT_NEAR(points.back().elev, 110.0, 1e-9) << type;
+    for (std::size_t i = 1; i < s.size(); ++i)
+      EXPECT_GE(s[i], s[i - 1] - 1e-9) << type;
+  }
+}
