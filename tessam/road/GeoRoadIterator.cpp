@@ -92,6 +92,9 @@ void CGeoRoadIterator::Set(CGeoRoad* road)
   m_leftAppPosition = 0;
   m_rightAppPosition = 0;
   BuildEndLines();
+  // The end lines' look-ups leave no position behind either.
+  m_leftAppPosition = 0;
+  m_rightAppPosition = 0;
   m_lastStation = GEO_UNSET;
   m_currentHorz = -1;
   m_currentVert = 0;

@@ -45,10 +45,15 @@ void CGeoRoadIterator::CalcTemplate(int side, double station, CGeoTemplate* out)
     return;
   const double t = m_tolerance;
   const int count = static_cast<int>(list.size());
+  // A station within the tolerance past an application still ends the stretch before it, but an
+  // application's own station is its own (the last one's, where several share it), as it is
+  // when the walk comes down to it.
   for (;;) {
+    const double nextStation =
+        position + 1 < count ? list[static_cast<std::size_t>(position) + 1].station : GEO_UNSET;
     if (station < list[static_cast<std::size_t>(position)].station - t && position > 0)
       --position;
-    else if (position + 1 < count && station >= list[static_cast<std::size_t>(position) + 1].station + t)
+    else if (position + 1 < count && (station >= nextStation + t || station == nextStation))
       ++position;
     else
       break;

@@ -584,6 +584,47 @@ TEST(CalcTemplate, TheLastApplicationHoldsAtItsStationWithoutExtrapolation)
   }
 }
 
+// At an application's own station its template is in force, whichever way the iterator came:
+// also where it has an element the template before it lacks, and where a second application at
+// the same station (a step) takes over from it.
+TEST(CalcTemplate, AnApplicationsOwnStationAnswersItsTemplate)
+{
+  TemplateRoad r;
+  CGeoTemplate c, d;
+  c.SetName(CString(L"C"));
+  d.SetName(CString(L"D"));
+  const double grade3[2] = {0.0, 3.0}, grade2[2] = {0.0, 2.0}, grade4[2] = {0.0, 4.0};
+  c.AddElement(geotemp_Grade, grade3);
+  c.AddElement(geotemp_Grade, grade2); // one element more than B: 5 wide
+  d.AddElement(geotemp_Grade, grade4);
+  r.road.AddTemplate(&c);
+  r.road.AddTemplate(&d);
+  // A at 0, B at 100 (one element each), C at 150, a step from C to D at 180, B again at 200.
+  r.road.AddTemplateApplication(CString(L"C"), 150.0, geodef_RightSide);
+  r.road.AddTemplateApplication(CString(L"C"), 180.0, geodef_RightSide);
+  r.road.AddTemplateApplication(CString(L"D"), 180.0, geodef_RightSide);
+  r.road.AddTemplateApplication(CString(L"B"), 200.0, geodef_RightSide);
+  struct Case {
+    double before; // the station answered first, or unset for none
+    double station;
+    int elements;
+    double width;
+  };
+  const Case cases[] = {
+      {kUnset, 150.0, 2, 5.0}, {120.0, 150.0, 2, 5.0}, {170.0, 150.0, 2, 5.0},
+      {kUnset, 180.0, 1, 4.0}, {170.0, 180.0, 1, 4.0}, {190.0, 180.0, 1, 4.0},
+  };
+  for (const Case& k : cases) {
+    CGeoRoadIterator it(&r.road);
+    CGeoTemplate out;
+    if (k.before != kUnset)
+      it.CalcTemplate(geodef_RightSide, k.before, &out);
+    it.CalcTemplate(geodef_RightSide, k.station, &out);
+    EXPECT_EQ(out.NumberElements(), k.elements) << k.before << " then " << k.station;
+    EXPECT_NEAR(out.HOffsetShoulder(), k.width, 1e-9) << k.before << " then " << k.station;
+  }
+}
+
 TEST(CalcTemplate, AnUnresolvedSuccessorLeavesTheStretchEmpty)
 {
   TemplateRoad r;
