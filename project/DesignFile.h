@@ -340,9 +340,9 @@ using ChunkVisitor = std::function<bool(const qj3def_BlockHeader& header, const 
 // Walks the chain of block `type` from `firstOffset`, reading each chunk header with
 // `headerLength` bytes (clamped to 18; missing fields read as zero) and then its records.
 // Fails when a chunk header or its records lie outside the file, a chunk is of another type,
-// a next offset is negative other than -2, the chain comes back to a chunk already read, or
-// `visit` returns false. The records buffer is allocated only after the bytes are known to be
-// in the file.
+// a next offset is negative other than -2, the chain comes back to a chunk already read, a
+// chunk shares bytes with one read before, or `visit` returns false. The records buffer is allocated only
+// after the bytes are known to be in the file.
 bool WalkChunkChain(ByteSource& in, std::int64_t firstOffset, std::uint16_t type, std::size_t headerLength,
                     const ChunkVisitor& visit);
 // Reads only the header of the chunk at `offset`; false when it is outside the file.

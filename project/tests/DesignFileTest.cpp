@@ -308,6 +308,72 @@ TEST(DesignFileChain, HostileChainsEndTheWalkWithoutReadingPastTheFile)
   }
 }
 
+// A chain of block 3 whose chunks stand at the given places with the given record bytes (one
+// record each), linked in that order, in a file of `size` bytes.
+std::vector<std::uint8_t> ChainAt(std::size_t size,
+                                  const std::vector<std::pair<std::uint32_t, std::uint16_t>>& chunks)
+{
+  std::vector<std::uint8_t> bytes(size, 0);
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const auto [at, recordSize] = chunks[i];
+    const qj3def_BlockHeader h{3,
+                               18,
+                               1,
+                               1,
+                               recordSize,
+                               i + 1 < chunks.size() ? std::int32_t(chunks[i + 1].first) : designfile_NoChunk,
+                               i > 0 ? std::int32_t(chunks[i - 1].first) : designfile_NoChunk};
+    designfile::EncodeBlockHeader(bytes.data() + at, h);
+  }
+  return bytes;
+}
+
+// Chunks of a chain never share bytes: a chunk standing in the records of another would have its
+// bytes read twice, as records of both, and a chain of such chunks, each with records to the end
+// of the file, made the walk copy the file once per chunk (a file of ten megabytes, some
+// terabytes of copying).
+TEST(DesignFileChain, AChunkSharingBytesWithOneReadBeforeEndsTheWalk)
+{
+  const struct {
+    const char* what;
+    std::size_t size;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> chunks;
+    bool ok;
+    int visits;
+  } cases[] = {
+      {"chunks side by side", 100, {{0, 22}, {40, 10}, {68, 14}}, true, 3},
+      {"the next chunk in the records of the first", 100, {{0, 60}, {40, 10}}, false, 1},
+      {"the next chunk's records over the first", 200, {{100, 10}, {40, 70}}, false, 1},
+      {"the next chunk's header over the end of the first", 100, {{0, 22}, {30, 10}}, false, 1},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::uint8_t> bytes = ChainAt(c.size, c.chunks);
+    MemorySource in(bytes.data(), bytes.size());
+    int visits = 0;
+    EXPECT_EQ(designfile::WalkChunkChain(
+                  in, c.chunks[0].first, 3, 18,
+                  [&](const qj3def_BlockHeader&, const std::uint8_t*) { return ++visits > 0; }),
+              c.ok)
+        << c.what;
+    EXPECT_EQ(visits, c.visits) << c.what;
+  }
+
+  // Chunks 18 bytes apart, each with one record reaching to the end of the file.
+  const std::size_t chunks = 3000, size = 18 * chunks;
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> places;
+  for (std::size_t k = 0; k < chunks; ++k)
+    places.emplace_back(std::uint32_t(18 * k), std::uint16_t(size - 18 * k - 18));
+  const std::vector<std::uint8_t> bytes = ChainAt(size, places);
+  MemorySource in(bytes.data(), bytes.size());
+  std::uint64_t recordBytes = 0;
+  EXPECT_FALSE(
+      designfile::WalkChunkChain(in, 0, 3, 18, [&](const qj3def_BlockHeader& h, const std::uint8_t*) {
+        recordBytes += std::uint64_t(h.count) * h.recordSize;
+        return true;
+      }));
+  EXPECT_LE(recordBytes, size);
+}
+
 // The guard of a chain walk refuses a place met before however the chain got there: moving on
 // past every place, stepping back to a fresh one, and moving on again after a step back.
 TEST(DesignFileChain, TheGuardRefusesEveryPlaceMetBefore)
