@@ -34,6 +34,22 @@ int TinProgress(void* self, double percent)
   return 1;
 }
 
+// The characters of a control point's name that its record holds.
+constexpr int kControlPointNameChars = 32;
+
+// A made name cut to what the record holds by shortening the part before its number, so that
+// the record keeps the number that makes it unique instead of the taken name it came from.
+CString FitControlPointName(const CString& name)
+{
+  if (name.GetLength() <= kControlPointNameChars)
+    return name;
+  const int dash = name.ReverseFind(L'-');
+  const CString number = dash < 0 ? CString() : name.Mid(dash);
+  if (number.GetLength() >= kControlPointNameChars)
+    return name.Left(kControlPointNameChars);
+  return name.Left(kControlPointNameChars - number.GetLength()) + number;
+}
+
 } // namespace
 
 void C3rdPartyFormat::Post(UINT message, WPARAM wParam, LPARAM lParam) const
@@ -427,7 +443,7 @@ bool C3rdPartyFormat::IsUniqueName(CString& name)
     name = name.Left(32);
   const CString asRead = name;
   while (!m_project->IsControlPointNameUnique(name))
-    name = GenerateUniqueName(name);
+    name = FitControlPointName(GenerateUniqueName(name));
   if (name == asRead || m_acceptAllNames)
     return true;
   int answer = IDOK;

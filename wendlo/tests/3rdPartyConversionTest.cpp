@@ -516,6 +516,63 @@ TEST_F(Conversions, ControlPointsGetUniqueNamesThroughTheQuestion)
   }
 }
 
+// A control point whose name fills the 32 characters the record holds, or is cut to them, gets a
+// unique name that fits the record: the one offered in the question is the one stored, and no
+// two control points share a name.
+TEST_F(Conversions, ControlPointsGetUniqueNamesThatFitTheRecord)
+{
+  const std::wstring full = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"; // 32 characters
+  const std::wstring nine = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123-9";
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> taken;
+    std::string line; // the name read
+  } cases[] = {
+      {"32 characters", {full}, CStringA(full.c_str()).GetString()},
+      {"cut to 32 characters", {full}, std::string(CStringA(full.c_str()).GetString()) + "6789"},
+      {"taken in another case", {full}, "abcdefghijklmnopqrstuvwxyz012345"},
+      {"a numbered name growing", {nine}, CStringA(nine.c_str()).GetString()},
+      {"made names taken too",
+       {full, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123-0"},
+       CStringA(full.c_str()).GetString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jp_Calvoro::CStdTransform transformation;
+    for (const std::wstring& name : c.taken) {
+      morvath_CalibrationPoint taken{};
+      std::wcscpy(taken.name, name.c_str());
+      taken.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+      taken.alternate = taken.projected = taken.local = geo_nee{0, 0, 0};
+      taken.flags = CALPT_ENTERED;
+      morvath_Error error{};
+      transformation.AddPoint(&taken, &error);
+    }
+    CProject project(&transformation);
+    std::vector<CString> offered;
+    m_format.SetNameQuestion([&](const CString&, CString& name) {
+      offered.push_back(name);
+      return IDOK;
+    });
+    m_sink.seen.clear();
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(m_format.StartConversion(party3_TextToControlPoints, nullptr, nullptr,
+                                       File("controls.txt", c.line + ",10,20,30\n").c_str(), nullptr, 1,
+                                       &m_sink, &project, nullptr, err),
+              1);
+    RunToEnd();
+    EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 1, 0, false}));
+    ASSERT_EQ(transformation.NumberOfPoints(), static_cast<int>(c.taken.size()) + 1);
+    const CString stored = transformation.NthPoint(transformation.NumberOfPoints() - 1)->name;
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(std::string(CStringA(stored).GetString()), CStringA(offered.front()).GetString())
+        << "stored as offered";
+    EXPECT_LE(stored.GetLength(), 32);
+    for (const std::wstring& name : c.taken)
+      EXPECT_NE(stored.CompareNoCase(name.c_str()), 0) << CStringA(stored).GetString();
+  }
+}
+
 // The control points written back (conversion 11), and another point file written with the
 // geodetic values of its own calibrated transformation (conversion 9), empty where it has none.
 TEST_F(Conversions, ControlPointsAndAnotherPointFileAreWrittenWithTheirGeodeticValues)
