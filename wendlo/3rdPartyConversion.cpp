@@ -479,8 +479,12 @@ bool C3rdPartyFormat::AddControlPoint(const geo_nee& nee, const geo_llh& llh, co
   CRedUruvoformation* controls = m_project->Transformation();
   morvath_CalibrationPoint point{};
   CString own = name;
-  if (own.IsEmpty())
-    own.Format(L"%i", m_nextControlNumber++);
+  // A point without a name is numbered, passing over the numbers other control points bear.
+  if (own.IsEmpty()) {
+    do
+      own.Format(L"%i", m_nextControlNumber++);
+    while (!m_project->IsControlPointNameUnique(own));
+  }
   wcsncpy(point.name, own.Left(32).GetString(), 32);
   wcsncpy(point.description, description.Left(64).GetString(), 64);
   point.local = nee;

@@ -124,6 +124,18 @@ protected:
   CGeoTIN m_tin;
 };
 
+// Adds a control point entered at the origin under `name`.
+void AddEnteredControlPoint(jp_Calvoro::CStdTransform& transformation, const wchar_t* name)
+{
+  morvath_CalibrationPoint point{};
+  std::wcscpy(point.name, name);
+  point.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+  point.alternate = point.projected = point.local = geo_nee{0, 0, 0};
+  point.flags = CALPT_ENTERED;
+  morvath_Error error{};
+  transformation.AddPoint(&point, &error);
+}
+
 const std::string kPointLines =
     "header line\n# comment\nP1,0,0,1\r\nP2,10,0,2\nP3,0,10,3\nP4,10,10,\nP5,5,5,4";
 
@@ -539,15 +551,8 @@ TEST_F(Conversions, ControlPointsGetUniqueNamesThatFitTheRecord)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     jp_Calvoro::CStdTransform transformation;
-    for (const std::wstring& name : c.taken) {
-      morvath_CalibrationPoint taken{};
-      std::wcscpy(taken.name, name.c_str());
-      taken.wgs84 = geo_llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
-      taken.alternate = taken.projected = taken.local = geo_nee{0, 0, 0};
-      taken.flags = CALPT_ENTERED;
-      morvath_Error error{};
-      transformation.AddPoint(&taken, &error);
-    }
+    for (const std::wstring& name : c.taken)
+      AddEnteredControlPoint(transformation, name.c_str());
     CProject project(&transformation);
     std::vector<CString> offered;
     m_format.SetNameQuestion([&](const CString&, CString& name) {
@@ -570,6 +575,43 @@ TEST_F(Conversions, ControlPointsGetUniqueNamesThatFitTheRecord)
     EXPECT_LE(stored.GetLength(), 32);
     for (const std::wstring& name : c.taken)
       EXPECT_NE(stored.CompareNoCase(name.c_str()), 0) << CStringA(stored).GetString();
+  }
+}
+
+// A control point read without a name takes the next number that no control point has: the
+// numbers from 1000 that the project's points already bear are passed over.
+TEST_F(Conversions, UnnamedControlPointsTakeAFreeNumber)
+{
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> taken;
+  } cases[] = {
+      {"the first number taken", {L"1000"}},
+      {"a run of numbers taken", {L"1001", L"1000", L"1003"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jp_Calvoro::CStdTransform transformation;
+    for (const std::wstring& name : c.taken)
+      AddEnteredControlPoint(transformation, name.c_str());
+    CProject project(&transformation);
+    m_format.SetNameQuestion([](const CString&, CString&) { return IDOK; });
+    m_sink.seen.clear();
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(m_format.StartConversion(party3_TextToControlPoints, nullptr, nullptr,
+                                       File("controls.txt", ",10,20,30\n,11,21,31\n").c_str(), nullptr, 1,
+                                       &m_sink, &project, nullptr, err),
+              1);
+    RunToEnd();
+    EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 2, 0, false}));
+    ASSERT_EQ(transformation.NumberOfPoints(), static_cast<int>(c.taken.size()) + 2);
+    std::vector<std::string> names;
+    for (int i = 0; i < transformation.NumberOfPoints(); ++i)
+      names.emplace_back(CStringA(transformation.NthPoint(i)->name).GetString());
+    std::vector<std::string> distinct = names;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), names.size()) << ::testing::PrintToString(names);
   }
 }
 
