@@ -446,6 +446,7 @@ bool C3rdPartyFormat::IsUniqueName(CString& name)
     name = FitControlPointName(GenerateUniqueName(name));
   if (name == asRead || m_acceptAllNames)
     return true;
+  const CString offered = name;
   int answer = IDOK;
   if (m_nameQuestion) {
     answer = m_nameQuestion(asRead, name);
@@ -459,12 +460,14 @@ bool C3rdPartyFormat::IsUniqueName(CString& name)
     if (answer == IDOK)
       name = dialog.GetNewPointName();
   }
+  // A name typed in place of the one offered is checked as a read one is: cut to the record,
+  // made unique and, unless all names are accepted, asked about again.
   switch (answer) {
   case IDOK:
-    return true;
+    return name == offered || IsUniqueName(name);
   case kNameOkAll:
     m_acceptAllNames = true;
-    return true;
+    return name == offered || IsUniqueName(name);
   case kNameSkip:
     return false;
   default:

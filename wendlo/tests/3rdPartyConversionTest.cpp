@@ -615,6 +615,66 @@ TEST_F(Conversions, UnnamedControlPointsTakeAFreeNumber)
   }
 }
 
+// A name typed into the question is checked as a read one is: one that is taken (in any case, or
+// once cut to the 32 characters the record holds) is made unique and asked again, or with
+// "OK All" made unique without asking, so no two control points share a name.
+TEST_F(Conversions, TypedControlPointNamesAreMadeUniqueToo)
+{
+  const std::wstring full = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"; // 32 characters
+  struct Answer {
+    int answer;
+    const wchar_t* typed; // null: the name as offered
+  };
+  struct Case {
+    const char* what;
+    std::vector<Answer> answers;
+    std::size_t asked;
+  } cases[] = {
+      {"the read name typed", {{IDOK, L"P7"}, {IDOK, nullptr}}, 2},
+      {"another's name in another case", {{IDOK, L"q9"}, {IDOK, nullptr}}, 2},
+      {"a long name cut to a taken one",
+       {{IDOK, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}, {IDOK, nullptr}},
+       2},
+      {"taken twice over", {{IDOK, L"Q9"}, {IDOK, L"p7"}, {IDOK, nullptr}}, 3},
+      {"OK All", {{C3rdPartyFormat::kNameOkAll, L"Q9"}}, 1},
+      {"a free name typed", {{IDOK, L"P8"}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    jp_Calvoro::CStdTransform transformation;
+    for (const wchar_t* name : {L"P7", L"Q9", full.c_str()})
+      AddEnteredControlPoint(transformation, name);
+    CProject project(&transformation);
+    std::size_t asked = 0;
+    CString last;
+    m_format.SetNameQuestion([&](const CString&, CString& name) {
+      const Answer a = asked < c.answers.size() ? c.answers[asked] : Answer{IDOK, nullptr};
+      ++asked;
+      if (a.typed)
+        name = a.typed;
+      last = name;
+      return a.answer;
+    });
+    m_sink.seen.clear();
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(m_format.StartConversion(party3_TextToControlPoints, nullptr, nullptr,
+                                       File("controls.txt", "P7,10,20,30\n").c_str(), nullptr, 1, &m_sink,
+                                       &project, nullptr, err),
+              1);
+    RunToEnd();
+    EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 1, 0, false}));
+    EXPECT_EQ(asked, c.asked);
+    ASSERT_EQ(transformation.NumberOfPoints(), 4);
+    const CString stored = transformation.NthPoint(3)->name;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NE(stored.CompareNoCase(transformation.NthPoint(i)->name), 0) << CStringA(stored).GetString();
+    if (c.answers.back().answer == IDOK) {
+      EXPECT_EQ(std::string(CStringA(stored).GetString()), CStringA(last).GetString())
+          << "stored as answered";
+    }
+  }
+}
+
 // The control points written back (conversion 11), and another point file written with the
 // geodetic values of its own calibrated transformation (conversion 9), empty where it has none.
 TEST_F(Conversions, ControlPointsAndAnotherPointFileAreWrittenWithTheirGeodeticValues)
