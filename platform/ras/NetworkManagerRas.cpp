@@ -60,6 +60,19 @@ std::vector<std::string> SplitTerse(const std::string& line)
   return fields;
 }
 
+// One value of the client's terse output ("-g"), without the backslash it puts before each ':'
+// and each backslash of the value.
+std::string UnescapeTerse(const std::string& value)
+{
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size())
+      ++i;
+    out += value[i];
+  }
+  return out;
+}
+
 struct Child {
   pid_t pid = -1;
   int input = -1;  // our end of the child's standard input, or -1
@@ -179,7 +192,7 @@ public:
       if (field && Run(m_program, {"-g", field, "connection", "show", "id", name}, user) == 0) {
         while (!user.empty() && (user.back() == '\n' || user.back() == '\r'))
           user.pop_back();
-        entry.userName = FromUtf8(user).GetString();
+        entry.userName = FromUtf8(UnescapeTerse(user)).GetString();
       }
       entries.push_back(std::move(entry));
     }

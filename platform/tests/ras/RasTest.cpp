@@ -177,23 +177,36 @@ protected:
     folder = std::filesystem::temp_directory_path() / ("velmora-nmcli-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string f = folder.string();
-    std::ofstream script(folder / "nmcli");
+    WriteScript("  '-t -f NAME,TYPE connection show') printf "
+                "'Site\\\\:VPN:vpn\\nWired:802-3-ethernet\\nModem:gsm\\n' ;;\n"
+                "  '-t -f NAME,TYPE connection show --active') [ -e '" +
+                f +
+                "/up' ] && printf 'Site\\\\:VPN:vpn\\n' ;;\n"
+                "  '-g vpn.user-name connection show id Site:VPN') echo alice ;;\n"
+                "  '-g gsm.username connection show id Modem') echo ;;\n"
+                "  *'connection up id Site:VPN'*) cat > '" +
+                f + "/stdin.log'; touch '" + f +
+                "/up' ;;\n"
+                "  *'connection up id Modem'*) cat > /dev/null; exit 4 ;;\n"
+                "  '-g GENERAL.STATE connection show id Site:VPN') [ -e '" +
+                f +
+                "/up' ] && echo activated ;;\n"
+                "  'connection down id Site:VPN') rm -f '" +
+                f + "/up' ;;\n");
+    platform::ras::SetRasBackEnd(platform::ras::MakeNetworkManagerRasBackEnd((folder / "nmcli").string()));
+  }
+  // The client script: logs its command line, then answers by the `cases` of a shell "case".
+  void WriteScript(const std::string& cases)
+  {
+    std::ofstream script(folder / "nmcli", std::ios::trunc);
     script << "#!/bin/sh\n"
-              "echo \"$*\" >> '" << f << "/args.log'\n"
-              "case \"$*\" in\n"
-              "  '-t -f NAME,TYPE connection show') printf 'Site\\\\:VPN:vpn\\nWired:802-3-ethernet\\nModem:gsm\\n' ;;\n"
-              "  '-t -f NAME,TYPE connection show --active') [ -e '" << f << "/up' ] && printf 'Site\\\\:VPN:vpn\\n' ;;\n"
-              "  '-g vpn.user-name connection show id Site:VPN') echo alice ;;\n"
-              "  '-g gsm.username connection show id Modem') echo ;;\n"
-              "  *'connection up id Site:VPN'*) cat > '" << f << "/stdin.log'; touch '" << f << "/up' ;;\n"
-              "  *'connection up id Modem'*) cat > /dev/null; exit 4 ;;\n"
-              "  '-g GENERAL.STATE connection show id Site:VPN') [ -e '" << f << "/up' ] && echo activated ;;\n"
-              "  'connection down id Site:VPN') rm -f '" << f << "/up' ;;\n"
-              "esac\n"
-              "exit 0\n";
+              "echo \"$*\" >> '"
+           << folder.string() << "/args.log'\n"
+           << "case \"$*\" in\n"
+           << cases << "esac\n"
+           << "exit 0\n";
     script.close();
     std::filesystem::permissions(folder / "nmcli", std::filesystem::perms::owner_all);
-    platform::ras::SetRasBackEnd(platform::ras::MakeNetworkManagerRasBackEnd((folder / "nmcli").string()));
   }
   void TearDown() override
   {
@@ -230,6 +243,30 @@ TEST_F(NetworkManagerRas, PhoneBookHoldsTheDialTypesWithTheirUsers)
   ASSERT_EQ(RasGetEntryDialParamsW(nullptr, &params, &saved), 0u);
   EXPECT_STREQ(params.szUserName, L"alice");
   EXPECT_FALSE(saved);
+}
+
+// The client's terse output puts a backslash before each ':' and '\\' of a value: a user name
+// holding them (a domain login "CORP\\alice") reads back as it is set in the connection.
+TEST_F(NetworkManagerRas, UserNamesReadBackWithoutTheClientsEscapes)
+{
+  WriteScript("  '-t -f NAME,TYPE connection show') printf 'Domain:vpn\\nTeam:vpn\\nPlain:vpn\\n' ;;\n"
+              "  '-g vpn.user-name connection show id Domain') printf '%s\\n' 'CORP\\\\alice' ;;\n"
+              "  '-g vpn.user-name connection show id Team') printf '%s\\n' 'ops\\:crew\\\\\\:2' ;;\n"
+              "  '-g vpn.user-name connection show id Plain') printf '%s\\n' 'Jos\u00e9 R&D; x=1' ;;\n");
+  const struct {
+    const wchar_t* entry;
+    const wchar_t* user;
+  } cases[] = {
+      {L"Domain", L"CORP\\alice"},
+      {L"Team", L"ops:crew\\:2"},
+      {L"Plain", L"Jos\u00e9 R&D; x=1"},
+  };
+  for (const auto& c : cases) {
+    RASDIALPARAMSW params = ParamsFor(c.entry);
+    BOOL saved = TRUE;
+    ASSERT_EQ(RasGetEntryDialParamsW(nullptr, &params, &saved), 0u) << c.entry;
+    EXPECT_STREQ(params.szUserName, c.user) << c.entry;
+  }
 }
 
 TEST_F(NetworkManagerRas, PasswordTravelsOnThePipeOnlyAndHangUpTakesTheConnectionDown)
