@@ -355,29 +355,39 @@ private:
     }
     std::wstring out;
     out.reserve(raw.size());
+    // The code of the escape "\U+XXXX" at `at`, or 0 when there is none.
+    const auto escaped = [&raw](std::size_t at) -> unsigned {
+      if (at + 6 >= raw.size() || raw[at] != L'\\' || (raw[at + 1] != L'U' && raw[at + 1] != L'u') ||
+          raw[at + 2] != L'+')
+        return 0;
+      unsigned code = 0;
+      for (std::size_t k = 3; k < 7; ++k) {
+        const wchar_t c = raw[at + k];
+        unsigned digit;
+        if (c >= L'0' && c <= L'9')
+          digit = unsigned(c - L'0');
+        else if (c >= L'a' && c <= L'f')
+          digit = unsigned(c - L'a' + 10);
+        else if (c >= L'A' && c <= L'F')
+          digit = unsigned(c - L'A' + 10);
+        else
+          return 0;
+        code = code * 16 + digit;
+      }
+      return code;
+    };
     for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == L'\\' && i + 6 < raw.size() && (raw[i + 1] == L'U' || raw[i + 1] == L'u') &&
-          raw[i + 2] == L'+') {
-        unsigned code = 0;
-        bool hex = true;
-        for (std::size_t k = 3; k < 7; ++k) {
-          const wchar_t c = raw[i + k];
-          unsigned digit;
-          if (c >= L'0' && c <= L'9')
-            digit = unsigned(c - L'0');
-          else if (c >= L'a' && c <= L'f')
-            digit = unsigned(c - L'a' + 10);
-          else if (c >= L'A' && c <= L'F')
-            digit = unsigned(c - L'A' + 10);
-          else {
-            hex = false;
-            break;
-          }
-          code = code * 16 + digit;
-        }
-        if (hex && code != 0 && !(code >= 0xD800 && code <= 0xDFFF)) {
+      if (const unsigned code = escaped(i)) {
+        if (!(code >= 0xD800 && code <= 0xDFFF)) {
           out.push_back(static_cast<wchar_t>(code));
           i += 6;
+          continue;
+        }
+        // A character beyond 16 bits is the escapes of its surrogate pair, one after the other.
+        const unsigned low = code < 0xDC00 ? escaped(i + 7) : 0;
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          out.push_back(static_cast<wchar_t>(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00)));
+          i += 13;
           continue;
         }
       }

@@ -33,8 +33,8 @@ public:
       text += ".0";
     Group(code, text);
   }
-  // A text in the drawing's code page (Windows-1252), other characters as \U+XXXX; line breaks,
-  // which would end the value, become spaces.
+  // A text in the drawing's code page (Windows-1252), other characters as \U+XXXX (those beyond
+  // 16 bits as two, their surrogate pair); line breaks, which would end the value, become spaces.
   void Text(int code, const std::wstring& text)
   {
     std::string out;
@@ -48,6 +48,12 @@ public:
       } else if (c > 0 && c <= 0xFFFF) {
         char escape[16];
         std::snprintf(escape, sizeof escape, "\\U+%04X", static_cast<unsigned>(c));
+        out += escape;
+      } else if (c > 0xFFFF && c <= 0x10FFFF) {
+        // Beyond 16 bits: the escapes of its surrogate pair, as a 16-bit text holds it.
+        const unsigned v = static_cast<unsigned>(c) - 0x10000;
+        char escape[32];
+        std::snprintf(escape, sizeof escape, "\\U+%04X\\U+%04X", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
         out += escape;
       }
     }

@@ -453,3 +453,35 @@ TEST(DxfWriter, WritesR12ThatReadsBackExactly)
   EXPECT_EQ(back.faces[0].corner[2][2], 3.0);
   EXPECT_EQ(back.layers[back.faces[0].layer].name, L"Ground");
 }
+
+// Characters beyond the 16-bit range (a surname's U+20BB7, a sign's U+1F6A7) have no place in
+// the drawing's code page: they go out as the two \U+XXXX escapes of their surrogate pair, as a
+// 16-bit text holds them, and come back as the one character.
+TEST(DxfWriter, NamesBeyondSixteenBitsReadBackWhole)
+{
+  DxfDrawing d;
+  const std::uint32_t layer = d.LayerIndex(L"\U00020BB7\u7530 area");
+  d.points.push_back(DxfPoint{layer, 3, 1, 2, 3, L"\U00020BB7\u7530-1"});
+  d.texts.push_back(DxfText{layer, kColorByLayer, 1, 2, 3, 0.25, 0.0, L"Works \U0001F6A7 ahead"});
+
+  DxfDrawing back;
+  const DxfReadResult r = ReadText(DxfWriter::Write(d), back);
+  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_EQ(back.layers.size(), 1u);
+  EXPECT_EQ(back.layers[0].name, L"\U00020BB7\u7530 area");
+  ASSERT_EQ(back.points.size(), 1u);
+  EXPECT_EQ(back.points[0].name, L"\U00020BB7\u7530-1");
+  ASSERT_EQ(back.texts.size(), 1u);
+  EXPECT_EQ(back.texts[0].text, L"Works \U0001F6A7 ahead");
+}
+
+// A surrogate escape without its partner stands for no character and stays as the text it is.
+TEST(DxfReader, ALoneSurrogateEscapeStaysText)
+{
+  const std::string text =
+      Dxf({"0|SECTION", "2|ENTITIES", "0|TEXT", "10|0", "20|0", "1|a\\U+D842b\\U+DFB7", "0|ENDSEC", "0|EOF"});
+  DxfDrawing d;
+  ASSERT_TRUE(ReadText(text, d).ok());
+  ASSERT_EQ(d.texts.size(), 1u);
+  EXPECT_EQ(d.texts[0].text, L"a\\U+D842b\\U+DFB7");
+}
