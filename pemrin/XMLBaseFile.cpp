@@ -352,7 +352,7 @@ void CXMLBaseFile::WriteNodeW(CString& out, const IXMLDOMNodePtr& node, int inde
     for (LONG i = 0; i < attributes->Getlength(); ++i) {
       IXMLDOMNodePtr attribute = attributes->Getitem(i);
       out += L" " + FromBstr(attribute->GetnodeName()) + L"=\"";
-      EscapeAttribute(out, FromBstr(attribute->Gettext()));
+      EscapeAttribute(out, XmlSafeText(FromBstr(attribute->Gettext())));
       out += L"\"";
     }
   }

@@ -504,3 +504,32 @@ TEST(XMLBaseFile, TextsWithCharactersXmlCannotHoldStayReadable)
   EXPECT_TRUE(back.ExtractXMLStringElement(back.Root(), L"Tab", s));
   EXPECT_EQ(s, L"a\tb\r\nc");
 }
+
+// An attribute (a machine's name) is held as a text is: the indented form writes each character
+// XML cannot hold as U+FFFD, as the compact form does, instead of leaving a file no parser loads.
+TEST(XMLBaseFile, AttributesWithCharactersXmlCannotHoldStayReadable)
+{
+  TempUserFolder folder;
+  CString odd = L"Dev";
+  odd += wchar_t(0x01);
+  odd += wchar_t(0x1B);
+  odd += L"ice";
+  odd += wchar_t(0xFFFE);
+  odd += L" & \"7\"";
+  for (const bool pretty : {true, false}) {
+    TestFile file;
+    ASSERT_TRUE(file.ReadFromString(L"<R><C>1</C></R>"));
+    IXMLDOMElementPtr root = file.Root();
+    ASSERT_TRUE(root);
+    root->setAttribute(L"name", _variant_t(odd.GetString()));
+    CString path = folder.File("attribute.xml");
+    ASSERT_TRUE(file.WriteToFile(path, pretty));
+    TestFile back;
+    ASSERT_TRUE(back.ReadFromFile(path)) << (pretty ? "indented" : "compact");
+    IXMLDOMElementPtr readRoot = back.Root();
+    ASSERT_TRUE(readRoot);
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(_bstr_t(readRoot->getAttribute(L"name")))),
+              L"Dev\uFFFD\uFFFDice\uFFFD & \"7\"")
+        << (pretty ? "indented" : "compact");
+  }
+}
