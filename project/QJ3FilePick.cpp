@@ -281,10 +281,12 @@ void CQJ3File::SelectPLineSegmentsWithinPoly(const geo_nee* polygon, int n, int 
   const Box box = BoxOf(polygon, n);
   qjfile_EdgeSelection edges;
   QueryPolylinesUpdate(yaqt::CRect(box.minEast, box.maxNorth, box.maxEast, box.minNorth), 0.0, &edges);
-  // For arcs: the polygon's centroid and a half-size from its outline.
+  // For arcs: the polygon's centroid and a half-size from its outline, closing side included
+  // (a pick square's half-size is its tolerance).
   CGeoPolyLine outline;
   for (int k = 0; k < n; ++k)
     outline.Add(CGeoPoint(polygon[k]));
+  outline.Close(1);
   CGeoPoint centroid;
   outline.Centroid(centroid);
   const double half = n > 0 ? outline.Length() / n / 2.0 : 0.0;

@@ -99,6 +99,31 @@ TEST_F(QJ3Pick, ArcsAreHitWherePolygonSidesCrossThem)
   EXPECT_EQ(f.TotalNumberSelectedVertices(), 1u);
 }
 
+TEST_F(QJ3Pick, ArcSegmentIsPickedAsFarAsTheSquareReaches)
+{
+  // The pick square of tolerance 0.5 reaches 0.5 to each side of the click, as a straight
+  // segment's pick does: an arc 0.4 off the click is inside the square, one 0.6 off is not.
+  AddPolyline(f, a, {{0, 0, 0, 1.0}, {0, 10, 0, 0}}); // a half circle of radius 5
+  AddPolyline(f, a, {{100, 0, 0, 0}, {100, 10, 0, 0}});
+  CGeoArc arc;
+  ASSERT_TRUE(f.GetPLineBulgeArc(a, 0, 0, arc));
+  const struct {
+    double across;
+    bool picked;
+  } cases[] = {{0.4, true}, {-0.4, true}, {0.6, false}, {-0.6, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.across);
+    CGeoPoint click;
+    arc.GridHorzOffsetPoint(arc.GridArcLength() / 2, c.across, click);
+    f.ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
+    f.SelectVisibleSegment(geo_nee{click.Northing(), click.Easting(), 0}, 0.5);
+    EXPECT_EQ(f.TotalNumberSelectedVertices(), c.picked ? 1u : 0u);
+    f.ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
+    f.SelectVisibleSegment(geo_nee{100 + c.across, 5, 0}, 0.5);
+    EXPECT_EQ(f.TotalNumberSelectedVertices(), c.picked ? 1u : 0u);
+  }
+}
+
 TEST_F(QJ3Pick, RegionsContainingAPointOfThePolygon)
 {
   const std::uint16_t region = AddPolyline(f, a, {{0, 0, 0, 0}, {0, 10, 0, 0}, {10, 10, 0, 0}, {10, 0, 0, 0}}, true);
