@@ -298,7 +298,7 @@ void CLN3File::OffsetPLine(std::uint16_t l, std::uint16_t p, double along, doubl
     if (i > 0)
       q = isArc(i - 1) ? tangentAtEnd(i) : CGeoLine(at(i - 1), at(i));
     else if (closed)
-      q = CGeoLine(at(n - 1), at(0));
+      q = isArc(n - 1) ? tangentAtEnd(n) : CGeoLine(at(n - 1), at(0)); // the closing segment
     else {
       CGeoLine(at(0), at(1)).GridHorzOffsetPoint(along, across, point, 0.0);
       place(i, point);
@@ -314,9 +314,7 @@ void CLN3File::OffsetPLine(std::uint16_t l, std::uint16_t p, double along, doubl
       place(i, point);
       continue;
     }
-    if (i + 1 == n)
-      r = CGeoLine(at(i), at(0));
-    else if (isArc(i)) {
+    if (isArc(i)) { // the closing segment too, from the last vertex to at(n), the first
       CGeoArc arc = arcOf(i);
       adjust(i);
       r = CGeoLine(at(i), arc.GridAzimuth(0.0), 10.0, 0.0);

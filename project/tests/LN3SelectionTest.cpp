@@ -191,4 +191,33 @@ TEST_F(LN3Selection, OffsetChangesArcRadiiByTheirDirection)
   f.OffsetPLine(a, 99, 0, 2, 0);
 }
 
+TEST_F(LN3Selection, OffsetClosedPolylineMovesItsClosingArcWithTheOthers)
+{
+  // A stadium run anticlockwise: straight sides along north 0 and north 10, ends turning left on
+  // half circles of radius 5, the second of them the closing segment (from the last vertex back to
+  // the first). Every arc meets its sides on their line, so the offset outline is the stadium
+  // grown or shrunk by the offset: its radii 5 plus the offset to the outside.
+  const struct {
+    double across; // positive: to the right, here outward
+    std::vector<geo_nee> expected;
+  } cases[] = {
+      {1.0, {{-1, 0, 0}, {-1, 10, 0}, {11, 10, 0}, {11, 0, 0}}},
+      {-1.0, {{1, 0, 0}, {1, 10, 0}, {9, 10, 0}, {9, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.across);
+    const std::uint16_t p = Line(a, {{0, 0, 0, 0}, {0, 10, 0, 1.0}, {10, 10, 0, 0}, {10, 0, 0, 1.0}}, true);
+    ASSERT_NEAR(f.PLineBulgeRadius(a, p, 3), 5.0, 1e-5);
+    f.OffsetPLine(a, p, 0, c.across, 0);
+    ASSERT_EQ(f.PLineVCount(a, p), c.expected.size());
+    for (std::uint16_t v = 0; v < c.expected.size(); ++v) {
+      EXPECT_NEAR(f.PLineNEZ(a, p, v).north, c.expected[v].north, 1e-5) << v;
+      EXPECT_NEAR(f.PLineNEZ(a, p, v).east, c.expected[v].east, 1e-5) << v;
+    }
+    EXPECT_NEAR(f.PLineBulgeRadius(a, p, 1), 5.0 + c.across, 1e-5);
+    EXPECT_NEAR(f.PLineBulgeRadius(a, p, 3), 5.0 + c.across, 1e-5);
+    EXPECT_EQ(f.PLineBulgeDirection(a, p, 3), 0);
+  }
+}
+
 } // namespace
