@@ -395,7 +395,10 @@ std::uint16_t CGeoPolyLine::Intersection(CGeoLine& line, CGeoPointArray& out, do
     const std::uint16_t c = seg.Intersection(line, station, p, t);
     if (k > 0 && c && station < t)
       continue; // already reported at the end of the previous segment
-    if (m_closed && k == n - 1) {
+    // The segment of a closed line that ends on the first vertex (the closing one, or the one
+    // before a last vertex repeating the first) leaves a crossing there to segment 0.
+    geo_nee end;
+    if (m_closed && k > 0 && nee_equal(seg.EndPt().GetGrid(end), first)) {
       geo_nee g;
       if (!c || nee_equal(p.GetGrid(g), first))
         continue;

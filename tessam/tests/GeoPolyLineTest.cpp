@@ -159,6 +159,36 @@ TEST(CGeoPolyLine, IntersectionThroughAVertexReportsItOnce)
   EXPECT_NEAR(At(hits, 1).north, 10, 1e-9);
 }
 
+TEST(CGeoPolyLine, IntersectionThroughTheFirstVertexReportsItOnceWhenTheLastRepeatsIt)
+{
+  // The closed 10 m square, once with four vertices and once with the first repeated as a fifth.
+  const struct {
+    geo_nee from, to;
+    std::vector<geo_nee> hits; // in order along the line
+  } cases[] = {
+      {{-5, -5, 0}, {15, 15, 0}, {{0, 0, 0}, {10, 10, 0}}}, // through the first vertex and the third
+      {{-5, -5, 0}, {5, 5, 0}, {{0, 0, 0}}},                // into the square through the first vertex
+      {{5, -5, 0}, {5, 15, 0}, {{5, 0, 0}, {5, 10, 0}}},    // across the closing side and the second
+  };
+  for (const bool repeated : {false, true}) {
+    std::vector<geo_nee> pts{{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+    if (repeated)
+      pts.push_back(pts.front());
+    CGeoPolyLine sq(pts, 1);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (repeated ? "repeated " : "") << c.to.north << "," << c.to.east);
+      CGeoLine line(c.from, c.to);
+      CGeoPointArray hits;
+      EXPECT_NE(sq.Intersection(line, hits, 0.001), 0);
+      ASSERT_EQ(hits.GetSize(), static_cast<int>(c.hits.size()));
+      for (int i = 0; i < hits.GetSize(); ++i) {
+        EXPECT_NEAR(At(hits, i).north, c.hits[i].north, 1e-9) << i;
+        EXPECT_NEAR(At(hits, i).east, c.hits[i].east, 1e-9) << i;
+      }
+    }
+  }
+}
+
 TEST(CGeoPolyLine, SelfAssignmentKeepsPoints)
 {
   CGeoPolyLine sq = Square(1);
