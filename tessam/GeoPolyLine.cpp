@@ -297,7 +297,11 @@ void CGeoPolyLine::RemoveLoops()
       continue;
     }
     bool cut = false;
-    for (int n = k - 2; n >= 0; --n) {
+    // On a closed line whose last vertex repeats the first, the last segment meets the first
+    // there as the closing joint, not as a loop.
+    CGeoPoint end = pts[k + 1], first = pts[0];
+    const bool joint = m_closed && k + 2 == GetSize() && end.Is2DGridEqual(first, kMatchTolerance);
+    for (int n = k - 2; n >= (joint ? 1 : 0); --n) {
       CGeoLine earlier(pts[n], pts[n + 1]);
       double station = 0.0;
       CGeoPoint p;

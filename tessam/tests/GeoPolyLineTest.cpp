@@ -120,6 +120,26 @@ TEST(CGeoPolyLine, RemoveLoopsCutsAFigureEight)
   EXPECT_NEAR(At(line, 2).north, -5, 1e-9);
 }
 
+TEST(CGeoPolyLine, RemoveLoopsKeepsAClosedSquareWhoseLastVertexRepeatsTheFirst)
+{
+  // No segment crosses another: the last one meets the first only at the closing vertex.
+  for (const bool repeated : {false, true}) {
+    SCOPED_TRACE(repeated);
+    std::vector<geo_nee> pts{{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+    if (repeated)
+      pts.push_back(pts.front());
+    CGeoPolyLine sq(pts, 1);
+    sq.RemoveLoops();
+    ASSERT_EQ(sq.GetSize(), static_cast<int>(pts.size()));
+    for (int i = 0; i < sq.GetSize(); ++i) {
+      EXPECT_NEAR(At(sq, i).north, pts[i].north, 1e-9) << i;
+      EXPECT_NEAR(At(sq, i).east, pts[i].east, 1e-9) << i;
+    }
+    EXPECT_EQ(sq.IsClosed(), 1);
+    EXPECT_DOUBLE_EQ(sq.ClosedArea(), 100);
+  }
+}
+
 TEST(CGeoPolyLine, DensifyLeavesLastGapBetweenStepAndTwoSteps)
 {
   const std::vector<geo_nee> pts{{0, 0, 0}, {0, 10, 10}};
