@@ -74,7 +74,11 @@ void CPlanWndB::BuildPlaneCache(CGeoPlane* plane, std::vector<planwnd_gline>& li
   const double theta = plane->MainfallOrientation();
   CGeoPoint reference(plane->PointOnSurface());
   geo_nee origin = plane->PointOnSurface();
-  if (!perimeter.IsInside(reference, 0)) {
+  // The perimeter is a ring, as the sweep reads it, also when it comes as its vertices alone (as
+  // the project file and the boundary commands give it) without the closed mark the test needs.
+  CGeoPolyLine ring = perimeter;
+  ring.Close(1);
+  if (!ring.IsInside(reference, 0)) {
     CGeoPoint centroid;
     perimeter.Centroid(centroid);
     origin = centroid.Grid();

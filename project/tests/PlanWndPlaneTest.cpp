@@ -69,6 +69,26 @@ TEST_F(PlanWndPlane, CacheHoldsTheGridLinesInsideThePerimeter)
   }
 }
 
+// A perimeter as the project file and the plan view's boundary commands hand it over, its
+// vertices alone without a closed mark, is still the plane's ring: a reference point inside it is
+// the sweep origin, so the lines along the fall run through its easting 0.5, not the centroid's 5.
+TEST_F(PlanWndPlane, ReferenceInsideAPerimeterOfVerticesAloneIsTheSweepOrigin)
+{
+  CGeoPolyLine vertices;
+  for (const geo_nee& v : {geo_nee{0, 0, 0}, geo_nee{10, 0, 0}, geo_nee{10, 10, 0}, geo_nee{0, 10, 0}})
+    vertices.Add(CGeoPoint(v));
+  CGeoPlane plane = MakePlane(geo_nee{5, 0.5, 100}, 0, 0.01, 0, 2, 2, vertices);
+  std::vector<CPlanWndB::planwnd_gline> lines;
+  wnd.BuildPlaneCache(&plane, lines);
+  int northSouth = 0;
+  for (const auto& g : lines)
+    if (std::fabs(g.start.east - g.end.east) < 1e-6) {
+      ++northSouth;
+      EXPECT_NEAR(std::fmod(g.start.east, 2), 0.5, 1e-6) << g.start.east;
+    }
+  EXPECT_EQ(northSouth, 5);
+}
+
 // Sweep lines through perimeter vertices and along perimeter edges keep their crossings in
 // entering/leaving pairs: every cached line lies inside the perimeter.
 TEST_F(PlanWndPlane, CrossingsThroughVerticesAndAlongEdgesStayPaired)
