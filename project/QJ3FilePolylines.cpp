@@ -577,6 +577,14 @@ void CQJ3File::ReversePLine(std::uint16_t layer, std::uint16_t pline)
       reversed[k].bulge = 0.0;
     }
   }
+  if (p.flags & qjfile_PLClosed) {
+    // The closing segment (old last vertex back to old first) is now the one from the new last
+    // vertex back to the new first, run the other way; the new first vertex starts the old
+    // segment before the closing one.
+    auto opposite = [](double bulge) { return bulge == 0.0 ? 0.0 : -bulge; };
+    reversed[0].bulge = opposite(p.vertices[n - 2].bulge);
+    reversed[n - 1].bulge = opposite(p.vertices[n - 1].bulge);
+  }
   p.vertices = std::move(reversed);
   if (!(p.flags & qjfile_PLDeleted))
     m_plineIndex->InsertPolyline(this, layer, pline);

@@ -224,6 +224,39 @@ TEST(QJ3Editing, ReversingMovesEachBulgeToItsNewSegment)
   EXPECT_EQ(CheckInvariants(x.f), "");
 }
 
+TEST(QJ3Editing, ReversingAClosedPolylineKeepsItsClosingArcOnTheClosingSegment)
+{
+  // A closed triangle whose closing segment, from (10, 10) back to (0, 0), is an arc; reversed,
+  // the same outline runs (10, 10), (10, 0), (0, 0) and closes along that arc the other way.
+  const struct {
+    const char* what;
+    std::vector<qj3_test::V> vertices;
+    double expected[3][3];
+  } cases[] = {
+      {"closing arc only",
+       {{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0.5}},
+       {{10, 10, 0}, {10, 0, 0}, {0, 0, -0.5}}},
+      {"arcs on every segment",
+       {{0, 0, 0, 0.25}, {10, 0, 0, 0.125}, {10, 10, 0, 0.5}},
+       {{10, 10, -0.125}, {10, 0, -0.25}, {0, 0, -0.5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture x;
+    AddPolyline(x.f, x.layer, c.vertices, true);
+    const double length = x.f.PLineLength(x.layer, 0, false);
+    x.f.ReversePLine(x.layer, 0);
+    EXPECT_TRUE(x.f.PLineClosed(x.layer, 0));
+    for (std::uint16_t v = 0; v < 3; ++v) {
+      EXPECT_EQ(x.f.PLineNEZ(x.layer, 0, v).north, c.expected[v][0]) << v;
+      EXPECT_EQ(x.f.PLineNEZ(x.layer, 0, v).east, c.expected[v][1]) << v;
+      EXPECT_EQ(x.f.PLineBulge(x.layer, 0, v), c.expected[v][2]) << v;
+    }
+    EXPECT_NEAR(x.f.PLineLength(x.layer, 0, false), length, 1e-9);
+    EXPECT_EQ(CheckInvariants(x.f), "");
+  }
+}
+
 TEST(QJ3Editing, ExplodingAClosedSquareGivesFourSegments)
 {
   Fixture x;
