@@ -53,7 +53,9 @@ CString BelowTurn(double v, double turn, int decimals)
   return text;
 }
 
-// A bearing's quadrant: the letters and the angle from the north or south axis.
+// A bearing's quadrant: the letters and the angle from the north or south axis. A bearing outside
+// one turn (negative, or past a full turn) is taken from its place within the turn: the letters
+// and the quadrant digit cannot say more.
 struct Quadrant {
   wchar_t first;
   wchar_t last;
@@ -64,6 +66,7 @@ struct Quadrant {
 Quadrant QuadrantOf(double b)
 {
   Quadrant q{};
+  b = _normalisedbearing(b);
   q.first = b <= kHalfPi || b >= 3 * kHalfPi ? L'N' : L'S';
   q.last = b >= 0 && b <= kPi ? L'E' : L'W';
   double t = b;

@@ -267,3 +267,33 @@ TEST(UnitsAngleText, PercentDegreeAndEditGrades)
     EXPECT_EQ(Str(u.FormatGradeForEdit(c.slope, c.decimals, b, -1)), c.text) << c.unit << " " << c.slope;
   }
 }
+
+// A bearing outside one turn, as one typed in gons or decimal degrees or made by a computation, is
+// shown and offered for editing in quadrant form from its place within the turn, and the edit form
+// reads back to that same bearing.
+TEST(UnitsAngleText, QuadrantFormsOfBearingsOutsideOneTurn)
+{
+  TestUnits u;
+  u.SetBearings(bearings_Quadrant);
+  wchar_t b[66];
+  const struct {
+    double bearing;
+    const wchar_t* shown;
+    const wchar_t* edit;
+  } cases[] = {
+      {2 * kPi + Dms(5, 43, 46), L"N5\u00b043'46\"E", L"105.4346"},
+      {Dms(450, 0, 0), L"N90\u00b000'00\"E", L"190.0000"},
+      {Dms(-114, 35, 30), L"S65\u00b024'30\"W", L"365.2430"},
+      {-kPi, L"S0\u00b000'00\"E", L"200.0000"},
+      {-kPi / 2, L"N90\u00b000'00\"W", L"490.0000"},
+      {-Dms(5, 43, 46), L"N5\u00b043'46\"W", L"405.4346"},
+      {-4 * kPi + Dms(134, 29, 45), L"S45\u00b030'15\"E", L"245.3015"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Str(u.FormatBearing(c.bearing, b, -1, 3)), c.shown) << c.bearing;
+    const std::wstring edit = Str(u.FormatAngleForEdit(c.bearing, b, -1));
+    EXPECT_EQ(edit, c.edit) << c.bearing;
+    const double within = std::fmod(std::fmod(c.bearing, 2 * kPi) + 2 * kPi, 2 * kPi);
+    EXPECT_NEAR(u.ParseBearing(edit.c_str()), within, 0.5 * kDegree / 3600) << c.bearing;
+  }
+}
