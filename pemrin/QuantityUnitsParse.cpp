@@ -195,11 +195,15 @@ double CQuantityUnits::ParseGrade(const wchar_t* text) const
   // An infinite grade is a vertical or flat slope; NaN is none.
   if (std::isnan(g))
     return GEO_UNSET;
+  // A typed minus belongs to the slope even on a run of zero: "-0" is the downhill vertical.
+  const bool downhill = std::signbit(g);
   if (m_grade == grade_RiseRun) {
     if (std::fabs(g) <= 1e-7)
-      return GradeToRadians(g >= 0 ? 1e7 : -1e7);
+      return GradeToRadians(downhill ? -1e7 : 1e7);
     return GradeToRadians(1 / g);
   }
+  if (m_grade == grade_RunRise && g == 0 && downhill)
+    return -GradeToRadians(0.0);
   return GradeToRadians(g);
 }
 

@@ -205,6 +205,18 @@ TEST_F(EditTyping, EmptyRiseToRunGradeLeftAloneIsLevel)
   EXPECT_DOUBLE_EQ(d->grade.m_value, std::atan(1e7));
 }
 
+// A downhill rise-to-run slope steeper than the shown decimals shows a run of zero ("-1:0.00");
+// focusing and leaving the edit keeps it downhill.
+TEST_F(EditTyping, SteepDownhillRiseToRunGradeLeftAloneStaysDownhill)
+{
+  Units().SetGrade(grade_RiseRun);
+  CEditsDlg* d = OpenEdits([](CEditsDlg& dlg) { dlg.grade.m_value = -std::atan(5000.0); });
+  ClickOn(d->grade);
+  EXPECT_EQ(Text(d->grade).substr(0, 3), L"-0.");
+  Tab();
+  EXPECT_DOUBLE_EQ(d->grade.m_value, std::atan(-1e7));
+}
+
 TEST_F(EditTyping, DisplayedPrecisionIsWhatTheSiblingEditsKeep)
 {
   // Focusing and leaving without typing: the distance edits keep the full value, the edits of
