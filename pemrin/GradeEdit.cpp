@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr double kHalfPi = 1.5707963267948966;
+
 // The run of a rise:run grade value: 1/x, or +-1e7 for a level grade.
 double Inverted(double x)
 {
@@ -37,9 +39,16 @@ bool CGradeEdit::FormatDisplay()
 }
 
 // Cut from the shown text, not made from the value: the number without its unit sign, or in
-// rise:run what follows the colon, signed as the text is.
+// rise:run what follows the colon, signed as the text is. A ratio grade at or past the vertical
+// shows a fixed text ("1:9999", "9999:1") whose numbers are no run: its typing form is the
+// keypad's, made from the value.
 bool CGradeEdit::TypingForm(CString& text)
 {
+  if (m_pUnits && (m_pUnits->Grade() == grade_RunRise || m_pUnits->Grade() == grade_RiseRun) &&
+      m_value != GEO_UNSET && std::fabs(m_value) >= kHalfPi) {
+    text = KeypadText();
+    return true;
+  }
   CString shown = m_pText;
   if (!m_pUnits || m_pUnits->Grade() != grade_RiseRun) {
     const wchar_t* end = nullptr;

@@ -217,6 +217,46 @@ TEST_F(EditTyping, SteepDownhillRiseToRunGradeLeftAloneStaysDownhill)
   EXPECT_DOUBLE_EQ(d->grade.m_value, std::atan(-1e7));
 }
 
+// A ratio grade at the vertical shows a fixed text ("1:9999" in run to rise, "9999:1" in rise to
+// run) whose numbers are no run; focusing and leaving the edit keeps the vertical, as a typed run
+// of zero gives it, rather than reading that text as a run of 1 (a 45 degree slope).
+TEST_F(EditTyping, VerticalRatioGradeLeftAloneStaysVertical)
+{
+  const struct {
+    units_Grade unit;
+    double value;
+    const wchar_t* shown;
+    double kept;
+  } cases[] = {
+      {grade_RunRise, kPi / 2, L"1:9999", kPi / 2},
+      {grade_RunRise, -kPi / 2, L"-1:9999", -kPi / 2},
+      {grade_RiseRun, kPi / 2, L"9999:1", std::atan(1e7)},
+      {grade_RiseRun, -kPi / 2, L"-9999:1", std::atan(-1e7)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "unit " << c.unit << " value " << c.value);
+    BaselineUnits(Units());
+    Units().SetGrade(c.unit);
+    CEditsDlg* d = OpenEdits([&](CEditsDlg& dlg) { dlg.grade.m_value = c.value; });
+    EXPECT_EQ(Text(d->grade), c.shown);
+    ClickOn(d->grade);
+    Tab();
+    EXPECT_DOUBLE_EQ(d->grade.m_value, c.kept);
+    d->DestroyWindow();
+  }
+  // A run of zero typed in run to rise, then the edit focused and left again.
+  BaselineUnits(Units());
+  Units().SetGrade(grade_RunRise);
+  CEditsDlg* d = OpenEdits();
+  ClickOn(d->grade);
+  Type(L"0");
+  Tab();
+  ASSERT_DOUBLE_EQ(d->grade.m_value, kPi / 2);
+  ClickOn(d->grade);
+  Tab();
+  EXPECT_DOUBLE_EQ(d->grade.m_value, kPi / 2);
+}
+
 TEST_F(EditTyping, DisplayedPrecisionIsWhatTheSiblingEditsKeep)
 {
   // Focusing and leaving without typing: the distance edits keep the full value, the edits of
