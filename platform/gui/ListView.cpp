@@ -170,6 +170,7 @@ int ListView::InsertItem(const LVITEMW& it)
     return -1;
   int index = std::clamp(it.iItem, 0, Count());
   Item item;
+  item.key = ++m_lastKey;
   item.texts.resize(std::max<size_t>(1, m_columns.size()));
   item.callbackText.resize(item.texts.size(), false);
   if (it.mask & LVIF_TEXT) {
@@ -258,13 +259,40 @@ bool ListView::GetItem(LVITEMW& it) const
   return true;
 }
 
+int ListView::IndexOfKey(std::uint64_t key, int hint) const
+{
+  if (hint >= 0 && static_cast<size_t>(hint) < m_items.size() &&
+      m_items[static_cast<size_t>(hint)].key == key)
+    return hint;
+  const auto it =
+      std::find_if(m_items.begin(), m_items.end(), [key](const Item& item) { return item.key == key; });
+  return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
+}
+
+// The parent may delete items again from inside LVN_DELETEITEM (this item, others, the whole
+// list): each item is reported once, and the item is found again by its key afterwards, so the
+// delete takes this item and not the one that moved into its place, or stops when it went.
 void ListView::DeleteItem(int i)
 {
+  const std::uint64_t key = OwnerData() ? 0 : m_items[static_cast<size_t>(i)].key;
   // The label being edited stays with its item; the edit of the item going away ends as
   // cancelled, so its text never lands on the item taking its place.
   if (m_edit && m_editItem == i)
     EndLabelEdit(false);
-  NotifyItem(LVN_DELETEITEM, i, 0, 0, 0, 0, POINT{0, 0});
+  if (!OwnerData()) {
+    i = IndexOfKey(key, i);
+    if (i < 0)
+      return;
+    if (!m_items[static_cast<size_t>(i)].deleteNotified) {
+      m_items[static_cast<size_t>(i)].deleteNotified = true;
+      NotifyItem(LVN_DELETEITEM, i, 0, 0, 0, 0, POINT{0, 0});
+      i = IndexOfKey(key, i);
+      if (i < 0)
+        return;
+    }
+  } else {
+    NotifyItem(LVN_DELETEITEM, i, 0, 0, 0, 0, POINT{0, 0});
+  }
   if (OwnerData()) {
     --m_ownerCount;
     if (static_cast<size_t>(i) < m_ownerStates.size())
@@ -289,9 +317,19 @@ void ListView::DeleteAll()
     EndLabelEdit(false); // its item goes with the others
   // A parent answering TRUE to LVN_DELETEALLITEMS does not want one LVN_DELETEITEM each.
   bool quiet = NotifyItem(LVN_DELETEALLITEMS, -1, 0, 0, 0, 0, POINT{0, 0}) != 0;
+  // Each item not yet reported is reported once, also when the parent deletes items meanwhile:
+  // the walk then looks for the ones still to report from the start again.
   if (!quiet && !OwnerData())
-    for (int i = 0; i < Count(); ++i)
-      NotifyItem(LVN_DELETEITEM, i, 0, 0, 0, 0, POINT{0, 0});
+    for (size_t i = 0; i < m_items.size();) {
+      if (m_items[i].deleteNotified) {
+        ++i;
+        continue;
+      }
+      m_items[i].deleteNotified = true;
+      const std::uint64_t key = m_items[i].key;
+      NotifyItem(LVN_DELETEITEM, static_cast<int>(i), 0, 0, 0, 0, POINT{0, 0});
+      i = i < m_items.size() && m_items[i].key == key ? i + 1 : 0;
+    }
   m_items.clear();
   m_ownerStates.clear();
   m_ownerCount = 0;

@@ -4,6 +4,7 @@
 #include "platform/gui/CommCtrl.h"
 #include "platform/gui/ControlsInternal.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ private:
     LPARAM param = 0;
     UINT state = 0;
     int indent = 0;
+    std::uint64_t key = 0;       // the item's own number: found by it after the parent acted
+    bool deleteNotified = false; // LVN_DELETEITEM sent; the item is on its way out
   };
 
   // Data (ListView.cpp)
@@ -59,6 +62,8 @@ private:
   int InsertItem(const LVITEMW& it);
   bool SetItem(const LVITEMW& it);
   bool GetItem(LVITEMW& it) const;
+  // The index of the item numbered `key`, looked for at `hint` first; -1 when it is gone.
+  int IndexOfKey(std::uint64_t key, int hint) const;
   void DeleteItem(int i);
   void DeleteAll();
   int NextItem(int start, UINT flags) const;
@@ -103,6 +108,7 @@ private:
 
   std::vector<ListColumn> m_columns;
   std::vector<Item> m_items;
+  std::uint64_t m_lastKey = 0;
   std::vector<UINT> m_ownerStates; // states of a virtual list's items
   int m_ownerCount = 0;
   DWORD m_exStyle = 0;

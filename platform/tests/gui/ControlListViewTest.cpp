@@ -2,6 +2,9 @@
 // LVN_ITEMCHANGED states, virtual lists, custom drawing, label editing and hit tests.
 #include "ControlTestSupport.h"
 
+#include <map>
+#include <utility>
+
 using namespace ctltest;
 
 namespace {
@@ -84,6 +87,66 @@ TEST_F(ControlListView, ItemsColumnsAndText)
   SendMessageW(lv, LVM_DELETEITEM, 0, 0);
   EXPECT_EQ(SendMessageW(lv, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
   EXPECT_EQ(Notes(30, static_cast<int>(LVN_DELETEITEM)).size(), 1u);
+}
+
+// The parent may delete items itself while it hears of a delete: the item it is told about, one
+// before it, or the whole list, also while the whole list goes. Each item is still reported once,
+// and the item the program asked to delete is the one that goes, not the one that moved into its
+// place.
+TEST_F(ControlListView, DeleteFromInsideItsOwnNotification)
+{
+  const auto deleteTold = [](HWND lv, int told) {
+    SendMessageW(lv, LVM_DELETEITEM, static_cast<WPARAM>(told), 0);
+  };
+  const std::map<LPARAM, int> everyOnce{{100, 1}, {101, 1}, {102, 1}, {103, 1}, {104, 1}};
+  struct Case {
+    const char* name;
+    UINT programDeletes;                           // LVM_DELETEITEM of the third item, or LVM_DELETEALLITEMS
+    std::function<void(HWND, int)> deleteOnNotice; // given the list and the item told about
+    std::vector<LPARAM> left;
+    std::map<LPARAM, int> told;
+  };
+  const Case cases[] = {
+      {"the item told about", LVM_DELETEITEM, deleteTold, {100, 101, 103, 104}, {{102, 1}}},
+      {"an item before it",
+       LVM_DELETEITEM,
+       [](HWND lv, int) { SendMessageW(lv, LVM_DELETEITEM, 0, 0); },
+       {101, 103, 104},
+       {{100, 1}, {102, 1}}},
+      {"the whole list",
+       LVM_DELETEITEM,
+       [](HWND lv, int) { SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0); },
+       {},
+       everyOnce},
+      {"the item told about while the whole list goes", LVM_DELETEALLITEMS, deleteTold, {}, everyOnce},
+  };
+  for (const Case& c : cases) {
+    HWND lv = MakeList();
+    std::map<LPARAM, int> told;
+    bool acted = false;
+    State().hook = [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+      if (msg != WM_NOTIFY || reinterpret_cast<NMHDR*>(l)->code != LVN_DELETEITEM)
+        return std::nullopt;
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(l);
+      ++told[change->lParam];
+      if (!std::exchange(acted, true))
+        c.deleteOnNotice(lv, change->iItem);
+      return 0;
+    };
+    EXPECT_TRUE(SendMessageW(lv, c.programDeletes, c.programDeletes == LVM_DELETEITEM ? 2 : 0, 0)) << c.name;
+    State().hook = nullptr;
+    std::vector<LPARAM> left;
+    for (int i = 0; i < SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0); ++i) {
+      LVITEMW it{};
+      it.mask = LVIF_PARAM;
+      it.iItem = i;
+      SendMessageW(lv, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+      left.push_back(it.lParam);
+    }
+    EXPECT_EQ(left, c.left) << c.name;
+    EXPECT_EQ(told, c.told) << c.name << ": each deleted item is reported once";
+    DestroyWindow(lv);
+  }
 }
 
 TEST_F(ControlListView, ClickChangesSelectionWithOldAndNewStates)
