@@ -61,26 +61,41 @@ void ListView::NotifyChanged(int item, UINT oldState, UINT newState)
 }
 
 // Changes the state bits of `mask` of item `i`; LVN_ITEMCHANGING may veto it, LVN_ITEMCHANGED
-// follows with the old and new states. One focused item at most.
+// follows with the old and new states. One focused item at most. The parent may delete items
+// while it hears of the changes: the item is found again after each notice, and its change is
+// dropped when it went, so the state never lands on the item that moved into its place.
 bool ListView::ChangeState(int i, UINT state, UINT mask, bool notify)
 {
   if (!Valid(i))
     return false;
+  const std::uint64_t key = OwnerData() ? 0 : m_items[static_cast<size_t>(i)].key;
+  const auto findAgain = [&] {
+    i = OwnerData() ? (Valid(i) ? i : -1) : IndexOfKey(key, i);
+    return i >= 0;
+  };
   UINT old = StateOf(i);
   UINT now = (old & ~mask) | (state & mask);
   if (SingleSel() && (now & LVIS_SELECTED) && !(old & LVIS_SELECTED)) {
     for (int k = 0; k < Count(); ++k)
-      if (k != i && (StateOf(k) & LVIS_SELECTED))
+      if (k != i && (StateOf(k) & LVIS_SELECTED)) {
         ChangeState(k, 0, LVIS_SELECTED, notify);
+        if (!findAgain())
+          return false;
+      }
   }
   if ((now & LVIS_FOCUSED) && !(old & LVIS_FOCUSED)) {
     for (int k = 0; k < Count(); ++k)
-      if (k != i && (StateOf(k) & LVIS_FOCUSED))
+      if (k != i && (StateOf(k) & LVIS_FOCUSED)) {
         ChangeState(k, 0, LVIS_FOCUSED, notify);
+        if (!findAgain())
+          return false;
+      }
   }
   if (now == old)
     return true;
   if (notify && !OwnerData() && NotifyItem(LVN_ITEMCHANGING, i, 0, old, now, LVIF_STATE, POINT{0, 0}))
+    return false;
+  if (!findAgain())
     return false;
   StoreState(i, now);
   if (notify)

@@ -51,7 +51,8 @@ void ListView::FocusItem(int item)
   EnsureVisible(item, false);
 }
 
-// Selects `item` alone and gives it the focus.
+// Selects `item` alone and gives it the focus. The parent may delete items while it hears of
+// the others going: the item is found again after each, and nothing is selected when it went.
 void ListView::SelectOnly(int item)
 {
   if (OwnerData()) {
@@ -61,9 +62,14 @@ void ListView::SelectOnly(int item)
     if (others)
       SetStateAll(0, LVIS_SELECTED);
   } else {
+    const bool any = Valid(item);
+    const std::uint64_t key = any ? m_items[static_cast<size_t>(item)].key : 0;
     for (int k = 0; k < Count(); ++k)
-      if (k != item && (StateOf(k) & LVIS_SELECTED))
+      if (k != item && (StateOf(k) & LVIS_SELECTED)) {
         ChangeState(k, 0, LVIS_SELECTED, true);
+        if (any && (item = IndexOfKey(key, item)) < 0)
+          return;
+      }
   }
   if (Valid(item)) {
     ChangeState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED, true);

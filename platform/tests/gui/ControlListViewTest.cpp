@@ -149,6 +149,83 @@ TEST_F(ControlListView, DeleteFromInsideItsOwnNotification)
   }
 }
 
+// The parent may delete items while it hears of a selection change: the item selected before as
+// it is deselected, the item asked for as its change is asked about, or the whole list. The
+// selection goes to the item asked for, never to the one that moved into its place, and no change
+// is reported for an item that is gone.
+TEST_F(ControlListView, SelectionChangeKeepsToItsItemWhenTheParentDeletesItems)
+{
+  struct Case {
+    const char* name;
+    DWORD style;
+    bool click;      // a click on the item asked for, else LVM_SETITEMSTATE
+    int asked;       // the item whose selection is asked for
+    UINT noticeCode; // the notice the parent deletes in
+    int noticeItem;  // and the item it is about
+    int deleteItem;  // the item the parent deletes, -1 for all
+    std::vector<LPARAM> selected;
+  };
+  const Case cases[] = {
+      {"the item selected before, single selection",
+       LVS_REPORT | LVS_SINGLESEL,
+       false,
+       3,
+       LVN_ITEMCHANGED,
+       1,
+       1,
+       {103}},
+      {"the item selected before, by a click", LVS_REPORT, true, 3, LVN_ITEMCHANGED, 1, 1, {103}},
+      {"the item asked for", LVS_REPORT | LVS_SINGLESEL, false, 3, LVN_ITEMCHANGING, 3, 3, {}},
+      {"the whole list", LVS_REPORT | LVS_SINGLESEL, false, 4, LVN_ITEMCHANGED, 1, -1, {}},
+  };
+  for (const Case& c : cases) {
+    HWND lv = MakeList(c.style);
+    LVITEMW it{};
+    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    it.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(lv, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&it));
+    bool acted = false;
+    std::vector<int> changedAfter; // the items of the changes reported after the parent deleted
+    State().hook = [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+      if (msg != WM_NOTIFY)
+        return std::nullopt;
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(l);
+      if (acted && change->hdr.code == LVN_ITEMCHANGED)
+        changedAfter.push_back(change->iItem);
+      if (acted || change->hdr.code != c.noticeCode || change->iItem != c.noticeItem)
+        return std::nullopt;
+      acted = true;
+      if (c.deleteItem < 0)
+        SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
+      else
+        SendMessageW(lv, LVM_DELETEITEM, static_cast<WPARAM>(c.deleteItem), 0);
+      return 0;
+    };
+    if (c.click) {
+      const POINT p = CellPoint(lv, c.asked, 0);
+      Click(lv, p.x, p.y);
+    } else {
+      SendMessageW(lv, LVM_SETITEMSTATE, static_cast<WPARAM>(c.asked), reinterpret_cast<LPARAM>(&it));
+    }
+    State().hook = nullptr;
+    EXPECT_TRUE(acted) << c.name;
+    const int count = static_cast<int>(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<LPARAM> selected;
+    for (int i = 0; i < count; ++i)
+      if (StateOf(lv, i) & LVIS_SELECTED) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        SendMessageW(lv, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        selected.push_back(item.lParam);
+      }
+    EXPECT_EQ(selected, c.selected) << c.name;
+    for (int item : changedAfter)
+      EXPECT_LT(item, count) << c.name << ": a change reported for an item that is gone";
+    DestroyWindow(lv);
+  }
+}
+
 TEST_F(ControlListView, ClickChangesSelectionWithOldAndNewStates)
 {
   HWND lv = MakeList();
