@@ -242,6 +242,8 @@ bool TreeView::Expand(Node* n, UINT how, UINT action)
     return false;
   if (NotifyTree(TVN_ITEMEXPANDINGW, expand ? TVE_EXPAND : TVE_COLLAPSE, nullptr, n))
     return false;
+  if (!Live(n))
+    return false; // the parent deleted it while it heard of the expansion
   if (expand)
     n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
   else
@@ -253,6 +255,8 @@ bool TreeView::Expand(Node* n, UINT how, UINT action)
         Select(n, TVC_UNKNOWN);
         break;
       }
+    if (!Live(n))
+      return true; // collapsed, then deleted by the parent while it heard of the selection
   }
   NotifyTree(TVN_ITEMEXPANDEDW, expand ? TVE_EXPAND : TVE_COLLAPSE, nullptr, n);
   UpdateScroll();
@@ -266,6 +270,8 @@ bool TreeView::Select(Node* n, UINT action)
     return true;
   if (NotifyTree(TVN_SELCHANGINGW, action, m_sel, n))
     return false;
+  if (n && !Live(n))
+    return false; // the parent deleted it while it heard of the change
   Node* old = m_sel;
   if (old)
     old->state &= ~static_cast<UINT>(TVIS_SELECTED);
@@ -443,7 +449,7 @@ void TreeView::OnClick(POINT p, bool dbl)
   if (n && (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON | TVHT_ONITEMRIGHT)))
     Select(n, TVC_BYMOUSE);
   if (dbl) {
-    if (!Notify(h, NM_DBLCLK) && n)
+    if (!Notify(h, NM_DBLCLK) && n && Live(n))
       Expand(n, TVE_TOGGLE, TVC_BYMOUSE);
   } else {
     Notify(h, NM_CLICK);

@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -190,6 +191,72 @@ TEST_F(ControlTree, DeleteFromInsideItsOwnNotification)
     if (c.left) {
       EXPECT_EQ(Get(t, TVGN_CHILD, site), files) << c.name;
     }
+    DestroyWindow(t);
+  }
+}
+
+// The parent may delete items while it hears of a selection or an expansion: the item asked for
+// as its change is asked about, the whole tree as the selection moves to an item collapsing, or
+// the item double-clicked. The tree stops at the item that went.
+TEST_F(ControlTree, SelectOrExpandStopsAtAnItemDeletedMeanwhile)
+{
+  struct Case {
+    const char* name;
+    UINT noticeCode;
+    std::function<void(HWND)> act;
+    bool deleteAll; // else the item of the notice
+    int left;
+  };
+  const Case cases[] = {
+      {"the item asked to be selected", TVN_SELCHANGINGW,
+       [this](HWND t) {
+         EXPECT_FALSE(SendMessageW(t, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(machines)));
+       },
+       false, 2},
+      {"the item asked to expand", TVN_ITEMEXPANDINGW,
+       [this](HWND t) {
+         EXPECT_FALSE(SendMessageW(t, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(machines)));
+       },
+       false, 2},
+      {"the whole tree, as the selection is asked to move to the collapsing item", TVN_SELCHANGINGW,
+       [this](HWND t) { SendMessageW(t, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(site)); }, true,
+       0},
+      {"the whole tree, as the selection has moved to the collapsing item", TVN_SELCHANGEDW,
+       [this](HWND t) { SendMessageW(t, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(site)); }, true,
+       0},
+      {"the item double-clicked", NM_DBLCLK,
+       [this](HWND t) {
+         const RECT r = TextRect(t, dozer);
+         Click(t, r.left + 3, (r.top + r.bottom) / 2);
+         Click(t, r.left + 3, (r.top + r.bottom) / 2);
+       },
+       false, 4},
+  };
+  for (const Case& c : cases) {
+    HWND t = MakeTree();
+    SendMessageW(t, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(site));
+    SendMessageW(t, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(machines));
+    SendMessageW(t, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(grader));
+    if (c.noticeCode == TVN_ITEMEXPANDINGW)
+      SendMessageW(t, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(machines));
+    bool acted = false;
+    State().hook = [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+      if (msg != WM_NOTIFY || acted || reinterpret_cast<NMHDR*>(l)->code != c.noticeCode)
+        return std::nullopt;
+      acted = true;
+      HTREEITEM target = TVI_ROOT;
+      if (!c.deleteAll)
+        target = c.noticeCode == NM_DBLCLK ? dozer : reinterpret_cast<NMTREEVIEWW*>(l)->itemNew.hItem;
+      SendMessageW(t, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(target));
+      return 0;
+    };
+    c.act(t);
+    State().hook = nullptr;
+    EXPECT_TRUE(acted) << c.name;
+    EXPECT_EQ(SendMessageW(t, TVM_GETCOUNT, 0, 0), c.left) << c.name;
+    const HTREEITEM caret = Get(t, TVGN_CARET);
+    if (caret)
+      EXPECT_EQ(caret, c.left == 4 ? grader : nullptr) << c.name << ": the caret is an item of the tree";
     DestroyWindow(t);
   }
 }
