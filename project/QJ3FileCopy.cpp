@@ -527,9 +527,10 @@ int CQJ3File::CopySelectedLabels(CQJ3File& source, CProgressCtrl*)
     const std::uint16_t target = CopyTargetLayer(source.LayerName(sl), source.LayerColorIdx(sl), created);
     if (target == qjfile_None16)
       continue;
-    qjfile_Label& label = source.Lb(sl, si);
-    label.flags &= ~qjfile_LbSelected;
-    AddLabel(label.Text(), target, label.anchor, label.height, label.rotation, label.flags, label.colorIndex);
+    // The copy is not marked selected; the source's label stays selected, as its selection lists it.
+    const qjfile_Label& label = source.Lb(sl, si);
+    AddLabel(label.Text(), target, label.anchor, label.height, label.rotation,
+             static_cast<std::uint16_t>(label.flags & ~qjfile_LbSelected), label.colorIndex);
   }
   m_modified = 1;
   return 1;

@@ -83,16 +83,17 @@ protected:
     view->WorldToWindow(east, north, x, y);
     view->SendMessage(WM_MOUSEMOVE, keys, MAKELPARAM(x, y));
   }
-  // A left-button press at one world position and its release at another.
-  static void Drag(CQJ3PlanView* view, double e1, double n1, double e2, double n2)
+  // A left-button press at one world position and its release at another, with `keys` held
+  // (MK_CONTROL adds to the selection).
+  static void Drag(CQJ3PlanView* view, double e1, double n1, double e2, double n2, WPARAM keys = 0)
   {
-    MoveTo(view, e1, n1);
+    MoveTo(view, e1, n1, keys);
     int x = 0, y = 0;
     view->WorldToWindow(e1, n1, x, y);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    MoveTo(view, e2, n2, MK_LBUTTON);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(x, y));
+    MoveTo(view, e2, n2, MK_LBUTTON | keys);
     view->WorldToWindow(e2, n2, x, y);
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    view->SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(x, y));
   }
 
   // The project "name": layer "Survey" with points S1-S3 at (10, 10), (20, 20), (30, 30);

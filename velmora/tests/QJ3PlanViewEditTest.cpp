@@ -122,6 +122,35 @@ TEST_F(QJ3PlanViewEditTest, PasteIntoAnotherProjectCopiesEverythingAndEmptiesThe
   EXPECT_EQ(from.NumberOfPoints(qjfile_AllLayers, 0), 3u);
 }
 
+// A copy leaves the selection as it was: the copied label stays marked selected, so a second
+// rectangle over it, with Ctrl held, does not take it into the selection again, and the next copy and paste
+// bring one label, not two.
+TEST_F(QJ3PlanViewEditTest, CopyKeepsTheCopiedLabelSelected)
+{
+  CQJ3PlanView* source = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(source, nullptr);
+  CQJ3File& from = Project(source);
+  const std::uint16_t lines = Layer(from, L"Lines");
+  Drag(source, 35, 35, 65, 65); // around the label and the open polyline
+  ASSERT_EQ(from.TotalNumberSelectedLabels(), 1u);
+  Command(source, kCopy);
+  EXPECT_NE(from.LabelFlags(lines, 0) & qjfile_LbSelected, 0) << "still drawn selected";
+  Drag(source, 35, 35, 65, 65, MK_CONTROL); // the same again, added to the selection
+  EXPECT_EQ(from.TotalNumberSelectedLabels(), 1u);
+  EXPECT_EQ(from.TotalNumberSelectedPLines(), 1u);
+  Command(source, kCopy);
+  EXPECT_EQ(clipboard.NumberOfLabels(qjfile_AllLayers), 1u);
+
+  CQJ3File empty;
+  empty.SetName(CString(L"Other"));
+  ASSERT_TRUE(empty.Write(Wide(Folder() / "other.qj3"), nullptr));
+  CQJ3PlanView* target = Open(Folder() / "other.qj3");
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(Enabled(target, kPaste)) << "the label came with the open polyline around it";
+  Command(target, kPaste);
+  EXPECT_EQ(Project(target).NumberOfLabels(qjfile_AllLayers), 1u);
+}
+
 // A cut with control points selected asks first: Cancel changes nothing, No deletes everything
 // but the control points, Yes the control points too. Control points are never copied by a cut.
 TEST_F(QJ3PlanViewEditTest, CutAsksBeforeDeletingControlPoints)
