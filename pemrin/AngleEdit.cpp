@@ -84,9 +84,10 @@ CString AngleEditForm(const CQuantityUnits* units, double value, bool carry)
   }
 }
 
-// A D.MMSS text or a number in gons or degrees read as an angle: unit 0 into one turn, gons and
-// degrees as given (fromUnit) or unchanged.
-double ParseAngleText(const CQuantityUnits* units, const wchar_t* text)
+// A D.MMSS text or a number in gons or degrees read as an angle: unit 0 into one turn, or with its
+// sign as typed when `keepSign` (a signed angle, as gons and degrees always are), gons and degrees
+// as given (fromUnit) or unchanged.
+double ParseAngleText(const CQuantityUnits* units, const wchar_t* text, bool keepSign = false)
 {
   if (IsEmptyText(text) || !units)
     return GEO_UNSET;
@@ -94,8 +95,12 @@ double ParseAngleText(const CQuantityUnits* units, const wchar_t* text)
   if (!std::isfinite(v))
     return GEO_UNSET;
   switch (units->Angles()) {
-  case angles_DMS:
-    return DmsReadIntoOneTurn(v);
+  case angles_DMS: {
+    if (!keepSign)
+      return DmsReadIntoOneTurn(v);
+    const double r = DmsNumberToRadians(std::fabs(v));
+    return v < 0 ? -r : r;
+  }
   case angles_Gons:
   case angles_Degrees:
     return units->AngleToRadians(v);
@@ -290,9 +295,10 @@ CString CVerticalAngleEdit::KeypadText()
   return AngleEditForm(m_pUnits, m_value, false);
 }
 
+// A vertical angle holds a signed slope, pitch or roll: -2.3000 is 2 degrees 30 minutes down.
 double CVerticalAngleEdit::ParseVAngle(const wchar_t* text)
 {
-  return ParseAngleText(m_pUnits, text);
+  return ParseAngleText(m_pUnits, text, true);
 }
 
 // ----- Whole-unit angles ----------------------------------------------------------------------

@@ -6,7 +6,7 @@
 //   CBearingEdit              Bearings   D.MMSS; quadrant QDD.MMSS; "%.4f"    into one turn (not gons
 //                                                                              or decimal degrees)
 //   CHorizontalAngleEdit      Angles     D.MMSS or "%.4f" (keypad: carried)   into one turn
-//   CVerticalAngleEdit        Angles     D.MMSS or "%.4f"                     D.MMSS into one turn
+//   CVerticalAngleEdit        Angles     D.MMSS or "%.4f"                     signed, as typed
 //   CCoarseAngleEdit          Angles     whole units                          D.MMSS into one turn
 //   CSignedAngleDegreesEdit   degrees    "%0.*f"                              into (-180, 180]
 //

@@ -195,6 +195,45 @@ TEST_F(EditTyping, FocusShowsTheTypingFormFullySelected)
   }
 }
 
+// A vertical angle holds a signed slope, pitch or roll: a downhill one typed, or shown and left
+// alone, keeps its sign in degrees, minutes and seconds as it does in gons and decimal degrees,
+// where a bearing comes into one turn.
+TEST_F(EditTyping, DownhillVerticalAngleKeepsItsSign)
+{
+  const double gon = kPi / 200;
+  struct Case {
+    const char* what;
+    std::function<void(CQuantityUnits&)> units;
+    const wchar_t* typed; // null: the typing form left as shown
+    double initial;
+    double expected;
+    const wchar_t* shown;
+  };
+  const Case cases[] = {
+      {"typed in minutes and seconds", NoChange, L"-2.3000", GEO_UNSET, -Dms(2, 30), L"-2\u00B030'00\""},
+      {"under a degree", NoChange, L"-0.3015", GEO_UNSET, -Dms(0, 30, 15), L"-0\u00B030'15\""},
+      {"left alone in minutes and seconds", NoChange, nullptr, -Dms(2, 30), -Dms(2, 30), L"-2\u00B030'00\""},
+      {"left alone in gons", [](CQuantityUnits& u) { u.SetAngles(angles_Gons); }, nullptr, -2.5 * gon,
+       -2.5 * gon, L"-2.5000G"},
+      {"left alone in degrees", [](CQuantityUnits& u) { u.SetAngles(angles_Degrees); }, nullptr, -Dms(2.5),
+       -Dms(2.5), L"-2.5000\u00B0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BaselineUnits(Units());
+    c.units(Units());
+    CEditsDlg* d = OpenEdits([&](CEditsDlg& dlg) { dlg.vangle.m_value = c.initial; });
+    ClickOn(d->vangle);
+    ASSERT_TRUE(HasFocus(d->vangle));
+    if (c.typed)
+      Type(c.typed);
+    Tab();
+    EXPECT_NEAR(d->vangle.m_value, c.expected, 1e-12);
+    EXPECT_EQ(Text(d->vangle), c.shown);
+    d->DestroyWindow();
+  }
+}
+
 TEST_F(EditTyping, EmptyRiseToRunGradeLeftAloneIsLevel)
 {
   Units().SetGrade(grade_RiseRun);
