@@ -4,11 +4,12 @@
 //
 // The reader accepts every older record form; it refuses a header it cannot lay out (a name
 // length other than 33, more than 20 directory entries), follows record chains only within the
-// file and never twice through one record, reads no more of a record than its layout (skipping
-// the rest), refuses an alignment start that follows elements, and refuses values no road can
-// have: non-finite numbers, coordinates, stations, elevations or template dimensions beyond
-// kFarthest, elements longer than kLongestElement, arcs sweeping more than a full turn, spirals
-// turning through more than their circle. Such values would make the road's caches and indices
+// file and never into the bytes of a record read before (its trailing array included), reads
+// no more of a record than its layout (skipping the rest), refuses an alignment start that
+// follows elements, and refuses values no road can have: non-finite numbers, coordinates,
+// stations, elevations or template dimensions beyond kFarthest, elements longer than
+// kLongestElement, arcs sweeping more than a full turn, spirals turning through more than their
+// circle. Such values would make the road's caches and indices
 // sample or grow without end.
 #include "tessam/road/GeoRoad.h"
 
@@ -25,8 +26,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <numbers>
-#include <set>
 
 using namespace designfile;
 
@@ -116,6 +118,16 @@ std::size_t layoutSize(std::uint16_t type)
   default:
     return 0;
   }
+}
+
+// The bytes of the array that follows a record of this type with these own bytes.
+std::size_t trailingSize(std::uint16_t type, const std::uint8_t* record)
+{
+  if (type == kTemplateRecord)
+    return GetU16(record + 66) * kElementRecordSize;
+  if (type == kApplications)
+    return GetU16(record) * kApplicationRecordSize;
+  return 0;
 }
 
 struct RD3Header {
@@ -232,10 +244,14 @@ private:
     m_pending = false;
     if (offset == kEndOfChain)
       return true;
-    std::set<std::uint32_t> visited;
+    // The bytes of the records read so far, trailing arrays included (begin -> end). A record
+    // standing inside another's bytes would have them read twice, and a chain of template
+    // records, each inside the elements of the one before with elements to the end of the file,
+    // would decode the file once per record.
+    std::map<std::size_t, std::size_t> taken;
     while (offset != 0) {
-      // A chain that leaves the file or comes back to a record is damaged.
-      if (!visited.insert(offset).second || std::size_t(offset) + kRecordHeaderSize > m_size)
+      // A chain that leaves the file is damaged.
+      if (std::size_t(offset) + kRecordHeaderSize > m_size)
         return false;
       const std::uint8_t* head = m_data + offset;
       const std::uint16_t type = GetU16(head);
@@ -250,6 +266,13 @@ private:
       std::uint8_t record[kElementRecordSize] = {};
       Defaults(type, record);
       std::memcpy(record, m_data + body, std::min<std::size_t>(recordSize, layoutSize(type)));
+      // So is one that comes back to a record or into the bytes of one read before.
+      const std::size_t end = m_trailing + trailingSize(type, record);
+      const auto after = taken.lower_bound(offset);
+      if ((after != taken.end() && after->first < end) ||
+          (after != taken.begin() && std::prev(after)->second > offset))
+        return false;
+      taken.emplace_hint(after, offset, end);
       if (!Handle(type, record))
         return false;
       if (next == kEndOfChain)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -580,6 +581,81 @@ TEST_F(RD3File, DamagedChainsAndSizesAreRefusedWithoutAFault)
     EXPECT_EQ(target.NumberHorizontalElements(), 0) << c.what;
     EXPECT_EQ(target.Name(), CString(L"Main street")) << c.what; // the header was read
   }
+}
+
+namespace {
+// A record of a chain placed by hand: where it stands after the header and how many entries
+// its trailing array has.
+struct Placed {
+  std::uint32_t at;
+  std::uint16_t count;
+};
+
+// An image with one block of template records (21) or application records (31) standing at
+// the given places in `size` bytes after the header, linked in that order; their trailing
+// entries are zero bytes, which read as plain elements or applications.
+Bytes chainAt(std::uint16_t type, std::size_t size, const std::vector<Placed>& records)
+{
+  Image image(3, 2);
+  image.Block(type == 21 ? 5 : 3);
+  Bytes b = image.Finish();
+  const std::size_t base = b.size();
+  b.resize(base + size, 0);
+  const auto place = [&](std::size_t i) { return static_cast<std::uint32_t>(base + records[i].at); };
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    Out r;
+    r.u16(type).u32(18).u32(type == 21 ? 70 : 4);
+    r.u32(i + 1 < records.size() ? place(i + 1) : kEnd).u32(i > 0 ? place(i - 1) : kEnd);
+    if (type == 21)
+      r.text(u"T", 33).u16(records[i].count).u16(102);
+    else
+      r.u16(records[i].count).u16(78);
+    std::copy(r.b.begin(), r.b.end(), b.begin() + static_cast<std::ptrdiff_t>(place(i)));
+  }
+  const std::uint32_t first = place(0);
+  for (int i = 0; i < 4; ++i)
+    b[100 + i] = std::uint8_t(first >> (8 * i));
+  return b;
+}
+} // namespace
+
+// Records of a chain never share bytes, trailing arrays included: a record standing in the
+// elements of a template record before it would have those bytes decoded twice, and a chain of
+// such records, each with elements to the end of the file, decoded the file once per record.
+TEST_F(RD3File, ARecordSharingBytesWithOneReadBeforeIsRefused)
+{
+  const struct {
+    const char* what;
+    std::uint16_t type;
+    std::size_t size;
+    std::vector<Placed> records;
+    int read;
+    std::size_t entries; // templates or applications read
+  } cases[] = {
+      {"template records side by side", 21, 400, {{0, 1}, {190, 1}}, 1, 2},
+      {"the next template in the elements of the first", 21, 400, {{0, 2}, {190, 1}}, 0, 0},
+      {"the next template's elements over the first", 21, 600, {{300, 1}, {100, 2}}, 0, 0},
+      {"the next template's header over the end of the first", 21, 400, {{0, 1}, {180, 1}}, 0, 0},
+      {"application records side by side", 31, 400, {{0, 1}, {100, 1}}, 1, 2},
+      {"the next applications in the entries of the first", 31, 400, {{0, 2}, {100, 1}}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CGeoRoad road;
+    EXPECT_EQ(readBytes(road, chainAt(c.type, c.size, c.records)), c.read) << c.what;
+    EXPECT_EQ(std::size_t(c.type == 21 ? road.NumberTemplates() : road.NumberTemplateApplications()),
+              c.entries)
+        << c.what;
+  }
+
+  // Template records 102 bytes apart, each inside the elements of every one before and each
+  // with elements to the end of the file: 300 records of 30 kB would decode 45,150 elements.
+  const std::uint16_t count = 300;
+  std::vector<Placed> records;
+  for (std::uint16_t k = 0; k < count; ++k)
+    records.push_back({102u * k, std::uint16_t(count - k)});
+  CGeoRoad road;
+  EXPECT_EQ(readBytes(road, chainAt(21, 102u * count + 88, records)), 0);
+  EXPECT_EQ(road.NumberTemplates(), 0);
 }
 
 TEST_F(RD3File, ALongerRecordIsReadAsItsLayoutAndTheRestSkipped)
