@@ -91,7 +91,9 @@ void CMachine::UpdateVeskMachineData(qelv_vesk::VeskMachinePosition& record)
     std::uint64_t gap = record.timeStamp - m_lastLoggedRecord.timeStamp;
     if (gap < kSiteGapIgnored)
       gap = 0;
-    if (gap < kSiteGapLimit)
+    // A clock set back behind the record sent last leaves no time since it (the unsigned
+    // difference would be weeks, and the speed sample from it nothing).
+    if (gap < kSiteGapLimit && record.timeStamp >= m_lastSentTime)
       record.finalValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(record.timeStamp - m_lastSentTime));
   }
 

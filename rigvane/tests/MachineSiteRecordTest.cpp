@@ -32,6 +32,8 @@ public:
   DWORD TickCount() const override { return static_cast<DWORD>(java.load()); }
   ULONGLONG JavaTime() const override { return java.load(); }
   void Advance(ULONGLONG ms) { java.fetch_add(ms); }
+  // The computer's clock set back, as when the receiver's time is taken over.
+  void SetBack(ULONGLONG ms) { java.fetch_sub(ms); }
   std::atomic<ULONGLONG> java{kSiteRecordStart};
 };
 
@@ -419,6 +421,31 @@ TEST_F(MachineSiteRecordTest, TheRecordCarriesTheTimeSinceTheLastRecordSent)
   // 40 s after the stored record: no time and no speed sample.
   clock.Advance(35000);
   EXPECT_EQ(Filled().finalValue, 0);
+}
+
+TEST_F(MachineSiteRecordTest, AClockSetBackGivesNoNegativeTimeAndNoSpeedSample)
+{
+  // Stored at the start; 10 m east sent for time 10 s later: one sample of 1 m/s.
+  Pass();
+  clock.Advance(500);
+  Pass(); // the first known position
+  clock.Advance(9500);
+  primary.position = CGeoPoint(5000.0, 3010.0, 100.0);
+  Pass();
+  ASSERT_EQ(subscriber.Count(), 2u);
+  ASSERT_DOUBLE_EQ(machine->GetAverageSpeed(), 1.0);
+  // Set back to a time after the stored record but before the record sent last: there is no time
+  // since that record, whose unsigned difference would be weeks.
+  const ULONGLONG backs[] = {1, 4000, 9999, 10000};
+  for (const ULONGLONG back : backs) {
+    clock.SetBack(back);
+    EXPECT_EQ(Filled().finalValue, 0) << back;
+    clock.Advance(back);
+  }
+  clock.SetBack(4000);
+  primary.position = CGeoPoint(5000.0, 3011.0, 100.0);
+  Pass();
+  EXPECT_DOUBLE_EQ(machine->GetAverageSpeed(), 1.0);
 }
 
 TEST_F(MachineSiteRecordTest, AStoredRecordTooOldGivesNoSpeedSample)
