@@ -239,7 +239,10 @@ bool CMachine::CheckVeskLogging_Distance(const qelv_vesk::VeskMachinePosition& c
 bool CMachine::CheckVeskLogging_Time(const qelv_vesk::VeskMachinePosition& current,
                                      const qelv_vesk::VeskMachinePosition&)
 {
-  return current.timeStamp >= m_lastSentTime + static_cast<ULONGLONG>(m_veskLogInterval);
+  // A clock set back behind the record sent last sends at once, and the interval counts from
+  // that record: waiting for the clock to come back would hold every record for as long.
+  return current.timeStamp < m_lastSentTime ||
+         current.timeStamp >= m_lastSentTime + static_cast<ULONGLONG>(m_veskLogInterval);
 }
 
 // ---- A mirrored machine ----

@@ -309,6 +309,32 @@ TEST_F(MachineSiteRecordTest, TheFirstPassSendsAndAnUnchangedMachineWaitsForTheI
   EXPECT_EQ(subscriber.Count(), 3u);
 }
 
+TEST_F(MachineSiteRecordTest, AClockSetBackRestartsTheIntervalInsteadOfHoldingItBack)
+{
+  // Sent at the start and 10 s later; then the clock is set back. An unchanged machine must not
+  // wait for the clock to pass the record sent last again: it sends at once and every 10 s on.
+  const ULONGLONG backs[] = {1, 10000, 3600000};
+  for (const ULONGLONG back : backs) {
+    SCOPED_TRACE(back);
+    SiteRecordSubscriber own;
+    machine->RemoveVeskMachinePositionSubscriber(&subscriber);
+    machine->AddVeskMachinePositionSubscriber(&own);
+    clock.Advance(10000);
+    Pass();
+    ASSERT_EQ(own.Count(), 1u);
+    clock.SetBack(back);
+    Pass();
+    EXPECT_EQ(own.Count(), 2u);
+    clock.Advance(9999);
+    Pass();
+    EXPECT_EQ(own.Count(), 2u);
+    clock.Advance(1);
+    Pass();
+    EXPECT_EQ(own.Count(), 3u);
+    machine->RemoveVeskMachinePositionSubscriber(&own);
+  }
+}
+
 TEST_F(MachineSiteRecordTest, MovesBeyondTheLogDistanceFromTheStoredRecordSend)
 {
   struct Case {
