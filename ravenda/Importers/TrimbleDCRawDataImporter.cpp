@@ -189,6 +189,9 @@ EIEResult DcReader::Run(CITextFile& file)
 {
   Text header;
   file.GetNextLine(header, true);
+  // A UTF-8 byte-order mark reaches the first line as its three bytes in the ANSI code page.
+  if (file.IsUTF8() && header.Left(3) == L"\u00EF\u00BB\u00BF")
+    header.Delete(0, 3);
   if (header.GetLength() < 2 || header.Left(2) != L"00")
     return IER_INCORRECT_FORMAT;
   ReadHeaderUnits(header);

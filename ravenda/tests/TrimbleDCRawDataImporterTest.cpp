@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace dc_test {
 
@@ -353,4 +354,40 @@ TEST(DcImporter, AStopRequestEndsTheReadingWithMinus14)
   DcRun run(DcLines({Header(), Base("B1"), Vector("R1")}), DIST_NOT_SET, true);
   EXPECT_EQ(run.result, IER_STOPPED);
   EXPECT_EQ(run.data.GetNumberOfDatasets(), 0);
+}
+
+// Files as field software leaves them: the records read alike whatever ends their lines, with a
+// UTF-8 byte-order mark ahead of the header, and with or without a last line end.
+TEST(DcImporter, LineEndsAndAByteOrderMarkReadAsPlainLines)
+{
+  const std::vector<std::string> records = {Header(), Base("BASE1"), Vector("ROVER1")};
+  auto joined = [&records](const std::string& end, bool last) {
+    std::string out;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      out += records[i] + (i + 1 < records.size() || last ? end : "");
+    return out;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"CR LF", joined("\r\n", true)},
+      {"LF", joined("\n", true)},
+      {"lone CR", joined("\r", true)},
+      {"no last line end", joined("\r\n", false)},
+      {"blank lines at the end", joined("\r\n", true) + "\r\n\r\n"},
+      {"byte-order mark, CR LF", bom + joined("\r\n", true)},
+      {"byte-order mark, LF, no last line end", bom + joined("\n", false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DcRun run(c.bytes);
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Raw()->GetNumberOfRawData(), 2);
+    ASSERT_NE(run.At<CIEGPSBaseStation>(0), nullptr);
+    EXPECT_EQ(run.At<CIEGPSBaseStation>(0)->GetName(), CString(L"BASE1"));
+    ASSERT_NE(run.At<CIEGPSPosition>(1), nullptr);
+    EXPECT_EQ(run.At<CIEGPSPosition>(1)->GetName(), CString(L"ROVER1"));
+  }
 }
