@@ -4,6 +4,7 @@
 #include "orbisk/ieObjects/IEAlignmentParts.h"
 #include "orbisk/ieObjects/IECrossSections.h"
 #include "orbisk/ieObjects/IEDataset.h"
+#include "orbisk/ieObjects/IEFileText.h"
 #include "orbisk/ieObjects/IEMessageBox.h"
 #include "orbisk/ieObjects/IEUtils.h"
 
@@ -47,8 +48,12 @@ bool IIEMultipleFilesRoadImporter::OpenFiles()
     if (!roads && !Selected(*m_pData, part.type))
       continue;
     const Text path = roads ? base + part.extension : m_strFileName;
-    if (part.file.Open(path.GetString(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
+    if (part.file.Open(path.GetString(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
       opened = true;
+      // The readers take the first line from after a UTF-8 byte-order mark.
+      if (IEUtils::IsUTF8File(part.file))
+        part.file.Seek(3, CFile::begin);
+    }
   }
   return opened;
 }

@@ -179,3 +179,60 @@ TEST(CarlsonRoadImporter, SectionFilesNeedTheirHeaderAndFourCharacterCodes)
   EXPECT_EQ(CarlsonRun("", "", "*TRV\r\n100.0,-1\r\n1,2,KRB\r\n").result,
             IER_OK); // a negative count passes lines
 }
+
+// Files as field software leaves them: a UTF-8 byte-order mark ahead of the first line, LF or a
+// lone CR in place of CR LF, no last line end. Each reads as the plain file does.
+TEST(CarlsonRoadImporter, ByteOrderMarksAndLineEndsReadAsThePlainFiles)
+{
+  const std::string cl = "1,1000.000,L,5000.000,2000.000\r\n2,1100.000,L,5000.000,2100.000\r\n";
+  const std::string pro = "1000.0,100.0,0.0\r\n1100.0,50.0,0.0\r\n";
+  const std::string sections = "*TRV\r\n100.000,2\r\n-5.0,10.0,KIRB\r\n5.0,12.0,KERB\r\n";
+  const std::string bom = "\xEF\xBB\xBF";
+  auto ends = [](std::string text, const std::string& end, bool last) {
+    std::string out;
+    for (std::size_t at = 0; (at = text.find("\r\n")) != std::string::npos;) {
+      out += text.substr(0, at);
+      text.erase(0, at + 2);
+      if (!text.empty() || last)
+        out += end;
+    }
+    return out + text;
+  };
+  const struct Case {
+    const char* what;
+    std::string mark, end;
+    bool last;
+  } cases[] = {
+      {"CR LF", "", "\r\n", true},
+      {"LF", "", "\n", true},
+      {"lone CR", "", "\r", true},
+      {"no last line end", "", "\r\n", false},
+      {"byte-order mark", bom, "\r\n", true},
+      {"byte-order mark, LF, no last line end", bom, "\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CarlsonRun run(c.mark + ends(cl, c.end, c.last), c.mark + ends(pro, c.end, c.last));
+      ASSERT_EQ(run.result, IER_OK);
+      const auto* h = static_cast<const CIEHorizontalAlignment*>(run.Part(IIEAlignmentPart::PART_HORIZONTAL));
+      ASSERT_NE(h, nullptr);
+      ASSERT_EQ(h->GetNumberOfSegments(), 1);
+      EXPECT_NEAR(h->GetStaStart(), 1000.0 * kFoot, 1e-9);
+      const auto* v = static_cast<const CIEVerticalAlignment*>(run.Part(IIEAlignmentPart::PART_VERTICAL));
+      ASSERT_NE(v, nullptr);
+      ASSERT_EQ(v->GetNumberOfVerticalElements(), 2);
+      EXPECT_NEAR(v->GetVerticalElementAt(0)->GetData(CIEVerticalElement::VE_STATION), 1000.0 * kFoot, 1e-9);
+      EXPECT_NEAR(v->GetVerticalElementAt(1)->GetData(CIEVerticalElement::VE_ELEVATION), 50.0 * kFoot, 1e-9);
+    }
+    {
+      CarlsonRun run("", "", c.mark + ends(sections, c.end, c.last));
+      ASSERT_EQ(run.result, IER_OK);
+      const auto* set =
+          static_cast<const CIECrossSectionSet*>(run.Part(IIEAlignmentPart::PART_CROSS_SECTIONS));
+      ASSERT_NE(set, nullptr);
+      ASSERT_EQ(set->GetNumberOfCrossSections(), 2);
+      EXPECT_NEAR(set->GetCrossSectionAt(0)->GetSta(), 100.0 * kFoot, 1e-9);
+    }
+  }
+}
