@@ -82,6 +82,9 @@ EIEResult CKofPtsAndLineImporter::Import()
   CFile file;
   if (!file.Open(m_strFileName.GetString(), CFile::modeRead | CFile::shareDenyWrite))
     return IER_FILE_OPEN_FAILED;
+  // The first record starts after a UTF-8 byte-order mark.
+  if (IEUtils::IsUTF8File(file))
+    file.Seek(3, CFile::begin);
   m_pData->AddDataset(new CIEDataset(L"Import Dataset"));
   const EDIST_UNITS unit = m_pData->GetJobInfo().GetDistUnits();
 

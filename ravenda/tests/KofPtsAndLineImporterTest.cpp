@@ -118,14 +118,20 @@ TEST(KofImporter, RecordEdgeCases)
     int objects;
     double x, y, z;
   } cases[] = {
-      {"ends after Y: no height", Lines({Record("P1", "", "100.000", "200.000")}), IER_OK, 1, 100, 200, 999999.9},
-      {"blank height: bad chain", Lines({Record("P1", "", "100.000", "200.000", &blanks)}), IER_INCORRECT_FORMAT, 1, 0,
-       0, 0},
-      {"blank X reads as 0", Lines({Record("P1", "", "", "200.000", &blanks).substr(0, 49) + "  10.000"}), IER_OK, 1,
-       0, 200, 10},
+      {"ends after Y: no height", Lines({Record("P1", "", "100.000", "200.000")}), IER_OK, 1, 100, 200,
+       999999.9},
+      {"blank height: bad chain", Lines({Record("P1", "", "100.000", "200.000", &blanks)}),
+       IER_INCORRECT_FORMAT, 1, 0, 0, 0},
+      {"blank X reads as 0", Lines({Record("P1", "", "", "200.000", &blanks).substr(0, 49) + "  10.000"}),
+       IER_OK, 1, 0, 200, 10},
       {"trailing blanks after the height", Lines({Point("P1") + "   "}), IER_OK, 1, 100, 200, 10},
       {"LF only line ends", Point("P1") + "\n" + Point("P2") + "\n", IER_OK, 2, 100, 200, 10},
-      {"blank lines between records", Point("P1") + "\r\n\r\n\r\n" + Point("P2") + "\r\n", IER_OK, 2, 100, 200, 10},
+      {"blank lines between records", Point("P1") + "\r\n\r\n\r\n" + Point("P2") + "\r\n", IER_OK, 2, 100,
+       200, 10},
+      {"lone CR line ends", Point("P1") + "\r" + Point("P2") + "\r", IER_OK, 2, 100, 200, 10},
+      {"no line end after the last record", Point("P1") + "\r\n" + Point("P2"), IER_OK, 2, 100, 200, 10},
+      {"UTF-8 byte-order mark before the first record", "\xEF\xBB\xBF" + Lines({Point("P1"), Point("P2")}),
+       IER_OK, 2, 100, 200, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
