@@ -549,9 +549,17 @@ void C3rdPartyFormat::LoadText()
   while (more && !m_stopLoading.load()) {
     line.clear();
     int c;
-    while ((c = std::fgetc(file)) != EOF && c != '\n')
-      if (c != '\r')
-        line.push_back(static_cast<char>(c));
+    while ((c = std::fgetc(file)) != EOF && c != '\n' && c != '\r')
+      line.push_back(static_cast<char>(c));
+    // A CR ends a line as an LF does (the lines of old Mac files); the CRs and the one LF right
+    // after it belong to the same line end.
+    if (c == '\r') {
+      int next;
+      while ((next = std::fgetc(file)) == '\r') {
+      }
+      if (next != '\n' && next != EOF)
+        std::ungetc(next, file);
+    }
     if (c == EOF) {
       more = false;
       if (line.empty())

@@ -374,6 +374,45 @@ TEST_F(Conversions, TextFilesFillThePointFileAndItsPointsAreWrittenBack)
                                              "P2,4.000,5.000,6.000,Kerb,"}));
 }
 
+// Text files as field software leaves them: CR LF, LF or a lone CR ending the lines, no line end
+// after the last. Each fills the point file as the plain file does.
+TEST_F(Conversions, TextFilesReadAlikeWhateverEndsTheirLines)
+{
+  const struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"CR LF", "P1,1,2,3\r\nP2,4,5,6\r\n"},
+      {"LF, no last line end", "P1,1,2,3\nP2,4,5,6"},
+      {"lone CR", "P1,1,2,3\rP2,4,5,6\r"},
+      {"CR CR LF", "P1,1,2,3\r\r\nP2,4,5,6\r\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3File file;
+    m_sink.seen.clear();
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(m_format.StartConversion(party3_TextToPointFile, nullptr, nullptr,
+                                       File("ends.txt", c.text).c_str(), nullptr, 0, &m_sink, &file, nullptr,
+                                       err),
+              1);
+    RunToEnd();
+    EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 2, party3_NoError, false}));
+    std::vector<std::string> names;
+    for (std::uint16_t layer = 0; layer < file.NumberOfLayers(); ++layer)
+      for (std::uint32_t i = 0; i < file.NumberOfPoints(layer, 1); ++i) {
+        CString name, description;
+        CGeoPoint position;
+        std::uint32_t flags = 0;
+        std::uint64_t time = 0;
+        if (file.GetPoint(layer, i, name, description, position, flags, time, nullptr, nullptr, nullptr))
+          names.push_back(CStringA(name).GetString());
+      }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"P1", "P2"}));
+  }
+}
+
 namespace {
 
 // The points of every layer of a point file as "layer:name,N,E,Z[,codes]" texts.
