@@ -541,6 +541,10 @@ void C3rdPartyFormat::LoadText()
     m_running = party3_Idle;
     return;
   }
+  // The first line starts after a UTF-8 byte-order mark.
+  unsigned char mark[3] = {};
+  if (std::fread(mark, 1, 3, file) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF)
+    std::rewind(file);
   bool skipped = false;
   int failure = -1; // the error that ended the reading
   int number = 0;

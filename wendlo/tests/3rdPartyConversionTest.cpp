@@ -374,8 +374,9 @@ TEST_F(Conversions, TextFilesFillThePointFileAndItsPointsAreWrittenBack)
                                              "P2,4.000,5.000,6.000,Kerb,"}));
 }
 
-// Text files as field software leaves them: CR LF, LF or a lone CR ending the lines, no line end
-// after the last. Each fills the point file as the plain file does.
+// Text files as field software leaves them: CR LF, LF or a lone CR ending the lines, a UTF-8
+// byte-order mark ahead of the first line, no line end after the last. Each fills the point file
+// as the plain file does.
 TEST_F(Conversions, TextFilesReadAlikeWhateverEndsTheirLines)
 {
   const struct Case {
@@ -386,6 +387,7 @@ TEST_F(Conversions, TextFilesReadAlikeWhateverEndsTheirLines)
       {"LF, no last line end", "P1,1,2,3\nP2,4,5,6"},
       {"lone CR", "P1,1,2,3\rP2,4,5,6\r"},
       {"CR CR LF", "P1,1,2,3\r\r\nP2,4,5,6\r\r\n"},
+      {"byte-order mark", "\xEF\xBB\xBFP1,1,2,3\r\nP2,4,5,6\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
