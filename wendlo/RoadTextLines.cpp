@@ -11,10 +11,15 @@ bool CRoadTextLines::Next(std::string& line)
   char byte = 0;
   bool any = false;
   while (m_bytes.Next(byte)) {
-    if (byte == '\r')
-      return true;
-    if (byte == '\n')
+    // The LF of CR LF (or the CR of LF CR) belongs to the line end before it.
+    const char pair = m_lineEnd;
+    m_lineEnd = '\0';
+    if ((byte == '\n' && pair == '\r') || (byte == '\r' && pair == '\n'))
       continue;
+    if (byte == '\r' || byte == '\n') {
+      m_lineEnd = byte;
+      return true;
+    }
     if (line.size() >= kMaxLine) {
       m_failed = true;
       return false;

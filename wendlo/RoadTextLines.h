@@ -1,6 +1,6 @@
 // The line reading the CLIP, InRoads and ISPOL road files share, and the field scanning of their
-// grammars. A line ends at a carriage return; line feeds are dropped wherever they stand; an
-// unfinished line at the end of the file is the last line when it is not empty. A line longer
+// grammars. A line ends at a carriage return or a line feed, CR LF and LF CR being one line end;
+// an unfinished line at the end of the file is the last line when it is not empty. A line longer
 // than 1024 bytes, or a read error, ends the reading as a failure.
 #pragma once
 
@@ -23,6 +23,7 @@ private:
   CFileBytes m_bytes;
   bool m_failed = false;
   bool m_ended = false;
+  char m_lineEnd = '\0'; // the CR or LF that ended the line before, else NUL
 };
 
 // A position in one line, moved field by field. Numbers are read as the C library's strtod reads

@@ -543,3 +543,74 @@ TEST(RoadXSections, AValueThatIsNoFiniteNumberLeavesOutItsPointOrSection)
     }));
   }
 }
+
+// --- Line ends: the road files read alike whether their lines end in CR LF, LF alone (as
+// editors and tools of other systems save them), a lone CR or LF CR, with or without a last one.
+
+namespace {
+
+// `text` (lines ended by CR LF) with each line end replaced by `end`; the last one left out when
+// `last` is false.
+std::string WithLineEnds(std::string text, const std::string& end, bool last = true)
+{
+  std::string out;
+  for (std::size_t at = 0; (at = text.find("\r\n")) != std::string::npos;) {
+    out += text.substr(0, at);
+    text.erase(0, at + 2);
+    if (!text.empty() || last)
+      out += end;
+  }
+  return out + text;
+}
+
+struct LineEndCase {
+  const char* what;
+  std::string end;
+  bool last;
+};
+
+const LineEndCase kLineEnds[] = {
+    {"CR LF", "\r\n", true}, {"LF", "\n", true},      {"LF, no last line end", "\n", false},
+    {"lone CR", "\r", true}, {"LF CR", "\n\r", true},
+};
+
+} // namespace
+
+TEST(RoadTextLines, EveryKindOfLineEndEndsALine)
+{
+  wendlo::test::ScratchFolder folder;
+  for (const LineEndCase& c : kLineEnds) {
+    SCOPED_TRACE(c.what);
+    {
+      const auto path = folder.Write(
+          "s.plt", WithLineEnds("CLIP\r\n0,1000,2000,100,0,0\r\n50,1050,2000,100,0,0\r\n", c.end, c.last));
+      CGeoRoad road;
+      ASSERT_TRUE(CCLIPHorizontalCls().ReadFromFile(path.wstring().c_str(), &road));
+      ASSERT_EQ(road.NumberHorizontalElements(), 1);
+      EXPECT_NEAR(road.EndStationHorizontal(), 50.0, 1e-9);
+    }
+    {
+      const auto path = folder.Write(
+          "s.trv",
+          WithLineEnds("CLIP sections\r\nline two\r\n100.000 2\r\n-5.000 10.000 a\r\n5.000 10.000 b\r\n",
+                       c.end, c.last));
+      CCLIPXSections reader;
+      ASSERT_TRUE(reader.ReadFromFile(path.wstring().c_str()));
+      ASSERT_EQ(reader.Sections().size(), 1u);
+      EXPECT_DOUBLE_EQ(reader.Sections().front().m_station, 100.0);
+      ASSERT_EQ(reader.Sections().front().m_points.size(), 2u);
+      EXPECT_EQ(std::string(CStringA(reader.Sections().front().m_points.back().m_code)), "b");
+    }
+    {
+      const auto path = folder.Write("p.soe", WithLineEnds("Station\tOffset\tElevation\tCode\r\n"
+                                                           "1+250.000\t-3.500\t100.200\tEP\r\n"
+                                                           "1+260.000\t0.000\t100.500\tCL\r\n",
+                                                           c.end, c.last));
+      CINROADXSections reader;
+      ASSERT_TRUE(reader.ReadFromFile(path.wstring().c_str()));
+      ASSERT_EQ(reader.Sections().size(), 2u);
+      EXPECT_DOUBLE_EQ(reader.Sections().front().m_station, 1250.0);
+      EXPECT_EQ(std::string(CStringA(reader.Sections().back().m_points.front().m_code)), "CL");
+    }
+  }
+}
