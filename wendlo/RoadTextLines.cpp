@@ -3,11 +3,22 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+// Drops a UTF-8 byte-order mark (an editor's "save as UTF-8") from the front of a line.
+void DropMark(std::string& line)
+{
+  if (line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    line.erase(0, 3);
+}
+} // namespace
+
 bool CRoadTextLines::Next(std::string& line)
 {
   line.clear();
   if (m_failed || m_ended)
     return false;
+  const bool first = !m_bStarted;
+  m_bStarted = true;
   char byte = 0;
   bool any = false;
   while (m_bytes.Next(byte)) {
@@ -18,6 +29,8 @@ bool CRoadTextLines::Next(std::string& line)
       continue;
     if (byte == '\r' || byte == '\n') {
       m_lineEnd = byte;
+      if (first)
+        DropMark(line);
       return true;
     }
     if (line.size() >= kMaxLine) {
@@ -33,7 +46,9 @@ bool CRoadTextLines::Next(std::string& line)
     m_failed = true;
     return false;
   }
-  return any;
+  if (first)
+    DropMark(line);
+  return any && !line.empty();
 }
 
 double CRoadFieldCursor::Number(bool* read)

@@ -1,7 +1,8 @@
 // The line reading the CLIP, InRoads and ISPOL road files share, and the field scanning of their
 // grammars. A line ends at a carriage return or a line feed, CR LF and LF CR being one line end;
-// an unfinished line at the end of the file is the last line when it is not empty. A line longer
-// than 1024 bytes, or a read error, ends the reading as a failure.
+// an unfinished line at the end of the file is the last line when it is not empty. A UTF-8
+// byte-order mark ahead of the first line is no part of it. A line longer than 1024 bytes, or a
+// read error, ends the reading as a failure.
 #pragma once
 
 #include "platform/base/String.h"
@@ -24,6 +25,7 @@ private:
   bool m_failed = false;
   bool m_ended = false;
   char m_lineEnd = '\0'; // the CR or LF that ended the line before, else NUL
+  bool m_bStarted = false; // the first line was read (a byte-order mark before it is dropped)
 };
 
 // A position in one line, moved field by field. Numbers are read as the C library's strtod reads

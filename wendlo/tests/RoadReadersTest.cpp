@@ -614,3 +614,36 @@ TEST(RoadTextLines, EveryKindOfLineEndEndsALine)
     }
   }
 }
+
+// A UTF-8 byte-order mark (an editor's "save as UTF-8") is no part of the first line.
+TEST(RoadTextLines, AByteOrderMarkIsNoPartOfTheFirstLine)
+{
+  wendlo::test::ScratchFolder folder;
+  const std::string mark = "\xEF\xBB\xBF";
+  {
+    const auto path = folder.Write("m.sc1", mark + "1250,5 -3,5 100,2 EP\r\n1260 -3,5 100,4 EP\r\n");
+    CISPOLXSections reader;
+    ASSERT_TRUE(reader.ReadFromFile(path.wstring().c_str()));
+    ASSERT_EQ(reader.Sections().size(), 2u);
+    EXPECT_DOUBLE_EQ(reader.Sections().front().m_station, 1250.5);
+    ASSERT_EQ(reader.Sections().front().m_points.size(), 1u);
+  }
+  {
+    const auto path =
+        folder.Write("m.soe", mark + "1+250.000\t-3.500\t100.200\tEP\r\n1+250.000\t0.000\t100.300\tCL\r\n");
+    CINROADXSections reader;
+    ASSERT_TRUE(reader.ReadFromFile(path.wstring().c_str()));
+    ASSERT_EQ(reader.Sections().size(), 1u);
+    EXPECT_DOUBLE_EQ(reader.Sections().front().m_station, 1250.0);
+    EXPECT_EQ(reader.Sections().front().m_points.size(), 2u);
+  }
+  {
+    // The header's digit 1 still asks for the second line to be passed over.
+    const auto path = folder.Write("m.plt", mark + "1\r\n-50,1000,1950,100,0,0\r\n0 1000 2000 100 0 0\r\n"
+                                                   "50 1000 2050 100 0 0\r\n");
+    CGeoRoad road;
+    ASSERT_TRUE(CCLIPHorizontalCls().ReadFromFile(path.wstring().c_str(), &road));
+    EXPECT_EQ(road.NumberHorizontalElements(), 1);
+    EXPECT_DOUBLE_EQ(road.StartStationHorizontal(), 0.0);
+  }
+}
