@@ -60,6 +60,7 @@ bool CREBFile::Open(const wchar_t* path)
   if (!path)
     return false;
   m_endedEarly = false;
+  m_bAfterCR = false;
   std::wcsncpy(m_path, path, 259);
   m_path[259] = L'\0';
   return m_file.Open(path);
@@ -82,8 +83,14 @@ int CREBFile::LoadNextEntity(rebfile_EntityType& type)
     char byte = 0;
     bool any = false, lineEnd = false;
     while (m_file.Next(byte)) {
+      // A record ends at an LF or a CR (old Mac files); the LF of a CR LF belongs to the CR.
+      const bool afterCR = m_bAfterCR;
+      m_bAfterCR = false;
+      if (afterCR && byte == '\n')
+        continue;
       any = true;
-      if (byte == '\n') {
+      if (byte == '\n' || byte == '\r') {
+        m_bAfterCR = byte == '\r';
         lineEnd = true;
         break;
       }
@@ -96,7 +103,10 @@ int CREBFile::LoadNextEntity(rebfile_EntityType& type)
       return 0;
     if (length == 0) {
       // An empty record ends the load; records after it are not read, which the caller hears.
-      if (m_file.Next(byte))
+      bool more = m_file.Next(byte);
+      if (more && m_bAfterCR && byte == '\n')
+        more = m_file.Next(byte);
+      if (more)
         m_endedEarly = true;
       return 0;
     }

@@ -66,4 +66,5 @@ private:
   CString m_triangle[3];
   CFileBytes m_file;
   bool m_endedEarly = false;
+  bool m_bAfterCR = false; // the last record read ended at a CR
 };
