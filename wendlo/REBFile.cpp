@@ -61,6 +61,7 @@ bool CREBFile::Open(const wchar_t* path)
     return false;
   m_endedEarly = false;
   m_bAfterCR = false;
+  m_bStarted = false;
   std::wcsncpy(m_path, path, 259);
   m_path[259] = L'\0';
   return m_file.Open(path);
@@ -99,6 +100,12 @@ int CREBFile::LoadNextEntity(rebfile_EntityType& type)
     }
     if (m_file.Failed())
       m_endedEarly = true;
+    // A UTF-8 byte-order mark ahead of the first record is no part of it.
+    if (!m_bStarted && record.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      record.erase(0, 3);
+      length -= 3;
+    }
+    m_bStarted = true;
     if (!any)
       return 0;
     if (length == 0) {

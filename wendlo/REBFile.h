@@ -67,4 +67,5 @@ private:
   CFileBytes m_file;
   bool m_endedEarly = false;
   bool m_bAfterCR = false; // the last record read ended at a CR
+  bool m_bStarted = false; // the first record was read
 };

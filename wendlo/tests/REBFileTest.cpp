@@ -236,3 +236,25 @@ TEST(REBFile, MissingFileAndClosedReader)
   reb.Close();
   reb.Close();
 }
+
+// A UTF-8 byte-order mark (an editor's "save as UTF-8") is no part of the first record.
+TEST(REBFile, AByteOrderMarkIsNoPartOfTheFirstRecord)
+{
+  wendlo::test::ScratchFolder folder;
+  const auto path = folder.Write("mark.reb", "\xEF\xBB\xBF" + PointRecord("A", "1000", "2000", "3000") +
+                                                 "\r\n" + PointRecord("B", "4000", "5000", "6000") + "\r\n");
+  CREBFile reb;
+  ASSERT_TRUE(reb.Open(path.wstring().c_str()));
+  std::vector<std::string> points;
+  rebfile_EntityType type{};
+  while (reb.LoadNextEntity(type) == 1) {
+    geo_nee point{};
+    CString name;
+    ASSERT_EQ(reb.GetPointEntity(point, name), 1);
+    points.push_back(Utf8(name));
+    if (points.size() == 1)
+      EXPECT_DOUBLE_EQ(point.east, 1.0);
+  }
+  EXPECT_EQ(points, (std::vector<std::string>{"A", "B"}));
+  EXPECT_FALSE(reb.EndedEarly());
+}
