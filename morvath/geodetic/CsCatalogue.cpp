@@ -117,11 +117,19 @@ std::vector<std::wstring> ReadLines(const std::wstring& path, bool& found)
   found = static_cast<bool>(in);
   std::vector<std::wstring> lines;
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
+  // A line ends at an LF or a CR (old Mac files), CR LF being one line end.
+  for (char c; in.get(c);) {
+    if (c != '\r' && c != '\n') {
+      line.push_back(c);
+      continue;
+    }
+    if (c == '\r' && in.peek() == '\n')
+      in.get();
     lines.push_back(FromUtf8(line));
+    line.clear();
   }
+  if (!line.empty())
+    lines.push_back(FromUtf8(line));
   return lines;
 }
 

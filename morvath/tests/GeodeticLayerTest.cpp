@@ -254,6 +254,47 @@ TEST(GeodeticLayer, BadCatalogueFoldersFailToLoadWithALogLine)
   EXPECT_EQ(factory.DoesProjectionExist(L"UTM33N"), 1);
 }
 
+// Catalogue files as an editor leaves them: LF, CR LF or a lone CR ending the lines, no line end
+// after the last. Each loads as the plain file does.
+TEST(GeodeticLayer, CatalogueFilesReadAlikeWhateverEndsTheirLines)
+{
+  const struct {
+    const char* what;
+    std::string mark, end;
+    bool last;
+  } cases[] = {
+      {"LF", "", "\n", true},
+      {"CR LF, no last line end", "", "\r\n", false},
+      {"lone CR", "", "\r", true},
+  };
+  auto& factory = jp_Calvoro::GetProjectionFactory();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder("lineends");
+    const auto write = [&](const char* name, const std::vector<std::string>& lines) {
+      std::string text = c.mark;
+      for (std::size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + (i + 1 < lines.size() || c.last ? c.end : "");
+      std::ofstream(folder.Path() / name, std::ios::binary) << text;
+    };
+    write("Ellipsoids.txt", {"WGS84 | 6378137 | 298.257223563", "GRS80 | 6378137 | 298.257222101"});
+    write("Datums.txt", {"WGS84 | WGS84 | 0 0 0 0 0 0 0 | | ", "ETRS89 | GRS80 | 0 0 0 0 0 0 0 | | "});
+    write("Projections.txt",
+          {"UTM32N | UTM-32 | Global | TransverseMercator | lat0=0 lon0=9 k0=0.9996 fe=500000 fn=0 | * | ",
+           "UTM33N | UTM-33 | Global | TransverseMercator | lat0=0 lon0=15 k0=0.9996 fe=500000 fn=0 | * | "});
+    factory.SetXmlPath(folder.W().c_str());
+    EXPECT_TRUE(qelv::csx::CCsCatalogue::Instance().IsLoaded());
+    EXPECT_EQ(factory.DoesDatumExist(L"WGS84"), 1);
+    EXPECT_EQ(factory.DoesDatumExist(L"ETRS89"), 1);
+    EXPECT_EQ(factory.DoesProjectionExist(L"UTM32N"), 1);
+    EXPECT_EQ(factory.DoesProjectionExist(L"UTM33N"), 1);
+    CProjectionSystem p(L"UTM32N", L"WGS84");
+    EXPECT_TRUE(p.IsValid());
+  }
+  SourceCatalogue();
+  EXPECT_EQ(factory.DoesProjectionExist(L"UTM33N"), 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Geoid files
 
