@@ -13,6 +13,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <string_view>
 
 namespace qelv::csx {
 
@@ -117,6 +118,12 @@ std::vector<std::wstring> ReadLines(const std::wstring& path, bool& found)
   found = static_cast<bool>(in);
   std::vector<std::wstring> lines;
   std::string line;
+  // A UTF-8 byte-order mark (an editor's "save as UTF-8") is no part of the first line.
+  char mark[3] = {};
+  if (!in.read(mark, 3) || std::string_view(mark, 3) != "\xEF\xBB\xBF") {
+    in.clear();
+    in.seekg(0);
+  }
   // A line ends at an LF or a CR (old Mac files), CR LF being one line end.
   for (char c; in.get(c);) {
     if (c != '\r' && c != '\n') {

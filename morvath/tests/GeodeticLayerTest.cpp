@@ -254,8 +254,9 @@ TEST(GeodeticLayer, BadCatalogueFoldersFailToLoadWithALogLine)
   EXPECT_EQ(factory.DoesProjectionExist(L"UTM33N"), 1);
 }
 
-// Catalogue files as an editor leaves them: LF, CR LF or a lone CR ending the lines, no line end
-// after the last. Each loads as the plain file does.
+// Catalogue files as an editor leaves them: a UTF-8 byte-order mark ahead of the first line,
+// LF, CR LF or a lone CR ending the lines, no line end after the last. Each loads as the plain
+// file does, its first entry by its own name.
 TEST(GeodeticLayer, CatalogueFilesReadAlikeWhateverEndsTheirLines)
 {
   const struct {
@@ -266,6 +267,8 @@ TEST(GeodeticLayer, CatalogueFilesReadAlikeWhateverEndsTheirLines)
       {"LF", "", "\n", true},
       {"CR LF, no last line end", "", "\r\n", false},
       {"lone CR", "", "\r", true},
+      {"byte-order mark, CR LF", "\xEF\xBB\xBF", "\r\n", true},
+      {"byte-order mark, LF, no last line end", "\xEF\xBB\xBF", "\n", false},
   };
   auto& factory = jp_Calvoro::GetProjectionFactory();
   for (const auto& c : cases) {
