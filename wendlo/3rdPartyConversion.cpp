@@ -50,6 +50,17 @@ CString FitControlPointName(const CString& name)
   return name.Left(kControlPointNameChars - number.GetLength()) + number;
 }
 
+// Whether nothing but blanks and line ends is left in `file`; the file's position is kept.
+bool OnlyBlanksFollow(std::FILE* file)
+{
+  const long at = std::ftell(file);
+  int c;
+  while ((c = std::fgetc(file)) == ' ' || c == '\r' || c == '\n') {
+  }
+  std::fseek(file, at, SEEK_SET);
+  return c == EOF;
+}
+
 } // namespace
 
 void C3rdPartyFormat::Post(UINT message, WPARAM wParam, LPARAM lParam) const
@@ -578,8 +589,13 @@ void C3rdPartyFormat::LoadText()
     if (prefixed)
       continue;
     const int conversion = m_running.load();
-    if (conversion == party3_TextToOtherPointFile && IsLineBlank(line.c_str()))
-      continue;
+    if (IsLineBlank(line.c_str())) {
+      if (conversion == party3_TextToOtherPointFile)
+        continue;
+      // Blank lines that end the file (as editors and spreadsheets leave them) hold no point.
+      if (OnlyBlanksFollow(file))
+        break;
+    }
     geo_nee nee{};
     geo_llh llh{GEO_UNSET, GEO_UNSET, GEO_UNSET};
     CString name, description, layer, attributes[6];

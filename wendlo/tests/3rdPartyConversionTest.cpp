@@ -415,6 +415,46 @@ TEST_F(Conversions, TextFilesReadAlikeWhateverEndsTheirLines)
   }
 }
 
+// Blank lines that end a file (as editors and spreadsheets leave them) hold no point: the TIN and
+// the point file are made as from the file without them. A blank line with points after it still
+// does not match the format.
+TEST_F(Conversions, BlankLinesAtTheEndOfTheFileAreNoLines)
+{
+  const std::string points = "P1,0,0,1\r\nP2,10,0,2\r\nP3,0,10,3\r\nP4,10,10,4\r\n";
+  for (const std::string& tail :
+       {std::string("\r\n"), std::string("\r\n  \r\n\r\n"), std::string("\n\n \n")}) {
+    SCOPED_TRACE(testing::PrintToString(tail));
+    m_sink.seen.clear();
+    CGeoTIN tin;
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(m_format.StartConversion(party3_TextToTIN, nullptr, nullptr,
+                                       File("tin.txt", points + tail).c_str(), nullptr, 0, &m_sink, &tin,
+                                       nullptr, err),
+              1);
+    RunToEnd();
+    EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 4, party3_NoError, false}));
+    EXPECT_EQ(tin.NumberOfPoints(), 4u);
+
+    m_sink.seen.clear();
+    CQJ3File file;
+    ASSERT_EQ(m_format.StartConversion(party3_TextToPointFile, nullptr, nullptr,
+                                       File("points.txt", points + tail).c_str(), nullptr, 0, &m_sink, &file,
+                                       nullptr, err),
+              1);
+    RunToEnd();
+    EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 4, party3_NoError, false}));
+  }
+  m_sink.seen.clear();
+  CQJ3File file;
+  party3_Error err = party3_NoError;
+  ASSERT_EQ(m_format.StartConversion(party3_TextToPointFile, nullptr, nullptr,
+                                     File("inner.txt", "P1,0,0,1\r\n\r\nP2,10,0,2\r\n").c_str(), nullptr, 0,
+                                     &m_sink, &file, nullptr, err),
+            1);
+  RunToEnd();
+  EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgError, 1, party3_LineMismatch, false}));
+}
+
 namespace {
 
 // The points of every layer of a point file as "layer:name,N,E,Z[,codes]" texts.
