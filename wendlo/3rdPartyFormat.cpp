@@ -520,6 +520,11 @@ int C3rdPartyFormat::ParseNEZLine(const char* line, geo_nee& nee, geo_llh& llh, 
     }
     std::string field = text.substr(pos, end - pos);
     const std::size_t fieldLength = field.size();
+    // The blanks that end a line (the padding field software leaves) are no part of the last
+    // delimited value, which may hold blanks of its own.
+    if (width == kDelimited && end == length)
+      while (!field.empty() && (field.back() == ' ' || field.back() == '\t'))
+        field.pop_back();
     // A fixed-width column's padding is no part of its value (it is written to the width, after
     // the value when left-justified and before it otherwise).
     if (width != kDelimited) {

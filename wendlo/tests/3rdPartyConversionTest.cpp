@@ -455,6 +455,32 @@ TEST_F(Conversions, BlankLinesAtTheEndOfTheFileAreNoLines)
   EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgError, 1, party3_LineMismatch, false}));
 }
 
+// The blanks and tabs that pad the end of a line are no part of its last value: "Kerb  " is the
+// layer "Kerb", while a layer's inner blank stays.
+TEST_F(Conversions, BlanksEndingALineAreNoPartOfItsLastValue)
+{
+  m_format.AddNEZLineItem(party3_ItemLayer, ConversionItem(C3rdPartyFormat::kDelimited, ',', 0).data());
+  CQJ3File file;
+  party3_Error err = party3_NoError;
+  ASSERT_EQ(
+      m_format.StartConversion(party3_TextToPointFile, nullptr, nullptr,
+                               File("padded.txt", "P1,1,2,3,Kerb  \r\nP2,4,5,6,Kerb\r\nP3,7,8,9,Kerb\t\r\n"
+                                                  "P4,1,5,9,Kerb stone \r\n")
+                                   .c_str(),
+                               nullptr, 0, &m_sink, &file, nullptr, err),
+      1);
+  RunToEnd();
+  EXPECT_EQ(m_sink.seen.back(), (SeenMessage{party3_MsgFinished, 4, party3_NoError, false}));
+  std::vector<std::string> layers;
+  for (std::uint16_t layer = 0; layer < file.NumberOfLayers(); ++layer)
+    layers.push_back(CStringA(file.LayerName(layer)).GetString());
+  std::sort(layers.begin(), layers.end());
+  EXPECT_EQ(layers, (std::vector<std::string>{"Default", "Kerb", "Kerb stone"}));
+  const std::uint16_t kerb = file.NamedLayerIndex(L"Kerb");
+  ASSERT_NE(kerb, qjfile_None16);
+  EXPECT_EQ(file.NumberOfPoints(kerb, 1), 3u);
+}
+
 namespace {
 
 // The points of every layer of a point file as "layer:name,N,E,Z[,codes]" texts.
