@@ -129,5 +129,8 @@ void CGeoStereographic::Reverse(const geo_nee& in, geo_llh& out) const
   if (m_region == stereo_SouthPolar)
     phi = -phi;
   out.lat = phi;
-  out.lon = m_lon0 + ((xE == 0.0 && yN == 0.0) ? 0.0 : std::atan2(xE, yN));
+  // The origin's longitude plus the angle about it can pass the 180th meridian (a plane centred
+  // near it, or a polar one): the result is taken back into -pi to pi, where positions are given.
+  out.lon =
+      std::remainder(m_lon0 + ((xE == 0.0 && yN == 0.0) ? 0.0 : std::atan2(xE, yN)), 2.0 * std::numbers::pi);
 }

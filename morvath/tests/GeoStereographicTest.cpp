@@ -86,6 +86,39 @@ TEST(GeoStereographic, ForwardThenReverseReturnsThePositionInAllFourAspects)
   }
 }
 
+// A plane centred at or near the 180th meridian, or a polar one, reaches across it: a position
+// on the far side comes back with the longitude it went in with, in -180 to 180 degrees, not a
+// turn away from it.
+TEST(GeoStereographic, ReverseGivesTheLongitudeWithinHalfATurn)
+{
+  struct Case {
+    const char* label;
+    double lat0, lon0; // degrees
+    double lat, lon;   // degrees, the position mapped and brought back
+  };
+  const Case cases[] = {
+      {"oblique at +180, point west of it", -16.8, 180.0, -16.8, -179.999},
+      {"oblique at -180, point east of it", -16.8, -180.0, -16.8, 179.999},
+      {"oblique beside 180, point across it", 64.0, 179.9995, 64.001, -179.998},
+      {"oblique beside -180, point across it", 64.0, -179.9995, 63.999, 179.998},
+      {"equatorial beside 180", 0.0, -179.99, 0.5, 179.98},
+      {"north polar", 90.0, 170.0, 80.0, -170.0},
+      {"south polar", -90.0, -150.0, -75.0, 100.0},
+  };
+  CGeoEllipsoid wgs84(kWgs84A, kWgs84F);
+  for (const Case& c : cases) {
+    CGeoStereographic stereo({c.lat0 * kDeg, c.lon0 * kDeg, 0}, {1000, 2000, 0}, 1.0, wgs84);
+    const geo_llh start{c.lat * kDeg, c.lon * kDeg, 0.0};
+    geo_nee grid{};
+    stereo.Forward(start, grid);
+    geo_llh back{};
+    stereo.Reverse(grid, back);
+    EXPECT_NEAR(back.lat, start.lat, 5e-12) << c.label;
+    EXPECT_NEAR(back.lon, start.lon, 1e-12) << c.label;
+    EXPECT_LE(std::fabs(back.lon), kPi) << c.label;
+  }
+}
+
 TEST(GeoStereographic, OriginMapsExactlyToFalseOriginAndBack)
 {
   CGeoEllipsoid wgs84(kWgs84A, kWgs84F);

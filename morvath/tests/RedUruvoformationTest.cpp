@@ -643,6 +643,37 @@ TEST(RedUruvoformation, ASiteAcrossTheAntimeridianIsCentredOnItself)
   }
 }
 
+// On a site across the 180th meridian, the local coordinates of a point on the far side of it
+// from the plane's centre convert back to that point's own longitude, as the receiver gave it,
+// and not to one a turn away (beyond 180 east or west).
+TEST(RedUruvoformation, ReverseOnASiteAcrossTheAntimeridianGivesTheReceiversLongitude)
+{
+  const Similarity sim{0.9998, -0.2, 300.0, -700.0};
+  for (const double centreLon : {180.0, -180.0, 179.9995, -179.9995}) {
+    std::vector<geo_llh> llh;
+    for (const auto& [dLat, dLon] : {std::pair{0.0004, -0.0009}, std::pair{-0.0003, -0.0004},
+                                     std::pair{0.0005, 0.0006}, std::pair{-0.0006, 0.0009}}) {
+      const double lon = std::remainder(centreLon + dLon, 360.0);
+      llh.push_back({(-16.8 + dLat) * kDeg, lon * kDeg, 20.0});
+    }
+    CGeoEllipsoid wgs84(6378137.0, 0.0033528106647474805);
+    CGeoStereographic plane({-16.8 * kDeg, centreLon * kDeg, 0.0}, {0, 0, 0}, 1.0, wgs84);
+    CRedUruvoformation t;
+    for (size_t i = 0; i < llh.size(); ++i) {
+      geo_nee xy{};
+      plane.Forward(llh[i], xy);
+      AddAll(t, {MakePoint(L"P" + std::to_wstring(i + 1), llh[i], sim.Apply(xy, 0.0), kHV)});
+    }
+    ASSERT_EQ(t.IsCalibrated(), 1) << centreLon;
+    for (size_t i = 0; i < llh.size(); ++i) {
+      geo_llh back{};
+      ASSERT_EQ(t.Reverse(t.NthPoint(static_cast<int>(i))->local, back), 1) << centreLon;
+      EXPECT_NEAR(back.lon, llh[i].lon, 1e-9) << centreLon << " point " << i + 1;
+      EXPECT_NEAR(back.lat, llh[i].lat, 1e-9) << centreLon << " point " << i + 1;
+    }
+  }
+}
+
 // A point known only by typed grid values (a project saved with a projection in use, then
 // calibrated without one) has no position to calibrate from in the plane: it takes no part in the
 // solution, which is then that of the other points, and it shows no residual.
