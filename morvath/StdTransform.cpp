@@ -456,12 +456,17 @@ int CStdTransform::GeoidSlopes(double lat, double lon, double height, double& sl
   p1.lon += 0.0002;
   if (p1.lon > std::numbers::pi)
     p1.lon -= 2 * std::numbers::pi;
+  // Next to the north pole a step north would pass it, where neither the geoid nor the datum
+  // gives a height: the slope is measured over the same step southward there.
+  const double northStep = lat + 0.0002 > std::numbers::pi / 2 ? -0.0002 : 0.0002;
   geo_llh p2 = p0;
-  p2.lat += 0.0002;
+  p2.lat += northStep;
   const double h0 = orthometric(p0);
   const geo_vector x0 = geocentric(p0);
   slopeEast = std::atan((orthometric(p1) - h0) / geo_vector_length(geocentric(p1), x0));
   slopeNorth = std::atan((orthometric(p2) - h0) / geo_vector_length(geocentric(p2), x0));
+  if (northStep < 0)
+    slopeNorth = -slopeNorth;
   return 1;
 }
 

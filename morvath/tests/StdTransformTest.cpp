@@ -322,6 +322,44 @@ TEST(StdTransform, GeoidSlopesOfAnUnsetPositionAreTheSmallestNormal)
   EXPECT_NEAR(east, 0.0, 1e-9);
 }
 
+// Within 0.0002 rad (1.3 km) of the north pole the step northward that measures the slope would
+// pass the pole, where neither the geoid nor the datum shift gives a height: the slope must stay
+// that of the heights about the point, as a little farther south, not that of the whole geoid
+// separation or datum height difference over a few metres.
+TEST(StdTransform, GeoidSlopesNextToTheNorthPoleStayThoseOfTheSurroundings)
+{
+  ScratchFolder folder("polegeoid");
+  const bool geoid = MakeGeoid(folder, L"EGM96.GFF");
+  struct Case {
+    const char* label;
+    const wchar_t* projection;
+    const wchar_t* datum;
+    bool withGeoid;
+  };
+  const Case cases[] = {{"polar grid with the geoid", L"UPS-North", L"WGS84", true},
+                        {"ED50 heights without a geoid", L"UTM32N", L"ED50", false}};
+  for (const Case& c : cases) {
+    if (c.withGeoid && !geoid)
+      continue; // the engine's EGM96 grid is not installed
+    CStdTransform t;
+    SourceCatalogue();
+    ASSERT_EQ(t.SetProjection(c.projection, c.datum), 1) << c.label;
+    ASSERT_EQ(t.SetUseProjection(1), 1) << c.label;
+    if (c.withGeoid) {
+      ASSERT_EQ(t.SetGeoidFullPath(CString(folder.W().c_str()) + L"\\EGM96.GFF"), 1) << c.label;
+    }
+    double refNorth = 0, refEast = 0;
+    ASSERT_EQ(t.GeoidSlopes(89.985 * kDeg, 30.0 * kDeg, 100.0, refNorth, refEast), 1) << c.label;
+    ASSERT_LT(std::fabs(refNorth), 1e-4) << c.label;
+    for (const double lat : {89.99, 89.995, 89.9999}) {
+      double north = 1, east = 1;
+      ASSERT_EQ(t.GeoidSlopes(lat * kDeg, 30.0 * kDeg, 100.0, north, east), 1) << c.label;
+      EXPECT_NEAR(north, refNorth, 2e-5) << c.label << " at " << lat;
+      EXPECT_LT(std::fabs(east), 1e-4) << c.label << " at " << lat;
+    }
+  }
+}
+
 TEST(StdTransform, DatumConversionsOfTheLocalDatum)
 {
   CStdTransform t;
