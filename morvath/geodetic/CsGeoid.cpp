@@ -137,7 +137,7 @@ bool CCsGeoid::Undulation(double latDeg, double lonDeg, double& n) const
 {
   if (m_values.empty() || !std::isfinite(latDeg) || !std::isfinite(lonDeg))
     return false;
-  const double y = (latDeg - m_south) / m_dLat;
+  double y = (latDeg - m_south) / m_dLat;
   double x = (lonDeg - m_west) / m_dLon;
   if (!m_wraps) {
     // A regional grid may give its west edge east of 180 (grids in 0 to 360) or west of -180,
@@ -153,8 +153,15 @@ bool CCsGeoid::Undulation(double latDeg, double lonDeg, double& n) const
     if (x < 0)
       x += period;
   }
-  if (y < 0 || y > m_rows - 1 || x < 0 || x > (m_wraps ? m_cols : m_cols - 1))
+  // A position on the north or east edge, typed in decimal degrees, can land a rounding step
+  // past the last row or column (47.7 is 7.000000000000028 rows of 0.1 north of 47): within a
+  // billionth of a cell it is on the edge.
+  constexpr double kOnEdge = 1e-9;
+  const double lastRow = m_rows - 1, lastColumn = m_wraps ? m_cols : m_cols - 1;
+  if (y < 0 || y > lastRow + kOnEdge || x < 0 || x > lastColumn + kOnEdge)
     return false;
+  y = std::min(y, lastRow);
+  x = std::min(x, lastColumn);
   const unsigned r0 = std::min(static_cast<unsigned>(y), m_rows - 2);
   unsigned c0 = static_cast<unsigned>(x);
   c0 = m_wraps ? c0 % m_cols : std::min(c0, m_cols - 2);

@@ -122,3 +122,41 @@ TEST(GeoidGrid, ARegionalGridTakesALongitudeInEitherForm)
     EXPECT_FALSE(geoid.Undulation(40.5, c.west - 1, n)) << "west of the grid";
   }
 }
+
+// A position typed on the grid's north or east edge lies there, even where the division by the
+// spacing rounds a step past the last row or column: it gets the edge's undulation, while one a
+// micro-degree beyond the edge is still outside.
+TEST(GeoidGrid, APositionOnTheNorthOrEastEdgeIsInside)
+{
+  ScratchFolder folder("geoidedge");
+  struct Case {
+    double south, west, spacing;
+    std::uint32_t rows, cols;
+    double north, east; // the edges as a user types them
+  };
+  const Case cases[] = {
+      {47.0, 8.0, 0.1, 8, 5, 47.7, 8.4},
+      {-34.0, -75.0, 0.1, 2, 3, -33.9, -74.8},
+      {45.0, 170.0, 0.1, 2, 4, 45.1, 170.3},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    Grid grid{c.south, c.west, c.spacing, c.spacing, c.rows, c.cols, {}};
+    for (std::uint32_t r = 0; r < c.rows; ++r)
+      for (std::uint32_t k = 0; k < c.cols; ++k)
+        grid.values.push_back(float(r + 10 * k));
+    qelv::csx::CCsGeoid geoid;
+    ASSERT_TRUE(Load(folder, "edge" + std::to_string(++index) + ".gff", grid, geoid));
+    const double lastRow = c.rows - 1, lastColumn = 10.0 * (c.cols - 1);
+    const double mid = c.south + c.spacing / 2;
+    double n = -1;
+    ASSERT_TRUE(geoid.Undulation(c.north, c.east, n)) << "north-east corner " << c.north << "," << c.east;
+    EXPECT_NEAR(n, lastRow + lastColumn, 1e-9);
+    ASSERT_TRUE(geoid.Undulation(c.north, c.west, n)) << "north edge " << c.north;
+    EXPECT_NEAR(n, lastRow, 1e-9);
+    ASSERT_TRUE(geoid.Undulation(mid, c.east, n)) << "east edge " << c.east;
+    EXPECT_NEAR(n, 0.5 + lastColumn, 1e-9);
+    EXPECT_FALSE(geoid.Undulation(c.north + 1e-6, c.east, n)) << "north of the grid";
+    EXPECT_FALSE(geoid.Undulation(mid, c.east + 1e-6, n)) << "east of the grid";
+  }
+}
