@@ -322,6 +322,11 @@ void CGridSurfacesTab::OnIntervalKillFocus()
 
 void CGridSurfacesTab::OnOK()
 {
+  // Enter leaves the focus in its edit, so what leaving that edit does (a new cell size rescales
+  // the cell counts) is done first, as a click on the host's OK has it done.
+  const HWND focus = ::GetFocus();
+  if (focus && focus == ::GetDlgItem(m_hWnd, IDC_GS_INTERVAL))
+    OnIntervalKillFocus();
   // Enter in the page is the host's OK.
   if (CWnd* host = GetParent())
     host->PostMessage(WM_COMMAND, IDOK, 0);

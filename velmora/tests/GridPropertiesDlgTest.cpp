@@ -698,3 +698,34 @@ TEST_F(GridPropertiesDlgTest, AnEmptyCellCountIsNotRescaled)
   EXPECT_EQ(grid.DimensionX(), 100);
   EXPECT_DOUBLE_EQ(grid.Interval(), 2.0);
 }
+
+// Enter typed in the cell size edit takes the new size as OK does after leaving the edit: the
+// cell counts are rescaled so the grid keeps its extents, they are not kept for the new size.
+TEST_F(GridPropertiesDlgTest, EnterInTheIntervalRescalesTheCellCountsAsOkDoes)
+{
+  const struct {
+    const wchar_t* typed;
+    double interval;
+    int columns, rows;
+  } cases[] = {
+      {L"0.5", 0.5, 400, 200},
+      {L"3", 3.0, 66, 33},
+      {L"2.00005", 2.00005, 100, 50},
+      {L"0.00005", 2.0, 100, 50},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    CGeoZGrid g;
+    g.SetName(CString(L"Pad"));
+    g.SetGrid(1000.0, 2000.0, 0.0, 2.0, 100, 50);
+    CGridPropertiesDlg dialog(&project);
+    dialog.m_pGrid = &g;
+    const INT_PTR result = RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_INTERVAL, c.typed); },
+                                             [&] { platform::gui::InjectKeyPress(VK_RETURN); }});
+    ASSERT_EQ(result, IDOK) << c.typed;
+    EXPECT_DOUBLE_EQ(g.Interval(), c.interval) << c.typed;
+    EXPECT_EQ(g.DimensionX(), c.columns) << c.typed;
+    EXPECT_EQ(g.DimensionY(), c.rows) << c.typed;
+    EXPECT_TRUE(messages.empty()) << c.typed;
+  }
+}
