@@ -292,8 +292,14 @@ void CGeoTemplate::UpdateAllElements()
 
 int CGeoTemplate::AddElement(const rd3def_TemplateElement& element)
 {
+  // An element derives from the chain point the elements before it leave, which is the shoulder,
+  // and never moves them: derive the new one alone, so that reading a template of n elements
+  // takes n derivations and not n * n / 2.
   push_back(CGeoTemplateElement(element));
-  UpdateAllElements();
+  double h = m_hOffsetShoulder, v = m_vOffsetShoulder;
+  deriveElement(back(), h, v);
+  m_hOffsetShoulder = h;
+  m_vOffsetShoulder = v;
   return 1;
 }
 

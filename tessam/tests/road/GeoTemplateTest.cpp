@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -318,6 +319,138 @@ TEST(CGeoTemplate, ElementCrossesALineOfTheTemplatePlane)
   CGeoPoint untouched(7, 7, 7);
   EXPECT_EQ(t.IntersectNthElementWithLine(1, level, untouched), 0);
   EXPECT_EQ(untouched.Northing(), 7.0);
+}
+
+namespace {
+// Every derived value of every element and the shoulder, exactly.
+void expectSameDerivation(const CGeoTemplate& t, const CGeoTemplate& whole, const char* what)
+{
+  ASSERT_EQ(t.NumberElements(), whole.NumberElements()) << what;
+  EXPECT_EQ(t.HOffsetShoulder(), whole.HOffsetShoulder()) << what;
+  EXPECT_EQ(t.VOffsetShoulder(), whole.VOffsetShoulder()) << what;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i].startH, whole[i].startH) << what << " element " << i;
+    EXPECT_EQ(t[i].startV, whole[i].startV) << what << " element " << i;
+    EXPECT_EQ(t[i].endH, whole[i].endH) << what << " element " << i;
+    EXPECT_EQ(t[i].endV, whole[i].endV) << what << " element " << i;
+    EXPECT_EQ(t[i].slope, whole[i].slope) << what << " element " << i;
+    EXPECT_EQ(t[i].angle, whole[i].angle) << what << " element " << i;
+  }
+}
+
+// Elements first .. first + n - 1 of a chain of every kind in turn, the markers among its steps.
+void addMixed(CGeoTemplate& t, int n, int first = 0)
+{
+  for (int i = first; i < first + n; ++i) {
+    const double k = 0.1 * (i % 7) + 0.01 * i;
+    switch (i % 6) {
+    case 0:
+      add(t, geotemp_Grade, std::atan(0.02 - 0.01 * k), 1.0 + k);
+      break;
+    case 1:
+      add(t, geotemp_HVDist, 0.5 + k, -0.1 * k);
+      break;
+    case 2:
+      add(t, geotemp_Curb, 3.0 + k, 0.15, 0.3);
+      break;
+    case 3:
+      add(t, geotemp_OffsetFromCL, 0.2, 0.1 - k);
+      break;
+    case 4:
+      add(t, geotemp_NamedFeature, 2.0 * k, k, 0.0, L"EP");
+      break;
+    default:
+      add(t, geotemp_HVDist, i % 12 == 5 ? 0.0 : 0.0004, i % 12 == 5 ? 0.3 : 0.0);
+      break;
+    }
+  }
+}
+} // namespace
+
+// Appending an element derives it from the shoulder the elements before it leave: the result is
+// the same as deriving the whole chain again, after every change the template offers.
+TEST(CGeoTemplate, AppendedElementsDeriveAsTheWholeChainDoes)
+{
+  const double slope[3] = {0.6, 0.5, 1.0};
+  const double grade[2] = {0.05, 2.0};
+  const double step[2] = {1.0, -0.25};
+  rd3def_TemplateElement record{};
+  record.type = geotemp_HVDist;
+  record.flags = 3;
+  record.params[0] = 0.75;
+  record.params[1] = 0.125;
+  const struct {
+    const char* what;
+    void (*change)(CGeoTemplate&);
+  } cases[] = {
+      {"appended only", [](CGeoTemplate&) {}},
+      {"after a reset", [](CGeoTemplate& t) { t.Reset(); }},
+      {"after deleting the last element", [](CGeoTemplate& t) { t.DeleteElement(t.NumberElements() - 1); }},
+      {"after deleting the first element", [](CGeoTemplate& t) { t.DeleteElement(0); }},
+      {"after an insert at the front",
+       [](CGeoTemplate& t) {
+         const double v[2] = {0.3, 0.2};
+         t.InsertElement(geotemp_OffsetFromCL, v);
+       }},
+      {"after setting an element",
+       [](CGeoTemplate& t) {
+         const double v[2] = {std::atan(-0.04), 3.0};
+         t.SetNthElement(3, geotemp_Grade, v);
+       }},
+      {"after naming and flagging",
+       [](CGeoTemplate& t) {
+         t.SetElementFeatureName(1, CString(L"CL2"));
+         t.SetElementFlags(2, 7);
+         t.AddElement(geotemp_Feature, u"EOP");
+       }},
+      {"after a copy", [](CGeoTemplate& t) { t = CGeoTemplate(t); }},
+  };
+  for (const auto& c : cases) {
+    CGeoTemplate t;
+    addMixed(t, 40);
+    c.change(t);
+    addMixed(t, 13);
+    t.AddElement(record);
+    add(t, geotemp_Grade, grade[0], grade[1]);
+    add(t, geotemp_HVDist, step[0], step[1]);
+    add(t, geotemp_SideSlope, slope[0], slope[1], slope[2]);
+    const CGeoTemplate whole(t); // a copy derives every element again
+    expectSameDerivation(t, whole, c.what);
+  }
+
+  // The template an interpolation gives, appended to.
+  CGeoTemplate a, b, out;
+  addMixed(a, 30);
+  addMixed(b, 30);
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (b[i].Type() == geotemp_Grade)
+      b.SetNthElement(static_cast<int>(i), geotemp_Grade, grade);
+  a.Interpolate(&b, 0.4, &out);
+  ASSERT_GT(out.NumberElements(), 0);
+  addMixed(out, 9);
+  expectSameDerivation(out, CGeoTemplate(out), "after an interpolation");
+}
+
+// Reading a template is one append per element: appending must derive only the new element, or
+// a template of n elements (a road file's template record holds up to 65,535, and older files
+// give single-element records without a count) derives n * n / 2 of them.
+TEST(CGeoTemplate, AppendingDerivesOnlyTheNewElement)
+{
+  // A derived value no element has: an element that still holds it after an append was not
+  // derived again by it.
+  constexpr double kUntouched = -123456.75;
+  constexpr int kElements = 3000;
+  CGeoTemplate t;
+  std::uint64_t derived = 0;
+  for (int i = 0; i < kElements; ++i) {
+    addMixed(t, 1, i);
+    for (CGeoTemplateElement& e : t) {
+      if (e.startH != kUntouched)
+        ++derived;
+      e.startH = kUntouched;
+    }
+  }
+  EXPECT_EQ(derived, std::uint64_t(kElements));
 }
 
 // The stored record: 102 bytes, little-endian, field by field.
