@@ -305,10 +305,11 @@ int CGeoTemplate::AddElement(const rd3def_TemplateElement& element)
 
 int CGeoTemplate::InsertElement(int i, const rd3def_TemplateElement& element)
 {
+  // At the end the element moves no other: it is an append.
+  if (i >= NumberElements() && i > 0)
+    return AddElement(element);
   if (i <= 0)
     insert(begin(), CGeoTemplateElement(element));
-  else if (i >= NumberElements())
-    push_back(CGeoTemplateElement(element));
   else
     insert(begin() + i, CGeoTemplateElement(element));
   UpdateAllElements();

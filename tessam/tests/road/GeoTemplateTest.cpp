@@ -411,6 +411,8 @@ TEST(CGeoTemplate, AppendedElementsDeriveAsTheWholeChainDoes)
     c.change(t);
     addMixed(t, 13);
     t.AddElement(record);
+    t.InsertElement(t.NumberElements(), record);
+    t.InsertElement(t.NumberElements() + 3, record);
     add(t, geotemp_Grade, grade[0], grade[1]);
     add(t, geotemp_HVDist, step[0], step[1]);
     add(t, geotemp_SideSlope, slope[0], slope[1], slope[2]);
@@ -440,17 +442,38 @@ TEST(CGeoTemplate, AppendingDerivesOnlyTheNewElement)
   // derived again by it.
   constexpr double kUntouched = -123456.75;
   constexpr int kElements = 3000;
-  CGeoTemplate t;
-  std::uint64_t derived = 0;
-  for (int i = 0; i < kElements; ++i) {
-    addMixed(t, 1, i);
-    for (CGeoTemplateElement& e : t) {
-      if (e.startH != kUntouched)
-        ++derived;
-      e.startH = kUntouched;
+  const struct {
+    const char* what;
+    void (*append)(CGeoTemplate&, int);
+  } cases[] = {
+      {"added by kind", [](CGeoTemplate& t, int i) { addMixed(t, 1, i); }},
+      {"added by record",
+       [](CGeoTemplate& t, int i) {
+         CGeoTemplate one;
+         addMixed(one, 1, i);
+         t.AddElement(one[0].record);
+       }},
+      // A cross-section import places each point at the end of its template.
+      {"inserted at the end",
+       [](CGeoTemplate& t, int i) {
+         CGeoTemplate one;
+         addMixed(one, 1, i);
+         t.InsertElement(i % 2 == 0 ? t.NumberElements() : t.NumberElements() + 5, one[0].record);
+       }},
+  };
+  for (const auto& c : cases) {
+    CGeoTemplate t;
+    std::uint64_t derived = 0;
+    for (int i = 0; i < kElements; ++i) {
+      c.append(t, i);
+      for (CGeoTemplateElement& e : t) {
+        if (e.startH != kUntouched)
+          ++derived;
+        e.startH = kUntouched;
+      }
     }
+    EXPECT_EQ(derived, std::uint64_t(kElements)) << c.what;
   }
-  EXPECT_EQ(derived, std::uint64_t(kElements));
 }
 
 // The stored record: 102 bytes, little-endian, field by field.
