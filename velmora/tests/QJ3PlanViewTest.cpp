@@ -11,7 +11,9 @@
 #include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/VelmoraApp.h"
 #include "velmora/tests/PlanViewFixture.h"
+#include "velmora/tests/PrintPageSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +407,52 @@ TEST_F(QJ3PlanViewTest, AWhiteLayerPrintsBlackInsideTheMapRectangle)
   ::EndPage(hdc);
   ::EndDoc(hdc);
   ::DeleteDC(hdc);
+}
+
+// The printed plan is one page and its title block numbers it so: the right of the strip's last
+// row (date and page) is as a title block numbered page 1 of 1 prints it, not "Page 0 of 0".
+TEST_F(QJ3PlanViewTest, ThePrintedPlanIsNumberedPageOneOfOne)
+{
+  CQJ3File project;
+  const std::uint16_t layer =
+      project.CreateNewLayer(L"Edge", PaletteIndex(project, RGB(0, 0, 255)), L"1", L"");
+  const std::uint16_t pline = project.CreateNewPLine(layer, 0, 0, 0);
+  project.AddPLineVertex(layer, pline, geo_nee{1000, 2000, 0}, 0);
+  project.AddPLineVertex(layer, pline, geo_nee{1040, 2100, 0}, 0);
+  const fs::path file = Folder() / "numbered.qj3";
+  ASSERT_TRUE(project.Write(Wide(file), nullptr));
+  CQJ3PlanView* view = Open(file);
+  ASSERT_NE(view, nullptr);
+  view->ZoomToExtents(127);
+  Tick(view);
+  // The title font is the settings' print font, 10 points without settings.
+  const auto* app = dynamic_cast<CMyVelmoraApp*>(AfxGetApp());
+  const int fontSize = app && app->Settings() ? app->Settings()->printFontSize : 10;
+
+  // 254 dots per inch: a pixel is a tenth of a millimetre, the title block's unit.
+  velmora::test::PdfPage printed(Folder() / "plan.pdf", 210, 297, 254);
+  velmora::test::PdfPage numbered(Folder() / "numbered.pdf", 210, 297, 254);
+  ASSERT_TRUE(printed.Open() && numbered.Open());
+  view->OnDraw(&printed.Dc());
+  const CRect title = view->m_printTitleRect;
+  {
+    CPrintTitleBlock block(&numbered.Dc());
+    block.SetMargins(static_cast<unsigned short>(view->m_printMargins));
+    block.SetFontSize(static_cast<unsigned short>(fontSize));
+    block.SetCurrentPageNum(1, 1);
+    block.SetMaxPageNum(1);
+    block.PrintTitleBlock(0);
+  }
+  int ink = 0, differ = 0;
+  for (int y = title.bottom - 59; y < title.bottom; ++y) {
+    for (int x = title.right - title.Width() / 4; x < title.right; ++x) {
+      const COLORREF page = ::GetPixel(printed.Handle(), x, y);
+      ink += GetRValue(page) < 128;
+      differ += page != ::GetPixel(numbered.Handle(), x, y);
+    }
+  }
+  EXPECT_GT(ink, 50) << "the page number is printed";
+  EXPECT_EQ(differ, 0) << "the page is numbered as page 1 of 1";
 }
 
 // The screen scale bar's label decimals follow the length of 100 pixels.

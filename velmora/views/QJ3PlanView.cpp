@@ -536,7 +536,9 @@ void CQJ3PlanView::OnDraw(CDC* pDC)
     } else {
       block.SetFontSize(10);
     }
-    block.SetPageOfPage(1);
+    // The plan prints on one page (OnPreparePrinting): page 1 of 1.
+    block.SetCurrentPageNum(1, 1);
+    block.SetMaxPageNum(1);
     block.PrintTitleBlock(0);
     pDC->RestoreDC(saved);
     return;
