@@ -107,7 +107,11 @@ void CEditView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
   if (pInfo->m_bPreview || page.IsRectEmpty())
     page = pInfo->m_rectDraw;
   const size_t perPage = static_cast<size_t>(LinesPerPage(pDC, page));
-  pInfo->m_bContinuePrinting = (pInfo->m_nCurPage - 1) * perPage < Lines().size();
+  // The empty line after a final line break is where the text ends, not a line to print: a
+  // text filling its pages exactly would print a blank page after them.
+  const std::vector<CString> lines = Lines();
+  const size_t printed = lines.size() > 1 && lines.back().IsEmpty() ? lines.size() - 1 : lines.size();
+  pInfo->m_bContinuePrinting = (pInfo->m_nCurPage - 1) * perPage < printed;
 }
 
 void CEditView::OnPrint(CDC* pDC, CPrintInfo* pInfo)

@@ -24,6 +24,18 @@ public:
     if (countedPages)
       pInfo->SetMaxPage(countedPages);
   }
+  // The lines a page of the PDF printer of the print dialog's paper holds.
+  int LinesOfAPage(const std::filesystem::path& scratch)
+  {
+    HDC dc = platform::gui::CreatePdfDC(scratch.wstring().c_str(), 210, 297, 300);
+    CDC printer;
+    printer.Attach(dc);
+    const int lines =
+        LinesPerPage(&printer, CRect(0, 0, printer.GetDeviceCaps(HORZRES), printer.GetDeviceCaps(VERTRES)));
+    printer.Detach();
+    ::DeleteDC(dc);
+    return lines;
+  }
   std::vector<UINT> pages;
   CRect drawArea;
   UINT countedPages = 0;
@@ -117,6 +129,37 @@ TEST_F(PrintTest, PrintingWritesOnePdfPagePerPageOfText)
     // Pages are numbered from 1 and the drawing area is the whole printable page.
     EXPECT_EQ(view->pages.front(), 1u);
     EXPECT_EQ(view->drawArea.Width(), 2480); // 210 mm at 300 dots per inch
+    view->GetDocument()->OnCloseDocument();
+    Pump();
+  }
+}
+
+// A text ends with its last line's line break, as a file's does: a text that fills its pages
+// exactly prints no blank page after them, and one line more takes one page more.
+TEST_F(PrintTest, TextFillingItsPagesPrintsNoBlankPageAfterThem)
+{
+  CLinesView* view = OpenLines(1);
+  ASSERT_NE(view, nullptr);
+  const int perPage = view->LinesOfAPage(dir / "scratch.pdf");
+  ASSERT_GT(perPage, 10);
+  view->GetDocument()->OnCloseDocument();
+  Pump();
+  const struct {
+    int lines;
+    int pages;
+  } cases[] = {{perPage - 1, 1}, {perPage, 1}, {perPage + 1, 2}, {2 * perPage, 2}, {2 * perPage + 1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(perPage) + " a page");
+    view = OpenLines(c.lines);
+    ASSERT_NE(view, nullptr);
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    const std::filesystem::path pdf = dir / ("lines" + std::to_string(c.lines) + ".pdf");
+    info.m_pPD->m_strOutput = pdf.wstring().c_str();
+    ASSERT_TRUE(view->OnPreparePrinting(&info));
+    ASSERT_TRUE(view->PrintToFile(info));
+    EXPECT_EQ(static_cast<int>(view->pages.size()), c.pages);
+    EXPECT_EQ(PageCount(ReadFile(pdf)), c.pages);
     view->GetDocument()->OnCloseDocument();
     Pump();
   }
