@@ -497,7 +497,9 @@ int GetDeviceCaps(HDC dc, int index)
   if (!d)
     return 0;
   SIZE size = d->CanvasSize();
-  if (d->kind == DcKind::Surface || d->kind == DcKind::Memory) {
+  if (d->kind == DcKind::Memory && d->page.cx > 0 && d->page.cy > 0) {
+    size = d->page; // a preview's page, as the printer's attribute DC would describe it
+  } else if (d->kind == DcKind::Surface || d->kind == DcKind::Memory) {
     // Window and memory DCs describe the display, as on Windows.
     cairo_surface_t* screen = platform::gui::ScreenSurface();
     size = SIZE{cairo_image_surface_get_width(screen), cairo_image_surface_get_height(screen)};

@@ -104,6 +104,7 @@ public:
   HBITMAP defaultBitmap = nullptr; // the 1 x 1 monochrome bitmap of a memory DC
   int dpi = 96;
   std::unique_ptr<PrinterJob, PrinterJobDeleter> printer;
+  SIZE page{0, 0}; // a memory DC drawing a printed page (a preview): the page's pixels
 
   // The canvas the DC draws on now (may be invalid: a printer outside a page).
   std::unique_ptr<Canvas> OpenCanvas() const;

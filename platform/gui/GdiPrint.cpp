@@ -96,6 +96,15 @@ HDC CreatePdfDC(const wchar_t* path, double widthMm, double heightMm, int dpi)
   return handle;
 }
 
+bool DescribePrintedPage(HDC memory, SIZE pixels)
+{
+  DcObject* d = DcOf(memory);
+  if (!d || d->kind != DcKind::Memory)
+    return false;
+  d->page = pixels;
+  return true;
+}
+
 } // namespace platform::gui
 
 int StartDocW(HDC dc, const DOCINFOW*)

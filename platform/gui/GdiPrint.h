@@ -13,6 +13,11 @@ namespace platform::gui {
 // of widthMm x heightMm (A4 is 210 x 297), portrait unless width > height.
 HDC CreatePdfDC(const wchar_t* path, double widthMm = 210.0, double heightMm = 297.0, int dpi = 300);
 
+// Makes the memory DC `memory` describe a printed page `pixels` large at its dots per inch, as a
+// print preview draws the page: its device sizes (HORZRES, HORZSIZE...) are the page's instead
+// of the display's. FALSE when `memory` is no memory DC.
+bool DescribePrintedPage(HDC memory, SIZE pixels);
+
 } // namespace platform::gui
 
 int StartDocW(HDC dc, const DOCINFOW* info);

@@ -4,6 +4,7 @@
 
 #include "platform/base/Path.h"
 #include "platform/gui/Gdi.h"
+#include "platform/gui/GdiPrint.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/View.h"
 
@@ -212,6 +213,8 @@ protected:
                    static_cast<int>(pd.m_paperHeightMm * kPreviewDpi / 25.4));
     HDC screen = ::GetDC(nullptr);
     m_memory.Attach(::CreateCompatibleDC(screen));
+    // The view lays its page out by the paper's size, as it does when printing.
+    platform::gui::DescribePrintedPage(m_memory.m_hDC, SIZE{m_page.cx, m_page.cy});
     m_bitmap = ::CreateCompatibleBitmap(screen, m_page.cx, m_page.cy);
     ::ReleaseDC(nullptr, screen);
     m_oldBitmap = ::SelectObject(m_memory.m_hDC, m_bitmap);

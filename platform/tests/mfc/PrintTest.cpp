@@ -16,7 +16,15 @@ public:
   {
     pages.push_back(pInfo->m_nCurPage);
     drawArea = pInfo->m_rectDraw;
+    paperMm = CSize(pDC->GetDeviceCaps(HORZSIZE), pDC->GetDeviceCaps(VERTSIZE));
     CEditView::OnPrint(pDC, pInfo);
+  }
+  // As a view that prints on paper of its own.
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override
+  {
+    pInfo->m_pPD->m_paperWidthMm = paper.cx;
+    pInfo->m_pPD->m_paperHeightMm = paper.cy;
+    return CEditView::OnPreparePrinting(pInfo);
   }
   // As a view that counts its pages once the printer is known; 0: the count stays.
   void OnBeginPrinting(CDC*, CPrintInfo* pInfo) override
@@ -38,6 +46,8 @@ public:
   }
   std::vector<UINT> pages;
   CRect drawArea;
+  CSize paper{210, 297}; // the paper it prints on, in millimetres
+  CSize paperMm;         // the page's size in millimetres as the DC describes it
   UINT countedPages = 0;
   DECLARE_MESSAGE_MAP()
 };
@@ -290,6 +300,37 @@ TEST_F(PrintTest, PreviewShowsThePageAndPrintsOnRequest)
   EXPECT_TRUE(asked);
   EXPECT_FALSE(::IsWindow(preview));
   EXPECT_EQ(ReadFile(target).substr(0, 5), "%PDF-");
+}
+
+// The preview draws the page as it prints: the DC it draws on describes the print dialog's paper
+// (a page laid out by the device's size in millimetres), not the screen.
+TEST_F(PrintTest, PreviewDescribesThePaperAsPrintingDoes)
+{
+  CLinesView* view = OpenLines(2);
+  ASSERT_NE(view, nullptr);
+  ::setenv("VELMORA_PRINT_PDF", (dir / "preview.pdf").string().c_str(), 1);
+  for (const CSize paper : {CSize(210, 297), CSize(297, 210), CSize(216, 279)}) {
+    SCOPED_TRACE(std::to_string(paper.cx) + " x " + std::to_string(paper.cy));
+    view->paper = paper;
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    info.m_pPD->m_strOutput = (dir / "paper.pdf").wstring().c_str();
+    ASSERT_TRUE(view->OnPreparePrinting(&info));
+    ASSERT_TRUE(view->PrintToFile(info));
+    EXPECT_EQ(view->paperMm.cx, paper.cx) << "printed";
+    EXPECT_EQ(view->paperMm.cy, paper.cy) << "printed";
+
+    view->paperMm = CSize(0, 0);
+    view->OnFilePrintPreview();
+    Pump();
+    HWND preview = platform::mfc::PrintPreviewWindowOf(view);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(view->paperMm.cx, paper.cx) << "previewed";
+    EXPECT_EQ(view->paperMm.cy, paper.cy) << "previewed";
+    ::SendMessageW(preview, WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+  }
+  ::unsetenv("VELMORA_PRINT_PDF");
 }
 
 // The preview is found from its view while it is open, and Escape closes it as Close does.
