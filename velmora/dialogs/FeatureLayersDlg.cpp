@@ -50,8 +50,10 @@ CFeatureLayersDlg::~CFeatureLayersDlg() = default;
 
 bool CFeatureLayersDlg::NameIsFree(const CQJ3File& project, std::uint16_t layer, const CString& name)
 {
+  // The project keeps only the first characters of a name: those are what must differ.
+  const CString kept = FirstChars(name);
   for (std::uint16_t other = 0; other < project.NumberOfLayers(); ++other)
-    if (other != layer && name.CompareNoCase(project.LayerName(other)) == 0)
+    if (other != layer && kept.CompareNoCase(project.LayerName(other)) == 0)
       return false;
   return true;
 }

@@ -200,6 +200,26 @@ TEST_F(Layers, CaseOnlyDuplicateNameIsRefusedAndOwnNameInAnotherCaseIsTaken)
   EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_EDIT_LAYERS));
 }
 
+// The project keeps the first 64 characters of a layer name: a longer name whose first 64 are
+// another layer's is refused as that layer's name, while a layer's own long name may be typed
+// longer.
+TEST_F(Layers, NameLongerThanKeptIsRefusedWhenItsKeptPartIsAnotherLayersName)
+{
+  const std::wstring kept(64, L'K');
+  P().SetLayerName(0, kept.c_str());
+  const std::wstring longer = kept + L"erb";
+  ASSERT_TRUE(RunLayers({[&] { Rename(1, longer.c_str()); },
+                         [&] {
+                           ASSERT_NE(::SendMessageW(Find(IDC_LY_LIST), LVM_GETEDITCONTROL, 0, 0), 0);
+                           platform::gui::InjectKeyPress(VK_ESCAPE);
+                         },
+                         [&] { Rename(0, longer.c_str()); }, [&] { Click(IDOK); }}));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], L"Name exists already!");
+  EXPECT_EQ(P().LayerName(0), kept);
+  EXPECT_STREQ(P().LayerName(1), L"Beta");
+}
+
 // A new layer comes last, unnamed and in editing; OK while it has no name is refused with "All
 // layers must be named !" and its name is edited again; once named, OK closes the sheet.
 TEST_F(Layers, OkIsRefusedWhileALayerHasNoName)
