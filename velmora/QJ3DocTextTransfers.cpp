@@ -95,13 +95,23 @@ void CQJ3Doc::OnImportControlPointsText()
   const CString geoid = GeoidPath();
   if (!geoid.IsEmpty())
     transform.SetGeoidFolder(geoid);
+  // The file is read after copies of the project's control points, used by neither fit, so that
+  // a name they bear is taken as one earlier in the file is; only the points read are appended.
+  jp_Calvoro::CStdTransform& own = m_pQJ3File->Transformation();
+  for (int i = 0; i < own.NumberOfPoints(); ++i) {
+    morvath_CalibrationPoint point = *own.NthPoint(i);
+    point.flags &= ~(CALPT_HORIZONTAL | CALPT_VERTICAL);
+    morvath_Error error{};
+    transform.AddPoint(&point, &error);
+  }
+  const int firstRead = transform.NumberOfPoints();
   ControlFile controls = ControlFileOver(transform);
   CPropertySheet sheet(L"", AfxGetMainWnd());
   CCustomTextFormatDlg formats(format, &sheet);
   CImportGC3PointsDlg transfer(format, &sheet, controls.get(), TextSettings(), m_pUnits);
   if (!RunTextWizard(sheet, formats, transfer))
     return;
-  const ImportChange change = AppendControlPoints(*m_pQJ3File, transform);
+  const ImportChange change = AppendControlPoints(*m_pQJ3File, transform, firstRead);
   UpdateAllViews(nullptr, change.hint);
   PushUndoState(change.undoTextId, change.redoTextId);
 }

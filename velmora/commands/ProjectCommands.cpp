@@ -121,9 +121,9 @@ bool ExportControlPointsToGC3(CQJ3File& project, const CString& path, project_Er
   return ok;
 }
 
-ImportChange AppendControlPoints(CQJ3File& project, const jp_Calvoro::CStdTransform& from)
+ImportChange AppendControlPoints(CQJ3File& project, const jp_Calvoro::CStdTransform& from, int first)
 {
-  for (int i = 0; i < from.NumberOfPoints(); ++i) {
+  for (int i = first; i < from.NumberOfPoints(); ++i) {
     morvath_Error error{};
     project.Transformation().AddPoint(from.NthPoint(i), &error);
   }

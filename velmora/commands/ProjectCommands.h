@@ -36,8 +36,9 @@ std::optional<ImportChange> ImportControlPointsFromGC3(CQJ3File& project, const 
 // Writes the project's localisation and laser transmitters as a GC3 control file named after
 // the file's title; the writer's result, and its code in `error` (project_NoError on success).
 bool ExportControlPointsToGC3(CQJ3File& project, const CString& path, project_Error* error = nullptr);
-// Appends every calibration point of `from` to the project's localisation (the text-file import).
-ImportChange AppendControlPoints(CQJ3File& project, const jp_Calvoro::CStdTransform& from);
+// Appends the calibration points of `from` from number `first` on to the project's localisation
+// (the text-file import, whose points are read after copies of the project's own).
+ImportChange AppendControlPoints(CQJ3File& project, const jp_Calvoro::CStdTransform& from, int first = 0);
 // The control-points sheet confirmed: the project takes the working localisation and its geoid
 // folder, which also becomes `lastGeoidPath`.
 ImportChange TakeControlPointEdits(CQJ3File& project, const jp_Calvoro::CStdTransform& working,

@@ -3,6 +3,7 @@
 // history as they were.
 #include "velmora/QJ3Doc.h"
 
+#include "platform/gui/CommDlg.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
 #include "testsupport/ModalScript.h"
@@ -15,7 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <cwchar>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace platform::gui {
 void UseHeadlessDisplay(int width, int height);
@@ -24,6 +31,9 @@ void UseHeadlessDisplay(int width, int height);
 namespace {
 
 using velmora::test::DocFixture;
+// The OK button of the question about a control point whose name is taken (the loader's dialog;
+// its resource header clashes with the program's).
+constexpr int kNewNameOk = 27005;
 using velmora::test::TestDoc;
 
 class QJ3DocTextTransfers : public DocFixture {
@@ -110,4 +120,87 @@ TEST_F(QJ3DocTextTransfers, EachWizardCancelledOnItsFormatPageChangesNothing)
   EXPECT_EQ(P().Transformation().NumberOfPoints(), 3);
   EXPECT_EQ(doc->UndoState().enabled, undoBefore.enabled);
   EXPECT_EQ(doc->UndoState().textId, undoBefore.textId);
+}
+
+// Control points read from text join the project's own, whose names are taken as a name earlier
+// in the file is: a point the file leaves unnamed is numbered past them, and a named point that
+// bears one in any case is offered a new name, so that no two control points share a name.
+TEST_F(QJ3DocTextTransfers, ControlPointsFromTextTakeNoNameTheProjectsControlPointsBear)
+{
+  // Name, northing, easting, elevation, each ended by a comma.
+  C3rdPartyFormat format;
+  format.SetName(L"Csv");
+  format.SetExtension(L"csv");
+  for (const WORD kind : {party3_ItemName, party3_ItemNorthing, party3_ItemEasting, party3_ItemElevation}) {
+    std::string item(13, '\0');
+    const std::int32_t width = C3rdPartyFormat::kDelimited, precision = 3;
+    std::memcpy(item.data(), &width, 4);
+    item[8] = ',';
+    std::memcpy(item.data() + 9, &precision, 4);
+    format.AddNEZLineItem(kind, item.data());
+  }
+  party3_Error error = party3_NoError;
+  ASSERT_TRUE(format.Write((Wide(Folder()) + L"\\Csv.FD3").GetString(), &error));
+  // The project's first control point bears the number an unnamed point from text starts at.
+  velmora::test::CalibrateAround52North(P().Transformation(), L"K");
+  morvath_CalibrationPoint first = *P().Transformation().NthPoint(0);
+  std::wcscpy(first.name, L"1000");
+  morvath_Error pointError{};
+  ASSERT_EQ(P().Transformation().SetNthPoint(0, &first, &pointError), 1);
+  const int before = P().Transformation().NumberOfPoints();
+
+  const struct {
+    const char* line;
+    bool asked;          // the new-name question comes and is answered with the name it offers
+    const wchar_t* name; // the point the project gains
+  } cases[] = {
+      {",10100,20100,5\r\n", false, L"1001"},
+      {"k2,10100,20100,5\r\n", true, L"k2-0"},
+  };
+  int imported = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::filesystem::path text = Folder() / "controls.csv";
+    std::ofstream(text, std::ios::binary) << c.line;
+    auto page = [] {
+      return reinterpret_cast<HWND>(::SendMessageW(::GetActiveWindow(), PSM_GETCURRENTPAGEHWND, 0, 0));
+    };
+    auto question = [] {
+      const HWND active = ::GetActiveWindow();
+      return ::GetDlgItem(active, kNewNameOk) ? active : nullptr;
+    };
+    bool asked = false;
+    std::vector<std::function<void()>> steps{
+        [&] { ::SendMessageW(::GetActiveWindow(), PSM_PRESSBUTTON, PSBTN_NEXT, 0); },
+        [&] { ::PostMessageW(page(), WM_COMMAND, IDC_TT_BROWSE, 0); },
+        [&] {
+          const HWND files = ::GetActiveWindow();
+          ::SetDlgItemTextW(files, platform::gui::kFileNameEditId, Wide(text).GetString());
+          ::PostMessageW(files, WM_COMMAND, IDOK, 0);
+        },
+        [&] { ::SendMessageW(::GetActiveWindow(), PSM_PRESSBUTTON, PSBTN_FINISH, 0); }};
+    if (c.asked)
+      steps.push_back(testsupport::ModalScript::When([&] { return question() != nullptr; },
+                                                     [&] {
+                                                       asked = question() != nullptr;
+                                                       if (asked)
+                                                         ::PostMessageW(question(), WM_COMMAND, kNewNameOk,
+                                                                        0);
+                                                     }));
+    steps.push_back(testsupport::ModalScript::When(
+        [&] { return ::SendDlgItemMessageW(page(), IDC_TT_PROGRESS, PBM_GETPOS, 0, 0) == 100; },
+        [&] { ::SendMessageW(::GetActiveWindow(), PSM_PRESSBUTTON, PSBTN_FINISH, 0); }));
+    testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+    script.Run(steps);
+    doc->Command(ID_IMPORT_CONTROL_POINTS_TEXT);
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(script.GaveUp()) << "the wizard did not end with the import";
+    script.Stop();
+    EXPECT_EQ(asked, c.asked);
+    ++imported;
+    ASSERT_EQ(P().Transformation().NumberOfPoints(), before + imported);
+    EXPECT_EQ(std::wstring(P().Transformation().NthPoint(before + imported - 1)->name), c.name);
+  }
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_ADD_CONTROL_POINTS));
 }
