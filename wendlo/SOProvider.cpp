@@ -283,17 +283,20 @@ void CSOProvider::Run()
   }
   data.reset();
   MessageBeep(MB_OK);
-  const std::uint32_t finalCode = FinalMessageCode(overall);
-  Report(importmsg_Status, finalCode,
-         finalCode == importcode_FinishedWithErrors ? CString(L"Export Finished With Errors !") : CString());
   // The cancel clean-up: a cancel that reported its clean-up has set the flag by the time the
-  // work is left; a later one finds the stage at 0 and does nothing.
+  // work is left; a later one finds the stage at 0 and does nothing. A cancelled import ends as
+  // stopped, even when the step it came in went to its end: the steps after it were left out.
   bool cancelled = false;
   {
     std::lock_guard<std::mutex> hold(m_endLock);
     cancelled = m_cancel.load();
     m_stage = 0;
   }
+  if (cancelled)
+    overall = IER_STOPPED;
+  const std::uint32_t finalCode = FinalMessageCode(overall);
+  Report(importmsg_Status, finalCode,
+         finalCode == importcode_FinishedWithErrors ? CString(L"Export Finished With Errors !") : CString());
   if (cancelled)
     Report(importmsg_Cancelled, importcode_Cancelled);
   // The work is over once the end is reported: whoever waits for it then need not stop it.

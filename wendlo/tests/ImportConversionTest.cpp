@@ -655,6 +655,67 @@ TEST_F(BlockedImport, ACancelWhileReadingEndsAsCancelled)
   import.Cleanup();
 }
 
+// A callback that cancels its provider, on the worker's thread, as the summary line that
+// begins with `line` is reported: the cancel comes at a known step of the conversion.
+class CancelAtLine : public ImportCallback {
+public:
+  explicit CancelAtLine(std::string line) : m_line(std::move(line)) {}
+  void Invoke(const ImportMessage& message) override
+  {
+    m_record.Invoke(message);
+    if (m_provider && message.flags == importmsg_Text &&
+        std::string(CStringA(message.text).GetString()).rfind(m_line, 0) == 0) {
+      CSOProvider* provider = m_provider;
+      m_provider = nullptr; // the cancel's own report comes back here
+      provider->Cancel();
+    }
+  }
+  CSOProvider* m_provider = nullptr;
+  RecordingCallback m_record;
+
+private:
+  std::string m_line;
+};
+
+// A cancel while the import converts ends it as cancelled even when it comes after the last
+// look inside a step: the steps after it are not converted, so the import is not complete.
+TEST(ImportConversion, ACancelWhileConvertingEndsAsCancelledNotCompleted)
+{
+  const struct {
+    const char* cancelAt;
+    const char* script;
+    std::initializer_list<int> types;
+  } cases[] = {
+      {"3 points imported.", "points 3\nline 0 0 0 1 1 1\n", {2, 1}},
+      {"1 layer imported.", "layer STAKES 0 0x0000FF\npoint P1 1 2 3\nonlayer STAKES\n", {2}},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder plugins;
+    plugins.Copy(WENDLO_FAKE_PLUGIN, "libRavenda.so");
+    CIEParsersLoader loader(plugins.Wide().c_str());
+    CQJ3File project;
+    TIECommonDefinitions definitions;
+    TIEJobOptions options;
+    definitions.m_strFilePath = plugins.Write("input.txt", c.script).wstring().c_str();
+    definitions.m_eImportType = IMPORT_KOF;
+    definitions.m_Settings.RemoveAllDataTypes();
+    for (int t : c.types)
+      definitions.m_Settings.AddDataType(static_cast<EIEDataType>(t));
+    CancelAtLine callback(c.cancelAt);
+    CSOProvider provider(&project, &options, &definitions, &loader, &callback);
+    callback.m_provider = &provider;
+    provider.Run();
+    ASSERT_EQ(callback.m_provider, nullptr) << c.cancelAt << ": the cancel was not given";
+    const RecordingCallback& seen = callback.m_record;
+    EXPECT_TRUE(seen.Has(importmsg_Status, importcode_CleaningUp)) << c.cancelAt;
+    EXPECT_TRUE(seen.Has(importmsg_Cancelled, importcode_Cancelled)) << c.cancelAt;
+    EXPECT_TRUE(seen.Has(importmsg_Status, importcode_OperationCanceled)) << c.cancelAt;
+    EXPECT_TRUE(seen.Has(importmsg_Failed, importcode_OperationCanceled)) << c.cancelAt;
+    for (const ImportMessage& m : seen.Messages())
+      EXPECT_EQ(m.flags & importmsg_Completed, 0u) << c.cancelAt << ": a cancelled import reported complete";
+  }
+}
+
 TEST_F(BlockedImport, CleanupStopsARunningImportAndReportsIt)
 {
   {
