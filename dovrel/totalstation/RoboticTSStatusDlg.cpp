@@ -21,6 +21,9 @@ namespace {
 
 constexpr double kUnset = 2e-308;
 constexpr double kPi = 3.14159265358979323846;
+// The window's limits come from angles typed in the user's unit: 100 gons reaches radians a hair
+// past a quarter turn, and is still the limit.
+constexpr double kLimitSlack = 1e-9;
 constexpr int kNoWaitTime = 0x7FFFFFFF;
 // The shortest search wait the instrument takes, in seconds.
 constexpr int kMinimumWaitTime = 2;
@@ -420,7 +423,7 @@ bool CRoboticTSStatusDlg::Validate(bool symmetrical)
   const double right = m_searchTab.Right(), down = m_searchTab.Down();
   if (right == kUnset || down == kUnset)
     return Refuse(limits, false);
-  if (symmetrical && (down > kPi / 2 || right > kPi))
+  if (symmetrical && (down > kPi / 2 + kLimitSlack || right > kPi + kLimitSlack))
     return Refuse(limits, true);
   if (!symmetrical && (m_searchTab.Left() == kUnset || m_searchTab.Up() == kUnset || down < m_searchTab.Up()))
     return Refuse(limits, true);

@@ -247,6 +247,53 @@ TEST_F(RoboticStatusDialog, AVerticalWindowOf95DegreesIsRefusedAnd90Taken)
   EXPECT_NEAR(station->window[3], 90 * kDegree, 1e-9);
 }
 
+// The window's limits of a quarter turn down and a half turn across, typed in each angle unit:
+// the limit itself is taken (100 gons down is 90 degrees, even when the gons reach radians a
+// hair past it) and a value beyond it refused.
+TEST_F(RoboticStatusDialog, TheLimitsOfTheWindowTypedInEachAngleUnitAreTaken)
+{
+  const struct {
+    units_Angles unit;
+    UINT id;
+    const wchar_t* typed;
+    bool taken;
+    double sent; // radians of the limit the window gets, when taken
+  } cases[] = {
+      {angles_Gons, CRoboticTSStatusDlgSearchTab::kDown, L"100", true, 90 * kDegree},
+      {angles_Gons, CRoboticTSStatusDlgSearchTab::kDown, L"100.1", false, 0.0},
+      {angles_Gons, CRoboticTSStatusDlgSearchTab::kRight, L"200", true, 180 * kDegree},
+      {angles_Gons, CRoboticTSStatusDlgSearchTab::kRight, L"200.1", false, 0.0},
+      {angles_Degrees, CRoboticTSStatusDlgSearchTab::kDown, L"90", true, 90 * kDegree},
+      {angles_Degrees, CRoboticTSStatusDlgSearchTab::kDown, L"90.01", false, 0.0},
+      {angles_Degrees, CRoboticTSStatusDlgSearchTab::kRight, L"180", true, 180 * kDegree},
+      {angles_DMS, CRoboticTSStatusDlgSearchTab::kDown, L"90", true, 90 * kDegree},
+      {angles_DMS, CRoboticTSStatusDlgSearchTab::kDown, L"90.0001", false, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unit) + " " + std::string(c.typed, c.typed + std::wcslen(c.typed)));
+    CQuantityUnits::Instance()->SetAngles(c.unit);
+    boxes.clear();
+    station->sent.clear();
+    station->window.clear();
+    Open();
+    ClickTab(1);
+    TypeInto(c.id, c.typed);
+    PressOk();
+    EXPECT_EQ(Closed(), c.taken);
+    if (c.taken) {
+      EXPECT_TRUE(boxes.empty());
+      ASSERT_EQ(station->window.size(), 4u);
+      const std::size_t at = c.id == CRoboticTSStatusDlgSearchTab::kDown ? 2 : 1;
+      EXPECT_NEAR(station->window[at], c.sent, 1e-9);
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], kLimitsNotValid);
+      EXPECT_TRUE(station->sent.empty());
+    }
+    dlg->DestroyWindow();
+  }
+}
+
 TEST_F(RoboticStatusDialog, AWaitOfOneSecondIsRefusedAndTwoTaken)
 {
   Open();
