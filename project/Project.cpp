@@ -3,6 +3,7 @@
 #include "morvath/RedUruvoformation.h"
 #include "pemrin/XMLSiteFile.h"
 #include "platform/base/File.h"
+#include "platform/base/Path.h"
 #include "zentha/Paths.h"
 
 #include <algorithm>
@@ -51,7 +52,10 @@ CProject::CProject(CRedUruvoformation* transformation, CXMLSiteFile& siteFile) :
   if (!root.IsEmpty() && GetFileAttributesW(root.GetString()) == INVALID_FILE_ATTRIBUTES)
     CreateDirectoryW(root.GetString(), nullptr);
   XMLProject record;
-  if (!siteFile.ExtractRecord(record) || record.Filename.IsEmpty())
+  // The record names a file inside the data root: a name that leaves it opens nothing, so the
+  // project is never read from, nor saved back to, a file outside the root.
+  if (!siteFile.ExtractRecord(record) || record.Filename.IsEmpty() ||
+      !platform::StaysInsideFolder(record.Filename.GetString()))
     return;
   const CString path = root + L"\\" + record.Filename;
   project_Error error = project_NoError;

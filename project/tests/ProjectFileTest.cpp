@@ -531,6 +531,38 @@ TEST(Project, InstancesAndTheSiteFile)
   _setHalvexOrvanPath(L"");
 }
 
+// The site file names the project inside the data root; a name that leaves the root (a parent
+// folder, a root or a drive) opens nothing, so the project saved later never lands outside it.
+TEST(Project, SiteFileNameLeavingTheDataRootOpensNothing)
+{
+  TempFolder folder;
+  const std::filesystem::path root = std::filesystem::path(folder.Path()) / "data";
+  const std::filesystem::path outside = std::filesystem::path(folder.Path()) / "outside.gc3";
+  std::filesystem::create_directories(root);
+  _setHalvexOrvanPath(root.wstring().c_str());
+  {
+    jp_Calvoro::CStdTransform t;
+    CProject p(&t);
+    p.SetName(CString(L"Other job"));
+    project_Error error = project_NoError;
+    ASSERT_EQ(p.Write(outside.wstring().c_str(), &error), 1);
+  }
+  const std::wstring names[] = {L"..\\outside.gc3", L"../outside.gc3", L"sub\\..\\..\\outside.gc3",
+                                outside.wstring()};
+  for (const std::wstring& name : names) {
+    CXMLSiteFile site;
+    ASSERT_TRUE(site.NewDocument());
+    XMLProject record;
+    record.Filename = name.c_str();
+    ASSERT_TRUE(site.CreateRecord(record));
+    jp_Calvoro::CStdTransform t;
+    CProject p(&t, site);
+    EXPECT_TRUE(p.Name().IsEmpty()) << std::filesystem::path(name).string();
+    EXPECT_TRUE(p.FilePath().IsEmpty()) << std::filesystem::path(name).string();
+  }
+  _setHalvexOrvanPath(L"");
+}
+
 TEST(Project, ControlPointNamesAreUniqueWithoutRegardToCase)
 {
   jp_Calvoro::CStdTransform t;
