@@ -70,6 +70,22 @@ std::string PatternOf(nl_item item, bool noSeconds, locale_t locale)
   return pattern;
 }
 
+// `text` as the locale writes it, in the character set of its LC_CTYPE (EUC-JP, ISO-8859-7 ...),
+// as wide characters; read as UTF-8 when that set does not decode it.
+CString Decoded(const char* text, std::size_t length, locale_t locale)
+{
+  std::wstring wide(length + 1, L'\0');
+  std::mbstate_t state{};
+  const char* from = text;
+  const locale_t before = uselocale(locale);
+  const std::size_t decoded = std::mbsrtowcs(wide.data(), &from, wide.size(), &state);
+  uselocale(before);
+  if (decoded == static_cast<std::size_t>(-1))
+    return platform::FromUtf8(std::string_view(text, length));
+  wide.resize(decoded);
+  return CString(wide.c_str());
+}
+
 int Format(nl_item item, bool noSeconds, const SYSTEMTIME* time, LPCWSTR format, LPWSTR out, int size)
 {
   std::tm calendar{};
@@ -85,7 +101,8 @@ int Format(nl_item item, bool noSeconds, const SYSTEMTIME* time, LPCWSTR format,
   char text[256];
   const std::size_t length = strftime_l(text, sizeof text, PatternOf(item, noSeconds, locale.Get()).c_str(),
                                         &calendar, locale.Get());
-  const CString wide = platform::FromUtf8(std::string_view(text, length));
+  text[length] = '\0';
+  const CString wide = Decoded(text, length, locale.Get());
   const int needed = wide.GetLength() + 1;
   if (size == 0)
     return needed;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -31,6 +35,60 @@ public:
 
 private:
   std::optional<std::string> m_before;
+};
+
+// A locale `name` for one test: the machine's when installed, else compiled from its locale
+// sources (`source` in `charmap`) into a folder of the test's own that LOCPATH names until the
+// object goes. Usable() is false when it can be had neither way.
+class CompiledLocale {
+public:
+  CompiledLocale(const std::string& source, const std::string& charmap, const std::string& name)
+      : m_name(name)
+  {
+    m_usable = Installed();
+    if (m_usable || !std::filesystem::exists("/usr/share/i18n/locales/" + source))
+      return;
+    std::string folder = (std::filesystem::temp_directory_path() / "dateformat-locale-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+      return;
+    m_folder = folder;
+    const std::string command =
+        "localedef -i " + source + " -f " + charmap + " '" + folder + "/" + name + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1)
+      return;
+    if (const char* before = std::getenv("LOCPATH"))
+      m_locPathBefore = before;
+    ::setenv("LOCPATH", folder.c_str(), 1);
+    m_usable = Installed();
+  }
+  ~CompiledLocale()
+  {
+    if (m_folder.empty())
+      return;
+    if (m_locPathBefore)
+      ::setenv("LOCPATH", m_locPathBefore->c_str(), 1);
+    else
+      ::unsetenv("LOCPATH");
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+  CompiledLocale(const CompiledLocale&) = delete;
+  CompiledLocale& operator=(const CompiledLocale&) = delete;
+  bool Usable() const { return m_usable; }
+
+private:
+  bool Installed() const
+  {
+    const locale_t locale = ::newlocale(LC_ALL_MASK, m_name.c_str(), static_cast<locale_t>(nullptr));
+    if (locale)
+      ::freelocale(locale);
+    return locale != static_cast<locale_t>(nullptr);
+  }
+
+  std::string m_name;
+  std::string m_folder;
+  std::optional<std::string> m_locPathBefore;
+  bool m_usable = false;
 };
 
 SYSTEMTIME At(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
@@ -69,6 +127,38 @@ TEST(DateFormat, TheCLocaleWritesItsShortDateAndTimeOfDay)
     EXPECT_EQ(Time(evening), L"23:05:09");
     EXPECT_EQ(Time(At(2026, 6, 1, 7, 0, 0), TIME_NOSECONDS), L"07:00");
   }
+}
+
+// A locale writes its date and time in its own character set (EUC-JP, ISO-8859-7 ...): the texts
+// are the same characters whatever set the user's locale keeps them in.
+TEST(DateFormat, ALocaleOfAnyCharacterSetWritesItsOwnCharacters)
+{
+  struct Case {
+    const char* source;
+    const char* charmap;
+    const char* name;
+    const wchar_t* date;
+    const wchar_t* time;
+  };
+  const Case cases[] = {
+      {"ja_JP", "UTF-8", "ja_JP.UTF-8", L"2026\u5E7412\u670831\u65E5", L"23\u664205\u520609\u79D2"},
+      {"ja_JP", "EUC-JP", "ja_JP.EUC-JP", L"2026\u5E7412\u670831\u65E5", L"23\u664205\u520609\u79D2"},
+      {"el_GR", "ISO-8859-7", "el_GR.ISO-8859-7", L"31/12/2026", L"11:05:09 \u03BC\u03BC"},
+  };
+  const SYSTEMTIME evening = At(2026, 12, 31, 23, 5, 9);
+  int checked = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompiledLocale locale(c.source, c.charmap, c.name);
+    if (!locale.Usable())
+      continue;
+    LocaleEnvironment environment(c.name);
+    EXPECT_EQ(Date(evening), c.date);
+    EXPECT_EQ(Time(evening), c.time);
+    ++checked;
+  }
+  if (checked == 0)
+    GTEST_SKIP() << "none of the locales is installed or can be compiled here";
 }
 
 TEST(DateFormat, SizesAreAskedForAndAShortBufferIsRefused)
