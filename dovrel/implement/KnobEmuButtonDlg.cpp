@@ -3,7 +3,6 @@
 #include "dovrel/implement/KnobEmuPlacement.h"
 #include "platform/mfc/MessageMap.h"
 
-int CKnobEmuButtonDlg::s_lastAnnounced = -10000;
 std::atomic<bool> CKnobEmuButtonDlg::s_timerAnnounces{true};
 
 void CKnobEmuButtonDlg::SetTimerAnnounces(bool on)
@@ -86,7 +85,7 @@ void CKnobEmuButtonDlg::OnTimer(UINT_PTR id)
 void CKnobEmuButtonDlg::Tick()
 {
   AnnounceKnobCount(m_owner, m_second ? kSecondKnobMessage : kKnobMessage, m_count, m_announced,
-                    s_lastAnnounced,
+                    m_lastAnnounced,
                     m_second ? L"CKnobEmuButtonDlg::OnTimer KNOBEMU_RotaryKnobRightMsg\r\n"
                              : L"CKnobEmuButtonDlg::OnTimer KNOBEMU_RotaryKnobLeftMsg\r\n");
 }

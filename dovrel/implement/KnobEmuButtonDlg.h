@@ -63,7 +63,8 @@ private:
   // A new emulator announces its count at its first tick, so that its owner always learns the
   // count it starts from.
   bool m_announced = false;
-  // The count last announced, one for all button emulators of the process.
-  static int s_lastAnnounced;
+  // The count this emulator last announced: the trim calibration shows two at once, and a count
+  // kept for both made the one turned to the other's count announce nothing.
+  int m_lastAnnounced = -10000;
   static std::atomic<bool> s_timerAnnounces;
 };

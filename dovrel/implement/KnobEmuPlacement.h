@@ -44,7 +44,7 @@ inline void PlaceKnobBeside(CWnd& knob, CWnd* anchor, std::initializer_list<CWnd
 // Announces a knob's count to its owner: posts `message`, wParam pointing to `count`, when the
 // count differs from the one last announced or the knob (`announced`) announced nothing yet, so
 // that a new knob's owner learns the count it starts from; `trace` goes to the debug output
-// then. `lastAnnounced` is kept per kind of knob, one for all knobs of that class.
+// then. `lastAnnounced` is the knob's own (the spinner keeps one for its class).
 inline void AnnounceKnobCount(CWnd* owner, UINT message, int& count, bool& announced, int& lastAnnounced,
                               const wchar_t* trace)
 {

@@ -83,6 +83,39 @@ TEST_F(Knob, TheSecondKnobHasItsOwnMessageAndAnAnchorPlacesIt)
   owner.DestroyWindow();
 }
 
+// Two knobs up at once (the trim calibration's left and right): each announces its own turns,
+// whatever count the other announced last.
+TEST_F(Knob, TwoKnobsEachAnnounceTheirOwnTurns)
+{
+  KnobOwner leftOwner, rightOwner;
+  auto* left = new CKnobEmuButtonDlg(&leftOwner, false);
+  auto* right = new CKnobEmuButtonDlg(&rightOwner, true);
+  ASSERT_TRUE(left->CreateVertical());
+  ASSERT_TRUE(right->CreateVertical());
+  left->Show(100, 100);
+  right->Show(300, 100);
+  const auto tickBoth = [&] {
+    Tick(*left);
+    Tick(*right);
+  };
+  tickBoth();
+  Press(*right, CKnobEmuButtonDlg::kUp);
+  tickBoth();
+  Press(*left, CKnobEmuButtonDlg::kUp); // the count the right knob announced last
+  tickBoth();
+  tickBoth(); // nothing new on either
+  Press(*right, CKnobEmuButtonDlg::kDown);
+  Press(*right, CKnobEmuButtonDlg::kDown);
+  Press(*left, CKnobEmuButtonDlg::kDown);
+  tickBoth();
+  EXPECT_EQ(leftOwner.counts, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(rightOwner.counts, (std::vector<int>{0, 1, -1}));
+  left->DestroyWindow();
+  right->DestroyWindow();
+  leftOwner.DestroyWindow();
+  rightOwner.DestroyWindow();
+}
+
 TEST(Trencher, TheWheelRegistersItsEdgesBelowTheHubAndItsFrontAndRear)
 {
   auto file = MachineFileWith(L"");
