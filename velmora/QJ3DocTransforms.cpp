@@ -130,7 +130,9 @@ void CQJ3Doc::OnTinAdjustElevations()
     return;
   CGeo7PTrans transformation;
   SetElevationShift(transformation, dialog.m_value);
-  TransformCurrentTin(transformation, 0);
+  // Only heights change, so nothing is zoomed to; the views still build the TIN's contours
+  // (which the transformation drops) and the grid's differences to the TIN again.
+  TransformCurrentTin(transformation, kTinsChanged);
 }
 
 void CQJ3Doc::OnTinDeleteLongTriangles()

@@ -4,22 +4,29 @@
 // drawing of points by their flags and the printing of a white layer.
 #include "velmora/views/QJ3PlanView.h"
 
+#include "pemrin/QuantityUnits.h"
 #include "platform/gui/GdiPrint.h"
+#include "platform/gui/Input.h"
 #include "platform/gui/QuietAnswer.h"
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
+#include "testsupport/ModalScript.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/VelmoraApp.h"
+#include "velmora/resources/PointDialogsResource.h"
 #include "velmora/tests/PlanViewFixture.h"
 #include "velmora/tests/PrintPageSupport.h"
+#include "velmora/views/QJ3PlanViewLayers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -156,6 +163,70 @@ TEST_F(QJ3PlanViewTest, ATinChangedUnderAStillWindowIsDrawnAsItNowIs)
   int sx = 0, sy = 0;
   ASSERT_TRUE(view->WorldToWindow(50, 0, sx, sy));
   EXPECT_GT(PixelsNear(view, sx, sy, 2, edges), 0) << "the remaining triangle's south side";
+}
+
+// The current TIN's elevations adjusted through TIN > Adjust Elevations while the plan shows its
+// contours: the next pass draws the contours at the heights the TIN now has, as after the TIN's
+// other transformations, and not none at all (the TIN's tree was filed again without them).
+TEST_F(QJ3PlanViewTest, ContoursFollowTheTinsAdjustedElevations)
+{
+  // A 100 m square rising 1 m every 10 m to the east, from 10 m on its west side to 20 m.
+  CQJ3File project;
+  auto* tin = new CGeoTIN;
+  const double corners[] = {0, 0, 10, 100, 0, 20, 100, 100, 20, 0, 100, 10};
+  const int triangles[] = {0, 1, 2, 0, 2, 3};
+  tin->SetBasicTINData(corners, 4, triangles, 2, nullptr);
+  project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  project.SetCurrentTinIndex(0);
+  CQJ3PlanView* view = PlanViewFixture::Open(project, "slope.qj3");
+  ASSERT_NE(view, nullptr);
+  CQJ3Doc* doc = view->GetDocument();
+  doc->m_nPlanDrawFlags |= qj3display_TinContours;
+  doc->m_dContourInterval = 1.0;
+  doc->UpdateAllViews(nullptr, qj3hint_Tins, nullptr);
+  // The east of each contour segment drawn, by its elevation.
+  auto drawnContours = [view, doc] {
+    Tick(view);
+    std::map<double, std::vector<double>> eastByElevation;
+    CGeoTIN* current = doc->Project()->CurrentTin();
+    if (view->m_tinSelections.empty() || !view->m_tinSelections[0] || !current)
+      return eastByElevation;
+    view->m_tinSelections[0]->ForEach(2, [&](std::uint32_t s) {
+      geo_nee a{}, b{};
+      if (current->ContourSegmentEnds(s, a, b))
+        eastByElevation[std::round(a.elev * 1000) / 1000].push_back((a.east + b.east) / 2);
+    });
+    return eastByElevation;
+  };
+  view->SetView(geo_nee{50, 50, 0}, 5.0, 0);
+  const auto before = drawnContours();
+  ASSERT_EQ(before.count(12.0), 1u) << "the 12 m contour is drawn";
+  EXPECT_NEAR(before.at(12.0).front(), 20.0, 1e-6);
+
+  CQuantityUnits& units = *CQuantityUnits::Instance();
+  CQuantityUnits* saved = CQuantityUnits::LocalInstance();
+  units.EnablePopUps(0);
+  units.SetVerticalDistance(vdist_Meters);
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  script.Run({[] {
+                HWND edit = ::GetDlgItem(::GetActiveWindow(), IDC_PD_ADJUST_ELEVATION);
+                ::SetFocus(edit);
+                ::SendMessageW(edit, EM_SETSEL, 0, -1);
+                for (const wchar_t* c = L"0.5"; *c; ++c)
+                  platform::gui::InjectChar(*c);
+              },
+              [] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }});
+  Command(view, ID_TIN_ADJUST_ELEVATIONS);
+  EXPECT_FALSE(script.GaveUp());
+  *CQuantityUnits::Instance() = *saved;
+  CQuantityUnits::DestroyLocalInstance(saved);
+  ASSERT_NEAR(doc->Project()->CurrentTin()->MaxElevation(), 20.5, 1e-9) << "the TIN was adjusted";
+
+  const auto after = drawnContours();
+  ASSERT_EQ(after.count(12.0), 1u) << "the 12 m contour is no longer drawn";
+  for (double east : after.at(12.0))
+    EXPECT_NEAR(east, 15.0, 1e-6) << "the 12 m contour lies 5 m further west";
+  EXPECT_EQ(after.count(20.0), 1u) << "the new 20 m contour along the east side";
 }
 
 // Hints 32 and 64 only ask for a redraw; the as-built hint does nothing here; a TIN change
