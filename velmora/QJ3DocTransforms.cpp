@@ -88,6 +88,8 @@ void CQJ3Doc::TransformCurrentTin(CGeo7PTrans& transformation, LPARAM hint)
     CProgressBar bar(velmora::ResourceString(IDS_PD_TRANSFORMING), 40, 100);
     TransformTin(*tin, transformation);
   }
+  // The points' cuts to the current TIN are to the TIN where it now is.
+  m_pQJ3File->RecalcPointSurfaceCuts(nullptr);
   UpdateAsBuiltDesignSurface();
   UpdateAllViews(nullptr, hint);
   PushUndoState(IDS_PD_UNDO_TRANSFORMATION, IDS_PD_REDO_TRANSFORMATION);

@@ -469,6 +469,49 @@ TEST_F(TransformCommands, SelectedPointsAreAdjustedScaledAndTranslated)
   EXPECT_TRUE(Messages().empty());
 }
 
+// A point labelled with its cut to the current TIN: once the TIN is raised or moved under it, the cut is the
+// one to the TIN as it now is, not as it was (and none once the TIN has moved away from under the point).
+TEST_F(TransformCommands, APointsCutToTheTinFollowsTheTinsTransformation)
+{
+  struct Case {
+    const char* name;
+    UINT command;
+    std::vector<std::function<void()>> steps;
+    double cut; // GEO_UNSET: off the TIN
+  };
+  const std::vector<Case> cases = {
+      {"raised",
+       ID_TIN_ADJUST_ELEVATIONS,
+       {[] { Type(IDC_PD_ADJUST_ELEVATION, L"0.5"); }, [] { Press(IDOK); }},
+       4.5},
+      {"moved",
+       ID_TIN_TRANSLATE_XYZ,
+       {[] { Type(IDC_PD_FIRST, L"100"); }, [] { Type(IDC_PD_SECOND, L"0"); },
+        [] { Type(IDC_PD_ELEVATION, L"0"); }, [] { Press(IDOK); }},
+       GEO_UNSET},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc = NewDocument(L".qj3");
+    ASSERT_NE(doc, nullptr);
+    CQJ3File& project = *doc->Project();
+    layer = project.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+    project.SetLayerState(layer, project.LayerState(layer) | qjfile_LayerTinCut);
+    AddTin();
+    // On the diagonal from (0, 0, 1) to (10, 10, 3), where the TIN is at 2 m.
+    const int point = AddPoint(5, 5, 7, false);
+    project.RecalcPointSurfaceCuts(nullptr);
+    ASSERT_NEAR(project.PointSurfaceCut(layer, static_cast<std::uint32_t>(point)), 5.0, 1e-9);
+    Run(c.command, c.steps);
+    ASSERT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_PD_UNDO_TRANSFORMATION));
+    const double cut = doc->Project()->PointSurfaceCut(layer, static_cast<std::uint32_t>(point));
+    if (c.cut == GEO_UNSET)
+      EXPECT_EQ(cut, GEO_UNSET);
+    else
+      EXPECT_NEAR(cut, c.cut, 1e-6);
+  }
+}
+
 TEST_F(TransformCommands, LengthZeroDeletesEveryTriangleWithASideLongerThanZero)
 {
   CGeoTIN& tin = AddTin();
