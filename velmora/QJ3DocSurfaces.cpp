@@ -223,6 +223,8 @@ void CQJ3Doc::OnTinDeleteSelectedTriangles()
     return;
   CWaitCursor wait;
   tin->DeleteSelectedTriangles();
+  // A point over a deleted triangle has no cut to the TIN any more.
+  m_pQJ3File->RecalcPointSurfaceCuts(nullptr);
   UpdateAsBuiltDesignSurface();
   UpdateAllViews(nullptr, kTinsChanged);
   PushUndoState(IDS_UNDO_DELETE_TRIANGLES, IDS_REDO_DELETE_TRIANGLES);

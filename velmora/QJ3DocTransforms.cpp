@@ -152,6 +152,8 @@ void CQJ3Doc::OnTinDeleteLongTriangles()
     CWaitCursor wait;
     DeleteTrianglesWithLongSides(*tin, dialog.m_value);
   }
+  // A point over a deleted triangle has no cut to the TIN any more.
+  m_pQJ3File->RecalcPointSurfaceCuts(nullptr);
   UpdateAsBuiltDesignSurface();
   UpdateAllViews(nullptr, kTinsChanged);
   PushUndoState(IDS_UNDO_DELETE_TRIANGLES, IDS_REDO_DELETE_TRIANGLES);

@@ -528,6 +528,44 @@ TEST_F(TransformCommands, LengthZeroDeletesEveryTriangleWithASideLongerThanZero)
   EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_UNDO_DELETE_TRIANGLES));
 }
 
+// A point labelled with its cut to the current TIN over a triangle that is then deleted, by its
+// sides' length or as a selected triangle: the point has no cut to the TIN any more.
+TEST_F(TransformCommands, APointOverADeletedTriangleHasNoCutToTheTin)
+{
+  const struct {
+    const char* name;
+    UINT command;
+    bool dialog;
+  } cases[] = {{"long sides", ID_TIN_DELETE_LONG_TRIANGLES, true},
+               {"selected", ID_TIN_DELETE_SELECTED_TRIANGLES, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc = NewDocument(L".qj3");
+    ASSERT_NE(doc, nullptr);
+    CQJ3File& project = *doc->Project();
+    layer = project.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+    project.SetLayerState(layer, project.LayerState(layer) | qjfile_LayerTinCut);
+    CGeoTIN& tin = AddTin();
+    // Inside the triangle (0, 0, 1), (10, 0, 2), (10, 10, 3), the TIN's first.
+    const int point = AddPoint(7, 2, 7, false);
+    project.RecalcPointSurfaceCuts(nullptr);
+    ASSERT_NE(project.PointSurfaceCut(layer, static_cast<std::uint32_t>(point)), GEO_UNSET);
+    if (c.dialog) {
+      Run(c.command, {[] { Type(IDC_PD_MAXIMUM_EDGE, L"0"); }, [] { Press(IDOK); }});
+    } else {
+      tin.SelectedTriangles().push_back(0);
+      ASSERT_TRUE(doc->Command(c.command));
+    }
+    CGeoTIN* after = doc->Project()->CurrentTin();
+    ASSERT_NE(after, nullptr);
+    std::uint32_t live = 0;
+    for (std::uint32_t t = 0; t < after->NumberOfTriangles(); ++t)
+      live += (after->NthTriangle(t)->flags & GEOTIN_TRI_DELETED) ? 0 : 1;
+    ASSERT_LT(live, 2u) << "the triangle under the point was deleted";
+    EXPECT_EQ(doc->Project()->PointSurfaceCut(layer, static_cast<std::uint32_t>(point)), GEO_UNSET);
+  }
+}
+
 TEST_F(TransformCommands, ConsolidateTakesToleranceZeroAndRecordsItsStep)
 {
   CGeoTIN& tin = AddTin();

@@ -211,6 +211,34 @@ TEST_F(QJ3PlanViewEditTest, CutOfTrianglesAloneDeletesThemAndCopiesNothing)
   EXPECT_EQ(Project(view).NumberOfPoints(qjfile_AllLayers, 0), 3u);
 }
 
+// The survey points labelled with their cuts to the TIN: once the cut has deleted the triangles
+// under them they have no cut to it.
+TEST_F(QJ3PlanViewEditTest, CutOfTheTrianglesUnderPointsTakesTheirCutsToTheTin)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  const std::uint16_t survey = Layer(p, L"Survey");
+  p.SetLayerState(survey, p.LayerState(survey) | qjfile_LayerTinCut);
+  // Off the TIN's diagonal, inside one triangle and then inside the other.
+  for (const geo_nee& at : {geo_nee{30, 70, 5}, geo_nee{70, 30, 5}}) {
+    CGeoPoint position(at);
+    p.AddPointBasic(L"", L"", position, survey, qjfile_PtGrid, 0, 0);
+  }
+  const std::uint32_t inside[] = {3, 4};
+  p.RecalcPointSurfaceCuts(nullptr);
+  for (std::uint32_t point : inside)
+    ASSERT_DOUBLE_EQ(p.PointSurfaceCut(survey, point), -5.0) << point;
+  p.CurrentTin()->SelectedTriangles().push_back(0);
+  p.CurrentTin()->SelectedTriangles().push_back(1);
+  Answer(IDOK);
+  Command(view, kCut);
+  for (std::uint32_t t = 0; t < Project(view).CurrentTin()->NumberOfTriangles(); ++t)
+    ASSERT_TRUE(Project(view).CurrentTin()->NthTriangle(t)->flags & GEOTIN_TRI_DELETED) << t;
+  for (std::uint32_t point : inside)
+    EXPECT_EQ(Project(view).PointSurfaceCut(survey, point), GEO_UNSET) << point;
+}
+
 // Delete points removes the selected points only, and clears the drawn rectangle.
 TEST_F(QJ3PlanViewEditTest, DeletePointsRemovesTheSelectedPoints)
 {

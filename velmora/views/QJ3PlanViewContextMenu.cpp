@@ -320,6 +320,8 @@ bool CQJ3PlanView::RunSelectionItem(UINT id, CQJ3File& project)
   case kDeleteTriangles:
     for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i)
       project.Tin(i)->DeleteSelectedTriangles();
+    // A point over a deleted triangle has no cut to the TIN any more.
+    project.RecalcPointSurfaceCuts(nullptr);
     NotifyAndRecord(0, IDS_UNDO_DELETE_TRIANGLES, IDS_REDO_DELETE_TRIANGLES);
     return true;
   case kTrianglesOfRegion:

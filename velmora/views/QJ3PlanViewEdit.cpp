@@ -126,8 +126,12 @@ void CQJ3PlanView::OnEditCut()
       project.DeleteSelectedLabels();
       project.PurgeDeletedLabels();
     }
+    const bool triangles = project.NumberOfSelectedTriIndices() > 0;
     for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i)
       project.Tin(i)->DeleteSelectedTriangles();
+    // A point over a deleted triangle has no cut to the TIN any more.
+    if (triangles)
+      project.RecalcPointSurfaceCuts(nullptr);
     if (answer == IDYES)
       project.DeleteSelectedControlPoints();
     ClearSelection();
