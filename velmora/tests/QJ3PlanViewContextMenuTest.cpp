@@ -3,12 +3,14 @@
 // the selection modes, and the items carried out through command messages, with undo.
 #include "velmora/tests/PlanViewEditFixture.h"
 
+#include "morvath/Geo7PTrans.h"
 #include "pemrin/ColorDlgIds.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Menu.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
 #include "testsupport/ModalScript.h"
+#include "velmora/commands/CommandSupport.h"
 #include "velmora/resources/LayersResource.h"
 
 #include "velmora/dialogs/ChangeLayersDlg.h"
@@ -274,6 +276,33 @@ TEST_F(QJ3PlanViewContextMenuTest, TheItemOfTheSecondTinBehindAPlaneMakesItActiv
   view->SendMessage(WM_COMMAND, second, 0);
   EXPECT_EQ(Project(view).CurrentTinIndex(), 1u);
   EXPECT_EQ(CString(Project(view).CurrentTin()->Name()), L"B");
+}
+
+// A point labelled with its cut to the active TIN: once the menu makes another TIN the active
+// one, the label's cut is the one to that TIN.
+TEST_F(QJ3PlanViewContextMenuTest, TheItemOfAnotherTinGivesThePointsTheirCutsToIt)
+{
+  CQJ3PlanView* view = Open(WriteSurfaces("two.qj3", {{geosurf_TIN, L"A"}, {geosurf_TIN, L"B"}}));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  CGeo7PTrans raise;
+  velmora::commands::SetElevationShift(raise, 2.0); // B at 12 m, A at 10 m
+  p.Tin(1)->GridTransform(raise);
+  const std::uint16_t layer = p.CreateNewLayer(L"Stakes", 1, L"1", L"");
+  p.SetLayerState(layer, p.LayerState(layer) | qjfile_LayerTinCut);
+  CGeoPoint position(geo_nee{30, 70, 15});
+  p.AddPointBasic(L"", L"", position, layer, qjfile_PtGrid, 0, 0);
+  p.RecalcPointSurfaceCuts(nullptr);
+  ASSERT_DOUBLE_EQ(p.PointSurfaceCut(layer, 0), 5.0);
+  MoveTo(view, 50, 25);
+  UINT second = 0;
+  for (const Item& item : MenuOf(view))
+    if (item.text == L"Set \"B\" as active tin")
+      second = item.id;
+  ASSERT_NE(second, 0u);
+  view->SendMessage(WM_COMMAND, second, 0);
+  ASSERT_EQ(CString(Project(view).CurrentTin()->Name()), L"B");
+  EXPECT_DOUBLE_EQ(Project(view).PointSurfaceCut(layer, 0), 3.0);
 }
 
 // Revert to the layer colour asks first: Cancel changes nothing, OK clears the own colours.

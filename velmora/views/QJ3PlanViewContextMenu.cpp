@@ -560,6 +560,8 @@ bool CQJ3PlanView::RunSurfaceItem(UINT id, CQJ3File& project)
     for (std::uint16_t position = 0; position < project.NumberOfSurfaces(kind.type); ++position)
       if (project.ChildSurfaceIndex(kind.type, position) == entry) {
         project.SetCurrentSurfaceIndex(position, kind.type);
+        // The points' cuts are to the surfaces now active.
+        project.RecalcPointSurfaceCuts(nullptr);
         GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
         break;
       }
