@@ -5,6 +5,7 @@
 
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/ColorDlgIds.h"
+#include "pemrin/QuantityUnits.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Menu.h"
 #include "tessam/GeoPlane.h"
@@ -506,6 +507,34 @@ TEST_F(QJ3PlanViewContextMenuTest, EditAndAddPointGoThroughThePointDialog)
 }
 
 // The layer colour starts from the first selected polyline's layer (over the point's) and the
+// A point labelled with its cut to the TIN, given another elevation in Edit point: its label's
+// cut is the one from the new elevation.
+TEST_F(QJ3PlanViewContextMenuTest, EditPointGivesThePointTheCutOfItsNewElevation)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  const std::uint16_t survey = Layer(p, L"Survey");
+  p.SetLayerState(survey, p.LayerState(survey) | qjfile_LayerTinCut);
+  CGeoPoint position(geo_nee{30, 70, 5});
+  p.AddPointBasic(L"S4", L"", position, survey, qjfile_PtGrid, 0, 0);
+  const std::uint32_t point = 3;
+  p.RecalcPointSurfaceCuts(nullptr);
+  ASSERT_DOUBLE_EQ(p.PointSurfaceCut(survey, point), -5.0);
+  p.SelectPoint(survey, point, qjfile_MainSelection);
+  // The elevation typed into its edit in metres, not through the keypad.
+  CQuantityUnits* saved = CQuantityUnits::LocalInstance();
+  CQuantityUnits::Instance()->EnablePopUps(0);
+  CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+  CQuantityUnits::Instance()->SetDimension(dimension_3D);
+  EXPECT_TRUE(ChooseThrough(
+      view, 101, {[] { TypeInActiveWindow(IDC_PD_ELEVATION, L"8"); }, [] { PressInActiveWindow(IDOK); }}));
+  *CQuantityUnits::Instance() = *saved;
+  CQuantityUnits::DestroyLocalInstance(saved);
+  ASSERT_DOUBLE_EQ(Project(view).PointNEZ(survey, point).elev, 8.0);
+  EXPECT_DOUBLE_EQ(Project(view).PointSurfaceCut(survey, point), -2.0);
+}
+
 // chosen colour goes to every selected entity's layer; the entity colour to the entities.
 TEST_F(QJ3PlanViewContextMenuTest, ColourItemsGoThroughTheColourDialog)
 {

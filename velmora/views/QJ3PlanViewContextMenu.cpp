@@ -384,6 +384,8 @@ void CQJ3PlanView::EditPoint(CQJ3File& project, bool add)
     project.AddPoint(enteredName, enteredDescription, dialog.m_point, dialog.m_layer, kEditedPointFlags, created,
                      colour, nullptr, &codes);
   }
+  // The point's cut is the one from where it now is.
+  project.RecalcPointSurfaceCuts(nullptr);
   NotifyAndRecord(0, IDS_PV_UNDO_EDIT_POINT, IDS_PV_REDO_EDIT_POINT);
 }
 
