@@ -27,8 +27,9 @@ constexpr const wchar_t* kDialogClass = L"#32770";
 
 // ----- Auto-close timer -----------------------------------------------------------------------
 
-CAutoCloseTimer::CAutoCloseTimer(const CString& title, DWORD timeout, bool ownWindowOnly)
-    : m_title(title), m_timeout(timeout), m_threadId(::GetCurrentThreadId()), m_ownWindowOnly(ownWindowOnly)
+CAutoCloseTimer::CAutoCloseTimer(const CString& title, DWORD timeout, bool ownWindowOnly, DWORD lookAgain)
+    : m_title(title), m_timeout(timeout), m_lookAgain(lookAgain), m_threadId(::GetCurrentThreadId()),
+      m_ownWindowOnly(ownWindowOnly)
 {
   // The box does not exist yet: any dialog of the thread that is already up is not it.
   if (!m_ownWindowOnly && m_timeout != kNoTimeout)
@@ -79,12 +80,22 @@ void CAutoCloseTimer::Run()
   if (m_stop)
     return;
   HWND target = m_window;
-  // The search reads the window manager; the timer's own lock is not held meanwhile.
-  lock.unlock();
-  if (!target)
+  // A box not up yet when the time is up is closed once it is there: it is looked for again
+  // until it comes up, its window is named or the timer is stopped.
+  while (!target && !m_stop) {
+    // The search reads the window manager; the timer's own lock is not held meanwhile.
+    lock.unlock();
     target = FindBox();
+    lock.lock();
+    if (target)
+      break;
+    m_waiting = true;
+    m_wake.wait_for(lock, std::chrono::milliseconds(m_lookAgain),
+                    [this] { return m_stop || m_window != nullptr; });
+    target = m_window;
+  }
+  m_waiting = false;
   // A box answered meanwhile is not closed after its time (posting does not wait).
-  lock.lock();
   if (target && !m_stop)
     ::PostMessageW(target, WM_CLOSE, 0, 0);
 }

@@ -15,6 +15,7 @@
 
 #include "pemrin/GenericDlg.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -25,8 +26,10 @@ public:
   // Starts the clock (unless timeout is 0xFFFFFFFF). When the time is up the timer closes the
   // window SetWindow named; without one, the dialog window with the title that the constructing
   // thread opened after the timer started, or with `ownWindowOnly` nothing until SetWindow
-  // names the box.
-  CAutoCloseTimer(const CString& title, DWORD timeout, bool ownWindowOnly = false);
+  // names the box. A box not up yet when the time is up is looked for again every `lookAgain`
+  // ms and closed once it is there.
+  CAutoCloseTimer(const CString& title, DWORD timeout, bool ownWindowOnly = false,
+                  DWORD lookAgain = kLookAgain);
   ~CAutoCloseTimer();
   CAutoCloseTimer(const CAutoCloseTimer&) = delete;
   CAutoCloseTimer& operator=(const CAutoCloseTimer&) = delete;
@@ -36,8 +39,11 @@ public:
   // Ends the clock and joins its thread; nothing is closed afterwards.
   void Stop();
   bool Running() const { return m_thread.joinable(); }
+  // The time is up and the timer has looked for its box without finding it.
+  bool Waiting() const { return m_waiting; }
 
   static constexpr DWORD kNoTimeout = 0xFFFFFFFF;
+  static constexpr DWORD kLookAgain = 50;
 
 private:
   void Run();
@@ -46,12 +52,14 @@ private:
 
   CString m_title;
   DWORD m_timeout;
+  DWORD m_lookAgain;
   DWORD m_threadId;
   bool m_ownWindowOnly;
   std::mutex m_lock;
   std::condition_variable m_wake;
   bool m_stop = false;
   HWND m_window = nullptr;
+  std::atomic<bool> m_waiting{false};
   // The owning thread's windows when the timer started.
   std::vector<HWND> m_before;
   std::thread m_thread;

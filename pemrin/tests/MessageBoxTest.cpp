@@ -3,7 +3,10 @@
 #include "pemrin/MessageBoxIds.h"
 #include "pemrin/V21MessageBox.h"
 #include "pemrin/tests/EditTestSupport.h"
+#include "platform/mfc/WinApp.h"
+#include "testsupport/WaitFor.h"
 
+#include <chrono>
 #include <string>
 
 using edittest::Active;
@@ -60,6 +63,19 @@ TEST_F(MessageBox, FrameworkBoxClosesAfterItsTimeOut)
   const int result = V21MessageBox(L"Notice", L"Saved.", MB_OK, nullptr, 200);
   EXPECT_NE(result, 0);
   EXPECT_TRUE(::IsWindow(other->m_hWnd)) << "the box's title is no reason to close another window";
+}
+
+TEST_F(MessageBox, FrameworkBoxUpOnlyAfterItsTimeOutIsClosedOnceItIsThere)
+{
+  // The time is up before the box has come up (a busy thread, a short time-out): the timer's
+  // first look finds nothing, and the box that comes up after it is still closed.
+  CAutoCloseTimer timer(L"Notice", 1, false, 1);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return timer.Waiting(); }, std::chrono::seconds(10)));
+  m_script.Run({});
+  const int result = platform::mfc::ShowMessageBox(nullptr, L"Saved.", L"Notice", MB_OK);
+  timer.Stop();
+  EXPECT_FALSE(m_script.GaveUp()) << "the box stayed up after its time-out";
+  EXPECT_NE(result, 0);
 }
 
 TEST_F(MessageBox, TimedOutBoxEndsWithOkAndLeavesItsNamesakeOpen)
