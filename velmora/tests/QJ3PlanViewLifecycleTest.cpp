@@ -433,6 +433,58 @@ TEST_F(QJ3PlanViewLifecycleTest, ActivationMovesTheRemoteUpdatesBetweenDocuments
   OnLifecycleWorker(worker, [] {});
 }
 
+// Closing a document's only plan view while another document's view is the last active one
+// keeps that one: the next activation, in a third document, turns the other document's updates
+// off, so one document has them on at a time.
+TEST_F(QJ3PlanViewLifecycleTest, ClosingAnotherDocumentsOnlyViewKeepsTheRemoteUpdatesOnOneDocument)
+{
+  boost::asio::io_context idle; // the site client never connects: its calls wait in this queue
+  asbuilt_client_view::TarvelloClient site(idle, nullptr);
+  CQJ3PlanView* first = Open(WriteTinProject("first.qj3"));
+  CQJ3PlanView* second = Open(WriteTinProject("second.qj3"));
+  CQJ3PlanView* third = Open(WriteTinProject("third.qj3"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  auto updaterOf = [&](CQJ3PlanView* view) {
+    auto project = ProjectOf(view);
+    auto updater =
+        std::make_shared<asbuilt_client_view::SurfaceUpdaterRemote>(clientView->asBuiltLayers, site, nullptr);
+    std::lock_guard lock(project->lock);
+    project->remoteUpdater = updater;
+    return updater;
+  };
+  auto b = updaterOf(second), c = updaterOf(third);
+  auto enabled = [&](const std::shared_ptr<asbuilt_client_view::SurfaceUpdaterRemote>& updater) {
+    return OnLifecycleWorker(worker, [&] { return updater->Enabled(); });
+  };
+  frame->MDIActivate(second->GetParentFrame());
+  PumpMessages();
+  ASSERT_EQ(CQJ3PlanView::s_lastActivePlanView, second);
+  ASSERT_TRUE(enabled(b));
+  ASSERT_FALSE(enabled(c));
+
+  // The first document's only view closes; the second's stays the last active one.
+  first->GetParentFrame()->SendMessage(WM_CLOSE);
+  PumpMessages();
+  EXPECT_EQ(CQJ3PlanView::s_lastActivePlanView, second);
+  frame->MDIActivate(third->GetParentFrame());
+  PumpMessages();
+  EXPECT_EQ(CQJ3PlanView::s_lastActivePlanView, third);
+  EXPECT_TRUE(enabled(c));
+  EXPECT_FALSE(enabled(b)) << "the second document kept its remote updates beside the third's";
+
+  AfxGetDocManager()->CloseAllDocuments(TRUE);
+  PumpMessages();
+  OnLifecycleWorker(worker, [&] {
+    b->SetEnabled(false);
+    c->SetEnabled(false);
+  });
+  b.reset();
+  c.reset();
+  OnLifecycleWorker(worker, [] {});
+}
+
 } // namespace
 
 // As-built cells into the grid of their site identifier: older than the stored value ignored,

@@ -174,7 +174,10 @@ void CQJ3PlanView::OnDestroy()
   if (CDocument* doc = GetDocument())
     for (POSITION pos = doc->GetFirstViewPosition(); pos;)
       planViews += doc->GetNextView(pos)->IsKindOf(RUNTIME_CLASS(CQJ3PlanView)) ? 1 : 0;
-  if (planViews <= 1 || s_lastActivePlanView == this)
+  // The last active view is forgotten when it goes, or when its document's last plan view goes;
+  // another document's is kept, so that the next activation turns that document's updates off.
+  if (s_lastActivePlanView == this ||
+      (planViews <= 1 && s_lastActivePlanView && s_lastActivePlanView->GetDocument() == GetDocument()))
     s_lastActivePlanView = nullptr;
   // The layers release the marker stamps, then the base view goes.
   CQJ3PlanViewLayers::OnDestroy();
