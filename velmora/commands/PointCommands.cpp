@@ -57,16 +57,22 @@ bool ApplyPointEdit(CQJ3File& project, std::uint16_t layer, std::uint32_t point,
 {
   if (layer >= project.NumberOfLayers() || point >= project.NumberOfPoints(layer, 1))
     return false;
+  bool stored = false;
   if (entry.layer == layer) {
     CGeoPoint position(entry.position);
     std::vector<CString> codes;
-    return project.SetPoint(layer, point, entry.name.GetString(), entry.description.GetString(), position,
-                            project.PointFlags(layer, point), 0, kCommandPointColor, L"",
-                            CodesOrNone(entry, codes)) != 0;
+    stored = project.SetPoint(layer, point, entry.name.GetString(), entry.description.GetString(), position,
+                              project.PointFlags(layer, point), 0, kCommandPointColor, L"",
+                              CodesOrNone(entry, codes)) != 0;
+  } else {
+    project.DeletePoint(layer, point);
+    project.PurgeDeletedPoints(nullptr);
+    stored = AddCommandPoint(project, entry);
   }
-  project.DeletePoint(layer, point);
-  project.PurgeDeletedPoints(nullptr);
-  return AddCommandPoint(project, entry);
+  // The point's cut is the one from where it now is.
+  if (stored)
+    project.RecalcPointSurfaceCuts(nullptr);
+  return stored;
 }
 
 bool ImportPointFile(CQJ3File& project, CPointFile& work, const wchar_t* path, ptfile_Error* error,

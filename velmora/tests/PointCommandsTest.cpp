@@ -5,6 +5,7 @@
 #include "project/PointFile.h"
 #include "project/QJ3File.h"
 #include "project/tests/QJ3TestSupport.h"
+#include "tessam/GeoTIN.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,39 @@ TEST_F(PointProject, EditIntoAnotherLayerMovesThePointToItsEnd)
   ASSERT_EQ(project.NumberOfPoints(second, 1), 1u);
   EXPECT_STREQ(project.PointName(second, 0), L"P0");
   EXPECT_EQ(project.PointFlags(second, 0) & kCommandPointFlags, kCommandPointFlags);
+}
+
+// Both layers labelled with their cut to a TIN at 10 m over the points: the edited point's cut is
+// the one from its new elevation, whether it stays in its layer or goes to the other.
+TEST_F(PointProject, AnEditedPointHasTheCutOfItsNewElevation)
+{
+  const std::vector<geo_nee> corners = {{0, 0, 10}, {300, 0, 10},   {300, 300, 10},
+                                        {0, 0, 10}, {300, 300, 10}, {0, 300, 10}};
+  auto* tin = new CGeoTIN;
+  geotin_Error error = geotin_NoError;
+  ASSERT_TRUE(tin->CreateTriangles(2, corners.data(), nullptr, nullptr, &error, 0.0));
+  ASSERT_TRUE(AddCurrentTin(project, tin));
+  for (std::uint16_t l : {first, second})
+    project.SetLayerState(l, project.LayerState(l) | qjfile_LayerTinCut);
+  project.RecalcPointSurfaceCuts(nullptr);
+  ASSERT_DOUBLE_EQ(project.PointSurfaceCut(first, 1), 1.0);
+  const struct {
+    const char* what;
+    bool toSecond;
+    double elev, cut;
+  } cases[] = {{"in its layer", false, 55.0, 45.0}, {"into the other layer", true, 4.0, -6.0}};
+  for (const auto& c : cases) {
+    project.ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
+    ASSERT_TRUE(SelectAndRead(1)) << c.what;
+    entry.position.elev = c.elev;
+    if (c.toSecond)
+      entry.layer = second;
+    ASSERT_TRUE(ApplyPointEdit(project, layer, point, entry)) << c.what;
+    const std::uint16_t now = c.toSecond ? second : first;
+    const std::uint32_t at = c.toSecond ? project.NumberOfPoints(second, 1) - 1 : 1;
+    ASSERT_DOUBLE_EQ(project.PointNEZ(now, at).elev, c.elev) << c.what;
+    EXPECT_DOUBLE_EQ(project.PointSurfaceCut(now, at), c.cut) << c.what;
+  }
 }
 
 TEST_F(PointProject, NothingSelectedGivesNoPointToEdit)
