@@ -8,6 +8,7 @@
 #include "pemrin/QuantityUnits.h"
 #include "platform/gui/GdiPrint.h"
 #include "platform/mfc/Print.h"
+#include "tessam/GeoTIN.h"
 #include "testsupport/ZoneGuard.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/tests/ListViewTestSupport.h"
@@ -353,6 +354,52 @@ TEST_F(PointListViewTest, EditsChangeTheirFieldAndRefusalsSaySo)
     EXPECT_EQ(p.PointDescription(survey, 0), description);
     EXPECT_EQ(UndoText(), undo);
   }
+}
+
+// Both layers labelled with their cut to a TIN at 10 m over 0..100: each edit of the point's
+// elevation, place or layer in its cells leaves it the cut of where it now is (none off the TIN).
+TEST_F(PointListViewTest, CellEditsGiveThePointTheCutOfWhereItNowIs)
+{
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  CQJ3File& p = Project();
+  const std::vector<geo_nee> corners = {{0, 0, 10}, {100, 0, 10},   {100, 100, 10},
+                                        {0, 0, 10}, {100, 100, 10}, {0, 100, 10}};
+  auto* tin = new CGeoTIN;
+  geotin_Error error = geotin_NoError;
+  ASSERT_TRUE(tin->CreateTriangles(2, corners.data(), nullptr, nullptr, &error, 0.0));
+  p.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  p.SetCurrentTinIndex(0);
+  for (const wchar_t* name : {L"Survey", L"Other"}) {
+    const std::uint16_t layer = p.NamedLayerIndex(name);
+    p.SetLayerState(layer, p.LayerState(layer) | qjfile_LayerTinCut);
+  }
+  p.RecalcPointSurfaceCuts(nullptr);
+  auto cutOfA = [&] {
+    const int position = list->PositionOfRow(RowNamed(list, L"A"));
+    return p.PointSurfaceCut(p.SortedList()->CallerLayer(position),
+                             p.SortedList()->CallerPointIndex(position));
+  };
+  ASSERT_DOUBLE_EQ(cutOfA(), 92.0);
+  const struct {
+    int column;
+    const wchar_t* text;
+    double cut;
+  } cases[] = {
+      {6, L"-3", -13.0},      // elevation
+      {5, L"500", GEO_UNSET}, // easting, off the TIN
+      {5, L"60", -13.0},      // back over it
+      {3, L"Other", -13.0},   // into the other layer
+  };
+  for (const auto& c : cases) {
+    const int row = RowNamed(list, L"A");
+    ASSERT_GE(row, 0);
+    EndEdit(list, row, c.column, c.text);
+    EXPECT_DOUBLE_EQ(cutOfA(), c.cut) << c.column << " " << CStringA(c.text).GetString();
+  }
+  EXPECT_EQ(p.SortedList()->CallerLayer(list->PositionOfRow(RowNamed(list, L"A"))),
+            p.NamedLayerIndex(L"Other"));
+  EXPECT_TRUE(asked.empty());
 }
 
 // A new coordinate order (the project options' display units) retitles the coordinate columns at

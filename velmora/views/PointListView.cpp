@@ -922,6 +922,9 @@ void CPointListView::ApplyEdit(int row, int column, const CString& text)
     }
     project->SetPoint(layer, point, name, description, where, flags, created, colour, format, &codes);
   }
+  // A point in another place, elevation or layer has the cut of where it now is.
+  if (layerChanged || (column >= 4 && column <= 6))
+    project->RecalcPointSurfaceCuts(nullptr);
   if (layerChanged || column == std::abs(m_sortColumn)) {
     RebuildPointSortRecords();
     GetListCtrl().SetItemCountEx(RowCount(), LVSICF_NOINVALIDATEALL);
