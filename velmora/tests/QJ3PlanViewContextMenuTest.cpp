@@ -10,6 +10,7 @@
 #include "platform/gui/Menu.h"
 #include "tessam/GeoPlane.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/GeoZGrid.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/commands/CommandSupport.h"
 #include "velmora/resources/LayersResource.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -304,6 +306,73 @@ TEST_F(QJ3PlanViewContextMenuTest, TheItemOfAnotherTinGivesThePointsTheirCutsToI
   view->SendMessage(WM_COMMAND, second, 0);
   ASSERT_EQ(CString(Project(view).CurrentTin()->Name()), L"B");
   EXPECT_DOUBLE_EQ(Project(view).PointSurfaceCut(layer, 0), 3.0);
+}
+
+// TINs "A" at 10 m and "B" at 12 m over the 100 m square, grids "G1" at 15 m (current) and "G2"
+// at 16 m over 0..50: after the menu makes B the active TIN and then G2 the active grid, the
+// surface readout's cut/fill is the active grid's less the active TIN, and only for that grid.
+TEST_F(QJ3PlanViewContextMenuTest, TheItemOfAnotherTinOrGridGivesTheCutFillToIt)
+{
+  CQJ3File project;
+  for (const auto& [name, z] : {std::pair{L"A", 10.0}, std::pair{L"B", 12.0}}) {
+    CGeoTIN* tin = velmora::test::SquareTin(0, 0, 100, z);
+    tin->SetName(name);
+    project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  }
+  project.SetCurrentTinIndex(0);
+  for (const auto& [name, z] : {std::pair{L"G1", 15.0f}, std::pair{L"G2", 16.0f}}) {
+    auto* grid = new CGeoZGrid;
+    grid->SetGrid(0, 0, 0, 10, 5, 5, 1.0, 0.0);
+    for (int row = 0; row < 5; ++row)
+      for (int column = 0; column < 5; ++column)
+        grid->SetValue(column, row, &z, nullptr, nullptr, nullptr, nullptr);
+    grid->SetName(name);
+    project.AddGrid(grid, 0xFFFF, 0x100, 0, 0);
+  }
+  project.SetCurrentGridIndex(0);
+  const std::filesystem::path path = Folder() / "grids.qj3";
+  ASSERT_TRUE(project.Write(Wide(path), nullptr));
+  // The readout in metres.
+  CQuantityUnits* saved = CQuantityUnits::LocalInstance();
+  CQuantityUnits::Instance()->SetVerticalDistance(vdist_Meters);
+  struct Restore {
+    CQuantityUnits* saved;
+    ~Restore()
+    {
+      *CQuantityUnits::Instance() = *saved;
+      CQuantityUnits::DestroyLocalInstance(saved);
+    }
+  } restore{saved};
+  CQJ3PlanView* view = Open(path);
+  ASSERT_NE(view, nullptr);
+  view->m_mouseState = toolSurfaceTips;
+  // The readout's cut/fill lines at (25, 25).
+  auto cutFill = [&] {
+    MoveTo(view, 25, 25);
+    std::wstring lines;
+    std::wstringstream readout(view->m_toolTipText.GetString());
+    for (std::wstring line; std::getline(readout, line);)
+      if (line.find(L"(cut/fill)") != std::wstring::npos)
+        lines += line.substr(0, line.find(L'\r'));
+    return lines;
+  };
+  ASSERT_EQ(cutFill(), L"Grid \"G1\" (cut/fill) : 5.000m");
+  const struct {
+    const wchar_t* item;
+    const wchar_t* readout;
+  } cases[] = {{L"Set \"B\" as active tin", L"Grid \"G1\" (cut/fill) : 3.000m"},
+               {L"Set \"G2\" as active grid", L"Grid \"G2\" (cut/fill) : 4.000m"}};
+  for (const auto& c : cases) {
+    MoveTo(view, 25, 25);
+    UINT id = 0;
+    for (const Item& item : MenuOf(view))
+      if (item.text == c.item)
+        id = item.id;
+    ASSERT_NE(id, 0u) << CStringA(c.item).GetString();
+    view->SendMessage(WM_COMMAND, id, 0);
+    PumpMessages();
+    EXPECT_EQ(cutFill(), c.readout) << CStringA(c.item).GetString();
+  }
 }
 
 // Revert to the layer colour asks first: Cancel changes nothing, OK clears the own colours.

@@ -545,11 +545,12 @@ bool CQJ3PlanView::RunSurfaceItem(UINT id, CQJ3File& project)
     UINT first;
     const std::vector<std::uint16_t>* list;
     geosurf_SurfaceType type;
+    LPARAM hint; // what the views rebuild for it: the grid-minus-TIN differences follow both
   };
-  const Kind kinds[] = {{kFirstTin, &m_menuTins, geosurf_TIN},
-                        {kFirstAlignment, &m_menuAlignments, geosurf_Road},
-                        {kFirstPlane, &m_menuPlanes, geosurf_Plane},
-                        {kFirstGrid, &m_menuGrids, geosurf_Grid}};
+  const Kind kinds[] = {{kFirstTin, &m_menuTins, geosurf_TIN, qj3hint_Tins},
+                        {kFirstAlignment, &m_menuAlignments, geosurf_Road, 0},
+                        {kFirstPlane, &m_menuPlanes, geosurf_Plane, 0},
+                        {kFirstGrid, &m_menuGrids, geosurf_Grid, qj3hint_Grids}};
   for (const Kind& kind : kinds) {
     if (id < kind.first || id >= kind.first + kListedPerKind)
       continue;
@@ -564,7 +565,7 @@ bool CQJ3PlanView::RunSurfaceItem(UINT id, CQJ3File& project)
         project.SetCurrentSurfaceIndex(position, kind.type);
         // The points' cuts are to the surfaces now active.
         project.RecalcPointSurfaceCuts(nullptr);
-        GetDocument()->UpdateAllViews(nullptr, 0, nullptr);
+        GetDocument()->UpdateAllViews(nullptr, kind.hint, nullptr);
         break;
       }
     return true;
