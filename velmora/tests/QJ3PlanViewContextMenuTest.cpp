@@ -575,7 +575,6 @@ TEST_F(QJ3PlanViewContextMenuTest, EditAndAddPointGoThroughThePointDialog)
   EXPECT_EQ(UndoText(view), L"&Undo edit point\tCtrl+Z");
 }
 
-// The layer colour starts from the first selected polyline's layer (over the point's) and the
 // A point labelled with its cut to the TIN, given another elevation in Edit point: its label's
 // cut is the one from the new elevation.
 TEST_F(QJ3PlanViewContextMenuTest, EditPointGivesThePointTheCutOfItsNewElevation)
@@ -604,6 +603,7 @@ TEST_F(QJ3PlanViewContextMenuTest, EditPointGivesThePointTheCutOfItsNewElevation
   EXPECT_DOUBLE_EQ(Project(view).PointSurfaceCut(survey, point), -2.0);
 }
 
+// The layer colour starts from the first selected polyline's layer (over the point's) and the
 // chosen colour goes to every selected entity's layer; the entity colour to the entities.
 TEST_F(QJ3PlanViewContextMenuTest, ColourItemsGoThroughTheColourDialog)
 {
