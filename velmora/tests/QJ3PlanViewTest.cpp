@@ -11,6 +11,7 @@
 #include "project/QJ3File.h"
 #include "tessam/GeoPoint.h"
 #include "testsupport/ModalScript.h"
+#include "velmora/AppSettings.h"
 #include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
