@@ -7,6 +7,7 @@
 #include "platform/gui/GdiPrint.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/View.h"
+#include "platform/mfc/WinApp.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,6 +55,16 @@ void OfferPages(CPrintInfo& info)
     pd.nMaxPage = pd.nMinPage;
   pd.nFromPage = pd.nMinPage;
   pd.nToPage = pd.nMaxPage;
+}
+
+// Says that a print failed (its file could not be made or written): the print commands have no
+// caller to give the failure to, and the user would otherwise look for a file that never came.
+void ReportFailedPrint(const CPrintInfo& info)
+{
+  CString text;
+  text.Format(L"Cannot print to the file %s.",
+              info.m_pPD ? static_cast<LPCTSTR>(info.m_pPD->m_strOutput) : L"");
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -155,8 +166,8 @@ void CView::OnFilePrint()
   const MSG* message = AfxGetCurrentMessage();
   info.m_bDirect =
       message && message->message == WM_COMMAND && LOWORD(message->wParam) == ID_FILE_PRINT_DIRECT;
-  if (OnPreparePrinting(&info))
-    PrintToFile(info);
+  if (OnPreparePrinting(&info) && !PrintToFile(info))
+    ReportFailedPrint(info);
 }
 
 // ----- Print preview ------------------------------------------------------------------------------------
@@ -240,8 +251,8 @@ protected:
       if (LOWORD(wParam) == AFX_ID_PREVIEW_PRINT) {
         CPrintInfo info;
         info.m_pPD->m_strOutput = m_info.m_pPD->m_strOutput;
-        if (m_view->OnPreparePrinting(&info))
-          m_view->PrintToFile(info);
+        if (m_view->OnPreparePrinting(&info) && !m_view->PrintToFile(info))
+          ReportFailedPrint(info);
         DestroyWindow();
         return 0;
       }

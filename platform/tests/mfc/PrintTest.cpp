@@ -302,6 +302,56 @@ TEST_F(PrintTest, PreviewShowsThePageAndPrintsOnRequest)
   EXPECT_EQ(ReadFile(target).substr(0, 5), "%PDF-");
 }
 
+// A print whose file cannot be made (its folder missing, or a folder standing at its name) says
+// so, printed directly and from the preview's Print button alike; one that prints says nothing.
+// (The print dialog of the preview's Print refuses a missing folder itself.)
+TEST_F(PrintTest, APrintThatCannotWriteItsFileSaysSo)
+{
+  CLinesView* view = OpenLines(3);
+  ASSERT_NE(view, nullptr);
+  std::filesystem::create_directories(dir / "taken.pdf");
+  const struct {
+    const char* what;
+    std::filesystem::path output;
+    bool fromPreview;
+    bool fails;
+  } cases[] = {{"folder missing", dir / "missing" / "out.pdf", false, true},
+               {"a folder of the name", dir / "taken.pdf", false, true},
+               {"a folder of the name, from the preview", dir / "taken.pdf", true, true},
+               {"printed", dir / "out.pdf", false, false},
+               {"printed from the preview", dir / "preview.pdf", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts.clear();
+    ::setenv("VELMORA_PRINT_PDF", c.output.string().c_str(), 1);
+    if (c.fromPreview) {
+      view->OnFilePrintPreview();
+      Pump();
+      HWND preview = platform::mfc::PrintPreviewWindowOf(view);
+      ASSERT_NE(preview, nullptr);
+      testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+      script.Run({testsupport::ModalScript::When(
+          [] { return ::GetDlgItem(::GetActiveWindow(), platform::gui::kPrintWhereId) != nullptr; },
+          [] { ::SendMessageW(::GetActiveWindow(), WM_COMMAND, IDOK, 0); })});
+      ::SendMessageW(::FindWindowExW(preview, nullptr, nullptr, L"Print"), BM_CLICK, 0, 0);
+      Pump();
+      script.Stop();
+      EXPECT_FALSE(script.GaveUp());
+      EXPECT_FALSE(::IsWindow(preview));
+    } else {
+      view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+    }
+    ::unsetenv("VELMORA_PRINT_PDF");
+    EXPECT_EQ(prompts.size(), c.fails ? 1u : 0u);
+    if (c.fails && !prompts.empty()) {
+      EXPECT_NE(prompts[0].find(c.output.wstring()), std::wstring::npos) << "names the file";
+    }
+    if (!c.fails) {
+      EXPECT_EQ(ReadFile(c.output).substr(0, 5), "%PDF-");
+    }
+  }
+}
+
 // The preview draws the page as it prints: the DC it draws on describes the print dialog's paper
 // (a page laid out by the device's size in millimetres), not the screen.
 TEST_F(PrintTest, PreviewDescribesThePaperAsPrintingDoes)
