@@ -810,7 +810,6 @@ void CDozerProduction::AddGridsToProject(bool replace)
 
 bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
 {
-  m_cancel = false;
   if (m_pushGrids.empty()) {
     AfxMessageBox(L"No Grid to process", MB_ICONERROR);
     return false;
@@ -949,6 +948,8 @@ struct WorkerArgument {
 UINT CDozerProduction::WorkerEntry(LPVOID argument)
 {
   std::unique_ptr<WorkerArgument> run(static_cast<WorkerArgument*>(argument));
+  if (run->production->m_workerStarting)
+    run->production->m_workerStarting();
   if (::CoInitializeEx(nullptr, COINIT_MULTITHREADED) != S_OK)
     return 0;
   const bool result = run->production->Calculate(*run->query, *run->mine);
@@ -966,6 +967,9 @@ bool CDozerProduction::StartCalculation(CQueryAction* query, CMineInfo* mine)
   // The worker makes the dozers' virtual machines: the factory is made here, on the window
   // thread, so the worker never races another thread making it.
   CMachineFactory::Instance();
+  // The last run's stop is cleared here, before the worker exists: Stop is offered from now on,
+  // and a stop given before the worker reaches its run must stop that run.
+  m_cancel = false;
   m_finished = false;
   m_colours.Load();
   SetResultsFolder(L"Not Completed");

@@ -162,7 +162,8 @@ public:
   // plan view does so when the run completes.
   void DeleteProgressBar();
 
-  // The calculation, on the calling thread; the worker runs it. True when it ran to its end.
+  // The calculation, on the calling thread; the worker runs it. True when it ran to its end. A
+  // stop (m_cancel) already set stops it; StartCalculation clears the last run's.
   bool Calculate(CQueryAction& query, const CMineInfo& mine);
   // Puts a finished run's grids into the project, once (nothing when none wait); true when it
   // did. The views that hear the run's end call it on the window thread, which reads the project
@@ -214,6 +215,8 @@ public:
   bool m_showPositions = false;
   // The slow motion's pause of the worker (milliseconds): a sleep, replaced by tests.
   std::function<void(int)> m_pauseFor;
+  // Called by the worker as it starts, before its run begins (a test holds it there); empty: none.
+  std::function<void()> m_workerStarting;
   // A test of the running program that watches the run's last positions holds its end until this
   // file exists (VELMORA_PRODUCTION_HOLD_END); empty: no hold.
   std::string m_holdEndFile;

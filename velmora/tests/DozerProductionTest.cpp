@@ -941,6 +941,33 @@ TEST_F(DozerProductionWorker, StopDuringTheLoadEndsWithCompletedZeroAndTheResult
   EXPECT_EQ(project.NumberOfGrids(), 1);
 }
 
+// Stop Production is offered as soon as the worker exists: a stop given before the worker has
+// begun its run stops that run, which ends with Completed 0 and leaves the project as it was;
+// the next start runs again to its end.
+TEST_F(DozerProductionWorker, StopBeforeTheWorkerBeginsStopsItsRun)
+{
+  production.m_workerStarting = [this] { gate.Arrive(); };
+  ASSERT_TRUE(production.StartCalculation(&query, &mine));
+  gate.WaitArrived();
+  production.m_cancel = true; // Stop Production
+  gate.Open();
+  PumpUntil([&] { return Completed(0) || Completed(1); });
+  production.CancelAndWait();
+  EXPECT_TRUE(Completed(0));
+  EXPECT_FALSE(Completed(1));
+  EXPECT_STREQ(production.ResultsFolderText().GetString(), L"Not Completed");
+  EXPECT_EQ(project.NumberOfGrids(), 1);
+  EXPECT_FALSE(std::filesystem::exists(files.Folder() / "Pad_2026_01_01_01_00.gd3"));
+
+  production.m_workerStarting = nullptr;
+  Inbox().clear();
+  ASSERT_TRUE(production.StartCalculation(&query, &mine));
+  PumpUntil([&] { return Completed(0) || Completed(1); });
+  production.CancelAndWait();
+  EXPECT_TRUE(Completed(1)) << "a new start is not stopped by the last stop";
+  EXPECT_EQ(project.NumberOfGrids(), 2);
+}
+
 TEST_F(DozerProductionWorker, TeardownMidRunHandlesTheWorkersSendsUntilItEnds)
 {
   auto owned = std::make_unique<CDozerProduction>();
