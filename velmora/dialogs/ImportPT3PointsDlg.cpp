@@ -128,7 +128,10 @@ bool CImportPT3PointsDlg::StartTransfer()
   m_mode = ChosenMode();
   m_madeLayer = false;
   UpdateData(TRUE);
-  const CString name = m_layerName.Value();
+  // A text file with a layer column gives a layer's name back without the blanks at its ends:
+  // the name is taken without them, so that it is checked, and kept, as it will read back.
+  CString name = m_layerName.Value();
+  name.Trim();
   if (m_mode == kNewLayer) {
     if (name.IsEmpty()) {
       AfxMessageBox(velmora::ResourceString(IDS_TT_LAYER_NAME_INVALID), MB_OK | MB_ICONSTOP);

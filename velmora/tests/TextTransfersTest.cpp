@@ -578,6 +578,128 @@ TEST_F(TextTransfers, ANewLayerNameMustBeGivenAndUnlikeEveryOtherInAnyCase)
   }
 }
 
+// A layer's name is typed without the blanks around it: a text file with a layer column gives
+// the layer's name back without its leading blanks (without those at both ends in a fixed-width
+// column), so a layer of blanks only, or one named like another but for blanks at its ends, would
+// give its points to the default layer or to that other layer once the project's points are
+// written out and read in again.
+TEST_F(TextTransfers, ANewLayerNameIsTakenWithoutItsEndBlanksSoItsPointsReadBackIntoIt)
+{
+  // Name, northing, easting, elevation and layer, each ended by a comma or each in its width.
+  const auto format = [&](const wchar_t* name, bool fixed) {
+    const fs::path folder = formats / name;
+    fs::create_directories(folder);
+    C3rdPartyFormat f;
+    f.SetName(name);
+    f.SetExtension(L"txt");
+    const std::int32_t widths[] = {6, 10, 10, 10, 8};
+    const WORD kinds[] = {party3_ItemName, party3_ItemNorthing, party3_ItemEasting, party3_ItemElevation,
+                          party3_ItemLayer};
+    for (int i = 0; i < 5; ++i)
+      f.AddNEZLineItem(kinds[i], Item(fixed ? widths[i] : C3rdPartyFormat::kDelimited, fixed ? '\0' : ',',
+                                      kinds[i] == party3_ItemLayer ? 0 : 3)
+                                     .data());
+    party3_Error error = party3_NoError;
+    EXPECT_TRUE(f.Write((folder / (std::wstring(name) + L".FD3")).wstring().c_str(), &error));
+    return folder;
+  };
+  const auto pad = [](const std::string& value, std::size_t width) {
+    return std::string(width - value.size(), ' ') + value;
+  };
+  const struct {
+    fs::path folder;
+    std::string lines; // two points with no layer of their own
+  } files[] = {
+      {format(L"Csv", false), "P1,1,2,3,\r\nP2,4,5,6,\r\n"},
+      {format(L"Fixed", true), pad("P1", 6) + pad("1", 10) + pad("2", 10) + pad("3", 10) + pad("", 8) +
+                                   "\r\n" + pad("P2", 6) + pad("4", 10) + pad("5", 10) + pad("6", 10) +
+                                   pad("", 8) + "\r\n"},
+  };
+  const struct {
+    const wchar_t* typed;
+    const wchar_t* refusal; // null: the points come into a new layer of the name
+    const wchar_t* name;
+  } cases[] = {
+      {L"Kerb ", L"Name exists already!", nullptr},
+      {L" kerb", L"Name exists already!", nullptr},
+      {L"   ", L"Layer name not valid !", nullptr},
+      {L" Road ", nullptr, L"Road"},
+  };
+  // Each point as "layer/point", in order.
+  const auto byLayer = [](const CQJ3File& f) {
+    std::vector<std::wstring> out;
+    for (std::uint16_t l = 0; l < f.NumberOfLayers(); ++l)
+      for (std::uint32_t i = 0; i < f.NumberOfPoints(l, 0); ++i)
+        out.push_back(std::wstring(f.LayerName(l)) + L"/" + f.PointName(l, i));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const auto& file : files) {
+    party3_Error error = party3_NoError;
+    const fs::path formatFile = *fs::directory_iterator(file.folder);
+    ASSERT_TRUE(current.Read(
+        (Wide(file.folder) + L"\\" + formatFile.filename().wstring().c_str()).GetString(), &error));
+    const fs::path source = Text("points.txt", file.lines);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::wstring(current.Name().GetString()) + L" [" + c.typed + L"]");
+      boxes.clear();
+      CQJ3File site;
+      site.SetName(L"Site");
+      const std::uint16_t kerb = site.CreateNewLayer(CString(L"Kerb"), 1, nullptr, nullptr);
+      CGeoPoint at(7, 8, 9);
+      site.AddPointBasic(L"K1", L"", at, kerb, qjfile_PtGrid, 0, 6);
+      site.SetDefaultLayer(kerb);
+      {
+        Wizard<ImportPage> wizard(current, file.folder, &site, &settings);
+        ASSERT_TRUE(wizard.Open());
+        ASSERT_TRUE(wizard.Next());
+        wizard.transfer.browsed = Wide(source);
+        wizard.Click(wizard.transfer, IDC_TT_BROWSE);
+        wizard.Type(IDC_TT_LAYER_NAME, c.typed);
+        wizard.Finish();
+        ASSERT_TRUE(wizard.WaitUntilIdle());
+        if (c.refusal) {
+          EXPECT_EQ(boxes, (std::vector<std::wstring>{c.refusal}));
+          EXPECT_FALSE(wizard.Ended());
+        } else {
+          ASSERT_TRUE(wizard.WaitForEnd());
+          EXPECT_TRUE(boxes.empty());
+        }
+      }
+      if (c.name) {
+        ASSERT_EQ(site.NumberOfLayers(), 2);
+        EXPECT_STREQ(site.LayerName(1), c.name);
+        EXPECT_EQ(site.NumberOfPoints(1, 0), 2u);
+      } else {
+        EXPECT_EQ(site.NumberOfLayers(), 1);
+      }
+      // Written out with each point's layer, and read into an empty project taking the layer
+      // from each line.
+      const fs::path written = texts / "written.txt";
+      {
+        Wizard<ExportPointsPage> wizard(current, file.folder, &site, &settings);
+        ASSERT_TRUE(wizard.Open());
+        ASSERT_TRUE(wizard.Next());
+        wizard.Type(IDC_TT_FILE, Wide(written));
+        wizard.Finish();
+        ASSERT_TRUE(wizard.WaitForEnd());
+      }
+      CQJ3File back;
+      {
+        Wizard<ImportPage> wizard(current, file.folder, &back, &settings);
+        ASSERT_TRUE(wizard.Open());
+        ASSERT_TRUE(wizard.Next());
+        wizard.Radio(IDC_TT_LAYER_FROM_LINE);
+        wizard.transfer.browsed = Wide(written);
+        wizard.Click(wizard.transfer, IDC_TT_BROWSE);
+        wizard.Finish();
+        ASSERT_TRUE(wizard.WaitForEnd());
+      }
+      EXPECT_EQ(byLayer(back), byLayer(site));
+    }
+  }
+}
+
 TEST_F(TextTransfers, ALayerModeChoosesWhereThePointsGo)
 {
   PublishCsv(L"Csv", true);
