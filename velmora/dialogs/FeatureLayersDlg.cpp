@@ -205,7 +205,12 @@ void CFeatureLayersDlg::OnEndLabelEdit(NMHDR* header, LRESULT* result)
   if (!m_pQJ3File || !info->item.pszText || row < 0 || row >= m_pQJ3File->NumberOfLayers())
     return;
   const auto layer = static_cast<std::uint16_t>(row);
-  const CString name(info->item.pszText);
+  // A text file with a layer column gives a name back without the blanks at its ends: a typed
+  // name is taken without them, so that one of blanks only is no name and one that differs from
+  // another only by them is refused. A name handed back as the layer has it stays as it is.
+  CString name(info->item.pszText);
+  if (name != CString(m_pQJ3File->LayerName(layer)))
+    name.Trim();
   if (!NameIsFree(*m_pQJ3File, layer, name)) {
     m_refused = true;
     AfxMessageBox(velmora::ResourceString(IDS_LY_NAME_EXISTS), MB_ICONSTOP);

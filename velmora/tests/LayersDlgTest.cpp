@@ -220,6 +220,53 @@ TEST_F(Layers, NameLongerThanKeptIsRefusedWhenItsKeptPartIsAnotherLayersName)
   EXPECT_STREQ(P().LayerName(1), L"Beta");
 }
 
+// A typed name is taken without the blanks at its ends, as a text file with a layer column gives
+// it back: a name of blanks only is no name, one that is another layer's but for its blanks is
+// refused, and either is typed again; only a name that then differs from every other is kept. A
+// name the project holds with such blanks, edited and handed back unchanged, stays as it is.
+TEST_F(Layers, TypedNameIsTakenWithoutItsEndBlanks)
+{
+  const struct {
+    const wchar_t* held;    // the second layer's name before
+    const wchar_t* typed;   // in place of it (empty: the held name left as it is)
+    const wchar_t* refusal; // null: taken as `kept`
+    bool atOk;              // refused by OK, not by Enter
+    const wchar_t* kept;
+  } cases[] = {
+      {L"Beta", L"Alpha ", L"Name exists already!", false, L"Delta"},
+      {L"Beta", L" gamma", L"Name exists already!", false, L"Delta"},
+      {L"Beta", L"   ", L"All layers must be named !", true, L"Delta"},
+      {L"Beta", L" Epsilon ", nullptr, false, L"Epsilon"},
+      {L" Beta ", L"", nullptr, false, L" Beta "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::wstring(L"[") + c.held + L"] [" + c.typed + L"]");
+    P().SetLayerName(1, c.held);
+    const std::size_t before = Messages().size();
+    const auto retype = [] {
+      ASSERT_NE(::SendMessageW(Find(IDC_LY_LIST), LVM_GETEDITCONTROL, 0, 0), 0);
+      Type(L"Delta");
+      platform::gui::InjectKeyPress(VK_RETURN);
+    };
+    std::vector<std::function<void()>> steps{[&] { Rename(1, c.typed); }};
+    if (c.refusal && !c.atOk)
+      steps.push_back(retype);
+    steps.push_back([] { Click(IDOK); });
+    if (c.refusal && c.atOk) {
+      steps.push_back(retype);
+      steps.push_back([] { Click(IDOK); });
+    }
+    EXPECT_TRUE(RunLayers(steps));
+    const std::vector<std::wstring> shown(Messages().begin() + static_cast<std::ptrdiff_t>(before),
+                                          Messages().end());
+    EXPECT_EQ(shown, c.refusal ? std::vector<std::wstring>{c.refusal} : std::vector<std::wstring>{});
+    ASSERT_EQ(P().NumberOfLayers(), 3);
+    EXPECT_STREQ(P().LayerName(0), L"Alpha");
+    EXPECT_STREQ(P().LayerName(1), c.kept);
+    EXPECT_STREQ(P().LayerName(2), L"Gamma");
+  }
+}
+
 // A new layer comes last, unnamed and in editing; OK while it has no name is refused with "All
 // layers must be named !" and its name is edited again; once named, OK closes the sheet.
 TEST_F(Layers, OkIsRefusedWhileALayerHasNoName)
