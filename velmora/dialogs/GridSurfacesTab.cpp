@@ -8,6 +8,7 @@
 #include "velmora/resources/GridPropertiesResource.h"
 #include "zentha/GeoTypes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -22,6 +23,21 @@ constexpr int kMinimumIntervalDecimals = 4;
 
 constexpr UINT kGeometryEdits[] = {IDC_GS_ORIGIN_X, IDC_GS_ORIGIN_Y,    IDC_GS_ORIENTATION,
                                    IDC_GS_INTERVAL, IDC_GS_DIMENSION_X, IDC_GS_DIMENSION_Y};
+
+// Room for a cell size typed in another foot than the one it is shown in.
+constexpr double kIntervalSlack = 1e-9;
+
+// The smallest cell size taken: the minimum, or the minimum as its refusal shows it when the
+// rounding to the shown decimals put that a hair below (0.02 m shows as 0.0656 ft), so that the
+// minimum typed as shown is taken.
+double TakenMinimumInterval(const CQuantityUnits& units)
+{
+  const double minimum = CGridSurfacesTab::kMinimumInterval;
+  wchar_t shown[kExtentChars] = {};
+  units.FormatHDistanceForEdit(minimum, kMinimumIntervalDecimals, shown, kExtentChars);
+  const double asShown = units.ParseDistance(shown);
+  return (asShown != GEO_UNSET ? std::min(minimum, asShown) : minimum) - kIntervalSlack;
+}
 
 } // namespace
 
@@ -248,7 +264,7 @@ bool CGridSurfacesTab::Validate()
     return false;
   }
   // An unset interval (2e-308) is below the minimum too.
-  if (m_interval.m_value < kMinimumInterval) {
+  if (m_interval.m_value < TakenMinimumInterval(Units())) {
     wchar_t minimum[kExtentChars] = {};
     Units().FormatHDistance(kMinimumInterval, kMinimumIntervalDecimals, minimum, kExtentChars);
     CString text;

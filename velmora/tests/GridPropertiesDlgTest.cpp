@@ -287,6 +287,60 @@ TEST_F(GridPropertiesDlgTest, OkRefusesWhatAGridCannotHave)
   EXPECT_EQ(grid.DimensionX(), 10000);
 }
 
+// The smallest cell size its refusal shows, rounded to four decimals of the distance unit (or to
+// the inch fraction), typed as shown in feet or in metres: 0.02 m shows as 0.0656 ft, and
+// 0.0656 ft (0.019995 m) is taken as the smallest; a step below the shown size is still refused
+// with it, the grid untouched.
+TEST_F(GridPropertiesDlgTest, TheSmallestCellSizeTypedAsItsRefusalShowsItIsTaken)
+{
+  CQuantityUnits& units = *CQuantityUnits::Instance();
+  // The distance precision of the unit system, given back however the test ends.
+  struct KeptPrecision {
+    CQuantityUnits& units;
+    units_Precision precision;
+    ~KeptPrecision() { units.SetDistancePrecision(precision); }
+  } kept{units, units.DistancePrecision()};
+  const struct {
+    units_HorizontalDistance unit;
+    units_Precision precision;
+    const wchar_t* typed;
+    bool taken;
+    const wchar_t* shown; // the smallest size in the refusal
+  } cases[] = {
+      {hdist_USSurveyFeet, prec_3dp, L"0.0656", true, L"0.0656'"},
+      {hdist_IntFeet, prec_3dp, L"0.0656", true, L"0.0656'"},
+      {hdist_USSurveyFeet, prec_3dp, L"0.0655", false, L"0.0656'"},
+      {hdist_FeetInches, prec_2dp, L"0.0.3/4", true, L"0'0\u00be\""},
+      {hdist_FeetInches, prec_2dp, L"0.0.1/2", false, L"0'0\u00be\""},
+      {hdist_Meters, prec_3dp, L"0.02", true, L"0.0200m"},
+      {hdist_Meters, prec_3dp, L"0.0199", false, L"0.0200m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unit) + " " + std::string(c.typed, c.typed + std::wcslen(c.typed)));
+    units.SetHorizontalDistance(c.unit);
+    units.SetDistancePrecision(c.precision);
+    messages.clear();
+    CGeoZGrid g;
+    g.SetName(CString(L"Pad"));
+    g.SetGrid(1000.0, 2000.0, 0.0, 2.0, 100, 50);
+    CGridPropertiesDlg dialog(&project);
+    dialog.m_pGrid = &g;
+    const INT_PTR result = RunModal(dialog, {[&] { TypeIn(dialog, IDC_GS_INTERVAL, c.typed); },
+                                             [&] { Leave(dialog, IDC_GS_INTERVAL); }, [&] { Press(IDOK); },
+                                             [&] { Press(IDCANCEL); }});
+    if (c.taken) {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_TRUE(messages.empty());
+      EXPECT_DOUBLE_EQ(g.Interval(), units.ParseDistance(c.typed));
+    } else {
+      EXPECT_EQ(result, IDCANCEL);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], L"Grid interval values cannot be less than " + std::wstring(c.shown) + L".");
+      EXPECT_DOUBLE_EQ(g.Interval(), 2.0);
+    }
+  }
+}
+
 // A widest grid of 10 m cells given cells of 0.2 mm would need 5e10 of them along a side: the
 // page shows a count too large, and OK refuses it as too many cells, the grid untouched.
 TEST_F(GridPropertiesDlgTest, ATinyCellSizeOnAWideGridIsRefusedAsTooManyCells)
