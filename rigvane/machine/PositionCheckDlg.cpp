@@ -21,6 +21,7 @@
 #include "morvath/RedUruvoformation.h"
 #include "zentha/GeoTypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -40,7 +41,24 @@ constexpr const wchar_t* kNullValueText = L"Null value not allowed";
 constexpr const wchar_t* kTooLargeText = L"Elevation adjustment cannot exceed %s";
 constexpr const wchar_t* kPointLabelText = L"Point:";
 
+// Decimals of an adjustment limit in its refusal, in the length unit.
+constexpr int kLimitDecimals = 2;
+// Room for a limit typed in another foot than the one it is shown in.
+constexpr double kLimitSlack = 1e-9;
+
 bool Set(double value) { return value != GEO_UNSET && value != kNoSurfaceElevation; }
+
+// The largest adjustment taken: the limit, or the limit as its refusal shows it when the rounding
+// to the shown decimals put that a hair beyond (0.06 m shows as 0.20 ft), so that the limit typed
+// as shown is taken.
+double TakenLimit(double limit)
+{
+  const CQuantityUnits* units = CQuantityUnits::Instance();
+  wchar_t shown[64] = {};
+  units->FormatLengthForEdit(limit, kLimitDecimals, shown, static_cast<int>(std::size(shown)));
+  const double asShown = units->ParseLength(shown);
+  return (asShown != GEO_UNSET ? std::max(limit, asShown) : limit) + kLimitSlack;
+}
 
 // The rows each tab shows; every row of the list is hidden on the other tabs.
 constexpr UINT kTabRows[5][10] = {
@@ -383,9 +401,10 @@ bool CPositionCheckDlg::ValidateAdjustment(double adjustment, double limit)
     V21MessageBox(L"", kNullValueText, MB_ICONSTOP, this);
     return false;
   }
-  if (std::fabs(adjustment) > limit) {
+  if (std::fabs(adjustment) > TakenLimit(limit)) {
     wchar_t shown[64] = {};
-    CQuantityUnits::Instance()->FormatLength(limit, 2, shown, static_cast<int>(std::size(shown)));
+    CQuantityUnits::Instance()->FormatLength(limit, kLimitDecimals, shown,
+                                             static_cast<int>(std::size(shown)));
     CString text;
     text.Format(kTooLargeText, shown);
     V21MessageBox(L"", text, MB_ICONSTOP, this);

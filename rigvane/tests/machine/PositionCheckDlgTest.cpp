@@ -151,6 +151,51 @@ TEST_F(PositionCheckTest, ABiasWithinSixCentimetresIsTakenAndAnyOtherRefused)
   EXPECT_NE(limitText.find(L"0.06"), std::wstring::npos);
 }
 
+// The limit its refusal shows, rounded to two decimals of the length unit, typed as shown into
+// the bias in feet or in metres: 0.06 m shows as 0.20 ft, and 0.20 ft (0.06096 m) is taken as
+// the limit; a step beyond the shown limit is still refused with it.
+TEST_F(PositionCheckTest, TheBiasLimitTypedAsItsRefusalShowsItIsTaken)
+{
+  const struct {
+    units_Length length;
+    units_VerticalDistance vertical;
+    const wchar_t* typed;
+    bool taken;
+  } cases[] = {
+      {length_Feet, vdist_USSurveyFeet, L"0.20", true},    {length_Feet, vdist_USSurveyFeet, L"-0.20", true},
+      {length_Feet, vdist_IntFeet, L"0.20", true},         {length_Feet, vdist_USSurveyFeet, L"0.21", false},
+      {length_Feet, vdist_USSurveyFeet, L"-0.201", false}, {length_Meters, vdist_Meters, L"0.06", true},
+      {length_Meters, vdist_Meters, L"-0.06", true},       {length_Meters, vdist_Meters, L"0.061", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.vertical) + " " + std::string(c.typed, c.typed + std::wcslen(c.typed)));
+    CQuantityUnits* units = CQuantityUnits::Instance();
+    units->SetLength(c.length);
+    units->SetVerticalDistance(c.vertical);
+    const std::wstring limitText = std::wstring(L"Elevation adjustment cannot exceed ") +
+                                   (c.length == length_Feet ? L"0.20'" : L"0.06m");
+    boxes.clear();
+    simulator->SetElevationBias(0.0);
+    PointAt(100.5);
+    TestPositionCheckDlg dlg(machine.get());
+    dlg.SetTimerPeriod(kNever);
+    script.Run({[&] {
+      Tick(dlg);
+      SetBiasText(dlg, c.typed);
+      Press(dlg.m_hWnd, CPositionCheckDlg::kOk);
+    }});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    if (c.taken) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_NEAR(Bias(), units->VDistanceToMetres(std::wcstod(c.typed, nullptr)), kTight);
+    } else {
+      EXPECT_NEAR(Bias(), 0.0, kTight);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, limitText);
+    }
+  }
+}
+
 TEST_F(PositionCheckTest, MatchOnTheSurfaceRemovesTheCutOrTheFill)
 {
   const struct {
