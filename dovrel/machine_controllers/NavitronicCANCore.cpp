@@ -253,6 +253,7 @@ void ControllerCore::SetUseElevationControl(bool use)
 
 void ControllerCore::SendElevationData()
 {
+  MarkSilentSlopes();
   bool use = false;
   {
     std::lock_guard hold(m_lock);
@@ -328,6 +329,7 @@ void ControllerCore::SetUseSteeringControl(bool use)
 
 void ControllerCore::SendSteeringData()
 {
+  MarkSilentSlopes();
   if (!m_steering)
     return;
   bool use = false;
@@ -371,6 +373,16 @@ bool ControllerCore::PCCommsOK() const
 bool ControllerCore::ControllerHeard() const
 {
   return !m_listening.load() || Now() - m_lastHeardTick.load() <= kControllerSilenceMs;
+}
+
+void ControllerCore::MarkSilentSlopes()
+{
+  // The slopes are the controller's readings: once it is silent they are old, and the slope
+  // control must not level on them. Its next slope frame makes them valid again.
+  if (ControllerHeard())
+    return;
+  for (CSlopeSensor* sensor : m_slopeSensors)
+    sensor->SetSlopeValid(false);
 }
 
 void ControllerCore::NewSlope(Slope slope, double value)

@@ -179,6 +179,8 @@ private:
   // Under m_lock.
   void SetErrorState(int state);
   void NewSlope(Slope slope, double ratio);
+  // Each send cycle: every slope sensor invalid while the controller is not heard.
+  void MarkSilentSlopes();
 
   const CSensorClock* m_clock;
   Writer m_write;

@@ -532,6 +532,49 @@ TEST_F(NavitronicCANTest, ReceivedSlopesAndElevationsFeedTheSensors)
   EXPECT_EQ(CountsOf(nav_), (std::array<int, 7>{0, 0, 0, 0, 1, 1, 0}));
 }
 
+// The slopes are the controller's readings: once it has been silent for more than a second the
+// next send cycle, of either kind, marks them invalid, so the slope control does not level on an
+// old angle; its next slope frames make them valid again.
+TEST_F(NavitronicCANTest, SlopesGoInvalidWhileTheControllerIsSilent)
+{
+  Open();
+  std::vector<CSlopeSensor*> slopes;
+  nav_.GetSlopeSensors(slopes);
+  ASSERT_EQ(slopes.size(), 3u);
+  auto receiveSlopes = [&] {
+    nav_.Receive(Words(0x2C3, 100, -250, 0, 0));
+    nav_.Receive(Words(0x1C3, 0, 0, 500, 0));
+  };
+  auto valid = [&] {
+    std::vector<bool> v;
+    for (CSlopeSensor* sensor : slopes)
+      v.push_back(sensor->SlopeValid());
+    return v;
+  };
+  const std::vector<bool> all(3, true), none(3, false);
+  const struct {
+    const char* cycle;
+    void (*send)(TestNavitronic&);
+  } cycles[] = {{"elevation", [](TestNavitronic& n) { n.SendElevationData(); }},
+                {"steering", [](TestNavitronic& n) { n.SendSteeringData(); }}};
+  for (const auto& c : cycles) {
+    SCOPED_TRACE(c.cycle);
+    receiveSlopes();
+    ASSERT_EQ(valid(), all);
+    clock_.Advance(1000);
+    c.send(nav_);
+    EXPECT_EQ(valid(), all) << "a second is within the controller's rate";
+    clock_.Advance(1);
+    c.send(nav_);
+    EXPECT_EQ(valid(), none);
+    double slope = 0;
+    EXPECT_TRUE(slopes[0]->GetSlope(slope)) << "the link itself is still open";
+    receiveSlopes();
+    EXPECT_EQ(valid(), all);
+    clock_.Advance(1001);
+  }
+}
+
 TEST_F(NavitronicCANTest, MenuEditsTheSteeringOffsetAndTheTimeOut)
 {
   Open();
