@@ -357,6 +357,9 @@ void CGPS::HandleReceiverTime(const JGPSMessage& m)
       m_nSVs = m_nGPSSVs = m_nGLOSVs = m_nSBASSVs = m_nGalileoSVs = m_nBeidouSVs = m_nQZSSSVs = 0;
       m_dHRMS = m_dVRMS = m_d3DRMS = JGPS_UnsetDouble;
       m_position = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
+      // The receiver's last position record goes too: the next time message would pass it on
+      // again as the epoch's position, and as a fresh one.
+      m_geodetic = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble, 0.0f, 0};
       m_basePosition = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
       m_dVelN = m_dVelE = m_dVelU = m_dVelSEP = JGPS_UnsetDouble;
       ClearTiltLocked();

@@ -259,6 +259,37 @@ TEST_F(GPSMessages, HeartbeatClearsStalePositions)
   EXPECT_GE(Posted(PSM_GNSS_NO_POSITION), 1u);
 }
 
+// A receiver that still sends its time but no positions: once the heartbeat has dropped the stale
+// position, the next time messages bring no position back, nor do they count as fresh positions
+// that would keep the next heartbeat from dropping it. A new position is taken again.
+TEST_F(GPSMessages, TimeMessagesAfterAStalePositionBringNoPositionBack)
+{
+  gps->Feed(SG(0.03f, 0.04f));
+  gps->Feed(PS(4));
+  gps->Feed(PG(0.9, 0.2, 120.5));
+  gps->Feed(GT(345600100));
+  gps->Feed(Heartbeat(1000));
+  ASSERT_EQ(gps->PosLatitude(), 0.9);
+  clock.Advance(2001);
+  gps->Feed(Heartbeat(2000));
+  ASSERT_EQ(gps->PosLatitude(), JGPS_UnsetDouble);
+  for (std::uint32_t epoch = 1; epoch <= 3; ++epoch) {
+    SCOPED_TRACE(epoch);
+    clock.Advance(1000);
+    gps->Feed(GT(345602100 + 1000 * epoch));
+    EXPECT_EQ(gps->PosLatitude(), JGPS_UnsetDouble);
+    gps->Feed(Heartbeat(2000 + 1000 * epoch));
+    EXPECT_EQ(gps->PosLatitude(), JGPS_UnsetDouble);
+    geo_llh position{};
+    gps->GetWGS84(position);
+    EXPECT_EQ(position.lat, JGPS_UnsetDouble);
+  }
+  gps->Feed(PS(4));
+  gps->Feed(PG(0.8, 0.2, 121.0));
+  gps->Feed(GT(345606100));
+  EXPECT_EQ(gps->PosLatitude(), 0.8);
+}
+
 TEST_F(GPSMessages, DataLinkForOtherPortsLeavesNoCorrections)
 {
   gps->Feed(ChecksummedTextMessage("DL", "DLINK,2,{C,C,0001,002,0000,0000,98.5},{D,R,0001,003,0000,0000,90.0}"));
