@@ -26,7 +26,7 @@ constexpr double kUnset = 2e-308;
 constexpr WORD kFixFlags[] = {0x00, 0x03, 0x03, 0x0B, 0x1B};
 // Position-fix flag of a valid position.
 constexpr WORD kFixValid = 0x02;
-// Debug lines for unusable positions in a row.
+// Debug lines, and notices to the windows, for unusable positions in a row.
 constexpr unsigned kNoFixMessages = 4;
 
 } // namespace
@@ -332,6 +332,7 @@ void CGPS::ProcessPosition(std::uint64_t& timestamp, const geo_nee& position, fl
       set(position.north) && set(position.east) && set(position.elev) && (PosFix() & kFixValid) != 0;
   if (usable) {
     s_noFixMessages.store(0);
+    m_noFixNotices.store(0);
     if (timestamp <= m_lastPositionTime.load())
       return; // an old or repeated position
     CGeoPoint point(position);
@@ -362,6 +363,11 @@ void CGPS::ProcessPosition(std::uint64_t& timestamp, const geo_nee& position, fl
     std::swprintf(line, std::size(line), L"Position not fixed, %u------\n", static_cast<unsigned>(PosFix()));
     DebugLine(line);
     s_noFixMessages.fetch_add(1);
+  }
+  // The windows are told by each receiver of its own: another receiver's unusable positions must
+  // not use up this one's notices.
+  if (m_noFixNotices.load() < kNoFixMessages) {
+    m_noFixNotices.fetch_add(1);
     NotifyUI_NoPosition();
   }
   if (timestamp <= m_lastPositionTime.load())

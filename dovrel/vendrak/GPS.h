@@ -161,8 +161,11 @@ private:
   std::atomic<bool> m_bReading{false};
 
   // The debug line for unusable positions is written at most four times in a row, for all hub
-  // receivers together; a usable position starts the count again.
+  // receivers together; a usable position starts the count again. The windows are told of
+  // unusable positions as often, counted for each receiver alone (a usable position of its own
+  // starts that count again).
   static std::atomic<unsigned> s_noFixMessages;
+  std::atomic<unsigned> m_noFixNotices{0};
   static std::atomic<std::uint8_t> s_lastFixType;
 };
 

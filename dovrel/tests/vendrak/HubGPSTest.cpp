@@ -187,6 +187,71 @@ protected:
   std::unique_ptr<HubGPSUnderTest> gps;
 };
 
+// Two hub receivers of one machine (the factory's main position sensor and sensor 205), each
+// with a window attached, fed positions by the test.
+class HubGPSFedPair : public HubGPSFed {
+protected:
+  HubGPSFedPair()
+  {
+    XMLGPS record;
+    record.Name = L"Rear";
+    file.CreateRecord(record);
+    vendrak::HubGPSSettings settings;
+    settings.factory = &factory;
+    second = std::make_unique<HubGPSUnderTest>(L"Rear", file, nullptr, 205, ::CGPS::ButtonFactory{},
+                                               ::CGPS::AdjustmentDlgFactory{}, settings);
+    secondWindow = windows.Make();
+    second->Attach(secondWindow);
+  }
+  ~HubGPSFedPair() override { second.reset(); }
+
+  HubGPSUnderTest& Receiver(int which) { return which == 0 ? *gps : *second; }
+  CWnd* Window(int which) const { return which == 0 ? window : secondWindow; }
+  std::size_t NoPositionNotices(int which)
+  {
+    windows.Pump();
+    return windows.Count(Window(which), PSM_GNSS_NO_POSITION);
+  }
+
+  std::unique_ptr<HubGPSUnderTest> second;
+  CWnd* secondWindow = nullptr;
+};
+
+// Each receiver tells its own windows that it has no position, as a receiver alone does (four
+// times in a row), whichever of the two lost its fix first and however their positions come in.
+TEST_F(HubGPSFedPair, EachReceiverTellsItsOwnWindowsItHasNoPosition)
+{
+  struct Case {
+    const char* name;
+    std::vector<int> order; // the receiver of each unusable position, in turn
+  };
+  const Case cases[] = {
+      {"the first one without a fix for a while before the second", {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}},
+      {"the second one first", {1, 1, 1, 1, 1, 0, 0, 0, 0, 0}},
+      {"both at once, their positions taking turns", {0, 1, 0, 1, 0, 1, 0, 1, 0, 1}},
+  };
+  std::uint64_t time = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Both fixed again first: a usable position starts each one's notices again.
+    time += 100;
+    for (int which : {0, 1}) {
+      std::uint64_t at = time;
+      Receiver(which).ProcessPosition(at, geo_nee{10.0, 200.0, 30.0}, 0.02f, 0.03f, 4);
+    }
+    const std::size_t before[2] = {NoPositionNotices(0), NoPositionNotices(1)};
+    for (int which : c.order) {
+      time += 100;
+      std::uint64_t at = time;
+      Receiver(which).ProcessPosition(at, geo_nee{10.0, 200.0, 30.0}, 0.02f, 0.03f, 0);
+    }
+    for (int which : {0, 1}) {
+      SCOPED_TRACE(which == 0 ? "first receiver" : "second receiver");
+      EXPECT_EQ(NoPositionNotices(which) - before[which], 4u);
+    }
+  }
+}
+
 // A receiver on the test hub through a sensor factory of its own.
 class HubGPSOnHub : public ::testing::Test {
 protected:
