@@ -252,8 +252,9 @@ TEST(REBFile, AByteOrderMarkIsNoPartOfTheFirstRecord)
     CString name;
     ASSERT_EQ(reb.GetPointEntity(point, name), 1);
     points.push_back(Utf8(name));
-    if (points.size() == 1)
+    if (points.size() == 1) {
       EXPECT_DOUBLE_EQ(point.east, 1.0);
+    }
   }
   EXPECT_EQ(points, (std::vector<std::string>{"A", "B"}));
   EXPECT_FALSE(reb.EndedEarly());

@@ -255,8 +255,9 @@ TEST_F(ControlTree, SelectOrExpandStopsAtAnItemDeletedMeanwhile)
     EXPECT_TRUE(acted) << c.name;
     EXPECT_EQ(SendMessageW(t, TVM_GETCOUNT, 0, 0), c.left) << c.name;
     const HTREEITEM caret = Get(t, TVGN_CARET);
-    if (caret)
+    if (caret) {
       EXPECT_EQ(caret, c.left == 4 ? grader : nullptr) << c.name << ": the caret is an item of the tree";
+    }
     DestroyWindow(t);
   }
 }
