@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
-#include <iterator>
-#include <map>
 #include <new>
 
 double designfile_VersionNumber(std::uint32_t major, std::uint32_t minor)
@@ -291,10 +289,8 @@ bool WalkChunkChain(ByteSource& in, std::int64_t firstOffset, std::uint16_t type
 {
   headerLength = std::min<std::size_t>(headerLength, designfile_ChunkHeaderSize);
   ChainGuard guard(in.Size());
-  // The bytes of the chunks read so far (begin -> end). A chunk standing inside another one's
-  // records would have its bytes read twice, and a chain of such chunks, each with records to
-  // the end of the file, would copy the file once per chunk.
-  std::map<std::int64_t, std::int64_t> taken;
+  // The bytes of the chunks read so far.
+  TakenRanges taken;
   std::vector<std::uint8_t> records;
   std::int64_t offset = firstOffset;
   while (true) {
@@ -304,12 +300,8 @@ bool WalkChunkChain(ByteSource& in, std::int64_t firstOffset, std::uint16_t type
     const std::uint64_t recordBytes = std::uint64_t(h.count) * h.recordSize;
     if (recordBytes > in.Remaining())
       return false;
-    const std::int64_t end = offset + std::int64_t(headerLength + recordBytes);
-    const auto after = taken.lower_bound(offset);
-    if ((after != taken.end() && after->first < end) ||
-        (after != taken.begin() && std::prev(after)->second > offset))
+    if (!taken.Take(std::uint64_t(offset), std::uint64_t(offset) + headerLength + recordBytes))
       return false;
-    taken.emplace_hint(after, offset, end);
     if (!in.ReadBytes(records, recordBytes))
       return false;
     if (!visit(h, records.data()))

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace designfile {
@@ -164,6 +165,18 @@ void Decoder::Raw(void* out, std::size_t n)
     std::memcpy(out, p, n);
   else if (n)
     std::memset(out, 0, n);
+}
+
+// --- Places taken ---
+
+bool TakenRanges::Take(std::uint64_t begin, std::uint64_t end)
+{
+  const auto after = ranges_.lower_bound(begin);
+  if ((after != ranges_.end() && after->first < end) ||
+      (after != ranges_.begin() && std::prev(after)->second > begin))
+    return false;
+  ranges_.emplace_hint(after, begin, end);
+  return true;
 }
 
 // --- Sources ---

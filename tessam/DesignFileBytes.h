@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -207,6 +208,21 @@ private:
   std::size_t size_;
   std::size_t position_ = 0;
   bool ok_ = true;
+};
+
+// --- Places taken in a file ---
+
+// The byte ranges [begin, end) of a file that a reader has taken so far. A chain of records or
+// chunks read from offsets in the file must never come back into the bytes of one read before:
+// they would be counted twice, and a chain of records each standing inside the one before, with
+// its array to the end of the file, would have the reader go over the file once per record.
+class TakenRanges {
+public:
+  // Takes [begin, end) when it shares no byte with a range taken before; false otherwise.
+  bool Take(std::uint64_t begin, std::uint64_t end);
+
+private:
+  std::map<std::uint64_t, std::uint64_t> ranges_; // begin -> end
 };
 
 // --- Byte sources ---

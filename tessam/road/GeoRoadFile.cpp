@@ -26,8 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
-#include <map>
 #include <numbers>
 
 using namespace designfile;
@@ -244,11 +242,8 @@ private:
     m_pending = false;
     if (offset == kEndOfChain)
       return true;
-    // The bytes of the records read so far, trailing arrays included (begin -> end). A record
-    // standing inside another's bytes would have them read twice, and a chain of template
-    // records, each inside the elements of the one before with elements to the end of the file,
-    // would decode the file once per record.
-    std::map<std::size_t, std::size_t> taken;
+    // The bytes of the records read so far, trailing arrays included.
+    TakenRanges taken;
     while (offset != 0) {
       // A chain that leaves the file is damaged.
       if (std::size_t(offset) + kRecordHeaderSize > m_size)
@@ -267,12 +262,8 @@ private:
       Defaults(type, record);
       std::memcpy(record, m_data + body, std::min<std::size_t>(recordSize, layoutSize(type)));
       // So is one that comes back to a record or into the bytes of one read before.
-      const std::size_t end = m_trailing + trailingSize(type, record);
-      const auto after = taken.lower_bound(offset);
-      if ((after != taken.end() && after->first < end) ||
-          (after != taken.begin() && std::prev(after)->second > offset))
+      if (!taken.Take(offset, m_trailing + trailingSize(type, record)))
         return false;
-      taken.emplace_hint(after, offset, end);
       if (!Handle(type, record))
         return false;
       if (next == kEndOfChain)

@@ -51,4 +51,30 @@ TEST(DesignFileBytes, ACutNeverKeepsHalfASurrogatePair)
   EXPECT_EQ(d2.Text16(4), CString(L"A\U0001F600"));
 }
 
+TEST(DesignFileBytes, ATakenRangeRefusesEveryRangeSharingAByteWithIt)
+{
+  struct Case {
+    std::uint64_t begin, end;
+    bool taken;
+  };
+  // Against [100, 200) and [300, 400) taken before.
+  const Case cases[] = {
+      {100, 200, false}, // the same bytes again
+      {150, 160, false}, // inside one
+      {50, 101, false},  // over its first byte
+      {199, 250, false}, // over its last byte
+      {50, 450, false},  // over both
+      {250, 350, false}, // into the second from the gap
+      {0, 100, true},    // just before the first
+      {200, 300, true},  // the whole gap between them
+      {400, 500, true},  // just after the second
+  };
+  for (const Case& c : cases) {
+    designfile::TakenRanges taken;
+    ASSERT_TRUE(taken.Take(100, 200));
+    ASSERT_TRUE(taken.Take(300, 400));
+    EXPECT_EQ(taken.Take(c.begin, c.end), c.taken) << c.begin << ".." << c.end;
+  }
+}
+
 } // namespace
