@@ -149,23 +149,8 @@ TEST(UnitsParse, Grades)
       {grade_Percent, L"25%", std::atan(0.25)},
       {grade_PerMille, L"250", std::atan(0.25)},
       {grade_Percent, L"", GEO_UNSET},
-  };
-  for (const auto& c : cases) {
-    u.SetGrade(c.unit);
-    EXPECT_DOUBLE_EQ(u.ParseGrade(c.text), c.slope) << c.unit << " " << CStringA(c.text).GetString();
-  }
-}
-
-// A run of zero in a ratio grade is the vertical; a typed minus, as the typing form of a steep
-// downhill slope writes it ("-0.00"), makes it the downhill one.
-TEST(UnitsParse, MinusZeroRunIsTheDownhillVertical)
-{
-  TestUnits u;
-  const struct {
-    units_Grade unit;
-    const wchar_t* text;
-    double slope;
-  } cases[] = {
+      // A run of zero in a ratio grade is the vertical; a typed minus, as the typing form of a
+      // steep downhill slope writes it ("-0.00"), makes it the downhill one.
       {grade_RiseRun, L"-0", std::atan(-1e7)},
       {grade_RiseRun, L"-0.00", std::atan(-1e7)},
       {grade_RiseRun, L"-0.000", std::atan(-1e7)},
