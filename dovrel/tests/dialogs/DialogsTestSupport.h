@@ -11,6 +11,8 @@
 #include "pemrin/tests/DialogTestSupport.h"
 #include "platform/mfc/WinApp.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -41,6 +43,47 @@ inline constexpr UntypedOffsetCase kUntypedOffsetCases[] = {
     // Typed as 0.2495, which reads back as 0.249 m.
     {vdist_Meters, 0.24951},
 };
+
+// A click at the middle of `window`, not pumped.
+inline void ClickMiddle(HWND window)
+{
+  RECT r{};
+  ::GetClientRect(window, &r);
+  dlgtest::Click(window, r.right / 2, r.bottom / 2);
+}
+inline std::wstring WindowText(HWND window)
+{
+  wchar_t text[128] = {};
+  ::GetWindowTextW(window, text, 128);
+  return text;
+}
+// Types `text` (digits, '-' and '.') key by key.
+inline void TypeKeys(const wchar_t* text)
+{
+  for (const wchar_t* c = text; *c; ++c)
+    dlgtest::Key(*c == L'-' ? VK_OEM_MINUS : *c == L'.' ? VK_OEM_PERIOD : static_cast<int>(*c));
+}
+// Clicks into the distance edit `edit` and then the button `ok` with nothing typed: the click
+// puts up the edit's typing form, and after OK the edit shows again what it showed before.
+inline void ClickInAndOk(HWND edit, HWND ok)
+{
+  const std::wstring shown = WindowText(edit);
+  ClickMiddle(edit);
+  dlgtest::Pump();
+  EXPECT_NE(WindowText(edit), shown) << "the typing form is up";
+  ClickMiddle(ok);
+  dlgtest::Pump();
+  EXPECT_EQ(WindowText(edit), shown);
+}
+// Clicks into `edit`, types `text` and clicks the button `ok`.
+inline void TypeInAndOk(HWND edit, const wchar_t* text, HWND ok)
+{
+  ClickMiddle(edit);
+  dlgtest::Pump();
+  TypeKeys(text);
+  ClickMiddle(ok);
+  dlgtest::Pump();
+}
 
 // A slope sensor whose offset follows the measured slopes it is given, and which counts its
 // calibration calls and keeps its valve gain.
@@ -149,29 +192,15 @@ protected:
       dlg.DestroyWindow();
     dlgtest::Pump();
   }
-  static void ClickWindow(HWND window)
-  {
-    RECT r{};
-    ::GetClientRect(window, &r);
-    dlgtest::Click(window, r.right / 2, r.bottom / 2);
-  }
+  static void ClickWindow(HWND window) { ClickMiddle(window); }
   static void ClickWindow(CWnd* window)
   {
     ASSERT_NE(window, nullptr);
     ClickWindow(window->m_hWnd);
   }
   static HWND Item(CWnd& dlg, UINT id) { return ::GetDlgItem(dlg.m_hWnd, static_cast<int>(id)); }
-  static void Type(const wchar_t* text)
-  {
-    for (const wchar_t* c = text; *c; ++c)
-      dlgtest::Key(*c == L'-' ? VK_OEM_MINUS : *c == L'.' ? VK_OEM_PERIOD : static_cast<int>(*c));
-  }
-  static std::wstring Text(HWND item)
-  {
-    wchar_t text[128] = {};
-    ::GetWindowTextW(item, text, 128);
-    return text;
-  }
+  static void Type(const wchar_t* text) { TypeKeys(text); }
+  static std::wstring Text(HWND item) { return WindowText(item); }
   static bool Visible(CWnd* window) { return window && ::IsWindowVisible(window->m_hWnd); }
   static bool ReadOnly(HWND edit) { return (::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0; }
   // The rotary knob at its running count `count`, as the knob's message tells a dialog.

@@ -315,11 +315,7 @@ TEST_F(GPSElevationAdjust, ASetPointLeftAloneKeepsTheReceiversOffset)
     gps->SetElevationOffset(c.offset);
     CGPSElevationAdjustDlg dlg(gps.get(), nullptr, blade.get(), nullptr, 0);
     Open(dlg);
-    const std::wstring shown = Text(Item(dlg, CGPSElevationAdjustDlg::kSetPoint));
-    ClickWindow(Item(dlg, CGPSElevationAdjustDlg::kSetPoint));
-    EXPECT_NE(Text(Item(dlg, CGPSElevationAdjustDlg::kSetPoint)), shown) << "the typing form is up";
-    ClickWindow(dlg.OkButton()->m_hWnd);
-    EXPECT_EQ(Text(Item(dlg, CGPSElevationAdjustDlg::kSetPoint)), shown);
+    dialogtest::ClickInAndOk(Item(dlg, CGPSElevationAdjustDlg::kSetPoint), dlg.OkButton()->m_hWnd);
     EXPECT_DOUBLE_EQ(gps->AdditionalElevationOffset(), c.offset);
     EXPECT_DOUBLE_EQ(dlg.ShownSetPoint(), c.offset);
     EXPECT_EQ(dlg.OffsetDelta(), 0.0);
@@ -332,11 +328,7 @@ TEST_F(GPSElevationAdjust, ASetPointLeftAloneKeepsTheReceiversOffset)
   gps->SetElevationOffset(0.2504);
   CGPSElevationAdjustDlg dlg(gps.get(), nullptr, blade.get(), nullptr, 0);
   Open(dlg);
-  ClickWindow(Item(dlg, CGPSElevationAdjustDlg::kSetPoint));
-  for (int key : {static_cast<int>('0'), static_cast<int>(VK_OEM_PERIOD), static_cast<int>('2'),
-                  static_cast<int>('5'), static_cast<int>('0')})
-    dlgtest::Key(key);
-  ClickWindow(dlg.OkButton()->m_hWnd);
+  dialogtest::TypeInAndOk(Item(dlg, CGPSElevationAdjustDlg::kSetPoint), L"0.250", dlg.OkButton()->m_hWnd);
   EXPECT_DOUBLE_EQ(gps->AdditionalElevationOffset(), 0.25);
   EXPECT_TRUE(dlg.Changed());
   Close(dlg);

@@ -512,11 +512,7 @@ TEST_F(TSElevationAdjust, AnOffsetLeftAloneKeepsTheStationsOffset)
     station->offset = c.offset;
     CTSElevationAdjustDlg dlg(station.get(), blade.get(), nullptr, 0);
     Open(dlg);
-    const std::wstring shown = Text(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit));
-    ClickWindow(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit));
-    EXPECT_NE(Text(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit)), shown) << "the typing form is up";
-    ClickWindow(dlg.OkButton()->m_hWnd);
-    EXPECT_EQ(Text(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit)), shown);
+    dialogtest::ClickInAndOk(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit), dlg.OkButton()->m_hWnd);
     EXPECT_DOUBLE_EQ(station->AdditionalElevationOffset(), c.offset);
     EXPECT_DOUBLE_EQ(dlg.ShownOffset(), c.offset);
     EXPECT_EQ(dlg.OffsetDelta(), 0.0);
@@ -529,11 +525,7 @@ TEST_F(TSElevationAdjust, AnOffsetLeftAloneKeepsTheStationsOffset)
   station->offset = 0.2504;
   CTSElevationAdjustDlg dlg(station.get(), blade.get(), nullptr, 0);
   Open(dlg);
-  ClickWindow(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit));
-  for (int key : {static_cast<int>('0'), static_cast<int>(VK_OEM_PERIOD), static_cast<int>('2'),
-                  static_cast<int>('5'), static_cast<int>('0')})
-    dlgtest::Key(key);
-  ClickWindow(dlg.OkButton()->m_hWnd);
+  dialogtest::TypeInAndOk(Item(dlg, CTSElevationAdjustDlg::kOffsetEdit), L"0.250", dlg.OkButton()->m_hWnd);
   EXPECT_DOUBLE_EQ(station->AdditionalElevationOffset(), 0.25);
   EXPECT_TRUE(dlg.Changed());
   Close(dlg);

@@ -330,14 +330,7 @@ TEST_F(HobriskElevationAdjustTest, AnOffsetLeftAloneKeepsTheSensorsOffset)
     sensor.offsets.clear();
     Dlg dlg(&sensor, nullptr, 0.0, nullptr, 0);
     Open(dlg);
-    const HWND edit = Item(dlg, Dlg::kExtraOffset);
-    const std::wstring shown = Text(edit);
-    ClickWindow(edit);
-    dlgtest::Pump();
-    EXPECT_NE(Text(edit), shown) << "the typing form is up";
-    ClickWindow(dlg.OkButton()->m_hWnd);
-    dlgtest::Pump();
-    EXPECT_EQ(Text(edit), shown);
+    dialogtest::ClickInAndOk(Item(dlg, Dlg::kExtraOffset), dlg.OkButton()->m_hWnd);
     EXPECT_TRUE(sensor.offsets.empty());
     EXPECT_DOUBLE_EQ(sensor.AdditionalElevationOffset(), c.offset);
     EXPECT_DOUBLE_EQ(dlg.ShownOffset(), c.offset);
@@ -350,11 +343,7 @@ TEST_F(HobriskElevationAdjustTest, AnOffsetLeftAloneKeepsTheSensorsOffset)
   sensor.SetElevationOffset(0.2504);
   Dlg dlg(&sensor, nullptr, 0.0, nullptr, 0);
   Open(dlg);
-  ClickWindow(Item(dlg, Dlg::kExtraOffset));
-  dlgtest::Pump();
-  Type(L"0.250");
-  ClickWindow(dlg.OkButton()->m_hWnd);
-  dlgtest::Pump();
+  dialogtest::TypeInAndOk(Item(dlg, Dlg::kExtraOffset), L"0.250", dlg.OkButton()->m_hWnd);
   EXPECT_DOUBLE_EQ(sensor.AdditionalElevationOffset(), 0.25);
   EXPECT_TRUE(dlg.Changed());
   Close(dlg);
