@@ -233,7 +233,8 @@ double CStdTransform::GetAvgGridScale(double a, double b, double c)
 double CStdTransform::GetAvgBLHScale(double a, double b, double c)
 {
   const auto hold = Hold();
-  return ProjectionInUse() ? m_projection->GetAvgGridScale(a, b, c)
+  // A geodetic position (radians, as the transformation takes positions), not a grid one.
+  return ProjectionInUse() ? m_projection->GetAvgBLHScale(a * kRadToDeg, b * kRadToDeg, c)
                            : CRedUruvoformation::GetAvgBLHScale(a, b, c);
 }
 

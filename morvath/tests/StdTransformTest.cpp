@@ -793,3 +793,44 @@ TEST(StdTransform, PointsOnAProjectionWithoutASolutionAreNotCalibrated)
     EXPECT_EQ(t.IsCalibrated(), 1);
   }
 }
+
+// The point scale of a transverse Mercator at a geodetic position, from the standard series in
+// the longitude from the central meridian (A = dlon cos lat; T = tan^2 lat; C = e'^2 cos^2 lat):
+// k = k0 (1 + (1 + C) A^2 / 2 + (5 - 4T + 42C + 13C^2 - 28e'^2) A^4 / 24 + (61 - 148T + 16T^2) A^6 / 720).
+double TransverseMercatorPointScale(double lat, double lon, double lon0, double k0)
+{
+  const double f = 1 / 298.257223563;
+  const double e2 = f * (2 - f);
+  const double ep2 = e2 / (1 - e2);
+  const double A = (lon - lon0) * std::cos(lat);
+  const double T = std::tan(lat) * std::tan(lat);
+  const double C = ep2 * std::cos(lat) * std::cos(lat);
+  return k0 * (1 + (1 + C) * std::pow(A, 2) / 2 +
+               (5 - 4 * T + 42 * C + 13 * C * C - 28 * ep2) * std::pow(A, 4) / 24 +
+               (61 - 148 * T + 16 * T * T) * std::pow(A, 6) / 720);
+}
+
+// With a projection in use, the point scale asked for at a WGS84 position (radians, as the
+// transformation takes positions) is the projection's scale there, the same as at the grid position
+// the transformation gives for it: south and west of the equator, far off the central meridian, on
+// it, and east of it.
+TEST(StdTransform, PointScaleAtAPositionIsTheProjectionsScaleThere)
+{
+  SourceCatalogue();
+  CStdTransform t;
+  ASSERT_EQ(t.SetProjection(L"UTM19S", L"WGS84"), 1);
+  ASSERT_EQ(t.SetUseProjection(1), 1);
+  const double lon0 = -69.0 * kDeg;
+  const geo_llh positions[] = {{-33.0 * kDeg, -72.5 * kDeg, 0.0},
+                               {-0.3 * kDeg, -65.8 * kDeg, 250.0},
+                               {-54.8 * kDeg, -69.0 * kDeg, 12.0},
+                               {-17.0 * kDeg, -66.1 * kDeg, 3800.0}};
+  for (const geo_llh& p : positions) {
+    SCOPED_TRACE(testing::Message() << p.lat / kDeg << "," << p.lon / kDeg);
+    const double expected = TransverseMercatorPointScale(p.lat, p.lon, lon0, 0.9996);
+    EXPECT_NEAR(t.GetAvgBLHScale(p.lat, p.lon, p.height), expected, 1e-9);
+    geo_nee grid{};
+    ASSERT_EQ(t.Forward(p, grid), 1);
+    EXPECT_NEAR(t.GetAvgGridScale(grid.north, grid.east, grid.elev), expected, 1e-9);
+  }
+}
