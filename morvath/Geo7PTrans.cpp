@@ -76,6 +76,7 @@ void CGeo7PTrans::CopyFrom(const CGeo7PTrans& other)
     for (int c = 0; c < 3; ++c)
       m_m[r][c] = other.m_m[r][c];
     m_t[r] = other.m_t[r];
+    m_rowWeight[r] = other.m_rowWeight[r];
   }
   m_null = other.m_null;
   m_inverted = other.m_inverted;
@@ -117,6 +118,9 @@ void CGeo7PTrans::Set(const geo_nee& origin, double rotX, double rotY, double ro
   m_t[1] = shiftY;
   m_t[2] = shiftZ;
   m_scaleSquared = scale * scale;
+  m_rowWeight[0] = 1.0;
+  m_rowWeight[1] = s2 != 0.0 ? m_scaleSquared / (s2 * s2) : 1.0;
+  m_rowWeight[2] = s3 != 0.0 ? m_scaleSquared / (s3 * s3) : 1.0;
   m_null = rotX == 0.0 && rotY == 0.0 && rotZ == 0.0 && shiftX == 0.0 && shiftY == 0.0 && shiftZ == 0.0 &&
            s1 == 1.0 && s2 == 1.0 && s3 == 1.0;
   m_inverted = false;
@@ -145,9 +149,9 @@ void CGeo7PTrans::ReverseTransform(geo_nee& p)
 {
   if (Skips(p))
     return;
-  m_in[0] = p.east - m_origin.east - m_t[0];
-  m_in[1] = p.north - m_origin.north - m_t[1];
-  m_in[2] = p.elev - m_origin.elev - m_t[2];
+  m_in[0] = (p.east - m_origin.east - m_t[0]) * m_rowWeight[0];
+  m_in[1] = (p.north - m_origin.north - m_t[1]) * m_rowWeight[1];
+  m_in[2] = (p.elev - m_origin.elev - m_t[2]) * m_rowWeight[2];
   for (int c = 0; c < 3; ++c)
     m_out[c] = (m_m[0][c] * m_in[0] + m_m[1][c] * m_in[1] + m_m[2][c] * m_in[2]) / m_scaleSquared;
   p.east = m_origin.east + m_out[0];
@@ -181,6 +185,9 @@ void CGeo7PTrans::RotateVector(geo_vector& v)
   m_in[0] = v.x - m_origin.east;
   m_in[1] = v.y - m_origin.north;
   m_in[2] = v.z - m_origin.elev;
+  if (m_inverted)
+    for (int r = 0; r < 3; ++r)
+      m_in[r] *= m_rowWeight[r];
   for (int i = 0; i < 3; ++i)
     m_out[i] = m_inverted ? (m_m[0][i] * m_in[0] + m_m[1][i] * m_in[1] + m_m[2][i] * m_in[2]) / m_scaleSquared
                           : m_m[i][0] * m_in[0] + m_m[i][1] * m_in[1] + m_m[i][2] * m_in[2];

@@ -67,6 +67,9 @@ private:
   double m_shiftZ = 0.0;
   geo_nee m_origin{0.0, 0.0, 0.0};
   double m_scaleSquared = 1.0;
+  // scale^2 / (row scale)^2 per output axis: the reverse step, M^T D^-2 with M = D R, weighs each
+  // row by it before dividing by scale^2 (all 1 with one scale).
+  double m_rowWeight[3] = {1.0, 1.0, 1.0};
   bool m_null = true;
   bool m_inverted = false;
   CRITICAL_SECTION* m_lock; // guards the scratch vectors; owned

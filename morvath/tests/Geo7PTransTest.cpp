@@ -102,6 +102,60 @@ TEST(Geo7PTrans, RowScalesScaleEachAxis)
   EXPECT_EQ(t.GetScaleSquared(), 4.0);
 }
 
+// A transformation with a scale of its own for each output axis, turned and shifted, about an
+// origin: the reverse step takes a point back where it was, as it does with one scale, and so does
+// an inverted one's forward step; the rotated vector of the inverted one is the reverse of the
+// rotation. The expected forward result is the matrix product diag(s, sY, sZ) Rz Ry Rx (v - o) + t.
+TEST(Geo7PTrans, RowScalesReverseToTheStartingPoint)
+{
+  struct Case {
+    const char* label;
+    double rotX, rotY, rotZ, scale, scaleY, scaleZ;
+  };
+  const Case cases[] = {
+      {"row scales only", 0, 0, 0, 2, 3, 4},
+      {"turned, north scaled", 0, 0, 0.7, 1, 1.5, 0},
+      {"tilted, elevation scaled", 0.02, -0.03, -2.1, 0.9996, 0, 1.25},
+      {"all three differ", 0.1, 0.2, 0.3, 1.0001, 0.9998, 0.5},
+  };
+  const geo_nee origin{5000, -3000, 100};
+  const geo_nee start{5120.5, -2870.25, 142.0};
+  for (const Case& c : cases) {
+    CGeo7PTrans t(origin, c.rotX, c.rotY, c.rotZ, 10, -20, 5, c.scale, c.scaleY, c.scaleZ);
+    const double s[3] = {c.scale, c.scaleY != 0 ? c.scaleY : c.scale, c.scaleZ != 0 ? c.scaleZ : c.scale};
+    const double cx = std::cos(c.rotX), sx = std::sin(c.rotX), cy = std::cos(c.rotY), sy = std::sin(c.rotY);
+    const double cz = std::cos(c.rotZ), sz = std::sin(c.rotZ);
+    const double rx[3][3] = {{1, 0, 0}, {0, cx, sx}, {0, -sx, cx}};
+    const double ry[3][3] = {{cy, 0, -sy}, {0, 1, 0}, {sy, 0, cy}};
+    const double rz[3][3] = {{cz, sz, 0}, {-sz, cz, 0}, {0, 0, 1}};
+    const double v[3] = {start.east - origin.east, start.north - origin.north, start.elev - origin.elev};
+    double w[3], u[3], x[3];
+    for (int r = 0; r < 3; ++r)
+      w[r] = rx[r][0] * v[0] + rx[r][1] * v[1] + rx[r][2] * v[2];
+    for (int r = 0; r < 3; ++r)
+      u[r] = ry[r][0] * w[0] + ry[r][1] * w[1] + ry[r][2] * w[2];
+    for (int r = 0; r < 3; ++r)
+      x[r] = s[r] * (rz[r][0] * u[0] + rz[r][1] * u[1] + rz[r][2] * u[2]);
+    const geo_nee moved{origin.north + x[1] - 20, origin.east + x[0] + 10, origin.elev + x[2] + 5};
+
+    geo_nee p = start;
+    t.Transform(p);
+    ExpectPoint(p, moved, 1e-9, c.label);
+    t.Untransform(p);
+    ExpectPoint(p, start, 1e-9, c.label);
+
+    t.Invert();
+    geo_nee q = moved;
+    t.Transform(q);
+    ExpectPoint(q, start, 1e-9, c.label);
+    geo_vector back{moved.east - 10, moved.north + 20, moved.elev - 5};
+    t.RotateVector(back);
+    EXPECT_NEAR(back.x, v[0], 1e-9) << c.label;
+    EXPECT_NEAR(back.y, v[1], 1e-9) << c.label;
+    EXPECT_NEAR(back.z, v[2], 1e-9) << c.label;
+  }
+}
+
 TEST(Geo7PTrans, RotateVectorSubtractsOriginWithoutAddingItBack)
 {
   CGeo7PTrans t(geo_nee{10, 20, 30}, kPi / 2);
