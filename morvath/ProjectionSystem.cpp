@@ -59,7 +59,11 @@ void CProjectionSystem::SetNADCONMode(int on)
 
 int CProjectionSystem::SetProjection(const CString& projection, const CString& datum)
 {
+  // The NADCON mode is the whole process's: a setup refused below keeps the mode the systems in
+  // use convert with, as a successful one alone sets it.
+  const int mode = m_nadconMode;
   Reset();
+  SetNADCONMode(mode);
   const CString catalogueName = CatalogueProjectionName(projection);
   CString datumName = CatalogueDatumName(datum);
   auto& catalogue = CCsCatalogue::Instance();

@@ -178,6 +178,63 @@ TEST(GeodeticLayer, ProjectionNamesAndDatumsAreMappedAsTheSuiteNamesThem)
   CProjectionSystem::SetNADCONMode(0);
 }
 
+// The NADCON mode is one for the whole process: a projection system set up on a NADCON datum
+// switches it on, one set up on a plain datum switches it off. One whose setup is refused (an
+// unknown datum, an unknown projection, a datum the projection refuses) sets up nothing, and must
+// leave the mode as it was: the systems in use go on shifting their datum by its grid. The grid
+// here is one the engine ships (DHDN to ETRS89); the expected position of 50 N 9.5 E on the datum
+// and on its Gauss-Krueger grid come from the engine's command-line converters (cs2cs EPSG:4258 to
+// EPSG:4314, then proj with the zone's parameters on the Bessel ellipsoid).
+TEST(GeodeticLayer, ARefusedProjectionSetupLeavesTheNadconModeAsItWas)
+{
+  const std::filesystem::path grid = std::filesystem::path(MORVATH_PROJ_DATA_DIR) / "BETA2007.gsb";
+  if (!std::filesystem::exists(grid))
+    GTEST_SKIP() << "the engine's BETA2007 grid is not installed";
+  ScratchFolder folder("nadconrefused");
+  for (const char* file : {"Ellipsoids.txt", "Datums.txt", "Projections.txt"})
+    std::filesystem::copy_file(std::filesystem::path(MORVATH_COORDSYS_DIR) / file, folder.Path() / file);
+  std::ofstream(folder.Path() / "Datums.txt", std::ios::app)
+      << "DHDN-GRID | Bessel1841 | 598.1 73.7 418.2 0.202 0.045 -2.455 6.7 | BETA2007.gsb | grid\n";
+  std::ofstream(folder.Path() / "Projections.txt", std::ios::app)
+      << "GK3-GRID | GK3 on the grid | Europe | TransverseMercator | lat0=0 lon0=9 k0=1 fe=3500000 fn=0 | "
+         "DHDN-GRID | \n";
+  GetProjectionFactory().SetXmlPath(folder.W().c_str());
+
+  CDatumBLHSystem wgs84(L"WGS84");
+  CDatumBLHSystem local(L"DHDN-GRID");
+  CProjectionSystem gridShift(L"GK3-GRID", L"DHDN-GRID(NADCON)");
+  ASSERT_TRUE(gridShift.IsValid());
+  const double in[3] = {50.0, 9.5, 100.0};
+  auto expectGridShift = [&](const char* label) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(CProjectionSystem::IsNadconMode(), 1);
+    EXPECT_EQ(gridShift.GetDatumName(), CString(L"DHDN-GRID(NADCON)"));
+    double geo[3] = {0, 0, 0}, xy[3] = {0, 0, 0}, back[3] = {0, 0, 0};
+    ASSERT_EQ(wgs84.Convert(in, geo, local), 1);
+    EXPECT_NEAR(geo[0], 50.0011454333, 1e-8);
+    EXPECT_NEAR(geo[1], 9.5011171081, 1e-8);
+    ASSERT_EQ(wgs84.Convert(in, xy, gridShift), 1);
+    EXPECT_NEAR(xy[0], 5540527.2761, 0.001);
+    EXPECT_NEAR(xy[1], 3535922.6569, 0.001);
+    ASSERT_EQ(gridShift.Convert(xy, back, wgs84), 1);
+    EXPECT_NEAR(back[0], in[0], 1e-9 / 0.017453292519943295);
+    EXPECT_NEAR(back[1], in[1], 1e-9 / 0.017453292519943295);
+    EXPECT_NEAR(back[2], in[2], 0.001);
+  };
+  expectGridShift("set up");
+  const struct {
+    const wchar_t* projection;
+    const wchar_t* datum;
+  } refused[] = {{L"GK3-GRID", L"NoSuchDatum"}, {L"NoSuchProjection", L"DHDN-GRID"}, {L"GK3-GRID", L"WGS84"}};
+  for (const auto& r : refused) {
+    CProjectionSystem other(r.projection, r.datum);
+    EXPECT_FALSE(other.IsValid());
+    expectGridShift(CStringA(CString(r.projection) + L" on " + r.datum).GetString());
+  }
+  CProjectionSystem::SetNADCONMode(0);
+  SourceCatalogue();
+}
+
 TEST(GeodeticLayer, ProjectionOriginScaleAndPointScale)
 {
   SourceCatalogue();
