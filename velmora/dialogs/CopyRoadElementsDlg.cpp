@@ -7,6 +7,8 @@
 #include "velmora/resources/SurfaceListsResource.h"
 #include "zentha/GeoTypes.h"
 
+#include <limits>
+
 BEGIN_MESSAGE_MAP(CCopyRoadElementsDlg, CDialog)
 ON_BN_CLICKED(IDC_CR_ENTIRE, &CCopyRoadElementsDlg::OnExtent)
 ON_BN_CLICKED(IDC_CR_RANGE, &CCopyRoadElementsDlg::OnExtent)
@@ -78,9 +80,11 @@ CGeoRoad* RoadCopyOf(CGeoRoad& source, const CCopyRoadElementsDlg& choice)
       left && right ? geodef_BothSides : (left ? geodef_LeftSide : (right ? geodef_RightSide : 0));
   CGeoRoad* copy = nullptr;
   if (choice.m_extent == 1) {
-    copy =
-        CGeoRoad::CreateRoadSegment(&source, CString(), choice.m_startStation.m_value,
-                                    choice.m_endStation.m_value, horizontal, vertical, left || right, side);
+    // An empty end station (unset, a hair above zero) runs the segment to the road's end.
+    const double end = choice.m_endStation.m_value == GEO_UNSET ? std::numeric_limits<double>::infinity()
+                                                                : choice.m_endStation.m_value;
+    copy = CGeoRoad::CreateRoadSegment(&source, CString(), choice.m_startStation.m_value, end, horizontal,
+                                       vertical, left || right, side);
   } else {
     copy = new CGeoRoad();
     if (horizontal && vertical && left && right) {

@@ -1132,6 +1132,29 @@ TEST_F(SurfaceListDlgs, ACopyHoldsTheChosenElementsWithoutAName)
   EXPECT_EQ(segment->Name(), CString());
 }
 
+// An empty end station is taken, and handed back unset: the copy runs from the start to the
+// road's end, as the TIN made from a road between stations does.
+TEST_F(SurfaceListDlgs, ACopyWithoutAnEndStationRunsToTheRoadsEnd)
+{
+  CGeoRoad bent;
+  roadtest::RoadBuilder(bent, 1000, 2000, 0.0).Line(100).Arc(300, 100, geodef_TurnRight).Line(100);
+  bent.AddVertical(georoad_VertPoint, 0, 100, 0, nullptr);
+  bent.AddVertical(georoad_VertSymParabola, 120, 104, 40, nullptr);
+  bent.AddVertical(georoad_VertPoint, 300, 103, 0, nullptr);
+  CCopyRoadElementsDlg range(&bent);
+  range.m_extent = 1;
+  range.m_startStation.m_value = 150;
+  range.m_endStation.m_value = GEO_UNSET;
+  std::unique_ptr<CGeoRoad> segment(RoadCopyOf(bent, range));
+  ASSERT_NE(segment, nullptr);
+  EXPECT_EQ(segment->NumberHorizontalElements(), 2);
+  EXPECT_NEAR(segment->StartStationHorizontal(), 100, 1e-6);
+  EXPECT_NEAR(segment->EndStationHorizontal(), 300, 1e-6);
+  // The profile reaches the road's last point, so the copy has heights to its end.
+  ASSERT_GT(segment->NumberVerticalElements(), 0);
+  EXPECT_NEAR(segment->NthPVIStation(segment->NumberVerticalElements() - 1), 300, 1e-6);
+}
+
 TEST_F(SurfaceListDlgs, CopyInTheAlignmentListTakesOnlyTheVerticalAlignmentWhenSoChosen)
 {
   AddRoads({L"Main"});
