@@ -67,6 +67,11 @@ void CCopyRoadElementsDlg::OnOK()
     AfxMessageBox(velmora::ResourceString(IDS_SL_NULL_VALUE), MB_ICONSTOP);
     return;
   }
+  // A typed end before the start names no part of the road (an empty end runs to its end).
+  if (m_extent == 1 && m_endStation.m_value != GEO_UNSET && m_endStation.m_value < m_startStation.m_value) {
+    AfxMessageBox(velmora::ResourceString(IDS_SL_END_BEFORE_START), MB_ICONSTOP);
+    return;
+  }
   CDialog::OnOK();
 }
 

@@ -36,6 +36,8 @@
 #define IDS_SL_NO 33611
 #define IDS_SL_AS_PER_LAYER 33612
 #define IDS_SL_CONFIRM_DELETE 33613
+// The refusal of a copy range whose end station comes before its start.
+#define IDS_SL_END_BEFORE_START 33614
 
 // The list dialogs.
 #define IDD_ALIGNMENTS 46

@@ -40,6 +40,7 @@ namespace {
 
 constexpr const wchar_t* kConfirmDelete = L"Confirm the deletion of this surface ?";
 constexpr const wchar_t* kNullValue = L"Null value not allowed";
+constexpr const wchar_t* kEndBeforeStart = L"The end station must not come before the start station !";
 
 HWND ActiveItem(int id)
 {
@@ -1130,6 +1131,36 @@ TEST_F(SurfaceListDlgs, ACopyHoldsTheChosenElementsWithoutAName)
   EXPECT_NEAR(segment->StartStationHorizontal(), 100, 1e-6);
   EXPECT_NEAR(segment->EndStationHorizontal(), 300, 1e-6);
   EXPECT_EQ(segment->Name(), CString());
+}
+
+// An end station before the start names no part of the road: the copy would have taken the
+// element reaching the start and a profile running back to the end. It is refused with its own
+// text and the dialog stays open; equal stations still copy the element that holds them.
+TEST_F(SurfaceListDlgs, AStationRangeEndingBeforeItsStartIsRefused)
+{
+  const struct {
+    const wchar_t* start;
+    const wchar_t* end;
+    bool accepted;
+  } cases[] = {
+      {L"250", L"150", false}, {L"80", L"79.99", false}, {L"150", L"150", true}, {L"150", L"250", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::wstring(c.start) + L" .. " + c.end);
+    const std::size_t before = Messages().size();
+    CGeoRoad road;
+    CCopyRoadElementsDlg dialog(&road);
+    INT_PTR result = 0;
+    WhileModal({[&] { Press(IDC_CR_RANGE); }, [&] { Type(IDC_CR_START, c.start); },
+                [&] { Type(IDC_CR_END, c.end); }, [&] { Press(IDOK); },
+                [&] {
+                  if (::GetDlgItem(::GetActiveWindow(), IDC_CR_RANGE))
+                    Press(IDCANCEL);
+                }},
+               [&] { result = dialog.DoModal(); });
+    EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+    const bool refused = Messages().size() > before && Messages().back() == kEndBeforeStart;
+    EXPECT_EQ(refused, !c.accepted);
+  }
 }
 
 // An empty end station is taken, and handed back unset: the copy runs from the start to the
