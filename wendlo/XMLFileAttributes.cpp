@@ -792,5 +792,10 @@ int CXMLFile::GetZoneCutFillAtt(MSXML2::ISAXAttributes* a)
       found |= 8;
     }
   }
-  return found == 15 ? 1 : 0;
+  if (found != 15)
+    return 0;
+  // Stations given end first cover the same stretch, as the width and slope records take them.
+  if (m_curCutFill.staStart > m_curCutFill.staEnd)
+    std::swap(m_curCutFill.staStart, m_curCutFill.staEnd);
+  return 1;
 }

@@ -698,6 +698,43 @@ TEST_F(XMLFileSurfaces, ZoneAttributeRulesAsTheDocumentGivesThem)
   }
 }
 
+// A zone record may give its stations end first: the width and slope records are taken over the
+// same stretch either way, and so is the cut and fill record, whose slopes reach every template
+// station it covers.
+TEST_F(XMLFileSurfaces, ACutAndFillRecordWrittenEndFirstCoversItsStations)
+{
+  // The side slope element (cut and fill angles) of each template, in template order.
+  const auto sideSlopes = [&](const char* from, const char* to) {
+    const std::string zones = "<Zones side=\"left\">" +
+                              Zone(1, 0, 100,
+                                   std::string("<ZoneCutFill staStart=\"") + from + "\" staEnd=\"" + to +
+                                       "\" cutSlope=\"2\" fillSlope=\"3\"/>") +
+                              "</Zones>";
+    CXMLFile reader;
+    CQJ3File project;
+    QueryAndRead(reader, project, Write("cutfill.xml", Doc(StraightAlignment("A") + Grade(zones))));
+    std::vector<std::pair<double, double>> slopes;
+    if (project.NumberOfAlignments() != 1)
+      return slopes;
+    CGeoRoad* road = project.Alignment(0);
+    for (int i = 0; i < road->NumberTemplates(); ++i) {
+      CGeoTemplate t;
+      road->GetNthTemplate(i, &t);
+      for (int k = 0; k < t.NumberElements(); ++k) {
+        rd3def_TemplateElement e{};
+        t.GetElement(k, e);
+        if (e.type == geotemp_SideSlope)
+          slopes.emplace_back(Param(e, 0), Param(e, 1));
+      }
+    }
+    return slopes;
+  };
+  const std::vector<std::pair<double, double>> expected(2, {std::atan(0.02), std::atan(0.03)});
+  ASSERT_EQ(sideSlopes("0", "100"), expected) << Log();
+  EXPECT_EQ(sideSlopes("100", "0"), expected) << Log();
+  EXPECT_EQ(Log().find("A default value of 0.0"), std::string::npos) << Log();
+}
+
 TEST_F(XMLFileSurfaces, ZoneRecordsCopyWithValueSemantics)
 {
   CXMLZoneInfo a;
