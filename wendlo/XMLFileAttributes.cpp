@@ -669,6 +669,13 @@ int CXMLFile::GetZoneAtt(MSXML2::ISAXAttributes* a)
   };
   clamp(z.m_startVertValue);
   clamp(z.m_endVertValue);
+  // Stations given end first span the same zone: its end station's values come first then.
+  if (z.m_staStart > z.m_staEnd) {
+    std::swap(z.m_staStart, z.m_staEnd);
+    std::swap(z.m_startWidth, z.m_endWidth);
+    std::swap(z.m_startVertValue, z.m_endVertValue);
+    std::swap(m_startVertType, m_endVertType);
+  }
   z.m_endVertType = m_endVertType;
   z.AddWidth(z.m_staStart, z.m_startWidth);
   z.AddSlope(z.m_staStart, z.m_startVertValue, static_cast<xml_zoneVertType>(m_startVertType));

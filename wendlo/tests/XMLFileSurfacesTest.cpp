@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 using namespace xmlfiletest;
 
@@ -696,6 +697,43 @@ TEST_F(XMLFileSurfaces, ZoneAttributeRulesAsTheDocumentGivesThem)
       EXPECT_NEAR(Param(e, 0), c.gradeAngle, 1e-12);
     }
   }
+}
+
+// A zone given end first is the same zone: templates at both of its stations, the start's width
+// and grade at its start station and the end's at its end station.
+TEST_F(XMLFileSurfaces, AZoneWrittenEndFirstSpansItsStations)
+{
+  // Name, width and grade angle of each template, in template order.
+  const auto read = [&](const char* from, const char* to, const char* fromWidth, const char* toWidth,
+                        const char* fromGrade, const char* toGrade) {
+    const std::string zones =
+        std::string("<Zones side=\"right\"><Zone priority=\"1\" category=\"lane\" staStart=\"") + from +
+        "\" staEnd=\"" + to + "\" startWidth=\"" + fromWidth + "\" endWidth=\"" + toWidth +
+        "\" startVertValue=\"" + fromGrade + "\" endVertValue=\"" + toGrade +
+        "\" startVertType=\"slope\" endVertType=\"slope\"/></Zones>";
+    CXMLFile reader;
+    CQJ3File project;
+    QueryAndRead(reader, project, Write("reversed.xml", Doc(StraightAlignment("A") + Grade(zones))));
+    std::vector<std::tuple<CString, double, double>> templates;
+    if (project.NumberOfAlignments() != 1)
+      return templates;
+    CGeoRoad* road = project.Alignment(0);
+    for (int i = 0; i < road->NumberTemplates(); ++i) {
+      CGeoTemplate t;
+      road->GetNthTemplate(i, &t);
+      rd3def_TemplateElement e{};
+      if (t.NumberElements() > 0)
+        t.GetElement(0, e);
+      templates.emplace_back(t.Name(), Param(e, 1), Param(e, 0));
+    }
+    return templates;
+  };
+  const auto forward = read("0", "100", "3.5", "5", "-2", "-4");
+  ASSERT_EQ(forward.size(), 2u) << Log();
+  EXPECT_EQ(std::get<0>(forward[0]), CString(L"0.00_R"));
+  EXPECT_NEAR(std::get<1>(forward[1]), 5.0, 1e-12);
+  EXPECT_NEAR(std::get<2>(forward[1]), std::atan(-0.04), 1e-12);
+  EXPECT_EQ(read("100", "0", "5", "3.5", "-4", "-2"), forward) << Log();
 }
 
 // A zone record may give its stations end first: the width and slope records are taken over the
