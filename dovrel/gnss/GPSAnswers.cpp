@@ -542,7 +542,8 @@ void CGPS::HandleCommandAnswer(const std::string& answer, const JGPSMessage& m)
         const std::string name(list.substr(0, std::min<std::size_t>(comma, 255)));
         file.Name = CString(name.c_str());
         list.remove_prefix(comma + 1);
-        file.Size = Whole<unsigned>(Integer(list));
+        // Sizes are unsigned 32-bit like times: one of 2 GiB or more does not fit an int.
+        file.Size = Whole<unsigned>(Number(list));
         const std::size_t comma2 = list.find(',');
         if (comma2 == std::string_view::npos)
           break;

@@ -188,6 +188,32 @@ TEST_F(GPSAnswers, LogListArrivesInPieces)
   EXPECT_EQ(gps->AnswerValues().LogFiles[0].Name, L"only.jps");
 }
 
+// A size and a time are unsigned 32-bit decimals: a log file of 2 GiB or more keeps its size,
+// as its time past the same bound keeps its own.
+TEST_F(GPSAnswers, LogListKeepsUnsignedSizesAndTimes)
+{
+  struct Case {
+    const char* entry;
+    unsigned size;
+    unsigned time;
+  };
+  const Case cases[] = {
+      {"{big.jps,2147483647,2147483647}", 2147483647u, 2147483647u},
+      {"{big.jps,2147483648,2147483648}", 2147483648u, 2147483648u},
+      {"{big.jps,3000000000,3000000000}", 3000000000u, 3000000000u},
+      {"{big.jps,4294967295,4294967295}", 4294967295u, 4294967295u},
+  };
+  for (const Case& c : cases) {
+    gps->BeginAnswerFor(0x0FA);
+    gps->Feed(TextMessage("RE", JCommandTag(0x0FA) + "{" + c.entry + "}"));
+    gps->EndAnswer();
+    const GPSAnswerValues values = gps->AnswerValues();
+    ASSERT_EQ(values.LogFiles.size(), 1u) << c.entry;
+    EXPECT_EQ(values.LogFiles[0].Size, c.size) << c.entry;
+    EXPECT_EQ(values.LogFiles[0].Time, c.time) << c.entry;
+  }
+}
+
 TEST_F(GPSAnswers, LevellingCalibrationDates)
 {
   const std::pair<const char*, const wchar_t*> dates[] = {{"2010Y03M15D10h22m33s", L"2010/03/15 10:22:33"},
