@@ -222,21 +222,23 @@ void CVeskClientBehavior::Disconnect()
 {
   if (!m_enabled)
     return;
-  const bool wasConnected = IsConnected();
+  bool wasConnected = false;
+  {
+    // Under the lock that the reply's takeover checks and sets its state under, so a reply is
+    // either taken before (and this disconnects its session) or refused.
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    wasConnected = IsConnected();
+    m_clientKind.clear();
+    m_activeName.clear();
+    m_clientUnique.clear();
+    m_state = VeskState_Disconnecting;
+  }
   if (wasConnected) {
     auto* item = new CWIDisconnect();
     item->SetDestination(-2)->SetReliable(0);
     Queue(item);
-  }
-  {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_clientKind.clear();
-    m_activeName.clear();
-    m_clientUnique.clear();
-  }
-  m_state = VeskState_Disconnecting;
-  if (wasConnected)
     PostNotification(2, 0, 0);
+  }
 }
 
 void CVeskClientBehavior::OnTick()
@@ -394,9 +396,19 @@ void CVeskClientBehavior::OnConnectResponse(const CProtoWorkItem& item, std::int
   m_unlistedAnnouncements.clear();
 }
 
+bool CVeskClientBehavior::ConnectionWanted()
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const int state = m_state;
+  return state != VeskState_Disconnecting && !(state == VeskState_Idle && m_activeName.empty());
+}
+
 void CVeskClientBehavior::ApplyConnectResponse()
 {
   m_reply.pending = false;
+  // A reply that comes after the host disconnected is of a connection it gave up.
+  if (!ConnectionWanted())
+    return;
   const VeskGuid_t site = m_reply.site;
   SetSiteFolder(site, true);
   bool newSite = false;
@@ -432,7 +444,13 @@ void CVeskClientBehavior::ApplyConnectResponse()
   SaveActiveState();
   if (m_engine)
     m_engine->SetOwnId(static_cast<std::int32_t>(m_clientId.load()));
-  m_state = VeskState_Connected;
+  {
+    // The host may have disconnected while the reply was taken over.
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!ConnectionWanted())
+      return;
+    m_state = VeskState_Connected;
+  }
   PostNotification(1, 0, 0);
   std::string jobsite;
   {
@@ -450,6 +468,9 @@ void CVeskClientBehavior::OnServerVersion(const CProtoWorkItem& item)
 {
   const auto* version = dynamic_cast<const CWIVeskVersion*>(&item);
   if (!version)
+    return;
+  // The version that follows a reply to a connection the host gave up starts no data logger.
+  if (!ConnectionWanted())
     return;
   m_serverVersion = version->GetProtocolVersion();
   {

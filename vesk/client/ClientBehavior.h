@@ -276,6 +276,10 @@ private:
   // is not held, since applying it waits for the lists lock.
   void OnConnectResponse(const CProtoWorkItem& item, std::int32_t peer);
   void ApplyConnectResponse();
+  // False once the host disconnected: while disconnecting, and when idle with no name to connect
+  // with. Idle with a name is a connection the engine gave up that the host still wants, whose
+  // late reply still connects it. Read under m_lock, where Disconnect sets its state.
+  bool ConnectionWanted();
   void OnServerVersion(const CProtoWorkItem& item);
   void OnClientAuthStatus(const CProtoWorkItem& item);
   void OnSiteAuthResponse(const CProtoWorkItem& item);

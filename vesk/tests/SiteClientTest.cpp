@@ -2,21 +2,29 @@
 // client id, reconnection rules, loss and return of the server, authentication, the tables of
 // notifications and the lists lock.
 #include "platform/gui/WinUser.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/WaitFor.h"
+#include "vesk/client/ClientBehavior.h"
 #include "vesk/client/Digest.h"
 #include "vesk/client/Notifications.h"
 #include "vesk/client/Vesk.h"
+#include "vesk/data/Strings.h"
+#include "vesk/protocol/ConnectionItems.h"
+#include "vesk/protocol/Packet.h"
+#include "vesk/protocol/ProtocolEngine.h"
 #include "vesk/tests/support/ClientHarness.h"
+#include "vesk/tests/support/NullTransport.h"
 #include "vesk/tests/support/SitePeer.h"
 #include "vesk/tests/support/SiteServer.h"
-#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include <bit>
-#include <cstring>
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <thread>
@@ -196,6 +204,130 @@ TEST(SiteClientUnanswered, ConnectRequestIsResentThenTheServerIsGivenUp)
   EXPECT_EQ(log.Count(1), 0);
   EXPECT_FALSE(client.IsConnectedToServer());
   client.LoseInterest(&log);
+}
+
+// The client's behaviour driven by hand on an engine that is never started (it only takes what
+// is queued): the test delivers the server's items and ticks it, so the server's answer can be
+// made to come at any step of the session. The connect request is out when it is made.
+class HandDrivenSession {
+public:
+  HandDrivenSession() : engine(&transport, &behavior)
+  {
+    behavior.SetEngine(&engine);
+    behavior.Register(&log);
+    behavior.SetOrvanPath(folder.Path().wstring());
+    CWITransportState up;
+    up.SetTransportUp(1);
+    up.SetText("02:00:00:00:00:02");
+    behavior.OnTransportState(&up, 0);
+    behavior.ConnectToServer(L"unit-hand", L"grader", {L"grader 3", L"", {}});
+    behavior.SetEnabled(true);
+    behavior.OnTick();
+  }
+  ~HandDrivenSession() { behavior.Unregister(&log); }
+  void Deliver(std::uint16_t type, const Payload& payload)
+  {
+    CPacket packet;
+    packet.SetPeerId(-2); // the server
+    behavior.OnWorkItem(type, static_cast<std::uint16_t>(payload.bytes.size()), payload.bytes.data(),
+                        &packet);
+  }
+  // The server's reply to the connect request (client id 100, the site of sixteen 0xA0 bytes).
+  void Reply() { Deliver(108, Payload().U32(100).U16(1).Raw(std::vector<std::uint8_t>(16, 0xA0))); }
+  // The reply and the protocol version 13 that follows it, which switches the data logger on.
+  void Answer()
+  {
+    Reply();
+    Deliver(42, Payload().U16(13));
+  }
+  // The engine gave the connect request up and dropped the server, as it reports both.
+  void ConnectGivenUp()
+  {
+    auto* request = new CWIConnectRequest(CVeskClientBehavior::kProtocolVersion);
+    request->SetDestination(-2);
+    request->SetFailed();
+    behavior.OnWorkItemReport(request);
+    auto* dropped = new CWIDisconnect();
+    dropped->SetDestination(-2);
+    dropped->SetFailed();
+    behavior.OnWorkItemReport(dropped);
+  }
+  void Ticks(int count = 8)
+  {
+    for (int i = 0; i < count; ++i)
+      behavior.OnTick();
+  }
+  std::filesystem::path SiteFolder()
+  {
+    VeskGuid_t site;
+    std::memset(&site, 0xA0, sizeof(site));
+    return folder.Path() / "Tarvello" / GuidToString(site);
+  }
+
+  testsupport::TempFolder folder{"vesk-hand-session"};
+  NotificationLog log;
+  test::NullTransport transport;
+  CVeskClientBehavior behavior{FastClientSettings()};
+  CProtocolEngine engine;
+};
+
+// The server's answer to a connect request that is still out when something else happened
+// first. Once the host has disconnected the answer is of a connection nobody wants any more:
+// the client stays disconnected. When only the engine gave the request up (the reply was slow),
+// the connection is still wanted and the server, which already knows the client, answers no
+// second request: the late reply connects it.
+TEST(SiteClientLateReply, ConnectsOnlyWhileTheConnectionIsStillWanted)
+{
+  struct Case {
+    const char* what;
+    bool hostDisconnects;
+    int ticksBeforeTheAnswer;
+    bool connects;
+  };
+  const Case cases[] = {
+      {"the engine gave the connect up", false, 0, true},
+      {"the host disconnected, answer before the disconnection's tick", true, 0, false},
+      {"the host disconnected, answer once the client is idle", true, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandDrivenSession session;
+    ASSERT_EQ(session.behavior.GetState(), VeskState_ConnectSent);
+    if (c.hostDisconnects)
+      session.behavior.Disconnect();
+    else
+      session.ConnectGivenUp();
+    session.Ticks(c.ticksBeforeTheAnswer);
+    session.Answer();
+    session.Ticks();
+    EXPECT_EQ(session.behavior.IsConnected(), c.connects);
+    EXPECT_EQ(session.log.Count(1), c.connects ? 1 : 0);
+    EXPECT_EQ(session.behavior.GetClientId(), c.connects ? 100u : 0u);
+    EXPECT_EQ(session.behavior.IsDataLoggerActive(), c.connects);
+    EXPECT_EQ(session.behavior.GetDataLoggerActor() != nullptr, c.connects) << "publishers started";
+  }
+}
+
+// The host disconnects while the engine's thread applies the reply: the reply was taken while the
+// connection was wanted, and its takeover waits for the lists lock that the host holds, after the
+// site's folder was made. The disconnection stands.
+TEST(SiteClientLateReply, AHostDisconnectingWhileTheReplyIsAppliedStaysDisconnected)
+{
+  HandDrivenSession session;
+  session.Reply();
+  std::thread tick;
+  {
+    std::lock_guard<std::recursive_mutex> lists(session.behavior.ListsLock());
+    tick = std::thread([&] { session.behavior.OnTick(); });
+    ASSERT_TRUE(testsupport::WaitFor([&] { return std::filesystem::exists(session.SiteFolder()); },
+                                     std::chrono::seconds(10)));
+    session.behavior.Disconnect();
+  }
+  tick.join();
+  session.Ticks();
+  EXPECT_FALSE(session.behavior.IsConnected());
+  EXPECT_EQ(session.behavior.GetState(), VeskState_Idle);
+  EXPECT_EQ(session.log.Count(1), 0);
 }
 
 TEST(SiteClientDigest, RotatedTimeAndAtMost248PasswordBytesUnderMd5)
