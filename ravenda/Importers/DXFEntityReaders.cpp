@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace DXFEntityReaders {
 
@@ -152,6 +153,18 @@ struct Common {
     station.z = wz;
   }
 
+  // The plan direction (degrees anticlockwise from east, 0 up to 360) of the entity's own
+  // direction `degrees`, anticlockwise from its object X axis.
+  double ToWorldAngle(CDXFImporter& importer, double degrees) const
+  {
+    const double radians = degrees * std::numbers::pi / 180.0;
+    double wx = 0.0, wy = 0.0, wz = 0.0;
+    importer.AutoCADUtils().ConvertCPInOCSToWCS(std::cos(radians), std::sin(radians), 0.0, extrusion[0],
+                                                extrusion[1], extrusion[2], wx, wy, wz);
+    const double world = std::atan2(wy, wx) * 180.0 / std::numbers::pi;
+    return world < 0.0 ? world + 360.0 : world;
+  }
+
   void ExtrudeStations(CDXFImporter& importer, CIEPolyLine& line, bool negateBulges) const
   {
     if (!Extruded())
@@ -279,6 +292,15 @@ bool ReadArc(CDXFImporter& importer, const Text& name, const CIEPosition3D& base
   Name(*arc, name);
   arc->SetLayer(common.layer);
   arc->SetData(CIEArc::ARC_RADIUS, ToMetres(importer, radius));
+  if (!circle && common.Extruded() &&
+      !(common.extrusion[0] == 0.0 && common.extrusion[1] == 0.0 && common.extrusion[2] > 0.0)) {
+    // The angles run anticlockwise about the extrusion: an arc in a plane that faces down (a
+    // mirrored one) runs clockwise in plan, so its plan start is the end's direction.
+    const double from = common.ToWorldAngle(importer, start);
+    const double to = common.ToWorldAngle(importer, end);
+    start = common.extrusion[2] < 0.0 ? to : from;
+    end = common.extrusion[2] < 0.0 ? from : to;
+  }
   if (!circle) {
     arc->SetData(CIEArc::ARC_START_ANGLE, start);
     arc->SetData(CIEArc::ARC_END_ANGLE, end);

@@ -300,6 +300,35 @@ TEST(DXFImporter, LightWeightPolylines)
   EXPECT_EQ(none.Objects(), 1); // no vertex: nothing made
 }
 
+TEST(DXFImporter, ArcsTakeTheirPlanAnglesFromTheirExtrusion)
+{
+  // An arc about (10, 20) of radius 5 from 10 to 80 degrees in its own plane. Facing down, that
+  // plane is the plan mirrored east to west: the arc lies north-west of its centre at (-10, 20),
+  // from 100 to 170 degrees anticlockwise from east.
+  struct Case {
+    const char* name;
+    std::vector<std::string> extrusion;
+    double north, east, start, end;
+  };
+  const std::vector<Case> cases = {
+      {"no extrusion", {}, 20, 10, 10, 80},
+      {"extrusion 0,0,1", {"210|0", "220|0", "230|1"}, 20, 10, 10, 80},
+      {"extrusion 0,0,-1", {"210|0", "220|0", "230|-1"}, 20, -10, 100, 170},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> entity = {"0|ARC", "10|10", "20|20", "40|5", "50|10", "51|80"};
+    entity.insert(entity.end(), c.extrusion.begin(), c.extrusion.end());
+    DxfRun run(Entities(entity));
+    ASSERT_EQ(run.Objects(), 1) << c.name;
+    const auto* arc = run.At<CIEArc>(0);
+    ASSERT_NE(arc, nullptr) << c.name;
+    EXPECT_NEAR(arc->GetStation().x, c.north, 1e-12) << c.name;
+    EXPECT_NEAR(arc->GetStation().y, c.east, 1e-12) << c.name;
+    EXPECT_NEAR(arc->GetData(CIEArc::ARC_START_ANGLE), c.start, 1e-9) << c.name;
+    EXPECT_NEAR(arc->GetData(CIEArc::ARC_END_ANGLE), c.end, 1e-9) << c.name;
+  }
+}
+
 TEST(DXFImporter, PolylinesWithVertices)
 {
   DxfRun run(Entities({"0|POLYLINE", "66|1", "0|VERTEX", "10|0", "20|0", "30|1", "42|0.5", "0|VERTEX", "10|5", "20|0",
