@@ -1,15 +1,18 @@
 #include "ravenda/Importers/DXFImporter.h"
 
+#include "orbisk/ieObjects/IEArc.h"
 #include "orbisk/ieObjects/IECodes.h"
 #include "orbisk/ieObjects/IEDataDictionary.h"
 #include "orbisk/ieObjects/IEDataset.h"
 #include "orbisk/ieObjects/IELayer.h"
 #include "orbisk/ieObjects/IEPoints.h"
+#include "orbisk/ieObjects/IEPolyLine.h"
 #include "orbisk/ieObjects/IESettings.h"
 #include "orbisk/ieObjects/IEUtils.h"
 #include "platform/brastel/Brastel.h"
 #include "ravenda/Importers/DXFEntityReaders.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -51,6 +54,43 @@ int ObjectCount(const CIEDataset& dataset)
       high = middle + 1;
   }
   return low;
+}
+
+// An angle in degrees brought into 0 up to 360.
+double WithinTurn(double degrees)
+{
+  const double within = std::fmod(degrees, 360.0);
+  return within < 0.0 ? within + 360.0 : within;
+}
+
+// The arcs of a copy that its insertion mirrors in X (`mirrorX`) or Y or both: a mirror turns a
+// polyline's arcs the other way round, and moves an arc's directions into the mirrored quarters
+// (both mirrors are a half turn, which keeps the way round).
+void MirrorArcs(CIEObject& object, bool mirrorX, bool mirrorY)
+{
+  if (!mirrorX && !mirrorY)
+    return;
+  const EIEObjectsType type = object.GetType();
+  if ((type == IE_POLYLINE || type == IE_BREAKLINE) && mirrorX != mirrorY) {
+    auto& line = static_cast<CIEPolyLine&>(object);
+    for (int i = 0; i < line.GetNumberOfStations(); ++i) {
+      CIEStation station = line.GetStation(i);
+      station.SetBulge(-station.GetBulge());
+      line.ChangeStation(i, station);
+    }
+  } else if (type == IE_ARC) {
+    auto& arc = static_cast<CIEArc&>(object);
+    const double start = arc.GetData(CIEArc::ARC_START_ANGLE);
+    const double end = arc.GetData(CIEArc::ARC_END_ANGLE);
+    if (mirrorX && mirrorY) {
+      arc.SetData(CIEArc::ARC_START_ANGLE, WithinTurn(start + 180.0));
+      arc.SetData(CIEArc::ARC_END_ANGLE, WithinTurn(end + 180.0));
+    } else {
+      const double axis = mirrorX ? 180.0 : 0.0;
+      arc.SetData(CIEArc::ARC_START_ANGLE, WithinTurn(axis - end));
+      arc.SetData(CIEArc::ARC_END_ANGLE, WithinTurn(axis - start));
+    }
+  }
 }
 
 // Metres per drawing unit for a $INSUNITS length the job's distance unit has no name for; 1 for
@@ -612,6 +652,7 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
       copy->SetStateType(IIEStateInterface::STATE_0);
     }
     copy->ShiftCoords(origin, scale[1], scale[0], scale[2]);
+    MirrorArcs(*copy, scale[0] < 0.0, scale[1] < 0.0);
     if (layer)
       copy->SetLayer(layer);
     dataset->Add(copy);

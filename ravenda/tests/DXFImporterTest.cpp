@@ -422,6 +422,49 @@ TEST(DXFImporter, InsertsPlaceMovedAndScaledCopiesWithCodes)
   EXPECT_EQ(copy->FindCode(L"TREE", false)->GetAttrAt(0), CString(L""));
 }
 
+TEST(DXFImporter, MirroredInsertsMirrorTheirArcs)
+{
+  // A block of a half circle from (0, 0) to (2, 0) bulging south (bulge 1) and a quarter arc about
+  // (0, 0) from 0 to 90 degrees (the north-east quarter), inserted at (100, 200). A negative X or
+  // Y scale mirrors the block: the half circle still bulges south or turns north, and the quarter
+  // arc moves into the mirrored quarter. Both negative turn the block half round.
+  const std::vector<std::string> blocks = {
+      "0|SECTION",    "2|BLOCKS", "0|BLOCK", "8|0",   "2|ARCS",   "10|0",    "20|0",  "30|0",
+      "0|LWPOLYLINE", "10|0",     "20|0",    "42|1",  "10|2",     "20|0",    "0|ARC", "10|0",
+      "20|0",         "40|1",     "50|0",    "51|90", "0|ENDBLK", "0|ENDSEC"};
+  struct Case {
+    const char* name;
+    const char* xScale;
+    const char* yScale;
+    double secondEast, secondNorth; // the half circle's end
+    double bulge;
+    double start, end;
+  };
+  const std::vector<Case> cases = {
+      {"as drawn", "41|1", "42|1", 102, 200, 1, 0, 90},
+      {"X mirrored", "41|-1", "42|1", 98, 200, -1, 90, 180},
+      {"Y mirrored", "41|1", "42|-1", 102, 200, -1, 270, 0},
+      {"half turn", "41|-1", "42|-1", 98, 200, 1, 180, 270},
+  };
+  for (const Case& c : cases) {
+    DxfRun run(Entities({"0|INSERT", "2|ARCS", "10|100", "20|200", c.xScale, c.yScale}, blocks));
+    ASSERT_EQ(run.result, IER_OK) << c.name;
+    ASSERT_EQ(run.Objects(), 4) << c.name;
+    const auto* line = run.At<CIEPolyLine>(2);
+    ASSERT_NE(line, nullptr) << c.name;
+    ASSERT_EQ(line->GetNumberOfStations(), 2) << c.name;
+    EXPECT_EQ(line->GetStation(1).x, c.secondNorth) << c.name;
+    EXPECT_EQ(line->GetStation(1).y, c.secondEast) << c.name;
+    EXPECT_EQ(line->GetStation(0).GetBulge(), c.bulge) << c.name;
+    const auto* arc = run.At<CIEArc>(3);
+    ASSERT_NE(arc, nullptr) << c.name;
+    EXPECT_EQ(arc->GetStation().x, 200.0) << c.name;
+    EXPECT_EQ(arc->GetStation().y, 100.0) << c.name;
+    EXPECT_NEAR(arc->GetData(CIEArc::ARC_START_ANGLE), c.start, 1e-9) << c.name;
+    EXPECT_NEAR(arc->GetData(CIEArc::ARC_END_ANGLE), c.end, 1e-9) << c.name;
+  }
+}
+
 TEST(DXFImporter, TheBlockPointOptionAddsADesignPointPerBlock)
 {
   TIESettings settings;
