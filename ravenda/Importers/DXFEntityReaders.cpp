@@ -116,6 +116,8 @@ struct Common {
   }
 
   bool Extruded() const { return extrusion[0] != 0.0 || extrusion[1] != 0.0 || extrusion[2] != 0.0; }
+  // The object plane is the plan seen from below: mirrored east to west, its turns reversed.
+  bool Mirrored() const { return extrusion[0] == 0.0 && extrusion[1] == 0.0 && extrusion[2] == -1.0; }
 
   // Width fallback: the layer's line width, 1 without one.
   void FallBackWidth()
@@ -486,8 +488,7 @@ bool ReadLWPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3
   widths.Apply(common);
   common.FallBackWidth();
   line->SetDrawProperties(common.LineProperties());
-  const bool mirrored = common.extrusion[0] == 0.0 && common.extrusion[1] == 0.0 && common.extrusion[2] == -1.0;
-  common.ExtrudeStations(importer, *line, mirrored);
+  common.ExtrudeStations(importer, *line, common.Mirrored());
   Dataset(importer).Add(line.release());
   return true;
 }
@@ -615,7 +616,7 @@ bool ReadPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3D&
   }
   common.FallBackWidth();
   line->SetDrawProperties(common.LineProperties());
-  common.ExtrudeStations(importer, *line, false);
+  common.ExtrudeStations(importer, *line, common.Mirrored());
   return true;
 }
 

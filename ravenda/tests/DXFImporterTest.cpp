@@ -351,6 +351,32 @@ TEST(DXFImporter, PolylinesWithVertices)
   EXPECT_NE(run.At<CIEPolyLine>(2), nullptr);
 }
 
+TEST(DXFImporter, PolylinesWithVerticesInAMirroredPlaneTurnTheirArcsTheOtherWay)
+{
+  // The same two vertices, (1, 2) with a bulge of 0.25 and (3, 4), in a plane facing down, as a
+  // light-weight polyline and as a polyline with vertices: either is mirrored east to west into
+  // the plan, and its arc with it.
+  const std::vector<std::vector<std::string>> forms = {
+      {"0|LWPOLYLINE", "10|1", "20|2", "42|0.25", "10|3", "20|4", "210|0", "220|0", "230|-1"},
+      {"0|POLYLINE", "66|1", "210|0", "220|0", "230|-1", "0|VERTEX", "10|1", "20|2", "42|0.25", "0|VERTEX",
+       "10|3", "20|4", "0|SEQEND"},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.front());
+    DxfRun run(Entities(form));
+    ASSERT_EQ(run.Objects(), 1);
+    const auto* line = run.At<CIEPolyLine>(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNumberOfStations(), 2);
+    EXPECT_EQ(line->GetStation(0).x, 2.0);
+    EXPECT_EQ(line->GetStation(0).y, -1.0);
+    EXPECT_EQ(line->GetStation(0).GetBulge(), -0.25);
+    EXPECT_EQ(line->GetStation(1).x, 4.0);
+    EXPECT_EQ(line->GetStation(1).y, -3.0);
+    EXPECT_EQ(line->GetStation(1).GetBulge(), 0.0);
+  }
+}
+
 TEST(DXFImporter, ThreeDFacesBecomeTrianglesOfOneSurface)
 {
   DxfRun run(Entities({"0|3DFACE", "10|0", "20|0", "30|1", "11|1", "21|0", "31|2", "12|1", "22|1", "32|3", "13|1",
