@@ -358,7 +358,7 @@ bool ReadLine(CDXFImporter& importer, const Text& name, const CIEPosition3D& bas
   line->AddStation(Station(importer, to, base));
   common.FallBackWidth();
   line->SetDrawProperties(common.LineProperties());
-  common.ExtrudeStations(importer, *line, false);
+  // A line's ends are world coordinates: its extrusion is only the direction of its thickness.
   Dataset(importer).Add(line.release());
   return true;
 }
@@ -399,11 +399,7 @@ bool ReadPoint(CDXFImporter& importer, const Text& name, const CIEPosition3D& ba
   if (common.colourSet)
     properties->SetColor(common.colour);
   point->SetDrawProperties(properties);
-  if (common.Extruded()) {
-    CIEStation moved = point->GetStation();
-    common.ToWorld(importer, moved);
-    point->SetStation(moved);
-  }
+  // A point is in world coordinates whatever its extrusion (the direction of its thickness).
   Dataset(importer).Add(point.release());
   return true;
 }

@@ -221,6 +221,37 @@ TEST(DXFImporter, EntitiesBecomeInterchangeObjects)
   EXPECT_EQ(arc->GetStation().x, 2.0);
 }
 
+TEST(DXFImporter, LinesAndPointsStayWhereTheyAreWhateverTheirExtrusion)
+{
+  // A line's ends and a point are world coordinates; the extrusion only gives the direction of
+  // their thickness, so a point or line with one facing down or sideways is not mirrored.
+  const std::vector<std::vector<std::string>> extrusions = {
+      {"210|0", "220|0", "230|1"}, {"210|0", "220|0", "230|-1"}, {"210|1", "220|0", "230|0"}};
+  for (const auto& extrusion : extrusions) {
+    SCOPED_TRACE(extrusion[0] + " " + extrusion[2]);
+    std::vector<std::string> entities = {"0|LINE", "10|1", "20|2", "30|3", "11|4", "21|5", "31|6"};
+    entities.insert(entities.end(), extrusion.begin(), extrusion.end());
+    entities.insert(entities.end(), {"0|POINT", "10|100", "20|200", "30|5"});
+    entities.insert(entities.end(), extrusion.begin(), extrusion.end());
+    DxfRun run(Entities(entities));
+    ASSERT_EQ(run.Objects(), 2);
+    const auto* line = run.At<CIEPolyLine>(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNumberOfStations(), 2);
+    EXPECT_EQ(line->GetStation(0).x, 2.0);
+    EXPECT_EQ(line->GetStation(0).y, 1.0);
+    EXPECT_EQ(line->GetStation(0).z, 3.0);
+    EXPECT_EQ(line->GetStation(1).x, 5.0);
+    EXPECT_EQ(line->GetStation(1).y, 4.0);
+    EXPECT_EQ(line->GetStation(1).z, 6.0);
+    const auto* point = run.At<CIEDesignPoint>(1);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->GetStation().x, 200.0);
+    EXPECT_EQ(point->GetStation().y, 100.0);
+    EXPECT_EQ(point->GetStation().z, 5.0);
+  }
+}
+
 TEST(DXFImporter, WidthsAndSkippedEntities)
 {
   struct Case {
