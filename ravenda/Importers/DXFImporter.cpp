@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <vector>
 
 using namespace DXFEntityReaders;
@@ -90,6 +91,39 @@ void MirrorArcs(CIEObject& object, bool mirrorX, bool mirrorY)
       arc.SetData(CIEArc::ARC_START_ANGLE, WithinTurn(axis - end));
       arc.SetData(CIEArc::ARC_END_ANGLE, WithinTurn(axis - start));
     }
+  }
+}
+
+// A copy turned anticlockwise by `degrees` about the plan position `centre` (interchange order:
+// x north, y east): its stations move round the centre and its arcs' directions turn with them.
+void TurnCopy(CIEObject& object, const CIEPosition3D& centre, double degrees)
+{
+  if (degrees == 0.0 || !std::isfinite(degrees))
+    return; // a rotation that is no number turns nothing
+  const double radians = degrees * std::numbers::pi / 180.0;
+  const double c = std::cos(radians), s = std::sin(radians);
+  auto turned = [&](CIEStation station) {
+    const double east = station.y - centre.y, north = station.x - centre.x;
+    station.y = centre.y + east * c - north * s;
+    station.x = centre.x + east * s + north * c;
+    return station;
+  };
+  const EIEObjectsType type = object.GetType();
+  if (type == IE_POLYLINE || type == IE_BREAKLINE) {
+    auto& line = static_cast<CIEPolyLine&>(object);
+    for (int i = 0; i < line.GetNumberOfStations(); ++i) {
+      CIEStation station = turned(line.GetStation(i));
+      line.ChangeStation(i, station);
+    }
+  } else if (type == IE_ARC) {
+    auto& arc = static_cast<CIEArc&>(object);
+    arc.SetStation(turned(arc.GetStation()));
+    arc.SetData(CIEArc::ARC_START_ANGLE, WithinTurn(arc.GetData(CIEArc::ARC_START_ANGLE) + degrees));
+    arc.SetData(CIEArc::ARC_END_ANGLE, WithinTurn(arc.GetData(CIEArc::ARC_END_ANGLE) + degrees));
+  } else if (type == IE_DESIGN_POINT) {
+    auto& point = static_cast<CIEDesignPoint&>(object);
+    const CIEStation station = turned(point.GetStation());
+    point.SetCoords(station.x, station.y, station.z, station.GetGeoidHeight());
   }
 }
 
@@ -589,6 +623,7 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
   Text blockName, layerName;
   double at[3] = {0.0, 0.0, 0.0};
   double scale[3] = {1.0, 1.0, 1.0};
+  double rotation = 0.0; // degrees anticlockwise
   for (Step step; (step = NextGroup(*this, group)) != Step::EntityEnd;) {
     if (step == Step::Failed)
       return false;
@@ -608,6 +643,9 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
     case 42:
     case 43:
       scale[group.nCode - 41] = group.dValue;
+      break;
+    case 50:
+      rotation = group.dValue;
       break;
     case 60:
     case 67:
@@ -653,6 +691,7 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
     }
     copy->ShiftCoords(origin, scale[1], scale[0], scale[2]);
     MirrorArcs(*copy, scale[0] < 0.0, scale[1] < 0.0);
+    TurnCopy(*copy, origin, rotation);
     if (layer)
       copy->SetLayer(layer);
     dataset->Add(copy);

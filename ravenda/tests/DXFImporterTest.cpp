@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <numbers>
 
 using namespace dxftest;
 
@@ -519,6 +521,54 @@ TEST(DXFImporter, MirroredInsertsMirrorTheirArcs)
     EXPECT_EQ(arc->GetStation().y, 100.0) << c.name;
     EXPECT_NEAR(arc->GetData(CIEArc::ARC_START_ANGLE), c.start, 1e-9) << c.name;
     EXPECT_NEAR(arc->GetData(CIEArc::ARC_END_ANGLE), c.end, 1e-9) << c.name;
+  }
+}
+
+TEST(DXFImporter, RotatedInsertsTurnTheirCopiesAboutTheInsertionPoint)
+{
+  // A block of a line from (0, 0) to (2, 0), a quarter arc about (1, 0) from 0 to 90 degrees and a
+  // point at (2, 0), inserted at (100, 200) turned anticlockwise by the insert's rotation.
+  const std::vector<std::string> blocks = {
+      "0|SECTION", "2|BLOCKS", "0|BLOCK", "8|0",     "2|MARK", "10|0",  "20|0",     "30|0",
+      "0|LINE",    "10|0",     "20|0",    "11|2",    "21|0",   "0|ARC", "10|1",     "20|0",
+      "40|1",      "50|0",     "51|90",   "0|POINT", "10|2",   "20|0",  "0|ENDBLK", "0|ENDSEC"};
+  struct Case {
+    const char* rotation;
+    const char* scale;
+    double endEast, endNorth;       // the line's end and the point
+    double centreEast, centreNorth; // the arc's centre
+    double start, end;              // the arc's angles
+  };
+  const std::vector<Case> cases = {
+      {"50|0", "41|1", 102, 200, 101, 200, 0, 90},
+      {"50|90", "41|1", 100, 202, 100, 201, 90, 180},
+      {"50|180", "41|1", 98, 200, 99, 200, 180, 270},
+      {"50|30", "41|1", 100 + 2 * std::cos(std::numbers::pi / 6), 201, 100 + std::cos(std::numbers::pi / 6),
+       200.5, 30, 120},
+      {"50|90", "41|2", 100, 204, 100, 202, 90, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rotation) + " " + c.scale);
+    DxfRun run(Entities({"0|INSERT", "2|MARK", "10|100", "20|200", c.rotation, c.scale, "42|1"}, blocks));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Objects(), 6);
+    const auto* line = run.At<CIEPolyLine>(3);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNumberOfStations(), 2);
+    EXPECT_NEAR(line->GetStation(0).x, 200.0, 1e-9);
+    EXPECT_NEAR(line->GetStation(0).y, 100.0, 1e-9);
+    EXPECT_NEAR(line->GetStation(1).x, c.endNorth, 1e-9);
+    EXPECT_NEAR(line->GetStation(1).y, c.endEast, 1e-9);
+    const auto* arc = run.At<CIEArc>(4);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->GetStation().x, c.centreNorth, 1e-9);
+    EXPECT_NEAR(arc->GetStation().y, c.centreEast, 1e-9);
+    EXPECT_NEAR(arc->GetData(CIEArc::ARC_START_ANGLE), c.start, 1e-9);
+    EXPECT_NEAR(arc->GetData(CIEArc::ARC_END_ANGLE), c.end, 1e-9);
+    const auto* point = run.At<CIEDesignPoint>(5);
+    ASSERT_NE(point, nullptr);
+    EXPECT_NEAR(point->GetStation().x, c.endNorth, 1e-9);
+    EXPECT_NEAR(point->GetStation().y, c.endEast, 1e-9);
   }
 }
 
