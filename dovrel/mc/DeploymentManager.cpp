@@ -107,8 +107,10 @@ void DeploymentManager::CreateControlThread()
   if (m_stop)
     return;
   m_state = Connecting;
-  if (!m_controlThread.joinable())
+  if (!m_controlThread.joinable()) {
+    m_controlRunning = true;
     m_controlThread = std::thread([this] { ControlThreadProc(); });
+  }
 }
 
 void DeploymentManager::CloseControlThread()
@@ -117,6 +119,7 @@ void DeploymentManager::CloseControlThread()
   if (m_controlThread.joinable()) {
     RequestComponentsUpdate();
     m_controlThread.join();
+    m_controlRunning = false;
   }
   m_stop = false;
 }
@@ -193,6 +196,9 @@ void DeploymentManager::ControlThreadProc()
     // What escapes one pass (a reply the readers did not foresee, a handler's fault) is logged and
     // the pass tried again after the retry pause: the thread outlives any reply of the runtime.
     try {
+      // A request's status notice, raised here for the handlers written for this thread.
+      if (m_statusAsked.exchange(false))
+        StatusUpdated();
       ControlPass(lastRefresh);
     } catch (const std::exception& error) {
       TraceFault(error.what());
@@ -350,8 +356,13 @@ void DeploymentManager::Request(const DeploymentSpecification& specification, st
     m_request.templateName = type == 1 ? templateName : std::string();
     ++m_requestSerial;
     m_factory->SetDeployment(m_request.spec, type == 1);
-    StatusUpdated();
   }
+  // The status handlers keep state of the control thread's passes: while that thread runs, it
+  // raises the notice itself, woken below; without it the notice is raised here, after the lock.
+  if (m_controlRunning)
+    m_statusAsked = true;
+  else
+    StatusUpdated();
   RequestComponentsUpdate();
 }
 

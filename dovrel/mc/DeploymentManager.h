@@ -5,7 +5,9 @@
 // FTP file transfer to the box. A control thread connects (`Load`, retried every 500 ms), then
 // makes one pass at most every 2000 ms: it installs a requested deployment, writes pending
 // property changes, enables requested streams, refreshes the component table and the streams and
-// writes the input-stream table, then raises `StatusUpdated`.
+// writes the input-stream table, then raises `StatusUpdated`. A deployment asked for raises it
+// too: on the control thread while that runs (its status handlers see no two notices at once, nor
+// one beside a pass), else on the asking thread.
 //
 // Threads: the control thread; the UDP receiver thread, on which every output port's updated
 // signal (so every runtime sensor's handler) runs; the file transfer's worker; the callers'.
@@ -188,6 +190,10 @@ private:
   std::mutex m_inputStreamLock;
 
   std::atomic<State> m_state{Initiating};
+  // While the control thread runs, every StatusUpdated is raised on it: a request leaves its
+  // notice to that thread's next pass.
+  std::atomic<bool> m_controlRunning{false};
+  std::atomic<bool> m_statusAsked{false};
   std::atomic<std::uint64_t> m_handledDatagrams{0};
   std::atomic<bool> m_stop{false};
   std::thread m_controlThread;

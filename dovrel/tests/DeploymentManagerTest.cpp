@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using mc::DeploymentManager;
 using rctest::FakeRuntime;
@@ -231,6 +234,57 @@ TEST_F(DeploymentManagerTest, OnlyTheLastDeploymentRequestIsApplied)
   EXPECT_EQ(Count("POST", "deployment/from_template/WheelLoader"), 0);
   EXPECT_TRUE(runtime.HasComponent("uploaded"));
   EXPECT_FALSE(runtime.HasComponent("fromTemplate"));
+}
+
+// The runtime sensors' status handlers keep state of the control thread's passes (the online
+// state they last told, the input data types the pass loads). A deployment asked for while a
+// pass's notice is still running (here held in a handler) must not run them on the asking thread
+// beside it: its notice comes from the control thread, after that pass, and the box gets it.
+TEST_F(DeploymentManagerTest, ARequestLeavesTheStatusNoticeToTheRunningControlThread)
+{
+  // Before the manager, whose control thread the handler may still hold when a check fails.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false;
+  bool release = false;
+  int inside = 0;
+  int overlaps = 0;
+  std::vector<std::thread::id> callers;
+  auto manager = Make(Fast());
+  manager->OpenConnection();
+  ASSERT_TRUE(
+      WaitForQuickly([&] { return manager->GetState() == DeploymentManager::Connected; }, kDeployPatience));
+  boost::signals2::scoped_connection holding = manager->StatusUpdated.connect([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    callers.push_back(std::this_thread::get_id());
+    if (++inside > 1)
+      ++overlaps;
+    if (!held) {
+      held = true;
+      changed.notify_all();
+      changed.wait_for(hold, kDeployPatience, [&] { return release; });
+    }
+    --inside;
+  });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(changed.wait_for(hold, kDeployPatience, [&] { return held; }));
+  }
+  manager->UploadDeployment(Spec("uploaded"));
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    release = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(WaitForQuickly([&] { return runtime.HasComponent("uploaded"); }, kDeployPatience));
+  ASSERT_TRUE(Passes(1));
+  holding.disconnect();
+  std::lock_guard<std::mutex> hold(lock);
+  EXPECT_EQ(overlaps, 0) << "a handler ran twice at once";
+  ASSERT_GE(callers.size(), 2u);
+  for (const std::thread::id caller : callers)
+    EXPECT_EQ(caller, callers.front()) << "a notice came from another thread than the control thread";
+  EXPECT_NE(callers.front(), std::this_thread::get_id());
 }
 
 TEST_F(DeploymentManagerTest, ARefusedDeploymentIsRetriedUntilCancelled)
