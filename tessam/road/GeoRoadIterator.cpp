@@ -476,7 +476,9 @@ void CGeoRoadIterator::VerticalCurveDeltas(double x, double& elevation, double& 
       if (r.coefA > 0)
         y = -y;
       z = r.pviElevation + r.coefC + y;
-      g = std::atan(r.coefB / r.coefC) + std::asin(d / r.coefA);
+      // The grade angle of the circle at the station: its horizontal distance from the centre
+      // is the (signed) radius times the sine of that angle.
+      g = std::asin((d + r.coefB) / r.coefA);
     }
   };
   for (;;) {

@@ -139,6 +139,42 @@ TEST(VerticalCurveDeltas, CircularCurveLiesOnTheTangentCircle)
   EXPECT_NEAR(toIn, r, 1e-6);
 }
 
+// The grade along a circular curve is the circle's own: square to the radius from its centre, and
+// the slope of the elevations given beside it. Crests and sags, on mean grades flat and steep, in
+// both directions of climb.
+TEST(VerticalCurveDeltas, CircularCurveGradeIsTheCirclesSlope)
+{
+  struct Case {
+    double in, out, length; // grades as rises per unit run
+  };
+  for (const Case& c : {Case{0.05, -0.03, 80}, Case{-0.03, 0.05, 80}, Case{0.10, 0.20, 100},
+                        Case{0.20, 0.10, 100}, Case{-0.20, -0.05, 100}, Case{0.15, -0.05, 60}}) {
+    Profile p;
+    const double gi = std::atan(c.in), go = std::atan(c.out);
+    p.Point(0, 100);
+    const double zPvi = 100 + 200 * c.in;
+    p.Curve(georoad_VertCircular, 200, zPvi, c.length);
+    p.Point(400, zPvi + 200 * c.out);
+    // The centre on the bisector, r / cos(half the deflection) from the PVI, above a sag and
+    // below a crest.
+    const double r = std::fabs(CGeoRoad::VerticalCurveRadius(georoad_VertCircular, gi, go, c.length));
+    const double mean = (gi + go) / 2;
+    const double d = (go > gi ? 1 : -1) * r / std::cos((go - gi) / 2);
+    const double cs = 200 - d * std::sin(mean);
+    const double cz = zPvi + d * std::cos(mean);
+    for (double s = 200 - c.length / 2 + 2; s < 200 + c.length / 2 - 2; s += 4) {
+      double z, g;
+      p.At(s, z, g);
+      ASSERT_NE(g, kUnset) << c.in << " " << c.out << " at " << s;
+      EXPECT_NEAR(g, std::atan(-(s - cs) / (z - cz)), 1e-9) << c.in << " " << c.out << " at " << s;
+      double zb, ze, unused;
+      p.At(s - 1e-3, zb, unused);
+      p.At(s + 1e-3, ze, unused);
+      EXPECT_NEAR(g, std::atan((ze - zb) / 2e-3), 1e-6) << c.in << " " << c.out << " at " << s;
+    }
+  }
+}
+
 // Grades in and out that differ by less than 0.0002 rad give a circular curve of infinite radius:
 // the profile then follows the straight grades through its PVI.
 TEST(VerticalCurveDeltas, InfiniteRadiusCurveFollowsTheGrades)
