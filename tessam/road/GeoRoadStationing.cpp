@@ -167,7 +167,10 @@ double CGeoRoad::FindStationWithClosestOffset(CGeoPoint& point, double& offset, 
       }
     } else {
       const double overshoot = s - length;
-      if (extrapolate && i == count - 1 && std::fabs(o) < std::fabs(offset) && overshoot < std::fabs(offset)) {
+      // Without extrapolation the last element still claims a point square to its end, whose
+      // projection may round past it by up to the tolerance.
+      if ((extrapolate || overshoot <= tolerance) && i == count - 1 && std::fabs(o) < std::fabs(offset) &&
+          overshoot < std::fabs(offset)) {
         bestStation = r.startStation + s;
         best = i;
         offset = std::fabs(o) < overshoot ? o : overshoot;

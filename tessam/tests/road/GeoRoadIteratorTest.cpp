@@ -282,6 +282,42 @@ TEST(CGeoRoadIterator, PointsSquareToAJunctionAreFound)
   }
 }
 
+// The road's own last station is on the road without extrapolation: a point square to it, on
+// either side, is placed at that station and its offset, whether the road ends on a line, an arc
+// or an exit spiral turning either way, although its projection may round a hair past the end.
+TEST(CGeoRoadIterator, PointsSquareToTheLastStationAreOnTheRoad)
+{
+  for (int last = 0; last < 3; ++last) {
+    for (int direction : {geodef_TurnLeft, geodef_TurnRight}) {
+      CGeoRoad road;
+      RoadBuilder b(road, 1000.123, 2000.456, 0.7123, 100.1);
+      if (last == 0)
+        b.Arc(80, 60.3, direction).Line(40.7);
+      else if (last == 1)
+        b.Line(60.3).Arc(70, 40.7, direction);
+      else
+        b.Entry(80, 40.3, direction).Arc(80, 20, direction).Exit(80, 40.7, direction);
+      addProfile(road);
+      const double end = road.EndStationHorizontal();
+      CGeoRoadIterator maker(&road);
+      for (double offset = -20; offset <= 20; offset += 0.37) {
+        const CGeoPoint p = pointAt(maker, end, offset);
+        CGeoRoadIterator it(&road);
+        it.EnableExtrapolationBeyondRoadExtents(false);
+        const Deltas d = deltasOf(it, p);
+        EXPECT_NEAR(d.station, end, 0.001) << last << " " << direction << " " << offset;
+        EXPECT_NEAR(d.offset, offset, 0.001) << last << " " << direction << " " << offset;
+        EXPECT_NEAR(d.deltaZ, 0.0, 0.001) << last << " " << direction << " " << offset;
+        double found;
+        int element = -1;
+        CGeoPoint q = p;
+        road.FindStationWithClosestOffset(q, found, 0.01, false, &element);
+        EXPECT_EQ(element, road.NumberHorizontalElements() - 1) << last << " " << direction << " " << offset;
+      }
+    }
+  }
+}
+
 TEST(CGeoRoadIterator, ForcedStationsAndBoundaries)
 {
   CGeoRoad road;
