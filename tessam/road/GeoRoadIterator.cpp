@@ -294,7 +294,10 @@ void CGeoRoadIterator::CenterlinePoint(double station, double offset, double nor
     *grade = GEO_UNSET;
   if (m_road->horzElements.empty() || !isSet(station))
     return;
-  if (!m_extrapolate && (station < m_road->StartStationHorizontal() || station > m_road->EndStationHorizontal()))
+  // The road's ends hold within the calculation tolerance, as they do for the stations that
+  // CenterlineDeltas gives: a point square to an end may round a hair beyond it.
+  if (!m_extrapolate && (station < m_road->StartStationHorizontal() - m_tolerance ||
+                         station > m_road->EndStationHorizontal() + m_tolerance))
     return;
   ClampCachedPositions();
   const int k = WalkToStation(station);

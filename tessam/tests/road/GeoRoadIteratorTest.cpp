@@ -318,6 +318,52 @@ TEST(CGeoRoadIterator, PointsSquareToTheLastStationAreOnTheRoad)
   }
 }
 
+// Without extrapolation, the station and offset a point square to either end of the road is given
+// place a point there again, although that station may round a hair beyond the end; and a line
+// square to the road at an end crosses the centre line there.
+TEST(CGeoRoadIterator, StationsGivenAtTheEndsArePlacedAgain)
+{
+  for (int kind = 0; kind < 3; ++kind) {
+    for (int direction : {geodef_TurnLeft, geodef_TurnRight}) {
+      CGeoRoad road;
+      RoadBuilder b(road, 1000.123, 2000.456, 0.7123, 100.1);
+      if (kind == 0)
+        b.Line(60.3).Arc(80, 40.7, direction);
+      else if (kind == 1)
+        b.Arc(80, 60.3, direction).Line(40.7);
+      else
+        b.Entry(80, 40.3, direction).Arc(80, 20, direction).Exit(80, 40.7, direction);
+      addProfile(road);
+      CGeoRoadIterator maker(&road);
+      for (double end : {road.StartStationHorizontal(), road.EndStationHorizontal()}) {
+        for (double offset = -20; offset <= 20; offset += 0.37) {
+          CGeoPoint p = pointAt(maker, end, offset);
+          CGeoRoadIterator it(&road);
+          it.EnableExtrapolationBeyondRoadExtents(false);
+          const Deltas d = deltasOf(it, p);
+          ASSERT_NEAR(d.station, end, 0.001) << kind << " " << direction << " " << end << " " << offset;
+          CGeoPoint q = pointAt(it, d.station, d.offset);
+          ASSERT_TRUE(q.Ok3DGrid()) << kind << " " << direction << " " << end << " " << offset;
+          EXPECT_NEAR(q.Northing(), p.Northing(), 0.001)
+              << kind << " " << direction << " " << end << " " << offset;
+          EXPECT_NEAR(q.Easting(), p.Easting(), 0.001)
+              << kind << " " << direction << " " << end << " " << offset;
+          EXPECT_NEAR(q.Elevation(), p.Elevation(), 0.001)
+              << kind << " " << direction << " " << end << " " << offset;
+        }
+        CGeoLine cross(pointAt(maker, end, -15), pointAt(maker, end, 15));
+        CGeoPoint from = cross.StartPt(), found;
+        double station, azimuth, grade, radius;
+        CGeoRoadIterator it(&road);
+        it.EnableExtrapolationBeyondRoadExtents(false);
+        it.CenterlinePoint(cross, from, found, station, azimuth, &radius, &grade);
+        EXPECT_NEAR(station, end, 0.001) << kind << " " << direction << " " << end;
+        EXPECT_TRUE(found.Ok3DGrid()) << kind << " " << direction << " " << end;
+      }
+    }
+  }
+}
+
 TEST(CGeoRoadIterator, ForcedStationsAndBoundaries)
 {
   CGeoRoad road;
