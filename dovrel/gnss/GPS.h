@@ -1492,6 +1492,7 @@ private:
   double m_tilt[3] = {JGPS_UnsetDouble, JGPS_UnsetDouble, JGPS_UnsetDouble};
   int m_tiltStatus[2] = {JGPS_UnsetInt, JGPS_UnsetInt};
   bool m_bTiltThisEpoch = false;   // a level-compass item came since the last epoch's time
+  bool m_bPositionThisEpoch = false; // a position record came since the last epoch's time
   TiltReading m_observationTilt;   // the reading the last static observation ended with
   void ClearTiltLocked();          // the reading unset; m_csPosition held
   double TiltValue(int index) const;       // m_tilt[index] under m_csPosition

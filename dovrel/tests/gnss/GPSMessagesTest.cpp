@@ -290,6 +290,48 @@ TEST_F(GPSMessages, TimeMessagesAfterAStalePositionBringNoPositionBack)
   EXPECT_EQ(gps->PosLatitude(), 0.8);
 }
 
+// A receiver that goes on closing its epochs with the time but gives no position in them (none
+// at all, or a record that cannot be read): each epoch passes the last position on again, but
+// that is no new position, so once the receiver has given none for longer than the stale limit
+// the heartbeat drops it.
+TEST_F(GPSMessages, EpochsWithoutAPositionLetTheLastOneGoStale)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::string record;
+  } cases[] = {{"no record", std::string()}, {"unreadable record", PG(nan, nan, nan)}};
+  std::uint32_t tow = 345600000;
+  std::uint32_t timeOfDay = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gps->Feed(SG(0.03f, 0.04f));
+    gps->Feed(PS(4));
+    gps->Feed(PG(0.9, 0.2, 120.5));
+    gps->Feed(GT(tow += 1000));
+    gps->Feed(Heartbeat(timeOfDay += 1000));
+    ASSERT_EQ(gps->PosLatitude(), 0.9);
+    // Within the limit the last position stands.
+    clock.Advance(1000);
+    if (!c.record.empty())
+      gps->Feed(c.record);
+    gps->Feed(GT(tow += 1000));
+    gps->Feed(Heartbeat(timeOfDay += 1000));
+    ASSERT_EQ(gps->PosLatitude(), 0.9);
+    for (int epoch = 0; epoch < 2; ++epoch) {
+      clock.Advance(1000);
+      if (!c.record.empty())
+        gps->Feed(c.record);
+      gps->Feed(GT(tow += 1000));
+      gps->Feed(Heartbeat(timeOfDay += 1000));
+    }
+    EXPECT_EQ(gps->PosLatitude(), JGPS_UnsetDouble);
+    EXPECT_EQ(gps->PosFix(), 0);
+    EXPECT_GE(Posted(PSM_GNSS_NO_POSITION), 1u);
+    clock.Advance(1000);
+  }
+}
+
 TEST_F(GPSMessages, DataLinkForOtherPortsLeavesNoCorrections)
 {
   gps->Feed(ChecksummedTextMessage("DL", "DLINK,2,{C,C,0001,002,0000,0000,98.5},{D,R,0001,003,0000,0000,90.0}"));
