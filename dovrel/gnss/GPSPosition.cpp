@@ -116,7 +116,9 @@ void CGPS::PositionChange10Hz()
   if (m_pAuxiliaryGPS && !m_pAuxiliaryGPS->m_bIsSlave) {
     CGeoPoint other;
     CGeoPoint mine;
-    if (m_pAuxiliaryGPS->GetPosition(other) && GetPosition(mine)) {
+    // The second receiver's point stands only while it has a position: without one it keeps the
+    // last, which is no longer where its antenna is.
+    if ((m_pAuxiliaryGPS->PosFix() & 0x02) && m_pAuxiliaryGPS->GetPosition(other) && GetPosition(mine)) {
       CGeoLine line(mine, other);
       double slope = line.GeoidGrade();
       geo_vector vector{};
@@ -129,6 +131,8 @@ void CGPS::PositionChange10Hz()
       slope += m_dDualSlopeOffset;
       m_pDualSlopeSensor->NewSlope(slope);
       m_pDualSlopeSensor->SetSlopeValid(true);
+    } else {
+      m_pDualSlopeSensor->SetSlopeValid(false);
     }
   }
   NotifyUI_NewPosition(false);

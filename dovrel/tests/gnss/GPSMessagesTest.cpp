@@ -574,4 +574,55 @@ TEST_F(GPSMessages, DualAntennaVectorShorterThanATenthOfAMillimetreIsIgnored)
   aux.ForceState(COMMS_DISCONNECTED);
 }
 
+// The slope between the two antennas holds only while the second receiver has a position: once
+// it reports none, or its link is gone, the primary's next epoch marks the slope invalid, since the
+// second antenna's last point no longer stands where it is; its next position makes it valid again.
+TEST_F(GPSMessages, DualAntennaSlopeGoesInvalidWhenTheSecondReceiverLosesItsPosition)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  gnsstest::FedAuxiliary right(L"Right", clock);
+  TestGPS& aux = right.gps;
+  gps->SetAuxiliaryGPS(&aux, false, false, false, false);
+  std::vector<CSlopeSensor*> sensors;
+  gps->GetSlopeSensors(sensors);
+  CSlopeSensor* dual = sensors.back();
+  gps->ForceFast(true);
+  aux.ForceFast(true);
+  std::uint32_t second = 345600000;
+  auto epoch = [&](bool auxPosition) {
+    second += 100;
+    if (auxPosition) {
+      aux.Feed(PS(4));
+      aux.Feed(PG(0.9, 0.2 + 1e-6, 121.0));
+      aux.Feed(GT(second));
+    }
+    gps->Feed(PS(4));
+    gps->Feed(PG(0.9, 0.2, 120.5));
+    gps->Feed(GT(second));
+  };
+  const struct {
+    const char* name;
+    void (*lose)(TestGPS&, std::uint32_t);
+  } losses[] = {{"no position in its fix",
+                 [](TestGPS& a, std::uint32_t at) {
+                   a.Feed(PS(0));
+                   a.Feed(GT(at));
+                 }},
+                {"its link gone", [](TestGPS& a, std::uint32_t) { a.ForceState(COMMS_DISCONNECTED); }}};
+  for (const auto& loss : losses) {
+    SCOPED_TRACE(loss.name);
+    aux.ForceState(COMMS_CONNECTED);
+    epoch(true);
+    ASSERT_TRUE(dual->SlopeValid());
+    loss.lose(aux, second + 100);
+    epoch(false);
+    EXPECT_FALSE(dual->SlopeValid());
+    aux.ForceState(COMMS_CONNECTED);
+    epoch(true);
+    EXPECT_TRUE(dual->SlopeValid());
+  }
+  gps->SetAuxiliaryGPS(nullptr, false, false, false, false);
+  aux.ForceState(COMMS_DISCONNECTED);
+}
+
 } // namespace gps_messages_test
