@@ -106,6 +106,14 @@ bool CAttitudeSensor::StoreAttitudeIfNewer(std::uint64_t timestamp, float headin
   return true;
 }
 
+void CAttitudeSensor::ClearAttitudeValid()
+{
+  std::lock_guard hold(InterfaceLock());
+  m_headingType.store(0, std::memory_order_relaxed);
+  m_pitchValid = false;
+  m_rollValid = false;
+}
+
 void CAttitudeSensor::TakeAttitudeMessage(const AttitudeDataMessageT<float>& message)
 {
   if (StoreAttitudeIfNewer(message.GetTimestamp(), message.heading, message.pitch, message.roll,

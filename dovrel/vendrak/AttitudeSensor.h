@@ -69,6 +69,9 @@ protected:
   }
   // A hub attitude message: stored when newer, then the data notification.
   void TakeAttitudeMessage(const AttitudeDataMessageT<float>& message);
+  // Offline: no heading and neither angle valid until the next reading, so that a reader that
+  // does not ask for the online state first takes no old angles.
+  void ClearAttitudeValid();
   // The slope types of the hub's attitude sensors, by their type text.
   static SlopeType HubPitchType(const std::string& type);
   static SlopeType HubRollType(const std::string& type);

@@ -35,6 +35,12 @@ protected:
     if (const auto* attitude = Base::OfOwnId(message))
       this->TakeAttitudeMessage(*attitude);
   }
+  void OnOnlineChanged(bool online) override
+  {
+    if (!online)
+      this->ClearAttitudeValid();
+    Base::OnOnlineChanged(online);
+  }
 };
 
 class CAttitudeSensor : public HubAttitudeT<vendrak::CAttitudeSensor> {

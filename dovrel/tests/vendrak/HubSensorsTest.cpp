@@ -150,6 +150,41 @@ TEST(HubSensors, OnlyNewerMessagesAreTakenUntilTheSensorGoesOffline)
   EXPECT_EQ(notified.data, 2);
 }
 
+// An attitude sensor that goes offline gives no valid angles until it reports again: a reader
+// that asks without looking at the online state first must not take its last angles as a reading.
+TEST(HubSensors, AttitudeGoesInvalidWhenOffline)
+{
+  auto attitude = Listed<vendrak::sensor::CAttitudeSensor>(vendrak::kCapAttitude);
+  auto inclinometer = Listed<vendrak::sensor::CInclinometerSensor>(vendrak::kCapAttitude, "do1");
+  const struct {
+    const char* kind;
+    vendrak::CAttitudeSensor* sensor;
+    vendrak::CSensor& hub;
+  } sensors[] = {{"attitude", attitude.get(), *attitude},
+                 {"inclinometer", inclinometer.get(), *inclinometer}};
+  for (const auto& [kind, sensor, hub] : sensors) {
+    SCOPED_TRACE(kind);
+    Feed(hub, Attitude(10, 1.5f, 0.25f, -0.125f, 0x3500));
+    float heading = 0, pitch = 0, roll = 0;
+    ASSERT_TRUE(sensor->GetPitchRoll(pitch, roll));
+    hub.SetOffline();
+    EXPECT_FALSE(sensor->IsOnline());
+    EXPECT_FALSE(sensor->GetPitchRoll(pitch, roll));
+    EXPECT_FALSE(sensor->GetPitch(pitch));
+    EXPECT_FALSE(sensor->GetRoll(roll));
+    EXPECT_FALSE(sensor->GetRollCompensatedPitch(pitch));
+    EXPECT_FALSE(sensor->GetHeadingPitch(heading, pitch));
+    EXPECT_FALSE(sensor->GetHeadingRoll(heading, roll));
+    EXPECT_EQ(sensor->GetHeading(heading), 0);
+    EXPECT_FALSE(sensor->IsHeadingValid());
+    // Its next reading is valid again.
+    Feed(hub, Attitude(1, 1.5f, 0.5f, -0.25f, 0x3500));
+    EXPECT_TRUE(sensor->GetPitchRoll(pitch, roll));
+    EXPECT_EQ(pitch, 0.5f);
+    EXPECT_EQ(sensor->GetHeading(heading), 5);
+  }
+}
+
 TEST(HubSensors, FramesTheSensorDoesNotTakeAreDropped)
 {
   auto sensor = Listed<vendrak::sensor::CDirectionSensor>(0xFF); // the listed mask is replaced
