@@ -207,8 +207,20 @@ void CWirtgenSP::SetImplementElevation(ImplementControlPosition position, double
   PutWord(FRAME_ELEVATION, at, value * m_unitsMultiplier.load());
 }
 
+void CWirtgenSP::MarkSilentSlopes()
+{
+  // The slopes are the paver's readings: once a side's frames have stopped they are old, and the
+  // slope control must not level on them. The side's next slope frame makes it valid again.
+  const DWORD now = Now();
+  for (int side = 0; side < 2; ++side)
+    if (now - m_lastSlopeTick[side].load() > kSlopeSilenceMs)
+      if (CSlopeSensor* sensor = m_slopeSensor[side])
+        sensor->SetSlopeValid(false);
+}
+
 void CWirtgenSP::SendElevationData()
 {
+  MarkSilentSlopes();
   bool elevationGood = true;
   const DWORD now = Now();
   auto zeroSide = [&](int side) {
@@ -299,6 +311,7 @@ void CWirtgenSP::SetStationing(SteeringControlPosition position, double chainage
 
 bool CWirtgenSP::SendSteeringXSlopePacket()
 {
+  MarkSilentSlopes();
   bool steeringGood = true;
   const DWORD now = Now();
   auto zeroDeviations = [this] {
@@ -333,6 +346,7 @@ void CWirtgenSP::HandlePacket(tagCAN_PACKET& packet)
         break;
       const double slope = std::atan(controller_values::GetInt16BE(packet.data + 2 * side) / -10000.0);
       m_slope[side] = slope;
+      m_lastSlopeTick[side] = Now();
       if (CSlopeSensor* sensor = m_slopeSensor[side]) {
         sensor->NewSlope(slope + m_slopeOffset[side].load());
         sensor->SetSlopeValid(true);

@@ -65,6 +65,8 @@ public:
   static constexpr int kStoppedRecentlyLast = 35;
   static constexpr int kCycleCountLimit = 200;
   static constexpr DWORD k3DSensorGraceMs = 2000;
+  // A side whose slope frames have stopped for longer than this has no valid slope.
+  static constexpr DWORD kSlopeSilenceMs = 2000;
   static constexpr int kWordLimit = 29999;
   static constexpr UINT IDS_WIRTGEN_SP = 16041;
   static constexpr UINT IDS_SET_X_OFFSET = 15804;
@@ -215,6 +217,8 @@ protected:
   // A 32-bit value truncated toward zero (clamped to 32 bits), high byte first.
   void PutLong(Frame frame, int at, double value);
   bool ElevationHeld() const;
+  // Each send cycle: a side's slope sensor invalid once its slope frames have stopped.
+  void MarkSilentSlopes();
 
   can_frames::CanFrameSet m_frames{FRAME_COUNT};
 
@@ -262,5 +266,6 @@ private:
   std::atomic<bool> m_useLegAngle{false};
   CSlopeSensor* m_slopeSensor[2] = {nullptr, nullptr};
   std::atomic<double> m_slope[2] = {0.0, 0.0};
+  std::atomic<DWORD> m_lastSlopeTick[2] = {0, 0};
   std::atomic<double> m_slopeOffset[2] = {0.0, 0.0};
 };

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -488,6 +489,46 @@ TEST_F(WirtgenSPTest, SlopeFrameFeedsBothSensorsWithTheirOffsets)
             (std::vector<unsigned char>{0, 0, 0x7F, 0xFF, 0, 0, 0, 0}));
 }
 
+// The slopes are the paver's readings: once a side has had no slope frame for longer than
+// kSlopeSilenceMs, the next send cycle, of either kind, marks its sensor invalid, so the slope
+// control does not level on an old angle; the next slope frame makes it valid again.
+TEST_F(WirtgenSPTest, SlopesGoInvalidWhileThePaverSendsNone)
+{
+  Open();
+  std::vector<CSlopeSensor*> sensors;
+  sp_.GetSlopeSensors(sensors);
+  ASSERT_EQ(sensors.size(), 2u);
+  auto valid = [&] { return std::vector<bool>{sensors[0]->SlopeValid(), sensors[1]->SlopeValid()}; };
+  const std::vector<bool> both{true, true}, none{false, false}, leftOnly{true, false};
+  const struct {
+    const char* cycle;
+    std::function<void()> send;
+  } cycles[] = {{"elevation", [&] { ElevationCycle(); }}, {"steering", [&] {
+                                                             sp_.SendSteeringData();
+                                                             Next();
+                                                           }}};
+  for (const auto& c : cycles) {
+    SCOPED_TRACE(c.cycle);
+    sp_.Receive(CanFrame(0x723, 0, 4, {0xFC, 0x18, 0x03, 0xE8}));
+    ASSERT_EQ(valid(), both);
+    clock_.Advance(CWirtgenSP::kSlopeSilenceMs);
+    c.send();
+    EXPECT_EQ(valid(), both) << "within the limit";
+    // A frame of two bytes brings the left slope only.
+    sp_.Receive(CanFrame(0x723, 0, 2, {0xFC, 0x18}));
+    clock_.Advance(1);
+    c.send();
+    EXPECT_EQ(valid(), leftOnly);
+    clock_.Advance(CWirtgenSP::kSlopeSilenceMs);
+    c.send();
+    EXPECT_EQ(valid(), none);
+    double slope = 0.0;
+    EXPECT_TRUE(sensors[0]->GetSlope(slope)) << "the link itself is still open";
+    sp_.Receive(CanFrame(0x723, 0, 4, {0xFC, 0x18, 0x03, 0xE8}));
+    EXPECT_EQ(valid(), both);
+    clock_.Advance(CWirtgenSP::kSlopeSilenceMs + 1);
+  }
+}
 TEST_F(WirtgenSPTest, MenusOfferTheXOffsetAndThePzLossTime)
 {
   CQuantityUnits* units = CQuantityUnits::Instance();
