@@ -466,6 +466,9 @@ protected:
   std::atomic<bool> m_bRCInUse{false};
   std::atomic<bool> m_bCommandInFlight{false};
   std::atomic<bool> m_bArmed{false};
+  // A command was acknowledged but its reply did not come in time: the instrument answers in
+  // order, so a reply before the next acknowledgement is that late one.
+  std::atomic<bool> m_bLateReplyOwed{false};
   std::atomic<bool> m_bReadEnded{false};
   std::atomic<int> m_nProgress{0};
   // A port's two locks: the read side (a lock granted in turn), which the read thread holds while

@@ -120,6 +120,7 @@ UINT CTotalStation::ReadThreadProc(void* station)
 void CTotalStation::ReadLoop()
 {
   m_bRCInUse.store(false);
+  m_bLateReplyOwed.store(false);
   const std::string delimiter = Delimiter();
   tsformat::MessageSplitter splitter(delimiter);
   ClearCancelUnlessConnecting();
@@ -223,6 +224,7 @@ void CTotalStation::HandleMessage(std::string message)
   WithButton([](CTSElevationControlButton& b) { b.UpdateCommsStatus(true); });
   const std::string delimiter = Delimiter();
   if (message.find(tsformat::AckPattern(tsformat::kACK, m_nAckChecksum.load(), delimiter)) != std::string::npos) {
+    m_bLateReplyOwed.store(false);
     SignalLink(m_hAckEvent);
     return;
   }
@@ -276,6 +278,12 @@ void CTotalStation::HandleMessage(std::string message)
       if (!IsMireloTS() || IsExternalLink() || comma)
         message.resize(message.size() - 3);
     }
+  }
+  if (!stx && m_bLateReplyOwed.exchange(false) && m_bCommandInFlight.load()) {
+    // The reply of a command that timed out, come before this command's acknowledgement: it is
+    // taken from the instrument but is no answer to this command.
+    SendAckResponse();
+    return;
   }
   StoreReply(message);
   if (!m_bCommandInFlight.load())
@@ -396,6 +404,9 @@ bool CTotalStation::SendCommandAndCheck()
       break; // the read loop ended, or the wait failed
     }
   }
+  // Acknowledged, but its reply did not come in time: the instrument may still send it.
+  if (replyExpected && acknowledged && !result && !m_bReadEnded.load())
+    m_bLateReplyOwed.store(true);
   m_bArmed.store(false);
   m_bCommandInFlight.store(false);
   return result;

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <numbers>
+#include <optional>
+#include <thread>
 
 using namespace tstest;
 using Peer = TotalStationPeer;
@@ -126,6 +130,107 @@ TEST(TotalStationLink, EachTransportTimesOutAfterItsResends)
     ASSERT_TRUE(rig.peer.AwaitCount("Z34", c.sends));
     EXPECT_EQ(rig.peer.Count("Z34"), c.sends) << CStringA(c.connection).GetString();
   }
+}
+
+// A clock that shows whether a command, once acknowledged, still waits for its reply. On the thread
+// it follows, a wait first looks at its handles; one that finds none set, after an
+// acknowledgement came, notes that the command waits. Until told otherwise a wait times out as
+// soon as the far end is silent and moves the counter on by its length; then only an answer ends
+// the followed thread's waits. Other threads wait for real, at most the cap.
+class AnswerWaitClock : public RecordingClock {
+public:
+  DWORD TickCount() const override { return m_tick.load(); }
+  DWORD WaitAny(DWORD count, const HANDLE* handles, DWORD ms) const override
+  {
+    const bool mine = std::this_thread::get_id() == m_owner.load();
+    DWORD r = ::WaitForMultipleObjects(count, handles, FALSE, 0);
+    if (r == WAIT_TIMEOUT) {
+      if (mine && m_acknowledged.load())
+        m_waitsForReply.store(true);
+      r = mine && m_answersOnly.load()
+              ? ::WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(kPatience.count()))
+              : WaitUnlessSilent(m_silent, count, handles, std::min(ms, kAnsweredWaitCap), 0);
+    }
+    if (mine && r == WAIT_OBJECT_0)
+      m_acknowledged.store(true);
+    if (mine && r == WAIT_TIMEOUT)
+      m_tick.fetch_add(ms);
+    return r;
+  }
+  void Sleep(DWORD ms) const override
+  {
+    Record(ms);
+    if (std::this_thread::get_id() == m_owner.load())
+      m_tick.fetch_add(ms);
+  }
+  // Set before the station runs.
+  void SetSilent(std::function<bool()> silent) { m_silent = std::move(silent); }
+  // From now on waits end only by an answer, and no thread's are followed until one asks.
+  void AnswersOnly()
+  {
+    m_owner.store(std::thread::id());
+    m_acknowledged.store(false);
+    m_waitsForReply.store(false);
+    m_answersOnly.store(true);
+  }
+  void FollowThisThread() { m_owner.store(std::this_thread::get_id()); }
+  bool WaitsForReply() const { return m_waitsForReply.load(); }
+
+private:
+  std::function<bool()> m_silent;
+  std::atomic<std::thread::id> m_owner{std::this_thread::get_id()};
+  std::atomic<bool> m_answersOnly{false};
+  mutable std::atomic<bool> m_acknowledged{false};
+  mutable std::atomic<bool> m_waitsForReply{false};
+  mutable std::atomic<DWORD> m_tick{100000};
+};
+
+// A command the instrument acknowledged but whose reply came only after the command had timed out:
+// the instrument answers in order, so that late reply comes before the next command's
+// acknowledgement and is no answer to it. The next command waits for its own reply.
+TEST(TotalStationLink, AReplyToACommandThatTimedOutIsNotTheNextCommandsAnswer)
+{
+  AnswerWaitClock clock;
+  StationRig<CHalvexTS> rig(Peer::Model::Conventional, L"Serial Cable", &clock);
+  clock.SetSilent([&] { return rig.line.Silent(); });
+  ASSERT_TRUE(rig.station->OpenTotalStationComms());
+  Peer::Setup setup;
+  setup.northing = 1234.5;
+  rig.peer.SetSetup(setup);
+  const std::string setupLine = rig.peer.StationSetupLine();
+  // The first PMR is acknowledged, its reply comes with the LR1 after it, before LR1's own
+  // acknowledgement; LR1's reply comes when the test sends it.
+  std::atomic<int> prismAsked{0};
+  rig.peer.SetExtraAnswers([&](const std::string& command) -> std::optional<std::string> {
+    if (command == "PMR" && prismAsked.fetch_add(1) == 0)
+      return std::string();
+    if (command == "LR1") {
+      rig.peer.SendMessage("PMR+030");
+      return std::string();
+    }
+    return std::nullopt;
+  });
+  double constant = 0.0;
+  EXPECT_FALSE(rig.station->GetPrismConstant(&constant)) << "its reply did not come in time";
+  ASSERT_EQ(rig.peer.Count("PMR"), 1u) << "an acknowledged command is not sent again";
+
+  std::atomic<bool> done{false};
+  bool answered = false;
+  double n = 0, e = 0, z = 0, angle = 0, spare = 0, h1 = 0, h2 = 0;
+  clock.AnswersOnly();
+  std::thread asker([&] {
+    clock.FollowThisThread();
+    answered = rig.station->GetStationSetupData(n, e, z, angle, spare, h1, h2);
+    done.store(true);
+  });
+  // The station either took the late reply as LR1's answer and is done, or waits for LR1's own.
+  const bool settled = testsupport::WaitFor([&] { return done.load() || clock.WaitsForReply(); }, kPatience);
+  rig.peer.SendMessage(setupLine);
+  asker.join();
+  ASSERT_TRUE(settled);
+  EXPECT_TRUE(answered);
+  EXPECT_DOUBLE_EQ(n, 1234.5);
+  EXPECT_EQ(rig.peer.Count("LR1"), 1u);
 }
 
 // A clock whose waits begin only once an answer has been read (or the wait's time has passed), so
