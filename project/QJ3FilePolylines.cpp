@@ -671,10 +671,15 @@ void CQJ3File::ExplodePLine(std::uint16_t layer, std::uint16_t pline)
   const bool closed = (source.flags & qjfile_PLClosed) != 0;
   const std::size_t segments = closed ? n : (n == 0 ? 0 : n - 1);
   for (std::size_t h = 0; h < segments; ++h) {
+    const qjfile_PLVertex& from = source.vertices[h];
+    const qjfile_PLVertex& to = source.vertices[(h + 1) % n];
+    // Two vertices at one place (a closed polyline's last vertex on its first) make no piece.
+    if (nee_equal(from.nez, to.nez))
+      continue;
     const std::uint16_t made = CreateNewPLine(layer, 0, static_cast<std::uint16_t>(source.flags & ~qjfile_PLClosed),
                                               source.colorIndex);
-    AddPLineVertex(layer, made, source.vertices[h].nez, source.vertices[h].bulge);
-    AddPLineVertex(layer, made, source.vertices[(h + 1) % n].nez, 0.0);
+    AddPLineVertex(layer, made, from.nez, from.bulge);
+    AddPLineVertex(layer, made, to.nez, 0.0);
     if (source.flags & qjfile_PLSelected) {
       m_selection.plineLayers.Add(layer);
       m_selection.plines.Add(made);

@@ -277,6 +277,51 @@ TEST(QJ3Editing, ExplodingAClosedSquareGivesFourSegments)
   EXPECT_EQ(CheckInvariants(x.f), "");
 }
 
+// A polyline whose vertices repeat one another (a closed one drawn back to its start, as the
+// polyline points dialog leaves it, or a vertex entered twice) explodes into the pieces that have
+// a length: two vertices at the same place make no piece.
+TEST(QJ3Editing, ExplodingMakesNoPieceOfNoLength)
+{
+  const struct {
+    const char* what;
+    std::vector<V> vertices;
+    bool closed;
+    std::vector<std::pair<V, V>> pieces; // ends only, bulges in the first
+  } cases[] = {
+      {"closed, its last vertex on its first",
+       {{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 0, 0, 0}},
+       true,
+       {{{0, 0, 0, 0}, {10, 0, 0, 0}}, {{10, 0, 0, 0}, {10, 10, 0, 0}}, {{10, 10, 0, 0}, {0, 0, 0, 0}}}},
+      {"open, a vertex entered twice",
+       {{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}},
+       false,
+       {{{0, 0, 0, 0}, {10, 0, 0, 0}}, {{10, 0, 0, 0}, {10, 10, 0, 0}}}},
+      {"straight up at one place is a piece",
+       {{0, 0, 0, 0}, {0, 0, 2, 0}},
+       false,
+       {{{0, 0, 0, 0}, {0, 0, 2, 0}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture x;
+    AddPolyline(x.f, x.layer, c.vertices, c.closed);
+    const double length = x.f.LayerPLineLength(x.layer, false);
+    x.f.ExplodePLine(x.layer, 0);
+    ASSERT_EQ(x.f.NumberOfPLines(x.layer, 1), static_cast<int>(c.pieces.size()));
+    for (std::uint16_t p = 0; p < c.pieces.size(); ++p) {
+      ASSERT_EQ(x.f.PLineVCount(x.layer, p), 2) << p;
+      const auto& [from, to] = c.pieces[p];
+      EXPECT_EQ(x.f.PLineNEZ(x.layer, p, 0).north, from.n) << p;
+      EXPECT_EQ(x.f.PLineNEZ(x.layer, p, 0).east, from.e) << p;
+      EXPECT_EQ(x.f.PLineNEZ(x.layer, p, 1).north, to.n) << p;
+      EXPECT_EQ(x.f.PLineNEZ(x.layer, p, 1).east, to.e) << p;
+      EXPECT_EQ(x.f.PLineNEZ(x.layer, p, 1).elev, to.z) << p;
+    }
+    EXPECT_DOUBLE_EQ(x.f.LayerPLineLength(x.layer, false), length);
+    EXPECT_EQ(CheckInvariants(x.f), "");
+  }
+}
+
 TEST(QJ3Editing, JoiningKeepsEachSegmentsBulge)
 {
   Fixture x;
