@@ -70,25 +70,29 @@ void WalkChain(const CQJ3File& project, const std::vector<qj3_pline_entry>& chai
 {
   for (std::size_t j = 0; j < chain.size(); ++j) {
     const qj3_pline_entry& x = chain[j];
-    const std::uint16_t count = project.PLineVCount(x.layer, x.pline);
+    const std::uint32_t storedCount = project.PLineVCount(x.layer, x.pline);
+    // A closed polyline's walk comes back to its first vertex.
+    const std::uint32_t count = storedCount + (x.closed && storedCount > 1 ? 1 : 0);
     // The i-th vertex in walking order and its place in the stored order.
-    auto stored = [&](std::uint16_t i) { return static_cast<std::uint16_t>(x.reversed ? count - 1 - i : i); };
-    auto nth = [&](std::uint16_t i) {
+    auto stored = [&](std::uint32_t i) {
+      return static_cast<std::uint16_t>((x.reversed ? count - 1 - i : i) % storedCount);
+    };
+    auto nth = [&](std::uint32_t i) {
       qjfile_PLVertex v;
       project.GetPLineVertex(x.layer, x.pline, stored(i), v);
       return v.nez;
     };
     geo_nee last = count > 0 ? nth(0) : geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET};
-    for (std::uint16_t i = 0; i + 1 < count; ++i) {
+    for (std::uint32_t i = 0; i + 1 < count; ++i) {
       Segment s;
       s.entry = &x;
       s.from = nth(i);
-      s.to = nth(static_cast<std::uint16_t>(i + 1));
+      s.to = nth(i + 1);
       if (i == 0 && j > 0)
         geo_grid_centroid(s.from, chain[j - 1].end, s.from);
       if (i + 2 == count && j + 1 < chain.size())
         geo_grid_centroid(s.to, chain[j + 1].start, s.to);
-      s.storedVertex = x.reversed ? stored(static_cast<std::uint16_t>(i + 1)) : stored(i);
+      s.storedVertex = x.reversed ? stored(i + 1) : stored(i);
       if (!nee_equal(s.from, s.to))
         segment(s);
       last = s.to;

@@ -18,6 +18,8 @@ struct qj3_pline_entry {
   std::uint16_t layer = 0;
   std::uint16_t pline = 0;
   std::uint8_t reversed = 0;  // walked from its last vertex to its first
+  std::uint8_t closed = 0;    // walked round through its closing segment, back to its first vertex
+                              // (its end then its start): set by the caller that keeps that segment
   geo_nee start{GEO_UNSET, GEO_UNSET, GEO_UNSET}; // the end points in walking order
   geo_nee end{GEO_UNSET, GEO_UNSET, GEO_UNSET};
   std::uint32_t placed = 0;   // already in the chain
@@ -45,7 +47,8 @@ struct Segment {
                                   // vertex whose bulge shapes the segment
 };
 
-// Walks the chained entries in order and each polyline's vertices in walking order. `segment` is
+// Walks the chained entries in order and each polyline's vertices in walking order (an entry marked
+// closed with its first vertex again at the end of its walk, either way round). `segment` is
 // called for every pair whose ends differ (nee_equal: by half a millimetre or more in some
 // coordinate); `entryEnd` after each entry with the last pair's end (the midpoint at a joint), or
 // the only vertex of a one-vertex polyline, and whether the entry had a pair at all.

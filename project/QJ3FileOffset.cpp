@@ -156,6 +156,11 @@ std::uint16_t CQJ3File::MergePLines(std::uint16_t layer, const std::vector<std::
     qj3_pline_entry entry;
     if (!qjfile_chain::MakeEntry(*this, layer, p, entry))
       return qjfile_None16;
+    // A closed polyline keeps its closing segment: it ends where it starts.
+    if (PLineClosed(layer, p) && PLineVCount(layer, p) > 1) {
+      entry.closed = 1;
+      entry.end = entry.start;
+    }
     chain.push_back(entry);
   }
   if (!qjfile_chain::ChainEntries(chain, tol))

@@ -128,6 +128,45 @@ TEST_F(QJ3Offset, MergeJoinsAtTheMidpointOfTheEndsThatMeet)
   EXPECT_EQ(h.MergePLines(9, {0}, 0.001), 0xFFFF);
 }
 
+// A closed polyline ends where it starts, after its closing segment: joined to another polyline
+// at its first vertex it keeps that segment, arc and all, walked either way round.
+TEST_F(QJ3Offset, MergeKeepsTheClosingSegmentOfAClosedPolyline)
+{
+  const double quarter = std::tan(std::numbers::pi / 8);
+  const std::vector<V> square{{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, quarter}};
+  const struct {
+    const char* what;
+    std::vector<V> tail;
+    std::vector<V> expected; // the merged polyline's vertices with their bulges
+  } cases[] = {
+      {"the square in front of the tail, walked backwards",
+       {{0, 0, 0, 0}, {-5, 0, 0, 0}},
+       {{0, 0, 0, -quarter}, {0, 10, 0, 0}, {10, 10, 0, 0}, {10, 0, 0, 0}, {0, 0, 0, 0}, {-5, 0, 0, 0}}},
+      {"the square behind the tail, walked as stored",
+       {{-5, 0, 0, 0}, {0, 0, 0, 0}},
+       {{-5, 0, 0, 0}, {0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, quarter}, {0, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQJ3File g;
+    const std::uint16_t l = g.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+    const std::uint16_t closed = AddPolyline(g, l, square, true);
+    const std::uint16_t tail = AddPolyline(g, l, c.tail);
+    const double length = g.LayerPLineLength(l, false);
+    // The tail first: the square is placed against it.
+    const std::uint16_t merged = g.MergePLines(l, {tail, closed}, 0.001);
+    ASSERT_NE(merged, 0xFFFF);
+    ASSERT_EQ(g.NumberOfPLines(l, 1), 1);
+    ASSERT_EQ(g.PLineVCount(l, merged), c.expected.size());
+    for (std::uint16_t v = 0; v < c.expected.size(); ++v) {
+      EXPECT_NEAR(g.PLineNEZ(l, merged, v).north, c.expected[v].n, 1e-12) << v;
+      EXPECT_NEAR(g.PLineNEZ(l, merged, v).east, c.expected[v].e, 1e-12) << v;
+      EXPECT_NEAR(g.PLineBulge(l, merged, v), c.expected[v].bulge, 1e-12) << v;
+    }
+    EXPECT_NEAR(g.PLineLength(l, merged, false), length, 1e-9);
+  }
+}
+
 TEST_F(QJ3Offset, ArcsAreCutIntoChordsWithinTheTolerance)
 {
   const std::uint16_t p =
