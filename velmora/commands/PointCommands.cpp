@@ -30,8 +30,12 @@ bool AddCommandPoint(CQJ3File& project, const PointEntry& entry)
 {
   CGeoPoint position(entry.position);
   std::vector<CString> codes;
-  return project.AddPoint(entry.name.GetString(), entry.description.GetString(), position, entry.layer,
-                          kCommandPointFlags, 0, kCommandPointColor, L"", CodesOrNone(entry, codes)) != 0;
+  if (project.AddPoint(entry.name.GetString(), entry.description.GetString(), position, entry.layer,
+                       kCommandPointFlags, 0, kCommandPointColor, L"", CodesOrNone(entry, codes)) == 0)
+    return false;
+  // The new point's cut is the one from where it is, as an edited point's.
+  project.RecalcPointSurfaceCuts(nullptr);
+  return true;
 }
 
 bool FirstSelectedPoint(CQJ3File& project, std::uint16_t& layer, std::uint32_t& point, PointEntry& entry)

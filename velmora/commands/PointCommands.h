@@ -33,7 +33,8 @@ struct PointEntry {
 // The entry the new-point dialog starts from: no name or description, layer 0 and the project's
 // last used extended codes.
 PointEntry NewPointEntry(const CQJ3File& project);
-// Adds the entry as a new point at the end of its layer; true when added.
+// Adds the entry as a new point at the end of its layer, the points' cuts worked out again after;
+// true when added.
 bool AddCommandPoint(CQJ3File& project, const PointEntry& entry);
 
 // The first point of the project's point selection and what the dialog shows of it; false when

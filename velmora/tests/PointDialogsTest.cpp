@@ -610,6 +610,23 @@ TEST_F(TransformCommands, NewPointRefusesEmptyCoordinatesAndAddsTheEnteredPoint)
   EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_PD_UNDO_ADD_POINT));
 }
 
+// A new point on a layer labelled with its cut to the current TIN has that cut as soon as it is
+// added, as an edited point has, not only after the next recalculation.
+TEST_F(TransformCommands, ANewPointHasItsCutToTheTinAtOnce)
+{
+  CQJ3File& project = *doc->Project();
+  project.SetLayerState(layer, project.LayerState(layer) | qjfile_LayerTinCut);
+  AddTin();
+  // On the diagonal from (0, 0, 1) to (10, 10, 3), where the TIN is at 2 m.
+  Run(ID_POINTS_NEW, {[] { Type(IDC_PD_NAME, L"N1"); }, [] { Type(IDC_PD_FIRST, L"5"); },
+                      [] { Type(IDC_PD_SECOND, L"5"); }, [] { Type(IDC_PD_ELEVATION, L"7"); },
+                      [this] { ChooseItem(IDC_PD_POINT_LAYER, layer); }, [] { Press(IDOK); }});
+  ASSERT_EQ(doc->Project()->NumberOfPoints(layer, 0), 1u);
+  ASSERT_EQ(doc->Project()->PointNEZ(layer, 0).elev, 7.0);
+  EXPECT_NEAR(doc->Project()->PointSurfaceCut(layer, 0), 5.0, 1e-9);
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_PD_UNDO_ADD_POINT));
+}
+
 TEST_F(TransformCommands, EditingAPointOntoAnotherLayerMovesItWithTheEnteredValues)
 {
   const std::uint16_t other = doc->Project()->CreateNewLayer(CString(L"Other"), 3, nullptr, nullptr);
