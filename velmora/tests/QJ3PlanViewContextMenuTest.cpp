@@ -3,6 +3,10 @@
 // the selection modes, and the items carried out through command messages, with undo.
 #include "velmora/tests/PlanViewEditFixture.h"
 
+#include "AsBuiltClientView/ClientView.h"
+#include "AsBuiltClientView/Initialize.h"
+#include "AsBuiltClientView/LayerName.h"
+#include "AsBuiltCore/Initialize.h"
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/ColorDlgIds.h"
 #include "pemrin/QuantityUnits.h"
@@ -18,10 +22,12 @@
 #include "velmora/dialogs/ChangeLayersDlg.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/RegionsResource.h"
+#include "velmora/tests/AsBuiltStackFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -306,6 +312,63 @@ TEST_F(QJ3PlanViewContextMenuTest, TheItemOfAnotherTinGivesThePointsTheirCutsToI
   view->SendMessage(WM_COMMAND, second, 0);
   ASSERT_EQ(CString(Project(view).CurrentTin()->Name()), L"B");
   EXPECT_DOUBLE_EQ(Project(view).PointSurfaceCut(layer, 0), 3.0);
+}
+
+// The context menu over a document with an as-built project: the program's as-built client view
+// of the test's own (a worker and a small surface cache in the test folder), with no site.
+class QJ3PlanViewContextMenuAsBuiltTest : public QJ3PlanViewContextMenuTest {
+protected:
+  void SetUp() override
+  {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      asbuilt_core::Initialize();
+      asbuilt_client_view::Initialize();
+    });
+    QJ3PlanViewContextMenuTest::SetUp();
+    stack.Open(Folder() / "asbuilt", nullptr);
+  }
+  void TearDown() override
+  {
+    QJ3PlanViewContextMenuTest::TearDown(); // the documents close their views and as-built projects
+    stack.Close();
+  }
+  // The name of the TIN the document's as-built project takes as its design surface; "<none>"
+  // without an as-built project or a design surface.
+  static std::wstring DesignSurfaceOf(CQJ3PlanView* view)
+  {
+    CQJ3Doc* doc = view->GetDocument();
+    if (!doc || !doc->m_asBuiltProject || !doc->m_asBuiltProject->project)
+      return L"<none>";
+    const std::string layer = doc->m_asBuiltProject->project->GetDefaultLayerName();
+    if (layer.empty())
+      return L"<none>";
+    std::uint32_t type = 0, function = 0;
+    std::wstring project, surface;
+    asbuilt_client_view::ParseLayerName(layer, type, project, surface, function);
+    return surface;
+  }
+
+  velmora::test::AsBuiltStackFixture stack;
+};
+
+// The as-built cut and fill is worked out against the design surface: once the menu makes another
+// TIN the active one, the as-built project's design surface is that TIN.
+TEST_F(QJ3PlanViewContextMenuAsBuiltTest, TheItemOfAnotherTinMakesItTheAsBuiltDesignSurface)
+{
+  CQJ3PlanView* view = Open(WriteSurfaces("design.qj3", {{geosurf_TIN, L"A"}, {geosurf_TIN, L"B"}}));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(DesignSurfaceOf(view), L"a");
+  MoveTo(view, 50, 25);
+  UINT second = 0;
+  for (const Item& item : MenuOf(view))
+    if (item.text == L"Set \"B\" as active tin")
+      second = item.id;
+  ASSERT_NE(second, 0u);
+  view->SendMessage(WM_COMMAND, second, 0);
+  PumpMessages();
+  ASSERT_EQ(CString(Project(view).CurrentTin()->Name()), L"B");
+  EXPECT_EQ(DesignSurfaceOf(view), L"b");
 }
 
 // TINs "A" at 10 m and "B" at 12 m over the 100 m square, grids "G1" at 15 m (current) and "G2"

@@ -563,8 +563,11 @@ bool CQJ3PlanView::RunSurfaceItem(UINT id, CQJ3File& project)
     for (std::uint16_t position = 0; position < project.NumberOfSurfaces(kind.type); ++position)
       if (project.ChildSurfaceIndex(kind.type, position) == entry) {
         project.SetCurrentSurfaceIndex(position, kind.type);
-        // The points' cuts are to the surfaces now active.
+        // The points' cuts are to the surfaces now active, and the as-built cut and fill to the
+        // TIN now active.
         project.RecalcPointSurfaceCuts(nullptr);
+        if (kind.type == geosurf_TIN)
+          GetDocument()->UpdateAsBuiltDesignSurface();
         GetDocument()->UpdateAllViews(nullptr, kind.hint, nullptr);
         break;
       }
