@@ -382,7 +382,8 @@ bool CGeoZGrid::CalcVolumeDifferences(CGeoZGrid* other, CGeoSurfaceComparison& c
   PairLock both(*this, *other);
   comparison.comparedArea = comparison.areaBelow = comparison.areaAbove = 0.0;
   comparison.volumeBelow = comparison.volumeAbove = comparison.netVolume = 0.0;
-  const double cellArea = Interval() * Interval();
+  // A cell spans one interval across and the row spacing (interval times the row scale) along.
+  const double cellArea = Interval() * IntervalY();
   const std::uint32_t total = DataCount();
   std::uint32_t counted = 0;
   for (int r = 0; r < NRows(); ++r) {

@@ -275,6 +275,32 @@ TEST(CGeoZGrid, VolumeComparisonOfTwoGridsAMetreApart)
   EXPECT_FALSE(a.CalcVolumeDifferences(nullptr, fresh, 1, nullptr, nullptr));
 }
 
+TEST(CGeoZGrid, VolumeComparisonCountsEachCellAtItsOwnArea)
+{
+  // Rows spaced at scalarY times the interval: a cell covers interval x interval·scalarY, as the
+  // grid's own data area counts it. Ten cells of interval 2 a metre apart.
+  for (double scalarY : {1.0, 0.5, std::sqrt(3.0) / 2, 2.0}) {
+    CGeoZGrid first, second;
+    ASSERT_TRUE(first.SetGrid(0, 0, 0, 2, 5, 2, scalarY, 0.0));
+    ASSERT_TRUE(second.SetGrid(0, 0, 0, 2, 5, 2, scalarY, 0.0));
+    for (int c = 0; c < 5; ++c)
+      for (int r = 0; r < 2; ++r) {
+        SetZ(first, c, r, 50);
+        SetZ(second, c, r, r == 0 ? 49 : 51);
+      }
+    const double cell = 2 * 2 * scalarY;
+    CGeoSurfaceComparison cmp;
+    ASSERT_TRUE(first.CalcVolumeDifferences(&second, cmp, 1.0, nullptr, nullptr));
+    EXPECT_DOUBLE_EQ(cmp.comparedArea, first.DataArea()) << scalarY;
+    EXPECT_DOUBLE_EQ(cmp.comparedArea, 10 * cell) << scalarY;
+    EXPECT_DOUBLE_EQ(cmp.areaAbove, 5 * cell) << scalarY;
+    EXPECT_DOUBLE_EQ(cmp.areaBelow, 5 * cell) << scalarY;
+    EXPECT_DOUBLE_EQ(cmp.volumeAbove, 5 * cell) << scalarY;
+    EXPECT_DOUBLE_EQ(cmp.volumeBelow, 5 * cell) << scalarY;
+    EXPECT_NEAR(cmp.netVolume, 0.0, 1e-9) << scalarY;
+  }
+}
+
 TEST(CGeoZGrid, TwoGridOperationsInBothDirectionsDoNotDeadlock)
 {
   CGeoZGrid a, b;
