@@ -38,6 +38,11 @@ void SegmentLengths(const qjfile_PLVertex& a, const qjfile_PLVertex& b, double& 
     length = geo_horz_dist(a.nez, b.nez);
   }
   plan = length;
+  if (a.bulge != 0.0) {
+    // The rise is spread along the arc, not its chord: the segment is the helix over the arc.
+    slope = std::hypot(length, geo_vert_dist(a.nez, b.nez));
+    return;
+  }
   const double g = geo_gradient(a.nez, b.nez);
   slope = g == kHalfPi || g == -kHalfPi ? std::fabs(geo_vert_dist(a.nez, b.nez)) : length / std::cos(g);
 }

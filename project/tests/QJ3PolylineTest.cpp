@@ -54,6 +54,42 @@ TEST(QJ3Geometry, BulgeArcsAndSegmentLengths)
   EXPECT_EQ(x.f.PLineVLength(9, 0, 0, false), 0.0);
 }
 
+TEST(QJ3Geometry, AClimbingArcIsAsLongAsTheHelixOverIt)
+{
+  // A segment rising dz over a plan arc of length L climbs at dz / L all along it; its slope
+  // length is that of the helix, hypot(L, dz), walked either way.
+  const double r = 5.0;
+  const struct {
+    const char* what;
+    V a, b;
+    double plan;
+  } cases[] = {
+      {"quarter circle rising 5", {0, 0, 0, kQuarter}, {0, 10, 5, 0}, M_PI / 2 * std::sqrt(50.0)},
+      {"half circle falling 10", {0, 0, 20, 1.0}, {0, 2 * r, 10, 0}, M_PI * r},
+      {"three-quarter circle rising 3", {0, 0, 0, std::tan(3 * M_PI / 8)}, {r, r, 3, 0}, 1.5 * M_PI * r},
+  };
+  for (const auto& c : cases) {
+    const double dz = c.b.z - c.a.z;
+    const double helix = std::hypot(c.plan, dz);
+    Fixture x;
+    AddPolyline(x.f, x.layer, {c.a, c.b});
+    AddPolyline(x.f, x.layer, {{c.b.n, c.b.e, c.b.z, -c.a.bulge}, {c.a.n, c.a.e, c.a.z, 0}});
+    for (std::uint16_t p : {0, 1}) {
+      EXPECT_NEAR(x.f.PLineVLength(x.layer, p, 0, false), c.plan, 1e-9 * c.plan) << c.what << " " << p;
+      EXPECT_NEAR(x.f.PLineVLength(x.layer, p, 0, true), helix, 1e-9 * helix) << c.what << " " << p;
+      EXPECT_NEAR(x.f.PLineLength(x.layer, p, true), helix, 1e-9 * helix) << c.what << " " << p;
+    }
+    EXPECT_NEAR(x.f.LayerPLineLength(x.layer, true), 2 * helix, 2e-9 * helix) << c.what;
+  }
+  // A closed ring of two half circles of radius 5, the second end 4 higher: the climb out and
+  // the fall back are each a half helix.
+  Fixture x;
+  AddPolyline(x.f, x.layer, {{0, 0, 0, 1.0}, {0, 2 * r, 4, 1.0}}, true);
+  const double half = std::hypot(M_PI * r, 4.0);
+  EXPECT_NEAR(x.f.PLineLength(x.layer, 0, false), 2 * M_PI * r, 1e-9);
+  EXPECT_NEAR(x.f.PLineLength(x.layer, 0, true), 2 * half, 1e-9);
+}
+
 TEST(QJ3Geometry, ClosingAddsTheClosingSegment)
 {
   Fixture x;
