@@ -184,6 +184,9 @@ void CGeoCutFillTIN::CalcVolumes()
   double cut = 0, fill = 0, balanced = 0;
   const std::uint32_t points = NumberOfPoints();
   for (std::uint32_t t = 0; t < NumberOfTriangles(); ++t) {
+    // A deleted triangle keeps its corners until the TIN is written; it covers nothing.
+    if (NthTriangle(t)->flags & GEOTIN_TRI_DELETED)
+      continue;
     const std::uint32_t* p = NthTriangle(t)->point;
     if (p[0] >= points || p[1] >= points || p[2] >= points)
       continue;

@@ -56,6 +56,43 @@ TEST(CGeoCutFillTIN, FlatTenAgainstAnUnboundedPlaneAtEight)
   EXPECT_EQ(inPlace.SetCutFillSurfaces(&existing, design.get(), true), 0) << "design must be the plane";
 }
 
+TEST(CGeoCutFillTIN, TrianglesDeletedFromTheGroundCountForNothing)
+{
+  // Flat ground at 10 over 10 x 10 against a level plane at 8, the triangles of its eastern half
+  // deleted (still in the TIN's tables until it is written): 2 m of cut over the 50 m2 left.
+  auto* tin = new CGeoTIN;
+  RectangleTIN(*tin, 0, 0, 10, 10, Flat10);
+  qelv_lib::tlVector<std::uint32_t> east;
+  for (std::uint32_t t = 0; t < tin->NumberOfTriangles(); ++t) {
+    const std::uint32_t* v = tin->NthTriangle(t)->point;
+    const double e =
+        (tin->NthPoint(v[0])->nee.east + tin->NthPoint(v[1])->nee.east + tin->NthPoint(v[2])->nee.east) / 3;
+    if (e > 5)
+      east.push_back(t);
+  }
+  ASSERT_FALSE(east.empty());
+  tin->DeleteTriangles(east);
+  ASSERT_NEAR(tin->Area(), 50.0, 1e-9);
+  CGeoSurface existing(tin, geosurf_TIN);
+  std::unique_ptr<CGeoSurface> design(UnboundedPlane(8.0));
+
+  for (bool quick : {false, true}) {
+    SCOPED_TRACE(quick);
+    CGeoCutFillTIN cutFill;
+    ASSERT_EQ(cutFill.SetSurfaces(design.get(), &existing, nullptr, quick), 1);
+    EXPECT_NEAR(cutFill.Area(), 50.0, 1e-9);
+    EXPECT_NEAR(cutFill.CutVolume(), 100.0, 1e-9);
+    EXPECT_EQ(cutFill.FillVolume(), 0.0);
+    EXPECT_NEAR(cutFill.BalancedVolume(), 100.0, 1e-9);
+  }
+  CGeoCutFillTIN inPlace;
+  ASSERT_EQ(inPlace.SetCutFillSurfaces(design.get(), &existing, true), 1);
+  EXPECT_NEAR(inPlace.CutVolume(), 100.0, 1e-9);
+  CGeoCutFillTIN copied;
+  copied = *tin;
+  EXPECT_NEAR(copied.BalancedVolume(), 500.0, 1e-9) << "the ground's own heights over what is left";
+}
+
 TEST(CGeoCutFillTIN, TwoUnboundedPlanesGiveNothing)
 {
   std::unique_ptr<CGeoSurface> a(UnboundedPlane(8.0)), b(UnboundedPlane(9.0));
