@@ -88,6 +88,9 @@ std::vector<CGeoCutFillTIN::Centroid> CGeoCutFillTIN::Centroids(CGeoTIN* tin)
   AutoLock lock(*tin);
   const std::uint32_t n = tin->NumberOfPoints();
   for (std::uint32_t t = 0; t < tin->NumberOfTriangles(); ++t) {
+    // A deleted triangle keeps its corners until the TIN is written; it is no ground to fit.
+    if (tin->NthTriangle(t)->flags & GEOTIN_TRI_DELETED)
+      continue;
     const std::uint32_t* v = tin->NthTriangle(t)->point;
     if (v[0] >= n || v[1] >= n || v[2] >= n)
       continue;

@@ -107,6 +107,52 @@ TEST(CutFillDesign, BestFitPlaneOnAPlanarTINReturnsThatPlane)
     EXPECT_NEAR(PlaneZ(fitted, p.north, p.east), plane(p.north, p.east), 1e-6);
 }
 
+// Ground on a plane west of east 30 and climbing steeply beyond it, with every triangle east of
+// 30 deleted: what is left is the plane alone.
+double WestPlane(double n, double e)
+{
+  return 20.0 + 0.03 * n - 0.02 * e;
+}
+
+void PlaneWithItsEastDeleted(CGeoTIN& tin)
+{
+  RectangleTIN(
+      tin, 0, 0, 40, 60, [](double n, double e) { return WestPlane(n, e) + (e > 30 ? 0.5 * (e - 30) : 0); },
+      6);
+  qelv_lib::tlVector<std::uint32_t> east;
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+    const std::uint32_t* v = tin.NthTriangle(t)->point;
+    if (tin.NthPoint(v[0])->nee.east + tin.NthPoint(v[1])->nee.east + tin.NthPoint(v[2])->nee.east > 90)
+      east.push_back(t);
+  }
+  ASSERT_FALSE(east.empty());
+  tin.DeleteTriangles(east);
+  ASSERT_NEAR(tin.Area(), 40.0 * 30.0, 1e-9);
+}
+
+TEST(CutFillDesign, FittedPlanesLeaveDeletedTrianglesOut)
+{
+  auto* tins = new CGeoTIN[1];
+  PlaneWithItsEastDeleted(tins[0]);
+  CGeoPlane planes[1];
+  CGeoCutFillTIN joint;
+  ASSERT_EQ(joint.BestFitPlanes(1, planes, tins, {}, 1.0, 0.001, 0.0, nullptr), 1);
+  for (const geo_nee& p : {geo_nee{0, 0, 0}, geo_nee{40, 30, 0}, geo_nee{13, 17, 0}})
+    EXPECT_NEAR(PlaneZ(planes[0], p.north, p.east), WestPlane(p.north, p.east), 1e-6)
+        << p.north << "," << p.east;
+  delete[] tins;
+
+  auto* tin = new CGeoTIN;
+  PlaneWithItsEastDeleted(*tin);
+  CGeoSurface existing(tin, geosurf_TIN);
+  CGeoPlane fitted;
+  CGeoCutFillTIN single;
+  ASSERT_EQ(single.BestFitPlane(&fitted, &existing, 1.0, 0.001, 0.0, nullptr), 1);
+  for (const geo_nee& p : {geo_nee{0, 0, 0}, geo_nee{40, 30, 0}, geo_nee{13, 17, 0}})
+    EXPECT_NEAR(PlaneZ(fitted, p.north, p.east), WestPlane(p.north, p.east), 1e-6)
+        << p.north << "," << p.east;
+}
+
 TEST(CutFillDesign, BestFitPlaneThruLineContainsTheLine)
 {
   auto* tin = new CGeoTIN;
