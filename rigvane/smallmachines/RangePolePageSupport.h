@@ -35,7 +35,8 @@ void DestroyPageTab(VU21TabDialog* tab);
 XMLTotalStation ReadPoleStation(CXMLMachineFile* file, bool& found);
 // The "Offset value has to be between +%s and -%s" message of string `textId` with the limit of
 // a prism constant, 0.099 m, formatted in the user's unit and precision as a length, or else as
-// a horizontal distance.
+// a horizontal distance, rounded toward zero so that the limit as shown is taken (0.09 m at two
+// decimals, 0.324' at three, 3.8", 0'3½" in halves of an inch).
 CString OffsetRangeMessage(UINT textId, bool asLength);
 
 // The wizard's title: the caption of the pages' message boxes.

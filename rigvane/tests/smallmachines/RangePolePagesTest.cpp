@@ -700,6 +700,55 @@ TEST_F(PrismPage, NextRefusesEmptyValuesAndAConstantTheModelRefuses)
   EXPECT_TRUE(boxes.empty());
 }
 
+// The limit Next's refusal shows, rounded toward zero in the distance unit, taken when given
+// back as shown: the instrument refuses beyond 0.099 m, which rounded to the nearest step showed
+// as 0.10 m, 0.1 m, 0.325' or 0'4"; a limit that shows as none at the precision gets the
+// decimals that show it.
+TEST_F(PrismPage, TheConstantsLimitAsNextsRefusalShowsItIsTaken)
+{
+  const struct {
+    units_HorizontalDistance unit;
+    units_Precision precision;
+    const wchar_t* shown; // the limit in the refusal
+    const wchar_t* typed; // the shown limit in the unit's typing form
+  } cases[] = {
+      {hdist_Meters, prec_3dp, L"0.099m", L"0.099"},
+      {hdist_Meters, prec_2dp, L"0.09m", L"0.09"},
+      {hdist_Meters, prec_1dp, L"0.09m", L"0.09"},
+      {hdist_Meters, prec_0dp, L"0.09m", L"0.09"},
+      {hdist_USSurveyFeet, prec_3dp, L"0.324'", L"0.324"},
+      {hdist_IntFeet, prec_3dp, L"0.324'", L"0.324"},
+      {hdist_USSurveyFeet, prec_4dp, L"0.3248'", L"0.3248"},
+      {hdist_IntFeet, prec_2dp, L"0.32'", L"0.32"},
+      {hdist_FeetInches, prec_0dp, L"0'3\"", L"0.3"},
+      {hdist_FeetInches, prec_1dp, L"0'3\u00bd\"", L"0.3.1/2"},
+      {hdist_FeetInches, prec_2dp, L"0'3\u00be\"", L"0.3.3/4"},
+      {hdist_FeetInches, prec_3dp, L"0'3\u215e\"", L"0.3.7/8"},
+      {hdist_FeetInches, prec_4dp, L"0'3\u215e\"", L"0.3.7/8"},
+  };
+  Station(CHalvexRoboticTS::StaticIdentifier());
+  Open();
+  CQuantityUnits* units = CQuantityUnits::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.unit << " " << c.precision);
+    units->SetHorizontalDistance(c.unit);
+    units->SetDistancePrecision(c.precision);
+    boxes.clear();
+    Tab().ConstantEdit().m_value = -0.1;
+    EXPECT_EQ(page->OnWizardNext(), -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Offset value has to be between +" + std::wstring(c.shown) + L" and -" +
+                                 std::wstring(c.shown));
+    boxes.clear();
+    for (double sign : {1.0, -1.0}) {
+      Tab().ConstantEdit().m_value = sign * units->ParseDistance(c.typed);
+      EXPECT_EQ(page->OnWizardNext(), 1) << sign;
+      EXPECT_TRUE(boxes.empty()) << sign;
+      boxes.clear();
+    }
+  }
+}
+
 // ---- The prism connection page ----
 
 // A sister-brand instrument on a Bluetooth link.

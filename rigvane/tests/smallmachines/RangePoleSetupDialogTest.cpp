@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace rangepolesetupdialogtest {
@@ -146,6 +148,56 @@ TEST_F(RangePoleSetupDialog, TheConstantIsTakenUpTo0099AndRefusedBeyondWithTheLi
   units->SetLength(length_Feet);
   units->FormatLength(0.099, units->LengthPrecision(), feet, 64);
   EXPECT_NE(std::wstring(metres), std::wstring(feet));
+}
+
+// The limit the refusal shows in the length unit, rounded toward zero, taken when typed back as
+// shown (in millimetres, as the field takes it): the instrument refuses beyond 0.099 m, which
+// rounded to the nearest step showed as 3.9" or 0'4"; the units that showed it within keep it.
+TEST_F(RangePoleSetupDialog, TheLimitAsTheRefusalShowsItIsTaken)
+{
+  const struct {
+    units_Length unit;
+    units_Precision precision; // the inch fraction of feet and inches
+    const wchar_t* shown;      // the limit in the refusal
+    const wchar_t* typed;      // the shown limit in the unit's typing form
+  } cases[] = {
+      {length_Inches, prec_3dp, L"3.8\"", L"3.8"},
+      {length_FeetInches, prec_0dp, L"0'3\"", L"0.3"},
+      {length_FeetInches, prec_1dp, L"0'3\u00bd\"", L"0.3.1/2"},
+      {length_FeetInches, prec_2dp, L"0'3\u00be\"", L"0.3.3/4"},
+      {length_FeetInches, prec_3dp, L"0'3\u215e\"", L"0.3.7/8"},
+      {length_Meters, prec_3dp, L"0.099m", L"0.099"},
+      {length_Feet, prec_3dp, L"0.32'", L"0.32"},
+      {length_Centimeters, prec_3dp, L"9.9cm", L"9.9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.unit << " " << c.precision);
+    boxes.clear();
+    units->SetLength(c.unit);
+    units->SetDistancePrecision(c.precision);
+    tstest::StationRig<CHalvexRoboticTS> rig;
+    ASSERT_TRUE(rig.Connect());
+    MakePole(rig.station.get());
+    bool stayedOpen = false;
+    EXPECT_EQ(Run(L"-100", stayedOpen), IDCANCEL);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Offset value has to be between +" + std::wstring(c.shown) + L" and -" +
+                                 std::wstring(c.shown));
+    boxes.clear();
+    const double limit = units->ParseLength(c.typed);
+    wchar_t typedShown[64] = {};
+    units->FormatLength(limit, units->LengthPrecision(), typedShown, 64);
+    ASSERT_EQ(std::wstring(typedShown), std::wstring(c.shown)) << "the typing form is the shown limit";
+    wchar_t millimetres[32] = {};
+    std::swprintf(millimetres, std::size(millimetres), L"-%.4f", limit * 1000.0);
+    rig.peer.ClearHeard();
+    EXPECT_EQ(Run(millimetres, stayedOpen), IDOK);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(rig.peer.Count("PMS"), 2u);
+    EXPECT_NEAR(rig.station->PrismConstant(), -limit, 1e-7);
+    pole.reset();
+  }
 }
 
 TEST_F(RangePoleSetupDialog, AnEmptyValueIsRefusedAndTheDialogStays)
