@@ -13,7 +13,9 @@
 #include "rigvane/views/POINameToTransStr.h"
 #include "zentha/GeoTypes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -34,6 +36,21 @@ constexpr UINT kSiteCaptionText = 13027;    // "Halvex Orvan"
 // The largest wear adjustment, and the one in US survey feet (0.3 of them).
 constexpr double kWearLimit = 0.1;
 constexpr double kWearLimitSurveyFeet = 0.3;
+// Decimals of the wear limit in its refusal, in the vertical distance unit.
+constexpr int kLimitDecimals = 1;
+// Room for an adjustment worked out from elevations that carry the last bits of their doubles.
+constexpr double kLimitSlack = 1e-9;
+
+// The largest wear adjustment taken: the limit, or the limit as its refusal shows it when the
+// rounding to the shown inch fraction put that a hair beyond (0.1 m shows as 0'4" in halves of
+// an inch), so that the limit reached as shown is taken.
+double TakenLimit(const CQuantityUnits& units, double limit)
+{
+  wchar_t shown[64] = {};
+  units.FormatVDistanceForEdit(limit, kLimitDecimals, shown, static_cast<int>(std::size(shown)));
+  const double asShown = units.ParseVDistance(shown);
+  return (asShown != GEO_UNSET ? std::max(limit, asShown) : limit) + kLimitSlack;
+}
 
 CString Loaded(UINT id)
 {
@@ -307,9 +324,9 @@ void CElevationCheckDlg::OnOK()
   double limit = kWearLimit;
   if (units->VerticalDistance() == vdist_USSurveyFeet)
     limit = units->VDistanceToMetres(kWearLimitSurveyFeet);
-  if (std::fabs(adjustment) > limit) {
+  if (std::fabs(adjustment) > TakenLimit(*units, limit)) {
     wchar_t shown[64] = {};
-    units->FormatVDistance(limit, 1, shown, static_cast<int>(std::size(shown)));
+    units->FormatVDistance(limit, kLimitDecimals, shown, static_cast<int>(std::size(shown)));
     CString text;
     text.Format(Loaded(kTooLargeText).GetString(), shown);
     V21MessageBox(Loaded(kSiteCaptionText), text, MB_ICONSTOP, this);

@@ -8,6 +8,7 @@
 #include "rigvane/tests/calibration/ChecksTestSupport.h"
 
 #include <cmath>
+#include <cwchar>
 
 namespace {
 
@@ -145,6 +146,64 @@ TEST_F(ElevationCheckTest, UsSurveyFeetHaveTheirOwnLimitAndInternationalFeetKeep
       EXPECT_EQ(Implement().GetWearAdjustment(), 0.0);
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].text, LimitText(c.limit));
+    }
+  }
+}
+
+// The wear limit its refusal shows in feet and inches, rounded to the inch fraction of the
+// distance precision, reached as shown: 0.1 m shows as 0'4" in whole inches, halves and quarters
+// and as 0'3 15/16" in sixteenths, a hair beyond 0.1 m, and a known elevation that far above the
+// point is taken as the limit; a step beyond the shown limit is still refused with it.
+TEST_F(ElevationCheckTest, TheWearLimitReachedAsItsRefusalShowsItInFeetAndInchesIsTaken)
+{
+  const struct {
+    units_Precision precision;
+    const wchar_t* point; // the point's elevation, in the typing form of feet and inches
+    bool stored;          // of the known elevation 336'4" typed
+    const wchar_t* shown; // the limit in the refusal
+  } cases[] = {
+      {prec_0dp, L"336", true, L"0'4\""},
+      {prec_1dp, L"336", true, L"0'4\""},
+      {prec_2dp, L"336", true, L"0'4\""},
+      {prec_3dp, L"336.0.1/8", true, L"0'3\u215e\""},
+      {prec_4dp, L"336.0.1/16", true, L"0'3 15\u204416\""},
+      {prec_1dp, L"335.11.1/2", false, L"0'4\""},
+      {prec_2dp, L"335.11.3/4", false, L"0'4\""},
+      {prec_4dp, L"336", false, L"0'3 15\u204416\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.precision << " "
+                                    << std::string(c.point, c.point + std::wcslen(c.point)));
+    boxes.clear();
+    CQuantityUnits* units = CQuantityUnits::Instance();
+    units->SetVerticalDistance(vdist_FeetInches);
+    units->SetDistancePrecision(c.precision);
+    Implement().SetWearAdjustment(0.0);
+    const double point = units->ParseVDistance(c.point);
+    PointAt(point);
+    CElevationCheckDlg dlg(machine.get());
+    dlg.SetTimerPeriod(3600000);
+    bool stayedOpen = false;
+    script.Run({[&] {
+                  TypeKnown(dlg, L"336.4");
+                  Tick(dlg);
+                  Press(dlg.m_hWnd, CElevationCheckDlg::kOk);
+                },
+                [&] {
+                  stayedOpen = ::IsWindow(dlg.m_hWnd) && ::IsWindowVisible(dlg.m_hWnd);
+                  if (stayedOpen)
+                    Press(dlg.m_hWnd, CElevationCheckDlg::kCancel);
+                }});
+    const INT_PTR result = dlg.DoModal();
+    if (c.stored) {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_NEAR(Implement().GetWearAdjustment(), units->ParseVDistance(L"336.4") - point, 1e-9);
+    } else {
+      EXPECT_TRUE(stayedOpen);
+      EXPECT_EQ(Implement().GetWearAdjustment(), 0.0);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, L"Elevation adjustment must be less than " + std::wstring(c.shown) + L"!");
     }
   }
 }
