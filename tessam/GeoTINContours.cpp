@@ -110,8 +110,12 @@ void CGeoTIN::BuildContours(double interval, double offset)
   qelv_lib::tlHeapAllocator shared;
   HandleBuffer handles(kWorkSegmentBytes, &shared);
   std::vector<EdgeContours> table;
+  // Edges a contour runs along (both ends at the level): the two triangles beside such an edge
+  // both find the line, which is kept once.
+  std::vector<bool> alongEdge;
   try {
     table.resize(m_edgeCount);
+    alongEdge.resize(m_edgeCount);
   } catch (const std::bad_alloc&) {
     abort();
     return;
@@ -139,6 +143,25 @@ void CGeoTIN::BuildContours(double interval, double offset)
           ((same(m0, p) && same(m1, q)) || (same(m0, q) && same(m1, p))))
         return true;
     return false;
+  };
+  // The edge of triangle tri from corner to corner when p and q are two of its corners, else
+  // GEOTIN_NONE.
+  auto edgeAlong = [&](const geotin_Triangle& tri, const geotin_contourPoint& p,
+                       const geotin_contourPoint& q) {
+    auto corner = [&](const geotin_contourPoint& c) {
+      for (std::uint32_t k : tri.point)
+        if (k < m_pointCount && same(c, geotin_contourPoint{m_points[k].nee.north, m_points[k].nee.east, 0}))
+          return k;
+      return GEOTIN_NONE;
+    };
+    const std::uint32_t a = corner(p), b = corner(q);
+    if (a == GEOTIN_NONE || b == GEOTIN_NONE || a == b)
+      return GEOTIN_NONE;
+    for (std::uint32_t e : tri.edge)
+      if (e < m_edgeCount && ((m_edges[e].point0 == a && m_edges[e].point1 == b) ||
+                              (m_edges[e].point0 == b && m_edges[e].point1 == a)))
+        return e;
+    return GEOTIN_NONE;
   };
   for (std::uint32_t t = 0; t < m_triangleCount; ++t) {
     const geotin_Triangle& tri = m_triangles[t];
@@ -173,6 +196,11 @@ void CGeoTIN::BuildContours(double interval, double offset)
               continue;
             if (same(up, *wp) || madeHere(up, *wp))
               continue;
+            const std::uint32_t along = edgeAlong(tri, up, *wp);
+            if (along != GEOTIN_NONE && alongEdge[along])
+              continue;
+            if (along != GEOTIN_NONE)
+              alongEdge[along] = true;
             const DWORD s = m_contourSegments->Reserve(1, false);
             if (s == SegmentedSegments::kNone) {
               abort();

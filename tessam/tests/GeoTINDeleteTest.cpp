@@ -275,6 +275,49 @@ TEST(CGeoTINContours, ALevelThroughACornerIsOneSegment)
   }
 }
 
+// An edge whose two ends lie at a contour level carries that level's line, which both triangles
+// beside the edge see: the line along it is one segment, whether the ground rises on one side and
+// falls on the other, rises or falls on both, or is flat on one side.
+TEST(CGeoTINContours, ALevelAlongAnEdgeIsOneSegment)
+{
+  struct Case {
+    const char* name;
+    double left, right; // elevations of the corners either side of the edge at level 1
+  };
+  const Case cases[] = {{"slope", 2, 0},
+                        {"valley", 2, 2},
+                        {"ridge", 0, 0},
+                        {"flat beside a rise", 1, 2},
+                        {"flat beside a fall", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The edge (0, 0) - (10, 0) is the shorter diagonal of the four points, so the triangulation
+    // keeps it.
+    const geo_nee pts[4] = {{0, 0, 1}, {10, 0, 1}, {5, 8, c.left}, {5, -8, c.right}};
+    CGeoTIN tin;
+    tin.AddPoints(4, pts, nullptr, GEOTIN_PT_ACTIVE);
+    ASSERT_EQ(tin.Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr), 1);
+    ASSERT_EQ(tin.NumberOfTriangles(), 2u);
+    tin.AllowContourBuilding(1);
+    tin.BuildContours(1.0, 0.0);
+    int atLevel = 0;
+    CGeoTIN::SegmentedSegments* segments = tin.GetContourSegments();
+    ASSERT_NE(segments, nullptr);
+    for (DWORD h = 0; segments->GetCount() > 0 && h != CGeoTIN::SegmentedSegments::kNone;
+         h = segments->NextHandle(h)) {
+      geo_nee a, b;
+      ASSERT_TRUE(tin.ContourSegmentEnds(h, a, b));
+      if (std::fabs(a.elev - 1.0) > 1e-9)
+        continue;
+      ++atLevel;
+      EXPECT_NEAR(std::fabs(a.north - b.north), 10.0, 1e-9);
+      EXPECT_NEAR(a.east, 0.0, 1e-9);
+      EXPECT_NEAR(b.east, 0.0, 1e-9);
+    }
+    EXPECT_EQ(atLevel, 1);
+  }
+}
+
 TEST(CGeoTINContours, TooManyPointsOnOneEdgeAbandonsTheBuild)
 {
   const geo_nee corners[3] = {{0, 0, 0}, {0, 10, 9000}, {10, 10, 1}};
