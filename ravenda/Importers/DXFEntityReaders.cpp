@@ -553,6 +553,7 @@ bool ReadPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3D&
 {
   Common common;
   bool closed = false;
+  bool world = false;
   EndWidths widths;
   for (Step step; (step = NextGroup(importer, group)) != Step::EntityEnd;) {
     if (step == Step::Failed)
@@ -573,6 +574,8 @@ bool ReadPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3D&
       break;
     case 70:
       closed = (group.nValue & 1) != 0;
+      // A 3D polyline (8), polygon mesh (16) or polyface mesh (64) has world vertices.
+      world = (group.nValue & (8 | 16 | 64)) != 0;
       break;
     default:
       break;
@@ -612,7 +615,8 @@ bool ReadPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3D&
   }
   common.FallBackWidth();
   line->SetDrawProperties(common.LineProperties());
-  common.ExtrudeStations(importer, *line, common.Mirrored());
+  if (!world)
+    common.ExtrudeStations(importer, *line, common.Mirrored());
   return true;
 }
 

@@ -410,6 +410,34 @@ TEST(DXFImporter, PolylinesWithVerticesInAMirroredPlaneTurnTheirArcsTheOtherWay)
   }
 }
 
+TEST(DXFImporter, ThreeDPolylinesAndMeshesKeepTheirWorldVerticesWhateverTheirExtrusion)
+{
+  // A 3D polyline (70 = 8), a polygon mesh (16) and a polyface mesh (64) hold world coordinates:
+  // an extrusion facing down or sideways on one of them moves none of its vertices.
+  const std::vector<std::vector<std::string>> extrusions = {{"210|0", "220|0", "230|-1"},
+                                                            {"210|1", "220|0", "230|0"}};
+  for (const char* flags : {"70|8", "70|16", "70|64"}) {
+    for (const auto& extrusion : extrusions) {
+      SCOPED_TRACE(std::string(flags) + " " + extrusion[0] + " " + extrusion[2]);
+      std::vector<std::string> entity = {"0|POLYLINE", "66|1", flags};
+      entity.insert(entity.end(), extrusion.begin(), extrusion.end());
+      entity.insert(entity.end(), {"0|VERTEX", "10|1", "20|2", "30|3", "70|192", "0|VERTEX", "10|4", "20|5",
+                                   "30|6", "70|192", "0|SEQEND"});
+      DxfRun run(Entities(entity));
+      ASSERT_EQ(run.Objects(), 1);
+      const auto* line = run.At<CIEPolyLine>(0);
+      ASSERT_NE(line, nullptr);
+      ASSERT_EQ(line->GetNumberOfStations(), 2);
+      EXPECT_EQ(line->GetStation(0).x, 2.0);
+      EXPECT_EQ(line->GetStation(0).y, 1.0);
+      EXPECT_EQ(line->GetStation(0).z, 3.0);
+      EXPECT_EQ(line->GetStation(1).x, 5.0);
+      EXPECT_EQ(line->GetStation(1).y, 4.0);
+      EXPECT_EQ(line->GetStation(1).z, 6.0);
+    }
+  }
+}
+
 TEST(DXFImporter, ThreeDFacesBecomeTrianglesOfOneSurface)
 {
   DxfRun run(Entities({"0|3DFACE", "10|0", "20|0", "30|1", "11|1", "21|0", "31|2", "12|1", "22|1", "32|3", "13|1",
