@@ -116,8 +116,9 @@ struct Common {
   }
 
   bool Extruded() const { return extrusion[0] != 0.0 || extrusion[1] != 0.0 || extrusion[2] != 0.0; }
-  // The object plane is the plan seen from below: mirrored east to west, its turns reversed.
-  bool Mirrored() const { return extrusion[0] == 0.0 && extrusion[1] == 0.0 && extrusion[2] == -1.0; }
+  // The object plane faces down (0, 0, -1 or near it, as rounding writes it): the plan seen from
+  // below, mirrored east to west, its turns reversed.
+  bool Mirrored() const { return extrusion[2] < 0.0; }
 
   // Width fallback: the layer's line width, 1 without one.
   void FallBackWidth()

@@ -410,6 +410,34 @@ TEST(DXFImporter, PolylinesWithVerticesInAMirroredPlaneTurnTheirArcsTheOtherWay)
   }
 }
 
+TEST(DXFImporter, PolylinesInAPlaneFacingDownWrittenWithRoundingTurnTheirArcsTheOtherWay)
+{
+  // A plane facing down is often written with rounding in its extrusion: the polyline is still
+  // mirrored east to west into the plan, and its arc turned the other way with it.
+  const std::vector<std::vector<std::string>> extrusions = {
+      {"210|0", "220|1e-12", "230|-1"}, {"210|-1e-13", "220|0", "230|-0.9999999999999998"}};
+  for (const auto& extrusion : extrusions) {
+    const std::vector<std::vector<std::string>> forms = {
+        {"0|LWPOLYLINE", "10|1", "20|2", "42|0.25", "10|3", "20|4"},
+        {"0|POLYLINE", "66|1", "0|VERTEX", "10|1", "20|2", "42|0.25", "0|VERTEX", "10|3", "20|4", "0|SEQEND"},
+    };
+    for (auto form : forms) {
+      SCOPED_TRACE(form.front() + " " + extrusion[1] + " " + extrusion[2]);
+      form.insert(form.begin() + 1, extrusion.begin(), extrusion.end());
+      DxfRun run(Entities(form));
+      ASSERT_EQ(run.Objects(), 1);
+      const auto* line = run.At<CIEPolyLine>(0);
+      ASSERT_NE(line, nullptr);
+      ASSERT_EQ(line->GetNumberOfStations(), 2);
+      EXPECT_NEAR(line->GetStation(0).x, 2.0, 1e-9);
+      EXPECT_NEAR(line->GetStation(0).y, -1.0, 1e-9);
+      EXPECT_EQ(line->GetStation(0).GetBulge(), -0.25);
+      EXPECT_NEAR(line->GetStation(1).x, 4.0, 1e-9);
+      EXPECT_NEAR(line->GetStation(1).y, -3.0, 1e-9);
+    }
+  }
+}
+
 TEST(DXFImporter, ThreeDPolylinesAndMeshesKeepTheirWorldVerticesWhateverTheirExtrusion)
 {
   // A 3D polyline (70 = 8), a polygon mesh (16) and a polyface mesh (64) hold world coordinates:
