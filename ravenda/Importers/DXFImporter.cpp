@@ -94,6 +94,16 @@ void MirrorArcs(CIEObject& object, bool mirrorX, bool mirrorY)
   }
 }
 
+// The radius of an arc in a copy that its insertion scales alike in X and Y, mirrored or not. An
+// unequal scale would make an ellipse, which no arc holds: its radius stays as drawn.
+void ScaleRadius(CIEObject& object, double sx, double sy)
+{
+  if (object.GetType() != IE_ARC || std::fabs(sx) != std::fabs(sy))
+    return;
+  auto& arc = static_cast<CIEArc&>(object);
+  arc.SetData(CIEArc::ARC_RADIUS, arc.GetData(CIEArc::ARC_RADIUS) * std::fabs(sx));
+}
+
 // A copy turned anticlockwise by `degrees` about the plan position `centre` (interchange order:
 // x north, y east): its stations move round the centre and its arcs' directions turn with them.
 void TurnCopy(CIEObject& object, const CIEPosition3D& centre, double degrees)
@@ -690,6 +700,7 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
       copy->SetStateType(IIEStateInterface::STATE_0);
     }
     copy->ShiftCoords(origin, scale[1], scale[0], scale[2]);
+    ScaleRadius(*copy, scale[0], scale[1]);
     MirrorArcs(*copy, scale[0] < 0.0, scale[1] < 0.0);
     TurnCopy(*copy, origin, rotation);
     if (layer)

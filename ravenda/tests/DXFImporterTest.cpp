@@ -580,6 +580,38 @@ TEST(DXFImporter, MirroredInsertsMirrorTheirArcs)
   }
 }
 
+TEST(DXFImporter, ScaledInsertsScaleTheirArcsAndCircles)
+{
+  // A block of a circle of radius 1 about (1, 0) and an arc of radius 2 about (0, 0), inserted
+  // at (100, 200) with the same scale in X and Y (mirrored or not): the copies' radii scale with
+  // their centres.
+  const std::vector<std::string> blocks = {
+      "0|SECTION", "2|BLOCKS", "0|BLOCK", "8|0",  "2|RING", "10|0", "20|0", "30|0",  "0|CIRCLE", "10|1",
+      "20|0",      "40|1",     "0|ARC",   "10|0", "20|0",   "40|2", "50|0", "51|90", "0|ENDBLK", "0|ENDSEC"};
+  const struct {
+    const char* xScale;
+    const char* yScale;
+    double factor;
+    double circleEast; // the circle's centre
+  } cases[] = {{"41|1", "42|1", 1, 101},
+               {"41|2.5", "42|2.5", 2.5, 102.5},
+               {"41|-3", "42|3", 3, 97},
+               {"41|-0.5", "42|-0.5", 0.5, 99.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.xScale) + " " + c.yScale);
+    DxfRun run(Entities({"0|INSERT", "2|RING", "10|100", "20|200", c.xScale, c.yScale}, blocks));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Objects(), 4);
+    const auto* circle = run.At<CIEArc>(2);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->GetStation().y, c.circleEast, 1e-9);
+    EXPECT_NEAR(circle->GetData(CIEArc::ARC_RADIUS), c.factor, 1e-12);
+    const auto* arc = run.At<CIEArc>(3);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->GetData(CIEArc::ARC_RADIUS), 2 * c.factor, 1e-12);
+  }
+}
+
 TEST(DXFImporter, RotatedInsertsTurnTheirCopiesAboutTheInsertionPoint)
 {
   // A block of a line from (0, 0) to (2, 0), a quarter arc about (1, 0) from 0 to 90 degrees and a
