@@ -12,6 +12,7 @@
 #include "platform/brastel/Brastel.h"
 #include "ravenda/Importers/DXFEntityReaders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -634,6 +635,7 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
   double at[3] = {0.0, 0.0, 0.0};
   double scale[3] = {1.0, 1.0, 1.0};
   double rotation = 0.0; // degrees anticlockwise
+  double extrusion[3] = {0.0, 0.0, 1.0};
   for (Step step; (step = NextGroup(*this, group)) != Step::EntityEnd;) {
     if (step == Step::Failed)
       return false;
@@ -657,6 +659,11 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
     case 50:
       rotation = group.dValue;
       break;
+    case 210:
+    case 220:
+    case 230:
+      extrusion[group.nCode / 10 - 21] = group.dValue;
+      break;
     case 60:
     case 67:
       if (group.nValue == 1)
@@ -665,6 +672,21 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
     default:
       break;
     }
+  }
+  // The insertion point is in the insert's own plane, whose Z axis is the extrusion.
+  const bool tilted = extrusion[0] != 0.0 || extrusion[1] != 0.0;
+  if (tilted || (extrusion[2] != 1.0 && extrusion[2] != 0.0)) {
+    double world[3] = {0.0, 0.0, 0.0};
+    m_AutoCADUtils.ConvertCPInOCSToWCS(at[0], at[1], at[2], extrusion[0], extrusion[1], extrusion[2],
+                                       world[0], world[1], world[2]);
+    std::copy(world, world + 3, at);
+  }
+  if (extrusion[2] < 0.0) {
+    // A plane facing down (a block mirrored in plan) is the plan seen from below: the block's X
+    // and Z axes point west and down, and its rotation turns clockwise in plan.
+    scale[0] = -scale[0];
+    scale[2] = -scale[2];
+    rotation = -rotation;
   }
   Attributes attributes;
   bool attributesRead = true;

@@ -660,6 +660,59 @@ TEST(DXFImporter, RotatedInsertsTurnTheirCopiesAboutTheInsertionPoint)
   }
 }
 
+TEST(DXFImporter, InsertsInAPlaneFacingDownAreMirroredIntoThePlan)
+{
+  // The block of a line from (0, 0) to (2, 0), a quarter arc about (1, 0) from 0 to 90 degrees and
+  // a point at (2, 0, 1), inserted at the plan position (100, 200) at height 7 by an insert whose
+  // extrusion faces down, as a block mirrored in plan is written: its insertion point is in that
+  // plane (X and Z turned round, so -100 and -7) and its Z scale -1 keeps the heights upwards.
+  // The copies are the block mirrored east to west, turned clockwise in plan by its rotation.
+  const std::vector<std::string> blocks = {
+      "0|SECTION", "2|BLOCKS", "0|BLOCK", "8|0",  "2|MARK", "10|0",     "20|0",    "30|0", "0|LINE",
+      "10|0",      "20|0",     "11|2",    "21|0", "0|ARC",  "10|1",     "20|0",    "40|1", "50|0",
+      "51|90",     "0|POINT",  "10|2",    "20|0", "30|1",   "0|ENDBLK", "0|ENDSEC"};
+  struct Case {
+    std::vector<std::string> extrusion;
+    const char* rotation;
+    double endEast, endNorth;       // the line's end and the point
+    double centreEast, centreNorth; // the arc's centre
+    double start, end;              // the arc's angles
+  };
+  const std::vector<Case> cases = {
+      {{"210|0", "220|0", "230|-1"}, "50|0", 98, 200, 99, 200, 90, 180},
+      {{"210|0", "220|1e-12", "230|-1"}, "50|0", 98, 200, 99, 200, 90, 180},
+      {{"210|0", "220|0", "230|-1"}, "50|90", 100, 202, 100, 201, 0, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extrusion[1] + " " + c.rotation);
+    std::vector<std::string> insert = {"0|INSERT", "2|MARK", "10|-100", "20|200",
+                                       "30|-7",    "43|-1",  c.rotation};
+    insert.insert(insert.end(), c.extrusion.begin(), c.extrusion.end());
+    DxfRun run(Entities(insert, blocks));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Objects(), 6);
+    const auto* line = run.At<CIEPolyLine>(3);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNumberOfStations(), 2);
+    EXPECT_NEAR(line->GetStation(0).x, 200.0, 1e-9);
+    EXPECT_NEAR(line->GetStation(0).y, 100.0, 1e-9);
+    EXPECT_NEAR(line->GetStation(0).z, 7.0, 1e-9);
+    EXPECT_NEAR(line->GetStation(1).x, c.endNorth, 1e-9);
+    EXPECT_NEAR(line->GetStation(1).y, c.endEast, 1e-9);
+    const auto* arc = run.At<CIEArc>(4);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->GetStation().x, c.centreNorth, 1e-9);
+    EXPECT_NEAR(arc->GetStation().y, c.centreEast, 1e-9);
+    EXPECT_NEAR(arc->GetData(CIEArc::ARC_START_ANGLE), c.start, 1e-9);
+    EXPECT_NEAR(arc->GetData(CIEArc::ARC_END_ANGLE), c.end, 1e-9);
+    const auto* point = run.At<CIEDesignPoint>(5);
+    ASSERT_NE(point, nullptr);
+    EXPECT_NEAR(point->GetStation().x, c.endNorth, 1e-9);
+    EXPECT_NEAR(point->GetStation().y, c.endEast, 1e-9);
+    EXPECT_NEAR(point->GetStation().z, 8.0, 1e-9);
+  }
+}
+
 TEST(DXFImporter, TheBlockPointOptionAddsADesignPointPerBlock)
 {
   TIESettings settings;
