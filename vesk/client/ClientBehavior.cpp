@@ -288,6 +288,10 @@ void CVeskClientBehavior::TickConnectRequest()
   std::string kind, name, identity;
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // Under the lock that Disconnect clears the names and sets its state under: a host that
+    // disconnected since the tick read the state gets no request and keeps its names cleared.
+    if (m_state != VeskState_ReadyToConnect)
+      return;
     identity = ToUtf8(m_clientUnique.empty() ? m_transportIdentity : m_clientUnique);
     if (identity.empty())
       return;
@@ -301,8 +305,11 @@ void CVeskClientBehavior::TickConnectRequest()
   request->SetClientName(name.c_str());
   request->SetUniqueId(identity.c_str());
   request->SetDestination(-2)->SetReliable(1);
-  if (Queue(request) == 0)
-    m_state = VeskState_ConnectSent;
+  if (Queue(request) == 0) {
+    // A disconnection while the request was queued stands; the reply to it is refused.
+    int ready = VeskState_ReadyToConnect;
+    m_state.compare_exchange_strong(ready, VeskState_ConnectSent);
+  }
 }
 
 void CVeskClientBehavior::PickActivity()

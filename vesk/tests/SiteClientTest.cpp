@@ -23,9 +23,11 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -206,12 +208,51 @@ TEST(SiteClientUnanswered, ConnectRequestIsResentThenTheServerIsGivenUp)
   client.LoseInterest(&log);
 }
 
+// A transport that drops everything, on which the engine's queueing of the first item for a
+// peer, which asks for the peer's text, can be held until the test lets it go.
+class HoldingTransport : public test::NullTransport {
+public:
+  void GetPeerText(std::string& text, std::int32_t peer) override
+  {
+    std::unique_lock<std::mutex> guard(m_mutex);
+    if (m_holding) {
+      m_held = true;
+      m_changed.notify_all();
+      m_changed.wait(guard, [&] { return !m_holding; });
+    }
+    test::NullTransport::GetPeerText(text, peer);
+  }
+  void Hold()
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_holding = true;
+  }
+  bool AwaitHeld()
+  {
+    std::unique_lock<std::mutex> guard(m_mutex);
+    return m_changed.wait_for(guard, std::chrono::seconds(10), [&] { return m_held; });
+  }
+  void Release()
+  {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_holding = false;
+    m_changed.notify_all();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_holding = false;
+  bool m_held = false;
+};
+
 // The client's behaviour driven by hand on an engine that is never started (it only takes what
 // is queued): the test delivers the server's items and ticks it, so the server's answer can be
-// made to come at any step of the session. The connect request is out when it is made.
+// made to come at any step of the session. The connect request is out when it is made, unless
+// the test asks to send it with a tick of its own.
 class HandDrivenSession {
 public:
-  HandDrivenSession() : engine(&transport, &behavior)
+  explicit HandDrivenSession(bool sendTheRequest = true) : engine(&transport, &behavior)
   {
     behavior.SetEngine(&engine);
     behavior.Register(&log);
@@ -222,7 +263,8 @@ public:
     behavior.OnTransportState(&up, 0);
     behavior.ConnectToServer(L"unit-hand", L"grader", {L"grader 3", L"", {}});
     behavior.SetEnabled(true);
-    behavior.OnTick();
+    if (sendTheRequest)
+      behavior.OnTick();
   }
   ~HandDrivenSession() { behavior.Unregister(&log); }
   void Deliver(std::uint16_t type, const Payload& payload)
@@ -266,7 +308,7 @@ public:
 
   testsupport::TempFolder folder{"vesk-hand-session"};
   NotificationLog log;
-  test::NullTransport transport;
+  HoldingTransport transport;
   CVeskClientBehavior behavior{FastClientSettings()};
   CProtocolEngine engine;
 };
@@ -328,6 +370,32 @@ TEST(SiteClientLateReply, AHostDisconnectingWhileTheReplyIsAppliedStaysDisconnec
   EXPECT_FALSE(session.behavior.IsConnected());
   EXPECT_EQ(session.behavior.GetState(), VeskState_Idle);
   EXPECT_EQ(session.log.Count(1), 0);
+}
+
+// The host disconnects while the tick sends the connect request: the request is already being
+// queued, but the disconnection stands, neither the server's answer to that request nor the
+// engine giving it up connects the client again.
+TEST(SiteClientLateReply, AHostDisconnectingWhileTheConnectRequestIsQueuedStaysDisconnected)
+{
+  HandDrivenSession session(false);
+  ASSERT_EQ(session.behavior.GetState(), VeskState_ReadyToConnect);
+  session.transport.Hold();
+  std::thread tick([&] { session.behavior.OnTick(); });
+  const bool held = session.transport.AwaitHeld();
+  if (held)
+    session.behavior.Disconnect();
+  session.transport.Release();
+  tick.join();
+  ASSERT_TRUE(held);
+  session.Ticks();
+  EXPECT_EQ(session.behavior.GetState(), VeskState_Idle);
+  session.Answer();
+  session.Ticks();
+  EXPECT_FALSE(session.behavior.IsConnected());
+  EXPECT_EQ(session.log.Count(1), 0);
+  session.ConnectGivenUp();
+  session.Ticks();
+  EXPECT_EQ(session.behavior.GetState(), VeskState_Idle) << "connecting again";
 }
 
 TEST(SiteClientDigest, RotatedTimeAndAtMost248PasswordBytesUnderMd5)
