@@ -505,9 +505,12 @@ void CVeskClientBehavior::OnTransportState(CProtoWorkItem* item, int)
 
 void CVeskClientBehavior::OnConnectRequestReport(const CProtoWorkItem& item)
 {
-  if (item.GetDestination() != -2 || item.GetStatus() != WorkItem_Failed || m_state != VeskState_ConnectSent)
+  if (item.GetDestination() != -2 || item.GetStatus() != WorkItem_Failed)
     return;
-  m_state = VeskState_ReadyToConnect;
+  // Only a request still out is asked again: a host's disconnection made meanwhile stands.
+  int sent = VeskState_ConnectSent;
+  if (!m_state.compare_exchange_strong(sent, VeskState_ReadyToConnect))
+    return;
   if (m_engine)
     m_engine->RefreshTransport();
 }

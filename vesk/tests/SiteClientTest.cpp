@@ -398,6 +398,39 @@ TEST(SiteClientLateReply, AHostDisconnectingWhileTheConnectRequestIsQueuedStaysD
   EXPECT_EQ(session.behavior.GetState(), VeskState_Idle) << "connecting again";
 }
 
+// The engine reports the connect request failed while the host disconnects. The report falls
+// between two instructions of the engine's thread, so the two are started together over and
+// over until one report lands in the middle of the disconnection: whichever comes first, the
+// disconnection stands and the next tick asks for no connection.
+TEST(SiteClientLateReply, AHostDisconnectingAsTheConnectRequestFailsStaysDisconnected)
+{
+  HandDrivenSession session;
+  for (int round = 0; round < 10000; ++round) {
+    ASSERT_EQ(session.behavior.GetState(), VeskState_ConnectSent) << "round " << round;
+    std::atomic<int> ready{0};
+    const auto together = [&] {
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
+      }
+    };
+    std::thread host([&] {
+      together();
+      session.behavior.Disconnect();
+    });
+    auto* request = new CWIConnectRequest(CVeskClientBehavior::kProtocolVersion);
+    request->SetDestination(-2);
+    request->SetFailed();
+    together();
+    session.behavior.OnWorkItemReport(request);
+    host.join();
+    EXPECT_EQ(session.behavior.GetState(), VeskState_Disconnecting) << "round " << round;
+    session.Ticks(2);
+    ASSERT_EQ(session.behavior.GetState(), VeskState_Idle) << "connecting again, round " << round;
+    session.behavior.ConnectToServer(L"unit-hand", L"grader", {L"grader 3", L"", {}});
+    session.Ticks(1);
+  }
+}
+
 TEST(SiteClientDigest, RotatedTimeAndAtMost248PasswordBytesUnderMd5)
 {
   const std::uint64_t time = 0x0000018C5A2B3C4Dull;
