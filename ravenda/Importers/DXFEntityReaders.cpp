@@ -492,9 +492,10 @@ bool ReadLWPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3
 
 namespace {
 
-// One VERTEX of a polyline, from the group after its group 0.
+// One VERTEX of a polyline, from the group after its group 0. `elevation`: the height of a 2D
+// polyline's vertices, which give none of their own (no 30, or 0); 0 for world vertices.
 bool ReadVertex(CDXFImporter& importer, const CIEPosition3D& base, TDXFGroup& group, CIEPolyLine& line,
-                Common& common)
+                Common& common, double elevation)
 {
   Xyz at;
   EndWidths widths;
@@ -531,6 +532,8 @@ bool ReadVertex(CDXFImporter& importer, const CIEPosition3D& base, TDXFGroup& gr
   }
   if (dropped)
     return true;
+  if (at.v[2] == 0.0)
+    at.v[2] = elevation;
   if (widths.Apply(common))
     line.SetDrawProperties(common.LineProperties());
   // The bulge belongs to the segment that leaves this vertex, as in a light-weight polyline; a
@@ -555,6 +558,7 @@ bool ReadPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3D&
   Common common;
   bool closed = false;
   bool world = false;
+  double elevation = 0.0;
   EndWidths widths;
   for (Step step; (step = NextGroup(importer, group)) != Step::EntityEnd;) {
     if (step == Step::Failed)
@@ -565,6 +569,9 @@ bool ReadPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3D&
       continue;
     }
     switch (group.nCode) {
+    case 30:
+      elevation = group.dValue; // a 2D polyline's height (its 10 and 20 are 0)
+      break;
     case 40:
     case 41:
       widths.Take(group);
@@ -597,7 +604,7 @@ bool ReadPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3D&
       continue;
     }
     if (group.eToken == TToken::VERTEX) {
-      if (!ReadVertex(importer, base, group, *line, common))
+      if (!ReadVertex(importer, base, group, *line, common, world ? 0.0 : elevation))
         return false;
       continue;
     }

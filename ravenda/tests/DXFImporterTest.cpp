@@ -384,6 +384,50 @@ TEST(DXFImporter, PolylinesWithVertices)
   EXPECT_NE(run.At<CIEPolyLine>(2), nullptr);
 }
 
+TEST(DXFImporter, PolylinesWithVerticesTakeTheirHeightFromTheirElevation)
+{
+  // A 2D polyline keeps its height in its own group 30; its vertices give only 10 and 20, or a
+  // 30 of 0. Each comes in at the polyline's height, as a light-weight polyline's vertices come in
+  // at its group 38, and in a plane facing down that height is below the plan as well.
+  struct Case {
+    const char* name;
+    std::vector<std::string> entity;
+    std::vector<std::array<double, 3>> stations; // north, east, z
+  };
+  const std::vector<Case> cases = {
+      {"vertices without 30",
+       {"0|POLYLINE", "66|1", "10|0", "20|0", "30|7.5", "0|VERTEX", "10|1", "20|2", "0|VERTEX", "10|3",
+        "20|4", "0|SEQEND"},
+       {{2, 1, 7.5}, {4, 3, 7.5}}},
+      {"vertices with 30 of 0",
+       {"0|POLYLINE", "66|1", "70|1", "30|7.5", "0|VERTEX", "10|1", "20|2", "30|0", "0|VERTEX", "10|3",
+        "20|4", "30|0", "0|SEQEND"},
+       {{2, 1, 7.5}, {4, 3, 7.5}}},
+      {"a plane facing down",
+       {"0|POLYLINE", "66|1", "30|7.5", "210|0", "220|0", "230|-1", "0|VERTEX", "10|1", "20|2", "0|VERTEX",
+        "10|3", "20|4", "0|SEQEND"},
+       {{2, -1, -7.5}, {4, -3, -7.5}}},
+      {"the same as a light-weight polyline",
+       {"0|LWPOLYLINE", "38|7.5", "10|1", "20|2", "10|3", "20|4"},
+       {{2, 1, 7.5}, {4, 3, 7.5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DxfRun run(Entities(c.entity));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Objects(), 1);
+    const auto* line = run.At<CIEPolyLine>(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNumberOfStations(), static_cast<int>(c.stations.size()));
+    for (std::size_t i = 0; i < c.stations.size(); ++i) {
+      const CIEStation& s = line->GetStation(static_cast<int>(i));
+      EXPECT_NEAR(s.x, c.stations[i][0], 1e-12) << i;
+      EXPECT_NEAR(s.y, c.stations[i][1], 1e-12) << i;
+      EXPECT_NEAR(s.z, c.stations[i][2], 1e-12) << i;
+    }
+  }
+}
+
 TEST(DXFImporter, PolylinesWithVerticesInAMirroredPlaneTurnTheirArcsTheOtherWay)
 {
   // The same two vertices, (1, 2) with a bulge of 0.25 and (3, 4), in a plane facing down, as a
