@@ -525,6 +525,8 @@ bool ReadVertex(CDXFImporter& importer, const CIEPosition3D& base, TDXFGroup& gr
     case 70:
       if (group.nValue & 16) // a spline frame point is no vertex of the line
         dropped = true;
+      if ((group.nValue & (64 | 128)) == 128) // nor is a polyface mesh's face record
+        dropped = true;
       break;
     default:
       break;

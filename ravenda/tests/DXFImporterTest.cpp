@@ -510,6 +510,37 @@ TEST(DXFImporter, ThreeDPolylinesAndMeshesKeepTheirWorldVerticesWhateverTheirExt
   }
 }
 
+TEST(DXFImporter, PolyfaceMeshFaceRecordsAreNoVerticesOfTheLine)
+{
+  // A polyface mesh (70 = 64) holds its vertices as VERTEX records flagged 64 + 128 and its faces
+  // as VERTEX records flagged 128 alone, whose 71 to 74 name vertices and whose position is 0 or
+  // absent: the line runs through the mesh's vertices only, never through the origin.
+  const std::vector<std::vector<std::string>> faces = {
+      {"0|VERTEX", "10|0", "20|0", "30|0", "70|128", "71|1", "72|2", "73|3"},
+      {"0|VERTEX", "70|128", "71|1", "72|-2", "73|3", "74|0"},
+  };
+  for (const auto& face : faces) {
+    SCOPED_TRACE(face[1]);
+    std::vector<std::string> entity = {"0|POLYLINE", "66|1", "70|64", "71|3", "72|1"};
+    entity.insert(entity.end(), {"0|VERTEX", "10|10", "20|20", "30|1", "70|192", "0|VERTEX", "10|11", "20|20",
+                                 "30|2", "70|192", "0|VERTEX", "10|11", "20|21", "30|3", "70|192"});
+    entity.insert(entity.end(), face.begin(), face.end());
+    entity.push_back("0|SEQEND");
+    DxfRun run(Entities(entity));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Objects(), 1);
+    const auto* line = run.At<CIEPolyLine>(0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNumberOfStations(), 3);
+    const double expected[3][3] = {{20, 10, 1}, {20, 11, 2}, {21, 11, 3}}; // north, east, z
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(line->GetStation(i).x, expected[i][0]) << i;
+      EXPECT_EQ(line->GetStation(i).y, expected[i][1]) << i;
+      EXPECT_EQ(line->GetStation(i).z, expected[i][2]) << i;
+    }
+  }
+}
+
 TEST(DXFImporter, ThreeDFacesBecomeTrianglesOfOneSurface)
 {
   DxfRun run(Entities({"0|3DFACE", "10|0", "20|0", "30|1", "11|1", "21|0", "31|2", "12|1", "22|1", "32|3", "13|1",
