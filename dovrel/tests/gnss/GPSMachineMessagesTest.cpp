@@ -133,6 +133,49 @@ TEST_F(GPSMachineMessages, BladeVectorsWithoutAFiniteGeodeticPositionLeaveThePos
   }
 }
 
+// A blade receiver that goes on sending its navigation records but with no position in them:
+// each record passes the last position on again, but that is no new position, so once the
+// receiver has given none for longer than the stale limit the heartbeat drops it.
+TEST_F(GPSMachineMessages, BladeRecordsWithoutAPositionLetTheLastOneGoStale)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    geo_vector vector;
+    std::uint8_t solution;
+  } cases[] = {{"no vector, no solution", {0.0, 0.0, 0.0}, 0},
+               {"no vector, fixed", {0.0, 0.0, 0.0}, 4},
+               {"infinite vector", {inf, 0.0, 0.0}, 4}};
+  const auto heartbeat = [this](std::uint32_t timeOfDay) {
+    gps->Feed(BinaryMessage("~~", Bytes(timeOfDay)));
+  };
+  std::uint32_t timeOfDay = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SimDozerNav kept = nav;
+    FeedBlade(4, 2);
+    heartbeat(timeOfDay += 1000);
+    ASSERT_NEAR(gps->PosLatitude(), 0.9, 1e-9);
+    nav.X = c.vector.x;
+    nav.Y = c.vector.y;
+    nav.Z = c.vector.z;
+    // Within the limit the last position stands.
+    clock.Advance(1000);
+    FeedBlade(c.solution, 2);
+    heartbeat(timeOfDay += 1000);
+    ASSERT_NEAR(gps->PosLatitude(), 0.9, 1e-9);
+    for (int epoch = 0; epoch < 2; ++epoch) {
+      clock.Advance(1000);
+      FeedBlade(c.solution, 2);
+      heartbeat(timeOfDay += 1000);
+    }
+    EXPECT_EQ(gps->PosLatitude(), JGPS_UnsetDouble);
+    EXPECT_EQ(gps->PosFix(), 0);
+    nav = kept;
+    clock.Advance(1000);
+  }
+}
+
 TEST_F(GPSMachineMessages, ShortOrCorruptBladeNavigationIsDropped)
 {
   std::string dn = gnsstest::DozerNavMessage("DN", nav);
