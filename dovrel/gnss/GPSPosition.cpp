@@ -82,6 +82,10 @@ void CGPS::PositionChange10Hz()
   if (!FastPositioningActive())
     return;
   if (!(PosFix() & 0x02)) {
+    // Without a position of this receiver's own the slope to the second antenna is no longer
+    // known either.
+    if (m_pAuxiliaryGPS && !m_pAuxiliaryGPS->m_bIsSlave)
+      m_pDualSlopeSensor->SetSlopeValid(false);
     NotifyUI_NoPosition();
     return;
   }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -619,6 +620,51 @@ TEST_F(GPSMessages, DualAntennaSlopeGoesInvalidWhenTheSecondReceiverLosesItsPosi
     EXPECT_FALSE(dual->SlopeValid());
     aux.ForceState(COMMS_CONNECTED);
     epoch(true);
+    EXPECT_TRUE(dual->SlopeValid());
+  }
+  gps->SetAuxiliaryGPS(nullptr, false, false, false, false);
+  aux.ForceState(COMMS_DISCONNECTED);
+}
+
+// Likewise when the primary receiver itself has no position, by its fix or by the heartbeat
+// dropping a stale one: the slope stands only on both antennas' points.
+TEST_F(GPSMessages, DualAntennaSlopeGoesInvalidWhenThePrimaryLosesItsPosition)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  gnsstest::FedAuxiliary right(L"Right", clock);
+  TestGPS& aux = right.gps;
+  gps->SetAuxiliaryGPS(&aux, false, false, false, false);
+  std::vector<CSlopeSensor*> sensors;
+  gps->GetSlopeSensors(sensors);
+  CSlopeSensor* dual = sensors.back();
+  gps->ForceFast(true);
+  aux.ForceFast(true);
+  std::uint32_t second = 345600000;
+  std::uint32_t timeOfDay = 1000;
+  auto epoch = [&](std::uint8_t primarySolution) {
+    second += 100;
+    aux.Feed(PS(4));
+    aux.Feed(PG(0.9, 0.2 + 1e-6, 121.0));
+    aux.Feed(GT(second));
+    gps->Feed(PS(primarySolution));
+    gps->Feed(PG(0.9, 0.2, 120.5));
+    gps->Feed(GT(second));
+  };
+  const struct {
+    const char* name;
+    std::function<void()> lose;
+  } losses[] = {{"no position in its fix", [&] { epoch(0); }},
+                {"its position gone stale", [&] {
+                   clock.Advance(gnsstest::FastWaits().StalePosition + 1);
+                   gps->Feed(Heartbeat(timeOfDay += 1000));
+                 }}};
+  for (const auto& loss : losses) {
+    SCOPED_TRACE(loss.name);
+    epoch(4);
+    ASSERT_TRUE(dual->SlopeValid());
+    loss.lose();
+    EXPECT_FALSE(dual->SlopeValid());
+    epoch(4);
     EXPECT_TRUE(dual->SlopeValid());
   }
   gps->SetAuxiliaryGPS(nullptr, false, false, false, false);
