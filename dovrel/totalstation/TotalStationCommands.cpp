@@ -155,6 +155,9 @@ bool CTotalStation::ReadAngles(TS_Measurement& m)
   m.flags = 0;
   if (!Request("Z10", false))
     return false;
+  // A reply stored before this read (a late one, or the instrument's own angle message) holds
+  // the angles of a moment gone: only a reply to this read's "C" counts.
+  ClearReply();
   const CStationClock& clock = StationClock();
   const DWORD start = clock.TickCount();
   bool result = false;

@@ -10,6 +10,9 @@
 
 #include <atomic>
 #include <functional>
+#include <numbers>
+#include <optional>
+#include <string>
 
 using namespace tstest;
 
@@ -235,4 +238,38 @@ TEST(TotalStationBase, AnEventAddedWhileConnectedIsWaitedOnAtOnce)
   EXPECT_TRUE(testsupport::WaitForQuickly([&] { return station.occurred.load() == 1; }, kPatience));
   station.CloseComms();
   ::CloseHandle(event);
+}
+
+// Reading the angles takes the instrument's answer to this read, never a reply stored before it:
+// the late answer of an earlier read, or an angle message the instrument sent of its own, carries
+// the angles of a moment gone. Here the instrument acknowledges the first "C" without answering
+// it and answers the next one with where it points now.
+TEST(TotalStationBase, ReadingTheAnglesTakesNoReplyStoredBeforeIt)
+{
+  StationRig<CTotalStation> rig(TotalStationPeer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  constexpr double kOneDegree = std::numbers::pi / 180.0;
+  TotalStationPeer::Target before;
+  before.horizontal = 10 * kOneDegree;
+  before.vertical = 80 * kOneDegree;
+  rig.peer.SetTarget(before);
+  rig.peer.ClearHeard();
+  rig.peer.SendMessage(rig.peer.AngleReply(27));
+  // Taken and stored: the station answers "N" to a reply that came with no command waiting.
+  ASSERT_TRUE(rig.peer.AwaitCount("N", 1));
+  TotalStationPeer::Target now = before;
+  now.horizontal = 100 * kOneDegree;
+  now.vertical = 95 * kOneDegree;
+  rig.peer.SetTarget(now);
+  std::atomic<int> asked{0};
+  rig.peer.SetExtraAnswers([&](const std::string& command) -> std::optional<std::string> {
+    if (command == "C" && asked.fetch_add(1) == 0)
+      return std::string(); // acknowledged, not answered
+    return std::nullopt;
+  });
+  TS_Measurement m;
+  ASSERT_TRUE(rig.station->ReadAngles(m));
+  EXPECT_NEAR(m.horizontalAngle, now.horizontal, 1e-6);
+  EXPECT_NEAR(m.verticalAngle, now.vertical, 1e-6);
+  EXPECT_GE(asked.load(), 2);
 }
