@@ -216,6 +216,11 @@ void CGPS::ReadThread()
     const DWORD result = ::WaitForMultipleObjects(4, events, FALSE, m_settings.eventWait);
     if (m_bStopReading.load())
       break;
+    // An attitude sensor that went offline signals no data: the heading's slope it gave goes
+    // invalid here, until its next heading.
+    if (CAttitudeSensor* attitude = m_pAttitudeSensor.load())
+      if (DualSlopeSensor()->GetCommsState() == COMMS_CONNECTED && !attitude->IsOnline())
+        DualSlopeSensor()->SetCommsState(COMMS_DISCONNECTED);
     CGPSPositionSensor* position = m_pPositionSensor.load();
     if (result == WAIT_OBJECT_0) {
       if (position) {

@@ -607,6 +607,26 @@ TEST_F(HubGPSOnHub, ConnectsAndTakesPositionsSatellitesAndHeading)
   EXPECT_EQ(Posted(PSM_ATTITUDE_UPDATED), 1u);
 }
 
+// The hub's attitude sensor going offline sends no attitude: the heading's slope it gave is no
+// longer valid, though the positions go on coming; the sensor's next heading makes it valid again.
+TEST_F(HubGPSOnHub, TheHeadingSlopeGoesInvalidWhenTheAttitudeSensorGoesOffline)
+{
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_TRUE(SendUntil(HubGPSAttitude(7000, 1.25f, 0.0f, 0.125f, 1),
+                        [&] { return gps->Slope()->GetCommsState() == COMMS_CONNECTED; }));
+  hub.SetSensor(SensorInfo(4, true, vendrak::kCapAttitude, "heading", "dual", false));
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  ASSERT_FALSE(factory->GetAttitudeSensor(4, false)->IsOnline());
+  ASSERT_TRUE(
+      SendUntil(HubGPSPosition(7100, 1.0, 2.0, 3.0, 4), [&] { return gps->LastPositionTime() == 7100; }));
+  EXPECT_NE(gps->Slope()->GetCommsState(), COMMS_CONNECTED);
+  hub.SetSensor(SensorInfo(4, true, vendrak::kCapAttitude, "heading", "dual", true));
+  ASSERT_NO_FATAL_FAILURE(Refresh());
+  EXPECT_TRUE(SendUntil(HubGPSAttitude(7200, 1.5f, 0.0f, 0.25f, 1),
+                        [&] { return gps->Slope()->GetCommsState() == COMMS_CONNECTED; }));
+  EXPECT_EQ(gps->AntennaPitch(), 0.25);
+}
+
 TEST_F(HubGPSOnHub, SilenceFollowsTheHubSensorsOnlineState)
 {
   ASSERT_NO_FATAL_FAILURE(Refresh());
