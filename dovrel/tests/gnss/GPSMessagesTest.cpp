@@ -536,6 +536,45 @@ TEST_F(GPSMessages, MessagesOutsideTheirBodiesAreDropped)
   SUCCEED();
 }
 
+// The primary receiver with a second receiver of its own (not wrapped, not a slave) at the high
+// rate, whose last slope sensor gives the slope of the line between the two antennas.
+struct DualAntennaRig {
+  DualAntennaRig(TestGPS& primary, TestClock& clock) : gps(primary), right(L"Right", clock)
+  {
+    gps.SetAuxiliaryGPS(&right.gps, false, false, false, false);
+    std::vector<CSlopeSensor*> sensors;
+    gps.GetSlopeSensors(sensors);
+    dual = sensors.back();
+    gps.ForceFast(true);
+    right.gps.ForceFast(true);
+  }
+  ~DualAntennaRig()
+  {
+    gps.SetAuxiliaryGPS(nullptr, false, false, false, false);
+    right.gps.ForceState(COMMS_DISCONNECTED);
+  }
+  // One epoch a tenth of a second on: the second receiver's position, unless `auxPosition` is
+  // false, then the primary's with the solution `primarySolution`.
+  void Epoch(bool auxPosition = true, std::uint8_t primarySolution = 4)
+  {
+    second += 100;
+    if (auxPosition) {
+      right.gps.Feed(PS(4));
+      right.gps.Feed(PG(0.9, 0.2 + 1e-6, 121.0));
+      right.gps.Feed(GT(second));
+    }
+    gps.Feed(PS(primarySolution));
+    gps.Feed(PG(0.9, 0.2, 120.5));
+    gps.Feed(GT(second));
+  }
+
+  TestGPS& gps;
+  gnsstest::FedAuxiliary right;
+  TestGPS& aux = right.gps;
+  CSlopeSensor* dual = nullptr;
+  std::uint32_t second = 345600000;
+};
+
 TEST_F(GPSMessages, DualAntennaVectorShorterThanATenthOfAMillimetreIsIgnored)
 {
   // At the high rate a second receiver of its own (not wrapped, not a slave) gives the slope of
@@ -543,26 +582,12 @@ TEST_F(GPSMessages, DualAntennaVectorShorterThanATenthOfAMillimetreIsIgnored)
   // the two antennas; the mounting vector's own gradient comes off only when the vector is longer
   // than 0.0001 m.
   simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
-  gnsstest::FedAuxiliary right(L"Right", clock);
-  TestGPS& aux = right.gps;
-  gps->SetAuxiliaryGPS(&aux, false, false, false, false);
-  std::vector<CSlopeSensor*> sensors;
-  gps->GetSlopeSensors(sensors);
-  CSlopeSensor* dual = sensors.back();
-  gps->ForceFast(true);
-  aux.ForceFast(true);
-  std::uint32_t second = 345600000;
+  DualAntennaRig rig(*gps, clock);
   auto slopeWith = [&](geo_vector vector) {
     gps->SetDualAntennaVector(vector);
-    second += 100;
-    aux.Feed(PS(4));
-    aux.Feed(PG(0.9, 0.2 + 1e-6, 121.0));
-    aux.Feed(GT(second));
-    gps->Feed(PS(4));
-    gps->Feed(PG(0.9, 0.2, 120.5));
-    gps->Feed(GT(second));
+    rig.Epoch();
     double slope = 0.0;
-    EXPECT_TRUE(dual->GetSlope(slope));
+    EXPECT_TRUE(rig.dual->GetSlope(slope));
     return slope;
   };
   // Steep, 0.00007 m long: ignored; the same direction 0.00014 m long: its gradient comes off.
@@ -571,8 +596,6 @@ TEST_F(GPSMessages, DualAntennaVectorShorterThanATenthOfAMillimetreIsIgnored)
   const geo_vector longer{0.0, 0.0001, 0.0001};
   ASSERT_GT(std::fabs(geo_vector_gradient(longer)), 0.5);
   EXPECT_NEAR(slopeWith(longer), plain - geo_vector_gradient(longer), 1e-9);
-  gps->SetAuxiliaryGPS(nullptr, false, false, false, false);
-  aux.ForceState(COMMS_DISCONNECTED);
 }
 
 // The slope between the two antennas holds only while the second receiver has a position: once
@@ -581,26 +604,9 @@ TEST_F(GPSMessages, DualAntennaVectorShorterThanATenthOfAMillimetreIsIgnored)
 TEST_F(GPSMessages, DualAntennaSlopeGoesInvalidWhenTheSecondReceiverLosesItsPosition)
 {
   simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
-  gnsstest::FedAuxiliary right(L"Right", clock);
-  TestGPS& aux = right.gps;
-  gps->SetAuxiliaryGPS(&aux, false, false, false, false);
-  std::vector<CSlopeSensor*> sensors;
-  gps->GetSlopeSensors(sensors);
-  CSlopeSensor* dual = sensors.back();
-  gps->ForceFast(true);
-  aux.ForceFast(true);
-  std::uint32_t second = 345600000;
-  auto epoch = [&](bool auxPosition) {
-    second += 100;
-    if (auxPosition) {
-      aux.Feed(PS(4));
-      aux.Feed(PG(0.9, 0.2 + 1e-6, 121.0));
-      aux.Feed(GT(second));
-    }
-    gps->Feed(PS(4));
-    gps->Feed(PG(0.9, 0.2, 120.5));
-    gps->Feed(GT(second));
-  };
+  DualAntennaRig rig(*gps, clock);
+  TestGPS& aux = rig.aux;
+  CSlopeSensor* dual = rig.dual;
   const struct {
     const char* name;
     void (*lose)(TestGPS&, std::uint32_t);
@@ -613,17 +619,15 @@ TEST_F(GPSMessages, DualAntennaSlopeGoesInvalidWhenTheSecondReceiverLosesItsPosi
   for (const auto& loss : losses) {
     SCOPED_TRACE(loss.name);
     aux.ForceState(COMMS_CONNECTED);
-    epoch(true);
+    rig.Epoch();
     ASSERT_TRUE(dual->SlopeValid());
-    loss.lose(aux, second + 100);
-    epoch(false);
+    loss.lose(aux, rig.second + 100);
+    rig.Epoch(false);
     EXPECT_FALSE(dual->SlopeValid());
     aux.ForceState(COMMS_CONNECTED);
-    epoch(true);
+    rig.Epoch();
     EXPECT_TRUE(dual->SlopeValid());
   }
-  gps->SetAuxiliaryGPS(nullptr, false, false, false, false);
-  aux.ForceState(COMMS_DISCONNECTED);
 }
 
 // Likewise when the primary receiver itself has no position, by its fix or by the heartbeat
@@ -631,44 +635,26 @@ TEST_F(GPSMessages, DualAntennaSlopeGoesInvalidWhenTheSecondReceiverLosesItsPosi
 TEST_F(GPSMessages, DualAntennaSlopeGoesInvalidWhenThePrimaryLosesItsPosition)
 {
   simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
-  gnsstest::FedAuxiliary right(L"Right", clock);
-  TestGPS& aux = right.gps;
-  gps->SetAuxiliaryGPS(&aux, false, false, false, false);
-  std::vector<CSlopeSensor*> sensors;
-  gps->GetSlopeSensors(sensors);
-  CSlopeSensor* dual = sensors.back();
-  gps->ForceFast(true);
-  aux.ForceFast(true);
-  std::uint32_t second = 345600000;
+  DualAntennaRig rig(*gps, clock);
+  CSlopeSensor* dual = rig.dual;
   std::uint32_t timeOfDay = 1000;
-  auto epoch = [&](std::uint8_t primarySolution) {
-    second += 100;
-    aux.Feed(PS(4));
-    aux.Feed(PG(0.9, 0.2 + 1e-6, 121.0));
-    aux.Feed(GT(second));
-    gps->Feed(PS(primarySolution));
-    gps->Feed(PG(0.9, 0.2, 120.5));
-    gps->Feed(GT(second));
-  };
   const struct {
     const char* name;
     std::function<void()> lose;
-  } losses[] = {{"no position in its fix", [&] { epoch(0); }},
+  } losses[] = {{"no position in its fix", [&] { rig.Epoch(true, 0); }},
                 {"its position gone stale", [&] {
                    clock.Advance(gnsstest::FastWaits().StalePosition + 1);
                    gps->Feed(Heartbeat(timeOfDay += 1000));
                  }}};
   for (const auto& loss : losses) {
     SCOPED_TRACE(loss.name);
-    epoch(4);
+    rig.Epoch();
     ASSERT_TRUE(dual->SlopeValid());
     loss.lose();
     EXPECT_FALSE(dual->SlopeValid());
-    epoch(4);
+    rig.Epoch();
     EXPECT_TRUE(dual->SlopeValid());
   }
-  gps->SetAuxiliaryGPS(nullptr, false, false, false, false);
-  aux.ForceState(COMMS_DISCONNECTED);
 }
 
 } // namespace gps_messages_test
