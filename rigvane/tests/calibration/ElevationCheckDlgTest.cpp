@@ -43,6 +43,34 @@ protected:
     Enter(dlg, CElevationCheckDlg::kKnownElevation, text);
     dlgtest::Key(VK_TAB);
   }
+  // What one check showed: the current elevation and the adjustment after typing, the dialog's
+  // result, and whether OK left it open (it is cancelled then).
+  struct Checked {
+    double current = 0.0, adjustment = 0.0;
+    INT_PTR result = 0;
+    bool stayedOpen = false;
+  };
+  // Opens the dialog, types `known` as the known elevation and presses OK.
+  Checked CheckWith(const wchar_t* known)
+  {
+    CElevationCheckDlg dlg(machine.get());
+    dlg.SetTimerPeriod(3600000);
+    Checked checked;
+    script.Run({[&] {
+                  TypeKnown(dlg, known);
+                  Tick(dlg);
+                  checked.current = Shown(dlg, CElevationCheckDlg::kCurrentElevation);
+                  checked.adjustment = Shown(dlg, CElevationCheckDlg::kAdjustment);
+                  Press(dlg.m_hWnd, CElevationCheckDlg::kOk);
+                },
+                [&] {
+                  checked.stayedOpen = ::IsWindow(dlg.m_hWnd) && ::IsWindowVisible(dlg.m_hWnd);
+                  if (checked.stayedOpen)
+                    Press(dlg.m_hWnd, CElevationCheckDlg::kCancel);
+                }});
+    checked.result = dlg.DoModal();
+    return checked;
+  }
   static std::wstring LimitText(double limit)
   {
     wchar_t shown[64] = {};
@@ -72,32 +100,16 @@ TEST_F(ElevationCheckTest, TheDifferenceToTheKnownElevationBecomesTheWearWithinT
     boxes.clear();
     Implement().SetWearAdjustment(c.wear);
     PointAt(c.point);
-    CElevationCheckDlg dlg(machine.get());
-    dlg.SetTimerPeriod(3600000);
-    double current = 0.0, adjustment = 0.0;
-    bool stayedOpen = false;
-    script.Run({[&] {
-                  TypeKnown(dlg, L"102.5");
-                  Tick(dlg);
-                  current = Shown(dlg, CElevationCheckDlg::kCurrentElevation);
-                  adjustment = Shown(dlg, CElevationCheckDlg::kAdjustment);
-                  Press(dlg.m_hWnd, CElevationCheckDlg::kOk);
-                },
-                [&] {
-                  stayedOpen = ::IsWindow(dlg.m_hWnd) && ::IsWindowVisible(dlg.m_hWnd);
-                  if (stayedOpen)
-                    Press(dlg.m_hWnd, CElevationCheckDlg::kCancel);
-                }});
-    const INT_PTR result = dlg.DoModal();
-    EXPECT_NEAR(current, c.current, 1e-6);
-    EXPECT_NEAR(adjustment, c.adjustment, 1e-6);
+    const Checked checked = CheckWith(L"102.5");
+    EXPECT_NEAR(checked.current, c.current, 1e-6);
+    EXPECT_NEAR(checked.adjustment, c.adjustment, 1e-6);
     if (c.stored) {
-      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(checked.result, IDOK);
       EXPECT_TRUE(boxes.empty());
       EXPECT_NEAR(Implement().GetWearAdjustment(), c.adjustment, 1e-9);
     } else {
-      EXPECT_TRUE(stayedOpen) << "a refused adjustment keeps the dialog open";
-      EXPECT_EQ(result, IDCANCEL);
+      EXPECT_TRUE(checked.stayedOpen) << "a refused adjustment keeps the dialog open";
+      EXPECT_EQ(checked.result, IDCANCEL);
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].text, LimitText(0.1));
       EXPECT_NE(boxes[0].text.find(L"0.1"), std::wstring::npos);
@@ -123,26 +135,13 @@ TEST_F(ElevationCheckTest, UsSurveyFeetHaveTheirOwnLimitAndInternationalFeetKeep
     // 336 feet typed; the point 0.095 m below that.
     const double known = units->VDistanceToMetres(336.0);
     PointAt(known - 0.095);
-    CElevationCheckDlg dlg(machine.get());
-    dlg.SetTimerPeriod(3600000);
-    bool stayedOpen = false;
-    script.Run({[&] {
-                  TypeKnown(dlg, L"336");
-                  Tick(dlg);
-                  Press(dlg.m_hWnd, CElevationCheckDlg::kOk);
-                },
-                [&] {
-                  stayedOpen = ::IsWindow(dlg.m_hWnd) && ::IsWindowVisible(dlg.m_hWnd);
-                  if (stayedOpen)
-                    Press(dlg.m_hWnd, CElevationCheckDlg::kCancel);
-                }});
-    const INT_PTR result = dlg.DoModal();
+    const Checked checked = CheckWith(L"336");
     if (c.stored) {
-      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(checked.result, IDOK);
       EXPECT_NEAR(Implement().GetWearAdjustment(), 0.095, 1e-9);
       EXPECT_TRUE(boxes.empty());
     } else {
-      EXPECT_TRUE(stayedOpen);
+      EXPECT_TRUE(checked.stayedOpen);
       EXPECT_EQ(Implement().GetWearAdjustment(), 0.0);
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].text, LimitText(c.limit));
@@ -181,26 +180,13 @@ TEST_F(ElevationCheckTest, TheWearLimitReachedAsItsRefusalShowsItInFeetAndInches
     Implement().SetWearAdjustment(0.0);
     const double point = units->ParseVDistance(c.point);
     PointAt(point);
-    CElevationCheckDlg dlg(machine.get());
-    dlg.SetTimerPeriod(3600000);
-    bool stayedOpen = false;
-    script.Run({[&] {
-                  TypeKnown(dlg, L"336.4");
-                  Tick(dlg);
-                  Press(dlg.m_hWnd, CElevationCheckDlg::kOk);
-                },
-                [&] {
-                  stayedOpen = ::IsWindow(dlg.m_hWnd) && ::IsWindowVisible(dlg.m_hWnd);
-                  if (stayedOpen)
-                    Press(dlg.m_hWnd, CElevationCheckDlg::kCancel);
-                }});
-    const INT_PTR result = dlg.DoModal();
+    const Checked checked = CheckWith(L"336.4");
     if (c.stored) {
-      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(checked.result, IDOK);
       EXPECT_TRUE(boxes.empty());
       EXPECT_NEAR(Implement().GetWearAdjustment(), units->ParseVDistance(L"336.4") - point, 1e-9);
     } else {
-      EXPECT_TRUE(stayedOpen);
+      EXPECT_TRUE(checked.stayedOpen);
       EXPECT_EQ(Implement().GetWearAdjustment(), 0.0);
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].text, L"Elevation adjustment must be less than " + std::wstring(c.shown) + L"!");
