@@ -234,6 +234,19 @@ void CGeoTINIterator::RobustSection(CGeoSection& section)
     L.GridHorzPoint(station, p);
     return m_surface->InTriangulatedRegion(p.Grid());
   };
+  // A line through a corner of a triangle goes on in the triangle around that corner it runs into,
+  // seldom the one across the side it met there.
+  auto cornerAt = [&](const geotin_Edge* edge, CGeoPoint& at) {
+    for (const std::uint32_t p : {edge->point0, edge->point1})
+      if (geo_horz_dist(m_surface->NthPoint(p)->nee, at.Grid()) < 1e-8)
+        return p;
+    return GEOTIN_NONE;
+  };
+  const double bearing = L.GridAzimuth();
+  auto aroundCorner = [&](std::uint32_t from, std::uint32_t corner) {
+    const std::uint32_t t = FindNextTriangle(from, corner, bearing);
+    return t == from ? GEOTIN_NONE : t;
+  };
   const std::uint64_t guardLimit = 4ull * triangles + 64;
   for (std::uint64_t guard = 0; guard < guardLimit; ++guard) {
     bool toEndTest = false;
@@ -250,12 +263,14 @@ void CGeoTINIterator::RobustSection(CGeoSection& section)
         if (!L.Intersection(edgeLine, m, at, 1e-8))
           continue;
         entry = e;
-        if (m < lastStation)
+        // A side met where the walk already is (the side it came in by, or a second side through
+        // the corner it leaves by) is no way on.
+        if (m <= lastStation)
           continue;
-        next = edge->triangle0 == tri ? edge->triangle1 : edge->triangle0;
+        const std::uint32_t corner = cornerAt(edge, at);
+        next = corner != GEOTIN_NONE ? aroundCorner(tri, corner)
+                                     : (edge->triangle0 == tri ? edge->triangle1 : edge->triangle0);
         if (next < triangles && (m_surface->NthTriangle(next)->flags & GEOTIN_TRI_DELETED))
-          next = GEOTIN_NONE;
-        if (m == lastStation)
           next = GEOTIN_NONE;
         if (m == L.GridHDistance()) {
           toEndTest = true;
@@ -324,6 +339,11 @@ void CGeoTINIterator::RobustSection(CGeoSection& section)
       break;
     lastStation = best->station;
     tri = edge->triangle0 != GEOTIN_NONE ? edge->triangle0 : edge->triangle1;
+    CGeoPoint at;
+    L.GridHorzPoint(best->station, at);
+    if (const std::uint32_t corner = cornerAt(edge, at); corner != GEOTIN_NONE && tri < triangles)
+      if (const std::uint32_t ahead = aroundCorner(tri, corner); ahead < triangles)
+        tri = ahead;
     outside = false;
   }
   m_currentTriangle = tri;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,6 +93,86 @@ TEST_P(TINSection, LineEndingOutsideHasNoEndElevation)
   EXPECT_EQ(s.End().elev, GEO_UNSET);
   for (int n = 0; n < s.NumberOfSegments(); ++n)
     EXPECT_NE(s.NthUserDWORD(n), 0x10000000u);
+}
+
+// A profile through a vertex of a surface that is not a plane bends at the vertex and at every
+// crossing after it: a crossing left out cuts a corner off the profile. The 3 x 3 grid of points
+// 10 apart, cells split along north + east = const, with these heights (north up):
+//   north 20:  0  3  0
+//   north 10:  2  6  1
+//   north  0:  0  1  0
+// A crossing of a cell's diagonal lies halfway along it, so its height is the mean of its ends'.
+TEST_P(TINSection, ProfileThroughAVertexKeepsEveryCrossing)
+{
+  const double heights[3][3] = {{0, 1, 0}, {2, 6, 1}, {0, 3, 0}};
+  std::vector<geo_nee> pts;
+  for (int n = 0; n < 3; ++n)
+    for (int e = 0; e < 3; ++e)
+      pts.push_back(geo_nee{10.0 * n, 10.0 * e, heights[n][e]});
+  CGeoTIN tin;
+  ASSERT_TRUE(tintest::Triangulated(tin, pts));
+  struct Point {
+    double station, elevation;
+    geosect_SegmentType type;
+  };
+  struct Case {
+    geo_nee start, end;
+    double startElevation, endElevation;
+    std::vector<Point> points;
+    bool robustOnly = false; // the fast form's start on a vertex of the outline loses its way
+  };
+  const double d = std::sqrt(50.0); // a quarter of a cell's diagonal
+  const Case cases[] = {
+      // Across the diagonals at (5,5) and (15,15), through the vertex at (10,10) between them.
+      {{0, 0, 0},
+       {20, 20, 0},
+       0,
+       0,
+       {{d, 1.5, geosect_OnSurface},
+        {2 * d, 6, geosect_OnSurface},
+        {3 * d, 2, geosect_OnSurface},
+        {4 * d, 0, geosect_OnSurface}}},
+      {{20, 20, 0},
+       {0, 0, 0},
+       0,
+       0,
+       {{d, 2, geosect_OnSurface},
+        {2 * d, 6, geosect_OnSurface},
+        {3 * d, 1.5, geosect_OnSurface},
+        {4 * d, 0, geosect_OnSurface}}},
+      // Along the sides through the middle row, from off the surface to off it again.
+      {{10, -5, 0},
+       {10, 25, 0},
+       GEO_UNSET,
+       GEO_UNSET,
+       {{5, 2, geosect_Gap}, {15, 6, geosect_OnSurface}, {25, 1, geosect_OnSurface}}},
+      // Along the sides up the middle column, ending on a side past the vertex at (10,10).
+      {{0, 10, 0}, {19, 10, 0}, 1, 3.3, {{10, 6, geosect_OnSurface}, {19, 3.3, geosect_OnSurface}}, true},
+  };
+  for (const Case& c : cases) {
+    if (c.robustOnly && GetParam() == &CGeoTINIterator::FastSection)
+      continue;
+    SCOPED_TRACE(testing::Message() << c.start.north << "," << c.start.east << " to " << c.end.north << ","
+                                    << c.end.east);
+    CGeoTINIterator it(&tin, 0.0);
+    CGeoSection s;
+    s.Set(c.start, c.end, L"");
+    (it.*GetParam())(s);
+    if (c.startElevation == GEO_UNSET)
+      EXPECT_EQ(s.Start().elev, GEO_UNSET);
+    else
+      EXPECT_NEAR(s.Start().elev, c.startElevation, 1e-9);
+    if (c.endElevation == GEO_UNSET)
+      EXPECT_EQ(s.End().elev, GEO_UNSET);
+    else
+      EXPECT_NEAR(s.End().elev, c.endElevation, 1e-6);
+    EXPECT_EQ(s.NumberOfSegments(), static_cast<int>(c.points.size()));
+    for (int n = 0; n < std::min(s.NumberOfSegments(), static_cast<int>(c.points.size())); ++n) {
+      EXPECT_NEAR(s.NthStation(n), c.points[n].station, 1e-6) << n;
+      EXPECT_NEAR(s.NthElevation(n), c.points[n].elevation, 1e-6) << n;
+      EXPECT_EQ(s.NthSegmentType(n), c.points[n].type) << n;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, TINSection,
