@@ -599,8 +599,11 @@ int CGeoRoad::PlaceVertical(bool replace, unsigned n, int type, double station, 
   const VertElementRecord* before = n > 0 ? &vertElements[n - 1] : nullptr;
   const std::size_t followIndex = replace ? n + 1 : n;
   const VertElementRecord* follow = followIndex < vertElements.size() ? &vertElements[followIndex] : nullptr;
-  const bool refused = !isVerticalKind(type) || !finitePVI(type, station, elevation, length) || (follow && !(station + half < follow->startStation)) ||
-                       (before && !(station - half > before->endStation));
+  // A curve needs a grade in to bend from, so the first PVI is a point, as AddVertical keeps it.
+  const bool refused = !isVerticalKind(type) || !finitePVI(type, station, elevation, length) ||
+                       (follow && !(station + half < follow->startStation)) ||
+                       (before && !(station - half > before->endStation)) ||
+                       (!before && type != georoad_VertPoint);
   if (refused) {
     if (error)
       *error = georoad_ErrorElementOrder;

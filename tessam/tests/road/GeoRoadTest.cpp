@@ -286,7 +286,43 @@ TEST(CGeoRoad, VerticalElementsMustFitBetweenTheirNeighbours)
   EXPECT_EQ(road.InsertVertical(2, georoad_VertPoint, 290, 100, 0, nullptr), 0); // inside the circle's start
   EXPECT_EQ(road.InsertVertical(2, georoad_VertPoint, 200, 100, 0, nullptr), 1);
   EXPECT_EQ(road.NumberVerticalElements(), 5);
-  EXPECT_EQ(road.InsertVertical(0, georoad_VertSymParabola, -100, 100, 20, nullptr), 1); // a curve may lead
+  EXPECT_EQ(road.InsertVertical(0, georoad_VertSymParabola, -100, 100, 20, nullptr),
+            0); // no grade in to bend from
+}
+
+// A curve needs a grade in, so the first PVI is a point: replacing or inserting there refuses a
+// curve as adding refuses one, and the profile stays as it was. Behind it a curve is taken.
+TEST(CGeoRoad, ACurveIsRefusedAtTheFirstPVI)
+{
+  struct Case {
+    bool replace;
+    int type;
+  };
+  for (const Case& c : {Case{true, georoad_VertSymParabola}, Case{true, georoad_VertCircular},
+                        Case{false, georoad_VertSymParabola}, Case{false, georoad_VertCircular}}) {
+    SCOPED_TRACE(testing::Message() << (c.replace ? "replace" : "insert") << " type " << c.type);
+    CGeoRoad road;
+    ASSERT_EQ(road.AddVertical(georoad_VertPoint, 0, 100, 0, nullptr), 1);
+    ASSERT_EQ(road.AddVertical(georoad_VertPoint, 100, 110, 0, nullptr), 1);
+    ASSERT_EQ(road.AddVertical(georoad_VertPoint, 200, 105, 0, nullptr), 1);
+    const double station = c.replace ? 0.0 : -50.0;
+    georoad_Error error = static_cast<georoad_Error>(0);
+    const int placed = c.replace ? road.SetNthVertical(0, c.type, station, 100, 40, &error)
+                                 : road.InsertVertical(0, c.type, station, 100, 40, &error);
+    EXPECT_EQ(placed, 0);
+    EXPECT_EQ(error, georoad_ErrorElementOrder);
+    ASSERT_EQ(road.NumberVerticalElements(), 3);
+    EXPECT_EQ(road.NthVerticalType(0), georoad_VertPoint);
+    EXPECT_EQ(road.StartStationVertical(), 0.0);
+    // The copy a document keeps for undo holds the same profile.
+    CGeoRoad copy;
+    copy = road;
+    EXPECT_EQ(copy.NumberVerticalElements(), 3);
+    // The second PVI has a grade in: a curve there is taken.
+    EXPECT_EQ(c.replace ? road.SetNthVertical(1, c.type, 100, 110, 40, nullptr)
+                        : road.InsertVertical(1, c.type, 50, 104, 40, nullptr),
+              1);
+  }
 }
 
 // PVIs (0, 100), (100, 102) with a 50 m parabola, (200, 100).

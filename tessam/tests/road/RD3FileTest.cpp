@@ -286,6 +286,30 @@ TEST_F(RD3File, ElementsWithoutTemplatesWriteTheAlignmentAndProfileBlocksOnly)
   EXPECT_EQ(blocks[1].first, 2);
 }
 
+// The profile table turns its first row into a curve by replacing that PVI; the reader refuses a
+// profile that starts with a curve, so the edit must not make a road that cannot be opened again.
+TEST_F(RD3File, TurningTheFirstPVIIntoACurveLeavesARoadThatReadsBack)
+{
+  CGeoRoad road;
+  RoadBuilder(road, 0, 0, 0).Line(200);
+  road.AddVertical(georoad_VertPoint, 0, 100, 0, nullptr);
+  road.AddVertical(georoad_VertPoint, 100, 110, 0, nullptr);
+  road.AddVertical(georoad_VertPoint, 200, 105, 0, nullptr);
+  road.SetNthVertical(0, georoad_VertSymParabola, 0, 100, 40, nullptr);
+  ASSERT_EQ(road.Write(Path("r.rd3").c_str(), nullptr), 1);
+  CGeoRoad back;
+  georoad_Error error = georoad_Error(0);
+  ASSERT_EQ(back.Read(Path("r.rd3").c_str(), &error), 1);
+  ASSERT_EQ(back.NumberVerticalElements(), road.NumberVerticalElements());
+  for (unsigned n = 0; n < 3; ++n)
+    EXPECT_EQ(back.NthVerticalType(n), road.NthVerticalType(n)) << n;
+  // At its first PVI the road has that PVI's elevation.
+  CGeoRoadIterator it(&road);
+  double z, g;
+  it.VerticalCurveDeltas(0.0, z, g);
+  EXPECT_NEAR(z, 100.0, 1e-9);
+}
+
 TEST_F(RD3File, WrittenLayoutMatchesTheRecordTables)
 {
   CGeoRoad road;
