@@ -658,6 +658,13 @@ bool CCsCatalogue::ReplaceUserProjection(const CsProjectionDef& def)
   for (const auto& d : def.datums)
     if (!NoSeparators(d) || d.find(L',') != std::wstring::npos)
       return false;
+  // The store's reader skips a line with a value that is no number: such a projection would be
+  // reported stored and then be missing at the next start.
+  for (const auto& parameter : def.parameters)
+    if (!std::isfinite(parameter.second)) {
+      Log(1, L"User projection refused, a parameter is not a finite number: " + def.id);
+      return false;
+    }
   auto p = std::make_shared<CCsProjection>();
   p->def = def;
   if (p->def.name.empty())

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,45 @@ TEST(ProjectionFactory, AddDatumAddsNewNamesReplacesUserDatumsAndRefusesCatalogu
   EXPECT_EQ(s[2], -6.0);
   EXPECT_EQ(r[1], 0.2);
   EXPECT_NEAR(sc, 1.5, 1e-9);
+}
+
+TEST(ProjectionFactory, AProjectionWithAParameterThatIsNotANumberIsRefusedAndTheStoredOneKept)
+{
+  PrivateCatalogue catalogue("nonfiniteprojection");
+  auto& f = GetProjectionFactory();
+  const double tm[5] = {0, 15, 0.9999, 500000, 0};
+  ASSERT_EQ(f.AddProjection(L"KEPT-TM", L"Site", L"TransverseMercator", 5, tm, L"WGS84", L""), 1);
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* label;
+    int at;
+    double value;
+  } cases[] = {
+      {"no number as the origin latitude", 0, nan},
+      {"an infinite central meridian", 1, inf},
+      {"a scale of minus infinity", 2, -inf},
+      {"no number as the false northing", 4, nan},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    double parameters[5];
+    std::copy(std::begin(tm), std::end(tm), parameters);
+    parameters[c.at] = c.value;
+    // A new name and the name of a stored user projection alike.
+    EXPECT_EQ(f.AddProjection(L"NEW-TM", L"Site", L"TransverseMercator", 5, parameters, L"WGS84", L""), 0);
+    EXPECT_EQ(f.DoesProjectionExist(L"NEW-TM"), 0);
+    EXPECT_EQ(f.AddProjection(L"KEPT-TM", L"Site", L"TransverseMercator", 5, parameters, L"WGS84", L""), 0);
+  }
+
+  // The restarted catalogue holds what the answers said it holds.
+  catalogue.Reload();
+  EXPECT_EQ(f.DoesProjectionExist(L"NEW-TM"), 0);
+  ASSERT_EQ(f.IsUserProjection(L"KEPT-TM"), 1);
+  CProjectionSystem kept(L"KEPT-TM", L"WGS84");
+  ASSERT_TRUE(kept.IsValid());
+  EXPECT_EQ(kept.OriginEast(), 500000.0);
+  EXPECT_EQ(kept.HorizontalScale(), 0.9999);
 }
 
 TEST(ProjectionFactory, AUserDatumsScaleIsAFactorAndOneMeansNoScale)
