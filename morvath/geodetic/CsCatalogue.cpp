@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cwchar>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 #include <string_view>
@@ -598,6 +599,14 @@ bool CCsCatalogue::ReplaceUserDatum(const CsDatumDef& def)
 {
   if (def.name.empty() || !NoSeparators(def.name) || !NoSeparators(def.note) || !NoSeparators(def.nadconGrid))
     return false;
+  // The store's reader skips a line with a value that is no number: such a datum would be
+  // reported stored and then be missing at the next start.
+  const double values[] = {def.shifts[0],    def.shifts[1],    def.shifts[2], def.rotations[0],
+                           def.rotations[1], def.rotations[2], def.scale};
+  if (!std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); })) {
+    Log(1, L"User datum refused, a value is not a finite number: " + def.name);
+    return false;
+  }
   const auto ellipsoid = FindEllipsoid(def.ellipsoid);
   if (!ellipsoid) {
     Log(1, L"User datum refused, unknown ellipsoid: " + def.ellipsoid);

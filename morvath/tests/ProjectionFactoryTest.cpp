@@ -268,6 +268,51 @@ TEST(ProjectionFactory, AddDatumAddsNewNamesReplacesUserDatumsAndRefusesCatalogu
   EXPECT_NEAR(sc, 1.5, 1e-9);
 }
 
+TEST(ProjectionFactory, AUserDatumWithAValueThatIsNotANumberIsRefusedAndTheStoredOneKept)
+{
+  PrivateCatalogue catalogue("nonfinitedatum");
+  auto& f = GetProjectionFactory();
+  const double shifts[3] = {1, 2, 3}, rotations[3] = {0.1, 0.2, 0.3};
+  double one = 1.000002;
+  ASSERT_EQ(f.AddDatum(L"KEPT", shifts, rotations, one, L"GRS80", L""), 1);
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* label;
+    double dz, rz, scale;
+  } cases[] = {
+      {"no number as a shift", nan, 0.3, 1.0},
+      {"an infinite rotation", 3, -inf, 1.0},
+      {"no number as the scale", 3, 0.3, nan},
+      {"an infinite scale", 3, 0.3, inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const double s[3] = {1, 2, c.dz}, r[3] = {0.1, 0.2, c.rz};
+    double scale = c.scale;
+    // A new name and the name of a stored user datum alike.
+    EXPECT_EQ(f.AddDatum(L"NEW", s, r, scale, L"GRS80", L""), 0);
+    EXPECT_EQ(f.DoesDatumExist(L"NEW"), 0);
+    EXPECT_EQ(f.AddDatum(L"KEPT", s, r, scale, L"GRS80", L""), 0);
+  }
+
+  // The restarted catalogue holds what the answers said it holds.
+  catalogue.Reload();
+  EXPECT_EQ(f.DoesDatumExist(L"NEW"), 0);
+  ASSERT_EQ(f.IsUserDatum(L"KEPT"), 1);
+  ASSERT_EQ(f.AddProjection(L"KEPT-TM", L"Site", L"TransverseMercator", 5,
+                            std::array<double, 5>{0, 9, 1, 0, 0}.data(), L"KEPT", L""),
+            1);
+  CProjectionSystem site(L"KEPT-TM", L"KEPT");
+  ASSERT_TRUE(site.IsValid());
+  CString name;
+  double s[3], r[3], sc = 0;
+  ASSERT_EQ(site.GetDatum(name, s, r, sc, nullptr), 1);
+  EXPECT_EQ(s[2], 3.0);
+  EXPECT_EQ(r[2], 0.3);
+  EXPECT_NEAR(sc, 2.0, 1e-9);
+}
+
 TEST(ProjectionFactory, AProjectionWithAParameterThatIsNotANumberIsRefusedAndTheStoredOneKept)
 {
   PrivateCatalogue catalogue("nonfiniteprojection");
