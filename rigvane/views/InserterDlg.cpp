@@ -42,9 +42,9 @@ bool MeasurementsValid(double start, double end, double interval)
 {
   if (start == kUnset && end == kUnset && interval == kUnset)
     return true;
-  // The interval is compared in whole tenths of a millimetre, so that 0.03 typed in any unit
-  // that gives back 0.03 m after rounding is not refused by the last bit of a double.
-  return interval != kUnset && std::llround(interval * 1e4) >= std::llround(kMinInterval * 1e4) && end != start;
+  // The paver makes stations only from a start and an end both set and an interval over the
+  // least one (compared as the paver compares it): anything else would be kept and make none.
+  return start != kUnset && end != kUnset && end != start && interval > kMinInterval;
 }
 
 std::vector<SketchShape> SketchShapes(const SketchInput& in, int areaWidth, int areaHeight)

@@ -40,8 +40,9 @@ namespace inserter {
 
 // The value of a station, end or interval that is not set.
 constexpr double kUnset = 2e-308;
-// The smallest interval between generated stations, metres.
-constexpr double kMinInterval = 0.03;
+// The interval between generated stations must be more than this, metres: the paver makes no
+// stations at or below it.
+constexpr double kMinInterval = 0.05;
 // Fewer points than this in an imported file mean it was not a list of stations.
 constexpr std::size_t kMinImportedPoints = 4;
 
@@ -52,8 +53,8 @@ UINT KindTextId(unsigned kind);
 double SliderToOffset(int position, double range);
 // The slider position of an offset: 50 less offset x 100 / range truncated toward zero.
 int OffsetToSlider(double offset, double range);
-// Whether start, end and interval may be kept: all unset, or an interval of at least 3 cm and
-// an end that differs from the start.
+// Whether start, end and interval may be kept: all unset, or a start and an end both set and
+// different, and an interval of more than 5 cm.
 bool MeasurementsValid(double start, double end, double interval);
 
 // The plan sketch of the machine in a client area of the given size: the shapes to draw, in the

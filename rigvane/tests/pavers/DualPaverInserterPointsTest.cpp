@@ -3,6 +3,7 @@
 // leave the list alone, the writer's form and the round trip through the data folder.
 #include "rigvane/pavers/DualPaver.h"
 #include "rigvane/tests/pavers/DualPaverTestSupport.h"
+#include "rigvane/views/InserterDlg.h"
 
 #include "pemrin/QuantityUnits.h"
 #include "pemrin/tests/DialogTestSupport.h"
@@ -252,6 +253,27 @@ TEST(DualPaverInserterSetup, GeneratesTheInsertsOfItsAlignment)
       EXPECT_DOUBLE_EQ(points[i].station, c.expected[i].station);
       EXPECT_EQ(points[i].code, c.expected[i].code);
     }
+  }
+}
+
+// The inserter dialog keeps a start, an end and an interval only when the paver makes inserts
+// from them: a setting it keeps and the paver then ignores would leave the operator without bars
+// and without a word.
+TEST(DualPaverInserterSetup, TheDialogKeepsOnlyStationingThatMakesInserts)
+{
+  constexpr double U = inserter::kUnset;
+  const struct {
+    double start, end, interval;
+  } cases[] = {
+      {0.0, 10.0, 5.0}, {10.0, 0.0, 0.051}, {0.0, 1.0, 0.03},  {0.0, 1.0, 0.04},
+      {0.0, 1.0, 0.05}, {0.0, U, 1.0},      {U, 10.0, 1.0},    {U, U, 1.0},
+      {3.0, 3.0, 1.0},  {0.0, 3.0, U},      {0.0, 3.0, 0.029}, {0.0, 3.0, -1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.interval);
+    auto made = InserterPaver(c.start, c.end, c.interval);
+    made.paver->SetupInserterPoints(L"Road 1");
+    EXPECT_EQ(inserter::MeasurementsValid(c.start, c.end, c.interval), !made.paver->InsertPoints().empty());
   }
 }
 

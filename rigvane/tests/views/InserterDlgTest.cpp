@@ -49,10 +49,20 @@ TEST(InserterRules, StartEndAndIntervalAreKeptOnlyWhenTheyMakePoints)
     double start, end, interval;
     bool valid;
   } cases[] = {
-      {kUnset, kUnset, kUnset, true}, {0.0, 10.0, 0.03, true},   {10.0, 0.0, 5.0, true},
-      {0.0, 10.0, 0.029, false},      {5.0, 5.0, 1.0, false},    {0.0, 10.0, kUnset, false},
-      // Only the end's difference from the start is asked for: an unset end differs.
-      {0.0, kUnset, 1.0, true},       {kUnset, kUnset, 1.0, false},
+      {kUnset, kUnset, kUnset, true},
+      {0.0, 10.0, 0.051, true},
+      {10.0, 0.0, 5.0, true},
+      {0.0, 10.0, 0.029, false},
+      {5.0, 5.0, 1.0, false},
+      {0.0, 10.0, kUnset, false},
+      // The paver makes no stations at an interval of 5 cm or less, nor from a start without an
+      // end (or an end without a start).
+      {0.0, 10.0, 0.03, false},
+      {0.0, 10.0, 0.04, false},
+      {0.0, 10.0, 0.05, false},
+      {0.0, kUnset, 1.0, false},
+      {kUnset, 10.0, 1.0, false},
+      {kUnset, kUnset, 1.0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.interval);
@@ -180,10 +190,9 @@ TEST_F(InserterDlgTest, OkKeepsStartEndAndIntervalOnlyWhenTheyMakePoints)
     double start, end, interval;
     bool accepted;
   } cases[] = {
-      {kUnset, kUnset, kUnset, true},
-      {0.0, 100.0, 0.03, true},
-      {0.0, 100.0, 0.029, false},
-      {20.0, 20.0, 1.0, false},
+      {kUnset, kUnset, kUnset, true}, {0.0, 100.0, 0.051, true}, {0.0, 100.0, 0.029, false},
+      {20.0, 20.0, 1.0, false},       {0.0, 100.0, 0.04, false}, {0.0, kUnset, 1.0, false},
+      {kUnset, 100.0, 1.0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.interval);
