@@ -419,8 +419,9 @@ bool CDXFImporter::ReadEntities(TDXFGroup& group)
   CIEPosition3D base(0.0, 0.0, 0.0);
   group.nCode = -1;
   if (!m_bInEntities) {
-    // The block header: the first five of the groups 2, 8, 10, 20 and 30. A block that ends
-    // before its header is complete ends the reader.
+    // The block header: the first five of the groups 2, 8, 10, 20 and 30, up to the block's first
+    // entity, which a header without some of them (no layer, a base point without Z) leaves for
+    // the entity loop. A block that ends before its header is complete ends the reader.
     double point[3] = {0.0, 0.0, 0.0};
     for (int seen = 0; seen < 5;) {
       group = m_pReader->ReadGroup();
@@ -429,6 +430,8 @@ bool CDXFImporter::ReadEntities(TDXFGroup& group)
       if (group.nCode == 0 && (group.eToken == TToken::ENDBLK || group.eToken == TToken::ENDSEC ||
                                group.eToken == TToken::END_OF_FILE))
         return true;
+      if (group.nCode == 0)
+        break;
       switch (group.nCode) {
       case 2:
         blockName = group.strValue;
@@ -449,7 +452,8 @@ bool CDXFImporter::ReadEntities(TDXFGroup& group)
       }
     }
     base = CIEPosition3D(point[0], point[1], point[2]);
-    group.nCode = -1;
+    if (group.nCode != 0)
+      group.nCode = -1;
     if (m_pOptions->m_bFlags[1]) {
       auto* designPoint = new CIEDesignPoint();
       designPoint->SetCoords(HorizontalToMetres(*this, base.y), HorizontalToMetres(*this, base.x),

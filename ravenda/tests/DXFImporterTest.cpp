@@ -811,6 +811,55 @@ TEST(DXFImporter, ABlockThatInsertsItselfEnds)
   EXPECT_EQ(run.Objects(), 3); // the definition and one copy per insertion
 }
 
+// A block header ends at the block's first entity: a header that gives no layer, a base point
+// without Z or only a name keeps that entity, and the entity's own groups are not taken for the
+// header's. The block of a line from (1, 1) to (3, 1) and a point at (3, 1), inserted at
+// (100, 200), comes in whole, less its base point.
+TEST(DXFImporter, ABlockHeaderWithoutSomeGroupsKeepsTheBlocksFirstEntity)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::string> header; // after "0|BLOCK"
+    double baseX, baseY;
+  };
+  const std::vector<Case> cases = {
+      {"all five", {"8|0", "2|MARK", "10|1", "20|1", "30|0"}, 1, 1},
+      {"with groups of a newer writer",
+       {"5|1F", "100|AcDbEntity", "8|0", "100|AcDbBlockBegin", "2|MARK", "70|0", "10|1", "20|1", "30|0",
+        "3|MARK", "1|"},
+       1,
+       1},
+      {"no layer", {"2|MARK", "10|1", "20|1", "30|0"}, 1, 1},
+      {"no Z", {"8|0", "2|MARK", "10|1", "20|1"}, 1, 1},
+      {"name only", {"2|MARK"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> blocks = {"0|SECTION", "2|BLOCKS", "0|BLOCK"};
+    blocks.insert(blocks.end(), c.header.begin(), c.header.end());
+    blocks.insert(blocks.end(), {"0|LINE", "8|Road", "10|1", "20|1", "30|0", "11|3", "21|1", "31|0",
+                                 "0|POINT", "8|Road", "10|3", "20|1", "30|0", "0|ENDBLK", "0|ENDSEC"});
+    DxfRun run(Entities({"0|INSERT", "2|MARK", "10|100", "20|200"}, blocks));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Objects(), 4);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_NE(run.Dataset().GetObjectAt(i), nullptr);
+      EXPECT_EQ(run.Dataset().GetObjectAt(i)->GetName(), CString(L"MARK"));
+      EXPECT_EQ(run.Dataset().GetObjectAt(i)->GetStateType(), IIEStateInterface::STATE_0);
+    }
+    const auto* line = run.At<CIEPolyLine>(2);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNumberOfStations(), 2);
+    EXPECT_EQ(line->GetStation(0).x, 200.0 + 1 - c.baseY);
+    EXPECT_EQ(line->GetStation(0).y, 100.0 + 1 - c.baseX);
+    EXPECT_EQ(line->GetStation(1).y, 100.0 + 3 - c.baseX);
+    const auto* point = run.At<CIEDesignPoint>(3);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->GetStation().x, 200.0 + 1 - c.baseY);
+    EXPECT_EQ(point->GetStation().y, 100.0 + 3 - c.baseX);
+  }
+}
+
 TEST(DXFImporter, AsciiAndBinaryDrawingsGiveEqualData)
 {
   const std::string text =
