@@ -313,8 +313,13 @@ private:
   {
     const std::string_view v = Trim(g.value);
     int i = 0;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
-    return ec == std::errc() && end == v.data() + v.size() ? i : 0;
+    const char* first = v.data();
+    const char* last = v.data() + v.size();
+    // A '+' may lead the digits, as in the drawing's other numbers.
+    if (last - first > 1 && *first == '+' && first[1] != '-')
+      ++first;
+    const auto [end, ec] = std::from_chars(first, last, i);
+    return ec == std::errc() && end == last ? i : 0;
   }
 
   int Int(const Group& g, int low, int high) const

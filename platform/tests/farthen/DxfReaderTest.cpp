@@ -172,23 +172,18 @@ TEST(DxfReader, APolylineTakesNoElevationOfAMeshSkippedBeforeIt)
 }
 
 // The header's $INSUNITS is kept for the conversion into the project; a value that is no number
-// reads as undeclared rather than refusing the drawing.
+// reads as undeclared rather than refusing the drawing. A '+' may lead the digits, as it may in
+// the drawing's other numbers.
 TEST(DxfReader, HeaderUnitIsReadAndNamesItsLength)
 {
   const struct {
     const char* value;
     int insunits;
     double metres;
-  } cases[] = {{"0", 0, 0.0},
-               {"1", 1, 0.0254},
-               {"2", 2, 0.3048},
-               {"4", 4, 0.001},
-               {"6", 6, 1.0},
-               {"  6", 6, 1.0},
-               {"21", 21, 1200.0 / 3937.0},
-               {"x", 0, 0.0},
-               {"-3", -3, 0.0},
-               {"99", 99, 0.0}};
+  } cases[] = {{"0", 0, 0.0}, {"1", 1, 0.0254}, {"2", 2, 0.3048}, {"4", 4, 0.001},
+               {"6", 6, 1.0}, {"  6", 6, 1.0},  {"+4", 4, 0.001}, {" +6", 6, 1.0},
+               {"+", 0, 0.0}, {"+-4", 0, 0.0},  {"++4", 0, 0.0},  {"21", 21, 1200.0 / 3937.0},
+               {"x", 0, 0.0}, {"-3", -3, 0.0},  {"99", 99, 0.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     DxfDrawing d;
