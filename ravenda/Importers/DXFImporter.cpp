@@ -138,6 +138,53 @@ void TurnCopy(CIEObject& object, const CIEPosition3D& centre, double degrees)
   }
 }
 
+// A copy placed about the insertion point `centre` (interchange order: x north, y east) in the
+// insert's own plane, whose Z axis is the extrusion `normal`: each offset from the insertion point
+// is in that plane's axes, and an arc's directions are the plan directions of its plane's. A
+// plane facing down turns the copy's arcs the other way round in plan.
+void ToInsertPlane(CIEObject& object, const CIEPosition3D& centre, const double normal[3],
+                   const CIEAutoCADUtils& utils)
+{
+  auto placed = [&](CIEStation station) {
+    double east = 0.0, north = 0.0, up = 0.0;
+    utils.ConvertCPInOCSToWCS(station.y - centre.y, station.x - centre.x, station.z - centre.z, normal[0],
+                              normal[1], normal[2], east, north, up);
+    station.y = centre.y + east;
+    station.x = centre.x + north;
+    station.z = centre.z + up;
+    return station;
+  };
+  auto direction = [&](double degrees) {
+    const double radians = degrees * std::numbers::pi / 180.0;
+    double east = 0.0, north = 0.0, up = 0.0;
+    utils.ConvertCPInOCSToWCS(std::cos(radians), std::sin(radians), 0.0, normal[0], normal[1], normal[2],
+                              east, north, up);
+    return WithinTurn(std::atan2(north, east) * 180.0 / std::numbers::pi);
+  };
+  const bool down = normal[2] < 0.0;
+  const EIEObjectsType type = object.GetType();
+  if (type == IE_POLYLINE || type == IE_BREAKLINE) {
+    auto& line = static_cast<CIEPolyLine&>(object);
+    for (int i = 0; i < line.GetNumberOfStations(); ++i) {
+      CIEStation station = placed(line.GetStation(i));
+      if (down)
+        station.SetBulge(-station.GetBulge());
+      line.ChangeStation(i, station);
+    }
+  } else if (type == IE_ARC) {
+    auto& arc = static_cast<CIEArc&>(object);
+    arc.SetStation(placed(arc.GetStation()));
+    const double from = direction(arc.GetData(CIEArc::ARC_START_ANGLE));
+    const double to = direction(arc.GetData(CIEArc::ARC_END_ANGLE));
+    arc.SetData(CIEArc::ARC_START_ANGLE, down ? to : from);
+    arc.SetData(CIEArc::ARC_END_ANGLE, down ? from : to);
+  } else if (type == IE_DESIGN_POINT) {
+    auto& point = static_cast<CIEDesignPoint&>(object);
+    const CIEStation station = placed(point.GetStation());
+    point.SetCoords(station.x, station.y, station.z, station.GetGeoidHeight());
+  }
+}
+
 // Metres per drawing unit for a $INSUNITS length the job's distance unit has no name for; 1 for
 // metres, feet and US survey feet (which the job unit converts), no unit, and the astronomical
 // units no site drawing is in.
@@ -685,9 +732,10 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
                                        world[0], world[1], world[2]);
     std::copy(world, world + 3, at);
   }
-  if (extrusion[2] < 0.0) {
+  if (!tilted && extrusion[2] < 0.0) {
     // A plane facing down (a block mirrored in plan) is the plan seen from below: the block's X
-    // and Z axes point west and down, and its rotation turns clockwise in plan.
+    // and Z axes point west and down, and its rotation turns clockwise in plan. A tilted plane
+    // takes its copies into its own axes below.
     scale[0] = -scale[0];
     scale[2] = -scale[2];
     rotation = -rotation;
@@ -729,6 +777,8 @@ bool CDXFImporter::ReadInsert(TDXFGroup& group, const Text& enclosingBlock)
     ScaleRadius(*copy, scale[0], scale[1]);
     MirrorArcs(*copy, scale[0] < 0.0, scale[1] < 0.0);
     TurnCopy(*copy, origin, rotation);
+    if (tilted)
+      ToInsertPlane(*copy, origin, extrusion, m_AutoCADUtils);
     if (layer)
       copy->SetLayer(layer);
     dataset->Add(copy);

@@ -788,6 +788,102 @@ TEST(DXFImporter, InsertsInAPlaneFacingDownAreMirroredIntoThePlan)
   }
 }
 
+TEST(DXFImporter, InsertsInATiltedPlaneLayTheirCopiesInThatPlane)
+{
+  // The block of a line from (0, 0) to (2, 0), a quarter arc about (1, 0) from 0 to 90 degrees and
+  // a point at (2, 0, 1), inserted by an insert whose extrusion is tilted: its insertion point and
+  // every offset of a copy from it are in the insert's plane, whose X and Y axes the extrusion
+  // gives, and the rotation turns about the extrusion. The arc's directions are the plan
+  // directions of its plane's (none for a plane seen edge on); a plane facing down runs them the
+  // other way round. Each insertion point is the world point (100, 200) at a height of 7 or 150.
+  const std::vector<std::string> blocks = {
+      "0|SECTION", "2|BLOCKS", "0|BLOCK", "8|0",  "2|MARK", "10|0",     "20|0",    "30|0", "0|LINE",
+      "10|0",      "20|0",     "11|2",    "21|0", "0|ARC",  "10|1",     "20|0",    "40|1", "50|0",
+      "51|90",     "0|POINT",  "10|2",    "20|0", "30|1",   "0|ENDBLK", "0|ENDSEC"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> insert; // the insertion point, rotation and extrusion
+    double startZ;
+    double end[3];                     // the line's end: east, north, height
+    double point[3];                   // the point
+    double centre[3];                  // the arc's centre
+    double arcStart = -1, arcEnd = -1; // the arc's plan directions; -1: a plane seen edge on
+  };
+  const std::vector<Case> cases = {
+      // A plane facing east: its X axis points north, its Y axis up.
+      {"facing east",
+       {"10|200", "20|7", "30|100", "210|1", "220|0", "230|0"},
+       7,
+       {100, 202, 7},
+       {101, 202, 7},
+       {100, 201, 7}},
+      {"facing east, turned a quarter",
+       {"10|200", "20|7", "30|100", "50|90", "210|1", "220|0", "230|0"},
+       7,
+       {100, 200, 9},
+       {101, 200, 9},
+       {100, 200, 8}},
+      // A plane facing south and up: its X axis points east, its Y axis north 0.8 and up 0.6.
+      {"facing south and up, turned a quarter",
+       {"10|100", "20|250", "30|0", "50|90", "210|0", "220|-0.6", "230|0.8"},
+       150,
+       {100, 201.6, 151.2},
+       {100, 201, 152},
+       {100, 200.8, 150.6},
+       90,
+       180},
+      // A plane facing east and up: its X axis points north, its Y axis west 0.8 and up 0.6.
+      {"facing east and up",
+       {"10|200", "20|10", "30|180", "210|0.6", "220|0", "230|0.8"},
+       150,
+       {100, 202, 150},
+       {100.6, 202, 150.8},
+       {100, 201, 150},
+       90,
+       180},
+      // A plane facing north and down: its X axis points west, its Y axis north 0.8 and up 0.6.
+      {"facing north and down",
+       {"10|-100", "20|250", "30|0", "210|0", "220|0.6", "230|-0.8"},
+       150,
+       {98, 200, 150},
+       {98, 200.6, 149.2},
+       {99, 200, 150},
+       90,
+       180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> insert = {"0|INSERT", "2|MARK"};
+    insert.insert(insert.end(), c.insert.begin(), c.insert.end());
+    DxfRun run(Entities(insert, blocks));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Objects(), 6);
+    const auto* line = run.At<CIEPolyLine>(3);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNumberOfStations(), 2);
+    EXPECT_NEAR(line->GetStation(0).y, 100.0, 1e-9);
+    EXPECT_NEAR(line->GetStation(0).x, 200.0, 1e-9);
+    EXPECT_NEAR(line->GetStation(0).z, c.startZ, 1e-9);
+    EXPECT_NEAR(line->GetStation(1).y, c.end[0], 1e-9);
+    EXPECT_NEAR(line->GetStation(1).x, c.end[1], 1e-9);
+    EXPECT_NEAR(line->GetStation(1).z, c.end[2], 1e-9);
+    const auto* point = run.At<CIEDesignPoint>(5);
+    ASSERT_NE(point, nullptr);
+    EXPECT_NEAR(point->GetStation().y, c.point[0], 1e-9);
+    EXPECT_NEAR(point->GetStation().x, c.point[1], 1e-9);
+    EXPECT_NEAR(point->GetStation().z, c.point[2], 1e-9);
+    const auto* arc = run.At<CIEArc>(4);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->GetStation().y, c.centre[0], 1e-9);
+    EXPECT_NEAR(arc->GetStation().x, c.centre[1], 1e-9);
+    EXPECT_NEAR(arc->GetStation().z, c.centre[2], 1e-9);
+    if (c.arcStart >= 0) {
+      EXPECT_NEAR(arc->GetData(CIEArc::ARC_START_ANGLE), c.arcStart, 1e-9);
+      EXPECT_NEAR(arc->GetData(CIEArc::ARC_END_ANGLE), c.arcEnd, 1e-9);
+    }
+  }
+}
+
 TEST(DXFImporter, TheBlockPointOptionAddsADesignPointPerBlock)
 {
   TIESettings settings;
