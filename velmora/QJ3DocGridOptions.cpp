@@ -8,6 +8,7 @@
 #include "velmora/StringManager.h"
 #include "velmora/dialogs/GridColorationDlg.h"
 #include "velmora/resources/GridPagesResource.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ void CQJ3Doc::OnGridOptions()
   if (sheet.DoModal() != IDOK || !grid)
     return;
   page.StoreValues(*grid);
-  // No undo checkpoint, but the project holds a change to save.
+  // The grid's options are saved with the project: an undo step of its own, so that Undo or Redo
+  // of another change does not put the grid back as that change left it.
   SetModifiedFlag(TRUE);
   UpdateAllViews(nullptr, kGridColoringChanged);
+  PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
 }

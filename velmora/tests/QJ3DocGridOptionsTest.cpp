@@ -7,6 +7,7 @@
 #include "tessam/GeoZGrid.h"
 #include "testsupport/ModalScript.h"
 #include "velmora/resources/GridPagesResource.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/tests/PolylineDialogsFixture.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 
@@ -179,4 +180,43 @@ TEST_F(QJ3DocGridOptions, CancelAndARefusedOkLeaveTheGrid)
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages().back(), L"Null value not allowed");
   EXPECT_DOUBLE_EQ(grid->FirstTolerance(), 0.05);
+}
+
+// The options OK took are an undo step of their own: Redo of a change undone before cannot put
+// the grid back as that change left it, Undo takes back only the options (the change before
+// stays), Redo gives them back, and undoing a later change keeps them.
+TEST_F(QJ3DocGridOptions, OkIsAnUndoStepOfItsOwn)
+{
+  ASSERT_NE(Open(L".gd3"), nullptr);
+  CQJ3File& project = *doc->Project();
+  doc->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+  const auto grid = [&] { return project.CurrentGrid(); };
+  // A change taken and undone: its Redo waits.
+  grid()->SetName(CString(L"Renamed"));
+  doc->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+  doc->Undo();
+  ASSERT_NE(grid(), nullptr);
+  ASSERT_NE(grid()->Name(), CString(L"Renamed"));
+
+  ASSERT_TRUE(Run({[] { TypeTolerance(L"0.125"); }, [] { Press(IDOK); }}));
+  ASSERT_DOUBLE_EQ(grid()->FirstTolerance(), 0.125);
+  doc->Redo();
+  ASSERT_NE(grid(), nullptr);
+  EXPECT_DOUBLE_EQ(grid()->FirstTolerance(), 0.125) << "Redo of the earlier change lost the options";
+
+  doc->Undo();
+  ASSERT_NE(grid(), nullptr);
+  EXPECT_DOUBLE_EQ(grid()->FirstTolerance(), 0.05) << "Undo did not take the options back";
+  EXPECT_EQ(grid()->GetType(), geogrid_NumberOfPasses);
+  doc->Redo();
+  ASSERT_NE(grid(), nullptr);
+  EXPECT_DOUBLE_EQ(grid()->FirstTolerance(), 0.125) << "Redo did not give the options back";
+
+  // A later change, undone, goes back to the grid as the options left it.
+  grid()->SetName(CString(L"Later"));
+  doc->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+  doc->Undo();
+  ASSERT_NE(grid(), nullptr);
+  EXPECT_DOUBLE_EQ(grid()->FirstTolerance(), 0.125) << "undoing the later change took the options with it";
+  EXPECT_TRUE(doc->IsModified());
 }
