@@ -18,6 +18,7 @@
 #include "velmora/production/DozerProduction.h"
 #include "velmora/production/DozerPushGrid.h"
 #include "velmora/resources/DozerProductionResource.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/tests/PlanViewFixture.h"
 #include "zentha/DrawingHelpers.h"
 
@@ -577,6 +578,48 @@ TEST_F(ProductionViewTest, TheSurfaceTipsListTheRunsResultInPlaceOfAnEarlierOne)
     const std::wstring text = readout();
     EXPECT_EQ(elevations(text, result), std::vector<std::wstring>{pad}) << text;
   }
+}
+
+// The grids a run brings into the project are an undo step of their own: Redo of a change undone
+// before the run cannot take them out again, Undo takes back only them (the change before stays),
+// and Redo gives them back.
+TEST_F(ProductionViewTest, TheRunsResultIsAnUndoStepOfItsOwn)
+{
+  const CString result = dozerproduction::ResultName(L"Pad", query.m_endTime);
+  CQJ3File& project = *doc->Project();
+  const auto results = [&] {
+    int found = 0;
+    for (std::uint16_t g = 0; g < project.NumberOfGrids(); ++g)
+      found += project.Grid(g)->Name() == result;
+    return found;
+  };
+  const auto command = [&](UINT id) { doc->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); };
+  // A change before the run, and a change taken and undone: its Redo waits.
+  project.CreateNewLayer(L"Before", 1, nullptr, nullptr);
+  doc->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+  const std::uint16_t layers = project.NumberOfLayers();
+  project.CreateNewLayer(L"Undone", 1, nullptr, nullptr);
+  doc->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+  command(ID_EDIT_UNDO);
+  ASSERT_EQ(project.NumberOfLayers(), layers);
+
+  testsupport::ModalScript script(500, testsupport::ModalScript::Start::Dialog);
+  ExpectResultsDialog(script);
+  ASSERT_TRUE(production->StartCalculation(&query, &mine));
+  PumpUntil([&] { return production->m_finished && script.Done(); });
+  PumpUntil([&] { return !production->ReapFinishedWorker(true) && !production->Worker(); });
+  script.Stop();
+  ASSERT_EQ(results(), 1);
+
+  command(ID_EDIT_REDO);
+  EXPECT_EQ(results(), 1) << "Redo of the change undone before the run took the run's grid out";
+  EXPECT_EQ(project.NumberOfLayers(), layers);
+  command(ID_EDIT_UNDO);
+  EXPECT_EQ(results(), 0) << "Undo did not take the run's grid back";
+  EXPECT_EQ(project.NumberOfLayers(), layers) << "Undo took the change before the run";
+  command(ID_EDIT_REDO);
+  EXPECT_EQ(results(), 1) << "Redo did not give the run's grid back";
+  EXPECT_TRUE(doc->IsModified());
 }
 
 } // namespace qj3planviewproductiontest

@@ -16,6 +16,7 @@
 #include "velmora/dialogs/DozerProductionResultsDlg.h"
 #include "velmora/production/DozerProduction.h"
 #include "velmora/production/DozerPushGrid.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/resources/PlanViewResource.h"
 #include "zentha/DrawingHelpers.h"
 
@@ -228,10 +229,13 @@ LRESULT CQJ3PlanView::OnProductionCompleted(WPARAM wParam, LPARAM)
   m_dozerOutlines.clear();
   CDozerProduction* production = Production();
   // The run's grids join the project here, on the window thread that reads it. A grid they replace
-  // is freed: every view looks its surfaces up again, as after an undo.
+  // is freed: every view looks its surfaces up again, as after an undo. They are an undo step of
+  // their own, so that Undo or Redo of another change does not take them out again.
   if (production && production->TakeResultsIntoProject())
-    if (CQJ3Doc* doc = GetDocument())
+    if (CQJ3Doc* doc = GetDocument()) {
       doc->UpdateAllViews(nullptr, 0x7C000);
+      doc->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+    }
   if (production && LeadsProductionViews()) {
     production->DeleteProgressBar();
     if (wParam == 1) {
