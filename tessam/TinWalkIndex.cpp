@@ -388,13 +388,16 @@ bool TinWalkIndex::ProveNoOverlap(const CGeoTIN& tin) const
   for (std::uint32_t i = 0; i < count; ++i) {
     if (loopOf[i] != GEOTIN_NONE)
       continue;
+    // The area is summed about the loop's first corner: products of site coordinates themselves
+    // (millions of metres) round off more than the whole area of a small loop.
+    const geo_nee& o = at(outline[i].from);
     double twiceArea = 0;
     std::uint32_t j = i;
     do {
       loopOf[j] = i;
       const geo_nee& a = at(outline[j].from);
       const geo_nee& b = at(outline[j].to);
-      twiceArea += a.east * b.north - b.east * a.north;
+      twiceArea += (a.east - o.east) * (b.north - o.north) - (b.east - o.east) * (a.north - o.north);
       j = next(j);
     } while (j != i);
     if (twiceArea > 0)

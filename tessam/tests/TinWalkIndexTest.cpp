@@ -1,7 +1,9 @@
 // The walk index of a TIN: starts near each point, and the proof that the triangles never overlap.
 #include "tessam/TinWalkIndex.h"
 
+#include "tessam/GeoPoint.h"
 #include "tessam/GeoTIN.h"
+#include "tessam/GeoTINIterator.h"
 #include "tessam/TinQuadTree.h"
 
 #include "TinTestSupport.h"
@@ -93,6 +95,37 @@ TEST(TinWalkIndex, OverlapsAndUnprovableOutlinesAreNotProven)
                                   nullptr, nullptr, 1e-6),
               1);
     EXPECT_FALSE(NeverOverlap(tin));
+  }
+}
+
+TEST(TinWalkIndex, ASmallTriangleLyingOnOthersIsFoundAtSiteCoordinates)
+{
+  // A triangle of a centimetre (at height 5) lying on a square of two triangles (at height 0), as
+  // a mesh of faces can bring: the overlap is seen wherever the surface lies, and a point in the
+  // small triangle takes the height the search gives at the origin.
+  struct Origin {
+    double east, north;
+  };
+  const Origin origins[] = {{0, 0}, {650000, 5400000}, {650000.37, 5400001.13}, {609600, 609600}};
+  const std::array<double, 6> faces[3] = {
+      {0, 0, 10, 0, 10, 10}, {0, 0, 10, 10, 0, 10}, {6, 3, 6.01, 3, 6.005, 3.01}};
+  double atOrigin = GEO_UNSET;
+  for (const Origin& o : origins) {
+    SCOPED_TRACE(testing::Message() << "E " << o.east << " N " << o.north);
+    std::vector<geo_nee> corners;
+    for (int f = 0; f < 3; ++f)
+      for (int k = 0; k < 3; ++k)
+        corners.push_back(
+            geo_nee{o.north + faces[f][2 * k + 1], o.east + faces[f][2 * k], f == 2 ? 5.0 : 0.0});
+    CGeoTIN tin;
+    ASSERT_EQ(tin.CreateTriangles(3, corners.data(), nullptr, nullptr, nullptr, 1e-6), 1);
+    EXPECT_FALSE(NeverOverlap(tin));
+    CGeoTINIterator it(&tin, 0.0);
+    CGeoPoint p(o.north + 3.003, o.east + 6.005, 0);
+    const double z = it.Elevation(p);
+    if (atOrigin == GEO_UNSET)
+      atOrigin = z;
+    EXPECT_EQ(z, atOrigin);
   }
 }
 
