@@ -282,9 +282,14 @@ void CGeoTINIterator::RobustSection(CGeoSection& section)
           const std::uint16_t code2 = edgeLine.Intersection(L, m2, onEdge, 1e-8);
           if (section.NumberOfSegments() > 0)
             outside = (code2 & CGeoLine::kOverlap) ? false : !insideAt((m + lastStation) / 2);
+          // A side along the line ends at station m in its corner there, whichever way the side
+          // runs: the side's own meeting with the line is the end it points to.
+          const double z = (code2 & CGeoLine::kOverlap) && corner != GEOTIN_NONE
+                               ? m_surface->NthPoint(corner)->nee.elev
+                               : onEdge.Elevation();
           if (code2)
-            section.AddSegment(m, onEdge.Elevation() + offset, edge->flags, L"",
-                               outside ? geosect_Gap : geosect_OnSurface, GEO_UNSET, 0.0001, false);
+            section.AddSegment(m, z + offset, edge->flags, L"", outside ? geosect_Gap : geosect_OnSurface,
+                               GEO_UNSET, 0.0001, false);
         }
         lastStation = m;
       }

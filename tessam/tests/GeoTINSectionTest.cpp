@@ -190,6 +190,37 @@ TEST(CGeoTINSection, RobustSectionThroughAVertexContinues)
   EXPECT_NEAR(s.End().elev, 2, 1e-6);
 }
 
+// A grid of points 2.5 apart, five rows of nine, with heights 0.03 j^2 in column j: a line along a
+// row runs along the sides there, some of them pointing its way and some against it, and every
+// point of its profile has the surface's height, which along the row is that of the columns.
+TEST(CGeoTINSection, RobustSectionAlongARowOfSidesTakesTheHeightsOfItsVertices)
+{
+  std::vector<geo_nee> pts;
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 8; ++j)
+      pts.push_back(geo_nee{2.5 * i, 2.5 * j, 0.03 * j * j});
+  CGeoTIN tin;
+  ASSERT_TRUE(tintest::Triangulated(tin, pts));
+  auto height = [](double east) {
+    const double j = std::clamp(std::floor(east / 2.5), 0.0, 7.0), f = east / 2.5 - j;
+    return 0.03 * ((1 - f) * j * j + f * (j + 1) * (j + 1));
+  };
+  const double easts[][2] = {{-1, 21}, {21, -1}, {1, 19}, {19, 1}};
+  for (const auto& e : easts) {
+    SCOPED_TRACE(testing::Message() << "east " << e[0] << " to " << e[1]);
+    CGeoTINIterator it(&tin, 0.0);
+    CGeoSection s;
+    s.Set(geo_nee{5, e[0], 0}, geo_nee{5, e[1], 0}, L"");
+    it.RobustSection(s);
+    ASSERT_GE(s.NumberOfSegments(), 8);
+    for (int n = 0; n < s.NumberOfSegments(); ++n) {
+      geo_nee p;
+      s.GetNthSegmentPoint(n, p);
+      EXPECT_NEAR(s.NthElevation(n), height(p.east), 1e-6) << "at east " << p.east;
+    }
+  }
+}
+
 TEST(CGeoTINSection, BuildSectionsAtASpacing)
 {
   CGeoTIN tin;
