@@ -146,14 +146,16 @@ struct Common {
   }
 
   // A station (interchange order Y, X, Z) from the entity's object coordinates into world ones.
-  void ToWorld(CDXFImporter& importer, CIEStation& station) const
+  // The station was read less the block's base point `base` (as a station, converted), which is
+  // a world point: it is put back before the object plane is applied and taken off after.
+  void ToWorld(CDXFImporter& importer, CIEStation& station, const CIEStation& base) const
   {
     double wx = 0.0, wy = 0.0, wz = 0.0;
-    importer.AutoCADUtils().ConvertCPInOCSToWCS(station.y, station.x, station.z, extrusion[0], extrusion[1],
-                                                extrusion[2], wx, wy, wz);
-    station.x = wy;
-    station.y = wx;
-    station.z = wz;
+    importer.AutoCADUtils().ConvertCPInOCSToWCS(station.y + base.y, station.x + base.x, station.z + base.z,
+                                                extrusion[0], extrusion[1], extrusion[2], wx, wy, wz);
+    station.x = wy - base.x;
+    station.y = wx - base.y;
+    station.z = wz - base.z;
   }
 
   // The plan direction (degrees anticlockwise from east, 0 up to 360) of the entity's own
@@ -168,13 +170,14 @@ struct Common {
     return world < 0.0 ? world + 360.0 : world;
   }
 
-  void ExtrudeStations(CDXFImporter& importer, CIEPolyLine& line, bool negateBulges) const
+  void ExtrudeStations(CDXFImporter& importer, CIEPolyLine& line, bool negateBulges,
+                       const CIEStation& base) const
   {
     if (!Extruded())
       return;
     for (int i = 0; i < line.GetNumberOfStations(); ++i) {
       CIEStation station = line.GetStation(i);
-      ToWorld(importer, station);
+      ToWorld(importer, station, base);
       if (negateBulges)
         station.SetBulge(-station.GetBulge());
       line.ChangeStation(i, station);
@@ -203,6 +206,16 @@ CIEStation Station(const CDXFImporter& importer, const Xyz& p, const CIEPosition
                       HorizontalToMetres(importer, p.v[0] - base.x), ToMetres(importer, p.v[2] - base.z),
                       0.0);
   return station;
+}
+
+// The block's base point as a station, converted as the stations read less it are.
+CIEStation BaseStation(const CDXFImporter& importer, const CIEPosition3D& base)
+{
+  Xyz p;
+  p.v[0] = base.x;
+  p.v[1] = base.y;
+  p.v[2] = base.z;
+  return Station(importer, p, CIEPosition3D(0.0, 0.0, 0.0));
 }
 
 bool SameXY(const CIEStation& a, const CIEStation& b)
@@ -312,7 +325,7 @@ bool ReadArc(CDXFImporter& importer, const Text& name, const CIEPosition3D& base
   arc->SetDrawProperties(common.LineProperties());
   if (common.Extruded()) {
     CIEStation moved = arc->GetStation();
-    common.ToWorld(importer, moved);
+    common.ToWorld(importer, moved, BaseStation(importer, base));
     arc->SetStation(moved);
   }
   Dataset(importer).Add(arc.release());
@@ -485,7 +498,7 @@ bool ReadLWPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3
   widths.Apply(common);
   common.FallBackWidth();
   line->SetDrawProperties(common.LineProperties());
-  common.ExtrudeStations(importer, *line, common.Mirrored());
+  common.ExtrudeStations(importer, *line, common.Mirrored(), BaseStation(importer, base));
   Dataset(importer).Add(line.release());
   return true;
 }
@@ -626,7 +639,7 @@ bool ReadPolyline(CDXFImporter& importer, const Text& name, const CIEPosition3D&
   common.FallBackWidth();
   line->SetDrawProperties(common.LineProperties());
   if (!world)
-    common.ExtrudeStations(importer, *line, common.Mirrored());
+    common.ExtrudeStations(importer, *line, common.Mirrored(), BaseStation(importer, base));
   return true;
 }
 

@@ -884,6 +884,61 @@ TEST(DXFImporter, InsertsInATiltedPlaneLayTheirCopiesInThatPlane)
   }
 }
 
+TEST(DXFImporter, EntitiesInAPlaneOfTheirOwnInABlockWithABasePointKeepTheirPlaceInTheBlock)
+{
+  // A block whose base point is (10, 20, 5) holds a light-weight polyline from (12, 23, 6) to
+  // (12, 25, 6) and a circle about (12, 23, 6), both drawn in a plane of their own and so given
+  // in that plane's coordinates. The base point is a world point: the copies of an insert at
+  // (100, 200, 0) lie 2 east, 3 and 5 north and 1 up of it, whatever the entities' plane.
+  struct Case {
+    const char* name;
+    std::vector<std::string> extrusion;
+    std::vector<std::string> line;   // elevation and vertices in the plane's coordinates
+    std::vector<std::string> centre; // the circle's centre in them
+  };
+  const std::vector<Case> cases = {
+      // A plane facing down: its X axis points west, its Z axis down.
+      {"facing down",
+       {"210|0", "220|0", "230|-1"},
+       {"38|-6", "10|-12", "20|23", "10|-12", "20|25"},
+       {"10|-12", "20|23", "30|-6"}},
+      // A plane facing east: its X axis points north, its Y axis up.
+      {"facing east",
+       {"210|1", "220|0", "230|0"},
+       {"38|12", "10|23", "20|6", "10|25", "20|6"},
+       {"10|23", "20|6", "30|12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> blocks = {"0|SECTION", "2|BLOCKS", "0|BLOCK", "8|0",         "2|MARK",
+                                       "10|10",     "20|20",    "30|5",    "0|LWPOLYLINE"};
+    blocks.insert(blocks.end(), c.line.begin(), c.line.end());
+    blocks.insert(blocks.end(), c.extrusion.begin(), c.extrusion.end());
+    blocks.push_back("0|CIRCLE");
+    blocks.insert(blocks.end(), c.centre.begin(), c.centre.end());
+    blocks.push_back("40|1");
+    blocks.insert(blocks.end(), c.extrusion.begin(), c.extrusion.end());
+    blocks.insert(blocks.end(), {"0|ENDBLK", "0|ENDSEC"});
+    DxfRun run(Entities({"0|INSERT", "2|MARK", "10|100", "20|200", "30|0"}, blocks));
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Objects(), 4);
+    const auto* line = run.At<CIEPolyLine>(2);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetNumberOfStations(), 2);
+    const double north[2] = {203, 205};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(line->GetStation(i).y, 102.0, 1e-9) << i;
+      EXPECT_NEAR(line->GetStation(i).x, north[i], 1e-9) << i;
+      EXPECT_NEAR(line->GetStation(i).z, 1.0, 1e-9) << i;
+    }
+    const auto* circle = run.At<CIEArc>(3);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_NEAR(circle->GetStation().y, 102.0, 1e-9);
+    EXPECT_NEAR(circle->GetStation().x, 203.0, 1e-9);
+    EXPECT_NEAR(circle->GetStation().z, 1.0, 1e-9);
+  }
+}
+
 TEST(DXFImporter, TheBlockPointOptionAddsADesignPointPerBlock)
 {
   TIESettings settings;
