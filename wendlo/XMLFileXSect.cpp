@@ -133,10 +133,8 @@ void CXMLFile::ConvertDesignXSects()
     for (std::size_t j = 0; j < x.points.size(); ++j) {
       const xml_designXSectPt& p = x.points[j];
       rd3def_TemplateElement el{};
-      int k = 0;
-      for (; k < 32 && p.code[k]; ++k)
-        el.name[k] = static_cast<char16_t>(p.code[k]);
-      el.name[k] = 0;
+      // The name is UTF-16: a character beyond the basic plane takes a pair of its units.
+      geotemp_SetElementName(el, CString(p.code));
       el.type = static_cast<std::uint16_t>(j == 0 && std::fabs(p.offset) <= 0.0001 ? geotemp_OffsetFromCL
                                                                                    : geotemp_HVDist);
       el.flags = 3;

@@ -263,6 +263,46 @@ TEST_F(XMLFileSurfaces, DesignHalfSectionIsReferredToTheCentreLine)
   }
 }
 
+// A design cross-section point's code becomes its template element's name, held in UTF-16: a
+// character beyond the basic plane (U+20BB7, four bytes in the file) is kept whole as its pair of
+// units, and a code longer than the name's 32 units is cut there, never through such a pair.
+TEST_F(XMLFileSurfaces, DesignSectionCodesBecomeElementNamesWithWholeCharacters)
+{
+  const std::string wide = "\xF0\xA0\xAE\xB7"; // U+20BB7 in UTF-8
+  const std::string thirtyOne(31, 'a');
+  const struct {
+    const char* what;
+    std::string code;
+    std::wstring name;
+  } cases[] = {
+      {"beyond the basic plane", "EP" + wide + "1",
+       L"EP\U00020BB7"
+       L"1"},
+      {"longer than the name", std::string(40, 'b'), std::wstring(32, L'b')},
+      {"a pair across the end", thirtyOne + wide, std::wstring(31, L'a')},
+      {"a pair that just fits", std::string(30, 'c') + wide + "d", std::wstring(30, L'c') + L"\U00020BB7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xs = "<CrossSects><CrossSect sta=\"40\"><DesignCrossSectSurf side=\"right\">"
+                           "<CrossSectPnt code=\"CL\">0 100</CrossSectPnt><CrossSectPnt code=\"" +
+                           c.code +
+                           "\">3.5 99.93</CrossSectPnt></DesignCrossSectSurf></CrossSect></CrossSects>";
+    CXMLFile reader;
+    CQJ3File project;
+    QueryAndRead(reader, project, Write("codes.xml", Doc(StraightAlignment("A", xs))));
+    ASSERT_EQ(project.NumberOfAlignments(), 1) << Log();
+    CGeoRoad* road = project.Alignment(0);
+    ASSERT_EQ(road->NumberTemplates(), 1) << Log();
+    CGeoTemplate t;
+    road->GetNthTemplate(0, &t);
+    ASSERT_EQ(t.NumberElements(), 2);
+    rd3def_TemplateElement e{};
+    t.GetElement(1, e);
+    EXPECT_EQ(std::wstring(geotemp_ElementName(e).GetString()), c.name);
+  }
+}
+
 // A file whose heights are in another unit than its plan lengths: profile points and design
 // cross-section points are a plan value and a height each.
 TEST_F(XMLFileSurfaces, ProfileAndDesignSectionHeightsFollowTheHeightUnit)
