@@ -69,6 +69,9 @@ void CQJ3Doc::StartBackgroundImport(const CString& path, int importType, int kin
     return;
   CWaitCursor wait;
   CQJ3File& file = import.Begin(kind, velmora::ResourceString(labelId));
+  // Alignments read here are added beside the current one: a road import before this one that
+  // meant to replace it and failed or was stopped has left its intent set.
+  import.ReplaceAlignment() = false;
   if (kind == importkind_ControlPoints) {
     // Control points reach the import file's transformation, which finds its geoid models in
     // the folder last used.

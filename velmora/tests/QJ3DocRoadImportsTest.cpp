@@ -514,3 +514,46 @@ TEST_F(RoadImportCommands, AChainedCenterlineThatFailsToReadLeavesItsRemovalAsAn
     EXPECT_TRUE(parts() == left) << "Redo did not give the removal back";
   }
 }
+
+// A road import that would have replaced the current alignment but whose file fails to read
+// leaves nothing of that intent behind: the LandXML alignment import after it adds its alignment
+// beside the current one, as it does in a project no road import touched.
+TEST_F(RoadImportCommands, AFailedRoadImportLeavesTheNextLandXmlAlignmentBesideTheCurrentOne)
+{
+  const std::string landXml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\r\n"
+      "<Alignments><Alignment name=\"Haul\" staStart=\"0\" length=\"100\"><CoordGeom>"
+      "<Line><Start>0 0</Start><End>0 100</End></Line></CoordGeom></Alignment>"
+      "</Alignments>\r\n</LandXML>\r\n";
+  struct Case {
+    const char* what;
+    UINT command;
+    const char* file; // missing
+  } cases[] = {
+      {"SBG profile", ID_IMPORT_SBG_PROFILE, "gone.prf"},
+      {"SBG sections", ID_IMPORT_SBG_SECTIONS, "gone.sec"},
+      {"SBG centerline", ID_IMPORT_SBG_CENTERLINE, "gone.lin"},
+      {"Carlson centerline", ID_IMPORT_CARLSON_CENTERLINE, "gone.cl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = DocWithAlignment(L"Main");
+    ASSERT_NE(doc, nullptr);
+    Answers answers(std::map<UINT, int>{});
+    RunWithFile(*doc, c.command, Folder() / c.file);
+    ASSERT_TRUE(velmora::test::PumpUntil([&] {
+      return !doc->BackgroundImport().IsRunning() && !answers.Other().empty();
+    })) << "the failure was not told";
+    ASSERT_EQ(doc->Project()->NumberOfAlignments(), 1);
+
+    RunWithFile(*doc, ID_IMPORT_LANDXML, Write("haul.xml", landXml));
+    ASSERT_TRUE(ImportEnded(*doc));
+    CQJ3File& project = *doc->Project();
+    ASSERT_EQ(project.NumberOfAlignments(), 2) << "the current alignment was replaced";
+    std::vector<std::wstring> names;
+    for (std::uint16_t i = 0; i < project.NumberOfAlignments(); ++i)
+      names.push_back(project.Alignment(i)->Name().GetString());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Main", L"Haul"}));
+  }
+}
