@@ -88,10 +88,11 @@ void CGPS::AntennaSlope(double crossSlope, bool withPitchOffset, bool validate)
   CSlopeSensor* sensor = m_pDualSlopeSensor.get();
   if (!sensor)
     return;
+  // A second receiver that is not this heading system's own sets the slope itself, on either
+  // axis, and whether it is valid.
+  if (m_pAuxiliaryGPS && !m_pAuxiliaryGPS->IsAnAuxiliaryOstrevelSlave())
+    return;
   if (sensor->Axis() == SLOPE_AXIS_MAIN) {
-    // A second receiver that is not this heading system's own sets the slope itself.
-    if (m_pAuxiliaryGPS && !m_pAuxiliaryGPS->IsAnAuxiliaryOstrevelSlave())
-      return;
     const double offset = withPitchOffset ? m_dDualSlopeOffset.load() : 0.0;
     sensor->NewSlope(-(crossSlope + offset));
   } else {
@@ -152,13 +153,13 @@ bool CGPS::ReadAndDecodeAttitude(const std::uint8_t* text, std::size_t length)
     }
   }
   CSlopeSensor* sensor = m_pDualSlopeSensor.get();
-  if (sensor) {
+  // As for the attitude sentences: a second receiver of its own sets the slope and its validity.
+  if (sensor && (!m_pAuxiliaryGPS || m_pAuxiliaryGPS->IsAnAuxiliaryOstrevelSlave())) {
     double heading = 0.0, machinePitch = 0.0, roll = 0.0;
     GetMachineAttitude(heading, machinePitch, roll);
     const double pitch = m_dAntennaPitch.load();
     if (sensor->Axis() == SLOPE_AXIS_MAIN) {
-      if (!m_pAuxiliaryGPS || m_pAuxiliaryGPS->IsAnAuxiliaryOstrevelSlave())
-        sensor->NewSlope(m_dDualSlopeOffset.load() + pitch);
+      sensor->NewSlope(m_dDualSlopeOffset.load() + pitch);
     } else {
       const double antennaOffset = CGPS::EbriskPitchOffset();
       sensor->NewSlope(AntennaCrossSlope(pitch, machinePitch) + antennaOffset);

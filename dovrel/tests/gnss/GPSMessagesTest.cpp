@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <string>
 
 namespace gps_messages_test {
 
@@ -654,6 +655,54 @@ TEST_F(GPSMessages, DualAntennaSlopeGoesInvalidWhenThePrimaryLosesItsPosition)
     EXPECT_FALSE(dual->SlopeValid());
     rig.Epoch();
     EXPECT_TRUE(dual->SlopeValid());
+  }
+}
+
+// The slope a second receiver of its own gives is that receiver's alone: the primary's attitude
+// sentences and heading-system baselines neither overwrite its value nor make it valid again once
+// the second receiver lost its position, whichever axis the slope is on.
+TEST_F(GPSMessages, AttitudeMessagesLeaveTheSlopeOfASecondReceiverOfItsOwn)
+{
+  simtest::ScopedLocalization localization(simtest::ScopedLocalization::Calibrated);
+  gps->ForceState(COMMS_DISCONNECTED);
+  gps->SetOstrevelMode(); // baselines come wrapped on port 'd'
+  gps->ForceState(COMMS_CONNECTED);
+  DualAntennaRig rig(*gps, clock);
+  auto sentence = [&](const std::string& text) {
+    // As the read thread hands it over: after the '$', without CR LF.
+    const std::string inner = text.substr(1, text.find_last_not_of("\r\n"));
+    gps->DecodeNMEASentence(inner.c_str(), 5000);
+  };
+  const struct {
+    const char* name;
+    SlopeSensorAxis axis;
+    std::function<void()> send;
+  } messages[] = {
+      {"attitude sentence", SLOPE_AXIS_CROSS, [&] { sentence(gnsstest::AttitudeSentence(201.75, 4.5)); }},
+      {"heading sentence", SLOPE_AXIS_CROSS, [&] { sentence(gnsstest::VisorSentence(12.5, -3.25)); }},
+      {"baseline, cross axis", SLOPE_AXIS_CROSS,
+       [&] { gps->Feed(gnsstest::WrappedMessage('d', gnsstest::BaselineMessage(0.3, 0.9, 0.2, 0.004, 4))); }},
+      {"baseline, main axis", SLOPE_AXIS_MAIN,
+       [&] { gps->Feed(gnsstest::WrappedMessage('d', gnsstest::BaselineMessage(0.3, 0.9, 0.2, 0.004, 4))); }},
+  };
+  for (const auto& message : messages) {
+    SCOPED_TRACE(message.name);
+    rig.dual->SetAxis(message.axis);
+    rig.aux.ForceState(COMMS_CONNECTED);
+    rig.Epoch();
+    double between = 0.0;
+    ASSERT_TRUE(rig.dual->GetSlope(between));
+    ASSERT_TRUE(rig.dual->SlopeValid());
+    message.send();
+    double slope = 0.0;
+    ASSERT_TRUE(rig.dual->GetSlope(slope));
+    EXPECT_EQ(slope, between);
+    EXPECT_TRUE(rig.dual->SlopeValid());
+    rig.aux.ForceState(COMMS_DISCONNECTED);
+    rig.Epoch(false);
+    ASSERT_FALSE(rig.dual->SlopeValid());
+    message.send();
+    EXPECT_FALSE(rig.dual->SlopeValid());
   }
 }
 
