@@ -593,6 +593,9 @@ bool CGPS::CloseComms()
   // may run on that thread itself.
   const bool result = CPositionSensor::CloseSensorComms(wasConnected);
   JoinReadThread(m_waits.CloseJoin);
+  // The read thread of a close ends without its interruption handling: the slope between the
+  // antennas is no longer measured, and is marked so once no sentence of that thread can follow.
+  m_pDualSlopeSensor->SetSlopeValid(false);
   SetGPSCommsState(COMMS_DISCONNECTED);
   ::ResetEvent(m_hPauseEvent);
   if (cancelled)

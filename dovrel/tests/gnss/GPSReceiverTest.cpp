@@ -5,6 +5,7 @@
 #include "GPSTestSupport.h"
 
 #include "dovrel/comms/CommsAbstractionLayer.h"
+#include "dovrel/slope/SlopeSensor.h"
 #include "dovrel/tests/support/ScriptedComms.h"
 #include "platform/base/Path.h"
 #include "platform/base/Sync.h"
@@ -207,6 +208,21 @@ TEST_F(ReceiverOnTcp, CloseStopsTheOutputAndTheReadThread)
   const size_t heard = sim->Commands().size();
   EXPECT_FALSE(gps->SendJCommand(0x055));
   EXPECT_EQ(sim->Commands().size(), heard);
+}
+
+// A close leaves no slope between the antennas valid: the slope control must not go on levelling
+// on the last one the receiver sent, and a later reader of the sensor must not take it either.
+TEST_F(ReceiverOnTcp, CloseLeavesTheAntennaSlopeInvalid)
+{
+  Connect();
+  std::vector<CSlopeSensor*> sensors;
+  gps->GetSlopeSensors(sensors);
+  CSlopeSensor* antennas = sensors.back();
+  sim->SetAttitude(33.0, -2.0, true);
+  ASSERT_TRUE(testsupport::WaitForQuickly([&] { return antennas->SlopeValid(); }, gnsstest::kPatience));
+  EXPECT_TRUE(gps->CloseComms());
+  EXPECT_FALSE(gps->ReadThreadRunning());
+  EXPECT_FALSE(antennas->SlopeValid());
 }
 
 TEST_F(ReceiverOnTcp, SendersOnSeveralThreadsRaceTheReadThreadAndTheClose)
