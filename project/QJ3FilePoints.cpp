@@ -601,6 +601,9 @@ void CQJ3File::HideSelectedLayers()
   for (INT_PTR i = 0; i < m_selection.plineLayers.GetSize(); ++i)
     if (m_selection.plineLayers[i] < m_layers.size())
       m_layers[m_selection.plineLayers[i]]->state &= static_cast<std::uint16_t>(~qjfile_LayerVisible);
+  for (INT_PTR i = 0; i < m_selection.labelLayers.GetSize(); ++i)
+    if (m_selection.labelLayers[i] < m_layers.size())
+      m_layers[m_selection.labelLayers[i]]->state &= static_cast<std::uint16_t>(~qjfile_LayerVisible);
   ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
   RebuildSortedPointList(1);
   m_modified = 1;
@@ -617,6 +620,9 @@ void CQJ3File::HideDeselectedLayers()
   for (INT_PTR i = 0; i < m_selection.plineLayers.GetSize(); ++i)
     if (m_selection.plineLayers[i] < m_layers.size())
       m_layers[m_selection.plineLayers[i]]->state |= qjfile_LayerVisible;
+  for (INT_PTR i = 0; i < m_selection.labelLayers.GetSize(); ++i)
+    if (m_selection.labelLayers[i] < m_layers.size())
+      m_layers[m_selection.labelLayers[i]]->state |= qjfile_LayerVisible;
   RebuildSortedPointList(1);
   m_modified = 1;
 }

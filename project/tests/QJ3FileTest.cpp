@@ -528,6 +528,35 @@ TEST(QJ3Layers, HidingByTheSelection)
   EXPECT_EQ(CheckSortedList(other), "");
 }
 
+// A selected label's layer is a layer of the selection as a selected point's is: hiding the
+// selected layers hides it too, and isolating them keeps it shown.
+TEST(QJ3Layers, HidingByTheSelectionCountsSelectedLabels)
+{
+  auto project = [](CQJ3File& f) {
+    for (int i = 0; i < 3; ++i)
+      f.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+    AddGridPoint(f, 0, 0, 0, 0);
+    f.AddLabel(L"Kerb", 2, geo_nee{5, 5, 0}, 1, 0, 0, 0);
+    f.SelectPoint(0, 0, qjfile_MainSelection);
+    f.SelectLabel(2, 0);
+  };
+  CQJ3File hidden;
+  project(hidden);
+  hidden.HideSelectedLayers();
+  EXPECT_FALSE(hidden.LayerIsVisible(0));
+  EXPECT_TRUE(hidden.LayerIsVisible(1));
+  EXPECT_FALSE(hidden.LayerIsVisible(2)) << "the selected label's layer";
+  EXPECT_EQ(hidden.TotalNumberSelectedLabels(), 0u);
+
+  CQJ3File isolated;
+  project(isolated);
+  isolated.HideDeselectedLayers();
+  EXPECT_TRUE(isolated.LayerIsVisible(0));
+  EXPECT_FALSE(isolated.LayerIsVisible(1));
+  EXPECT_TRUE(isolated.LayerIsVisible(2)) << "the selected label's layer";
+  EXPECT_EQ(isolated.TotalNumberSelectedLabels(), 1u);
+}
+
 // --- Names and dictionaries ---
 
 TEST(QJ3Names, IncrementAdvancesTheFirstNumberOrTheLastLetter)
