@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,11 +168,16 @@ void CQJ3File::SelectPLinesWithinPoly(const geo_nee* polygon, int n, int stopAtF
   CQJ3SelectionSet& target = set ? *set : m_selection;
   const INT_PTR before = target.plines.GetSize();
   const bool toggling = !set && toggle;
+  // The index gives a polyline once for each of its segments in the box: a toggle acts on each
+  // polyline once, or a second segment would toggle it back.
+  std::set<std::pair<std::uint16_t, std::uint16_t>> toggled;
   for (int e = 0; e < edges.GetSize(); ++e) {
     const auto l = static_cast<std::uint16_t>(edges[e]->Layer());
     const auto p = static_cast<std::uint16_t>(edges[e]->Polyline());
     const auto s = static_cast<std::uint16_t>(edges[e]->StartVertex());
     if ((layer != qjfile_AllLayers && layer != l) || l >= m_layers.size() || !(m_layers[l]->state & qjfile_LayerVisible))
+      continue;
+    if (toggling && toggled.count({l, p}))
       continue;
     const std::uint16_t flags = PL(l, p).flags;
     const bool selected = (flags & qjfile_PLSelected) != 0;
@@ -199,6 +206,8 @@ void CQJ3File::SelectPLinesWithinPoly(const geo_nee* polygon, int n, int stopAtF
     }
     if (!hit)
       continue;
+    if (toggling)
+      toggled.insert({l, p});
     if (toggling && selected) {
       DeselectPLine(l, p);
     } else {

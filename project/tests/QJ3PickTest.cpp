@@ -51,6 +51,25 @@ TEST_F(QJ3Pick, PointOnTheCornerOfThePickSquareIsTakenOnce)
   EXPECT_EQ(f.TotalNumberSelectedPoints(), 2u);
 }
 
+// Picked where two of its segments meet, or boxed with several segments inside, a polyline is
+// toggled once: a second segment of the same polyline does not toggle it back.
+TEST_F(QJ3Pick, ATogglePickActsOnceOnAPolylineOfSeveralSegments)
+{
+  const std::uint16_t corner = AddPolyline(f, a, {{10, 0, 0, 0}, {10, 10, 0, 0}, {20, 10, 0, 0}});
+  f.SelectVisiblePLine(geo_nee{10, 10, 0}, 1.0, 1);
+  ASSERT_EQ(f.TotalNumberSelectedPLines(), 1u);
+  f.SelectVisiblePLine(geo_nee{10, 10, 0}, 1.0, 1);
+  EXPECT_EQ(f.TotalNumberSelectedPLines(), 0u) << "the pick at the corner toggles it off";
+  EXPECT_FALSE(f.PLineFlags(a, corner) & qjfile_PLSelected);
+  const geo_nee box[4] = {{5, -5, 0}, {5, 15, 0}, {25, 15, 0}, {25, -5, 0}};
+  f.SelectVisiblePLinesWithinPoly(box, 4, 0, qjfile_AllLayers, 1);
+  ASSERT_EQ(f.TotalNumberSelectedPLines(), 1u) << "the box toggles it on, and lists it once";
+  EXPECT_TRUE(f.PLineFlags(a, corner) & qjfile_PLSelected);
+  f.SelectVisiblePLinesWithinPoly(box, 4, 0, qjfile_AllLayers, 1);
+  EXPECT_EQ(f.TotalNumberSelectedPLines(), 0u) << "and toggles it off again";
+  EXPECT_FALSE(f.PLineFlags(a, corner) & qjfile_PLSelected);
+}
+
 TEST_F(QJ3Pick, PolylinesByCrossingOrStartVertexAndSegmentsByCrossingOnly)
 {
   const std::uint16_t through = AddPolyline(f, a, {{0, 0, 0, 0}, {0, 100, 0, 0}});
