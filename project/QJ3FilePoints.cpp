@@ -411,10 +411,10 @@ void CQJ3File::ChangeLayerSelectedPoints(std::uint16_t layer, CProgressCtrl*)
              static_cast<std::vector<CString>*>(nullptr));
     Pt(from, index).flags |= qjfile_PtDeleted;
   }
+  // The purge drops the moved points from the selection; the points that were already on the
+  // layer stay selected, listed where the purge moved them.
   PurgeDeletedPoints(nullptr);
   RebuildSortedPointList(1);
-  m_selection.pointLayers.RemoveAll();
-  m_selection.points.RemoveAll();
   m_modified = 1;
 }
 

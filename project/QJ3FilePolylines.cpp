@@ -658,7 +658,15 @@ void CQJ3File::ChangeLayerSelectedPLines(std::uint16_t layer, CProgressCtrl*)
   }
   RecomputePLineExtents(layer);
   PurgeDeletedPLines();
+  // The moved polylines leave the selection; those that were already on the layer stay selected,
+  // listed at their numbers after the purge.
   m_selection.clearplines(qjfile_AllLayers);
+  for (std::uint16_t l = 0; l < m_layers.size(); ++l)
+    for (std::size_t p = 0; p < m_layers[l]->plines.size(); ++p)
+      if (m_layers[l]->plines[p].flags & qjfile_PLSelected) {
+        m_selection.plineLayers.Add(l);
+        m_selection.plines.Add(static_cast<std::uint16_t>(p));
+      }
   m_modified = 1;
 }
 

@@ -237,6 +237,51 @@ TEST(QJ3Labels, AddingCutsTheTextAndBuildsTheOutline)
   EXPECT_DOUBLE_EQ(f.LabelSegmentX(l, 0, 3), expected.Segments()[3].x);
 }
 
+// Points and polylines selected on several layers, some already on the layer chosen: those move
+// and leave the selection; those already there stay as they were, marked selected and listed,
+// so that a later cut, clear or selection still finds them.
+TEST(QJ3Selection, ChangeLayerKeepsTheSelectedObjectsAlreadyOnTheTargetListed)
+{
+  CQJ3File f;
+  const std::uint16_t a = f.CreateNewLayer(CString(L"A"), 1, nullptr, nullptr);
+  const std::uint16_t b = f.CreateNewLayer(CString(L"B"), 1, nullptr, nullptr);
+  AddGridPoint(f, a, 1, 1, 0, L"A0");
+  AddGridPoint(f, b, 2, 2, 0, L"B0");
+  AddPolyline(f, a, {{0, 0, 0, 0}, {0, 5, 0, 0}});
+  AddPolyline(f, b, {{10, 0, 0, 0}, {10, 5, 0, 0}});
+  f.SelectPoint(a, 0, qjfile_MainSelection);
+  f.SelectPoint(b, 0, qjfile_MainSelection);
+  f.SelectPLine(a, 0);
+  f.SelectPLine(b, 0);
+  f.ChangeLayerSelectedPoints(b, nullptr);
+  f.ChangeLayerSelectedPLines(b, nullptr);
+  ASSERT_EQ(f.NumberOfPoints(b, 1), 2u);
+  ASSERT_EQ(f.NumberOfPLines(b, 1), 2);
+  EXPECT_EQ(f.NumberOfPoints(a, 1), 0u);
+  EXPECT_EQ(f.NumberOfPLines(a, 1), 0);
+
+  const CQJ3SelectionSet& s = *f.Selection(qjfile_MainSelection);
+  ASSERT_EQ(s.points.GetSize(), 1);
+  EXPECT_EQ(s.pointLayers[0], b);
+  EXPECT_STREQ(f.PointName(b, s.points[0]), L"B0");
+  ASSERT_EQ(s.plines.GetSize(), 1);
+  EXPECT_EQ(s.plineLayers[0], b);
+  EXPECT_EQ(s.plines[0], 0) << "the polyline that was on B";
+  for (std::uint32_t p = 0; p < 2; ++p)
+    EXPECT_EQ((f.PointFlags(b, p) & qjfile_PtSelected) != 0, std::wstring(f.PointName(b, p)) == L"B0");
+  EXPECT_TRUE(f.PLineFlags(b, 0) & qjfile_PLSelected);
+  EXPECT_FALSE(f.PLineFlags(b, 1) & qjfile_PLSelected);
+
+  // Cleared, nothing stays marked; selected again, each is listed once.
+  f.ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
+  for (std::uint32_t p = 0; p < 2; ++p)
+    EXPECT_FALSE(f.PointFlags(b, p) & qjfile_PtSelected);
+  EXPECT_FALSE(f.PLineFlags(b, 0) & qjfile_PLSelected);
+  f.SelectAllVisible(nullptr);
+  EXPECT_EQ(f.TotalNumberSelectedPoints(), 2u);
+  EXPECT_EQ(f.TotalNumberSelectedPLines(), 2u);
+}
+
 TEST(QJ3Labels, DeletionPurgeAndMovingBetweenLayers)
 {
   CQJ3File f;
