@@ -517,12 +517,20 @@ void CVeskClientBehavior::OnConnectRequestReport(const CProtoWorkItem& item)
 
 void CVeskClientBehavior::OnDisconnectReport()
 {
-  const int state = m_state;
+  int state = VeskState_Idle;
+  {
+    // Read and moved on under the lock that Disconnect and a new connection set the state under:
+    // a host's disconnection made meanwhile is told once, and a connection configured since stands.
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    state = m_state;
+    if (state == VeskState_ReadyToConnect || state == VeskState_ConnectSent)
+      m_state = VeskState_Idle;
+    else if (state == VeskState_Connected)
+      m_state = VeskState_Disconnecting;
+  }
   if (state == VeskState_ReadyToConnect || state == VeskState_ConnectSent) {
-    m_state = VeskState_Idle;
     PostNotification(37, 0, 0);
   } else if (state == VeskState_Connected) {
-    m_state = VeskState_Disconnecting;
     PostNotification(2, 0, 0);
     ClearIpProxies();
   }

@@ -431,6 +431,42 @@ TEST(SiteClientLateReply, AHostDisconnectingAsTheConnectRequestFailsStaysDisconn
   }
 }
 
+// The engine reports the server lost while the host disconnects from it and asks for the
+// connection again. The two are started together over and over, as above: whichever comes
+// first, the host hears of the disconnection once, and the connection asked for again is not
+// taken back into a disconnection.
+TEST(SiteClientLateReply, AServerLostAsTheHostDisconnectsIsToldOnceAndTheNewConnectionStands)
+{
+  HandDrivenSession session;
+  const int rounds = 2000;
+  for (int round = 0; round < rounds; ++round) {
+    session.Answer();
+    session.Ticks(1);
+    ASSERT_EQ(session.behavior.GetState(), VeskState_Connected) << "round " << round;
+    std::atomic<int> ready{0};
+    const auto together = [&] {
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
+      }
+    };
+    std::thread host([&] {
+      together();
+      session.behavior.Disconnect();
+      session.behavior.ConnectToServer(L"unit-hand", L"grader", {L"grader 3", L"", {}});
+    });
+    auto* dropped = new CWIDisconnect();
+    dropped->SetDestination(-2);
+    dropped->SetFailed();
+    together();
+    session.behavior.OnWorkItemReport(dropped);
+    host.join();
+    EXPECT_NE(session.behavior.GetState(), VeskState_Disconnecting) << "round " << round;
+    session.Ticks(2);
+    ASSERT_EQ(session.behavior.GetState(), VeskState_ConnectSent) << "round " << round;
+  }
+  EXPECT_EQ(session.log.Count(2), rounds) << "a disconnection told twice";
+}
+
 TEST(SiteClientDigest, RotatedTimeAndAtMost248PasswordBytesUnderMd5)
 {
   const std::uint64_t time = 0x0000018C5A2B3C4Dull;
