@@ -202,6 +202,7 @@ bool CVeskClientBehavior::Configure(const std::wstring& clientUnique, const std:
   bool load = false;
   if (state == VeskState_Idle || state == VeskState_Disconnecting) {
     m_state = VeskState_Configuring;
+    ++m_configured;
     m_addresses = params.addresses;
     m_clientKind = clientKind;
     m_requestedName = params.clientName;
@@ -286,6 +287,7 @@ void CVeskClientBehavior::TickConnectRequest()
   if (!m_transportUp)
     return;
   std::string kind, name, identity;
+  std::uint64_t configured = 0;
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     // Under the lock that Disconnect clears the names and sets its state under: a host that
@@ -298,6 +300,7 @@ void CVeskClientBehavior::TickConnectRequest()
     m_activeName = m_requestedName;
     kind = ToUtf8(m_clientKind);
     name = ToUtf8(m_activeName);
+    configured = m_configured;
   }
   auto* request = new CWIConnectRequest(kProtocolVersion);
   request->SetConnectWord();
@@ -306,9 +309,13 @@ void CVeskClientBehavior::TickConnectRequest()
   request->SetUniqueId(identity.c_str());
   request->SetDestination(-2)->SetReliable(1);
   if (Queue(request) == 0) {
-    // A disconnection while the request was queued stands; the reply to it is refused.
+    // A disconnection while the request was queued stands; the reply to it is refused. A
+    // connection configured anew meanwhile (another name, perhaps) is still ready: the next tick
+    // sends its own request.
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     int ready = VeskState_ReadyToConnect;
-    m_state.compare_exchange_strong(ready, VeskState_ConnectSent);
+    if (m_configured == configured)
+      m_state.compare_exchange_strong(ready, VeskState_ConnectSent);
   }
 }
 

@@ -434,6 +434,9 @@ private:
   std::atomic<bool> m_transportUp{false};
   std::wstring m_transportIdentity;
   std::wstring m_clientKind, m_requestedName, m_activeName, m_clientUnique, m_jobsite;
+  // Counts the connections configured: a connect request queued for an earlier one is not the
+  // request of the connection configured since.
+  std::uint64_t m_configured = 0;
   std::vector<std::wstring> m_addresses;
   std::wstring m_root, m_dataFolder, m_dataLoggerFolder, m_siteFolder, m_inboxFolder;
   std::wstring m_siteName;

@@ -222,6 +222,11 @@ public:
     }
     test::NullTransport::GetPeerText(text, peer);
   }
+  bool Send(const PacketBuffer* buffer) override
+  {
+    sent.append(reinterpret_cast<const char*>(buffer->data), buffer->length);
+    return true;
+  }
   void Hold()
   {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -244,6 +249,10 @@ private:
   std::condition_variable m_changed;
   bool m_holding = false;
   bool m_held = false;
+
+public:
+  // The bytes of every datagram sent, one after the other (the engine's cycles are run by hand).
+  std::string sent;
 };
 
 // The client's behaviour driven by hand on an engine that is never started (it only takes what
@@ -396,6 +405,29 @@ TEST(SiteClientLateReply, AHostDisconnectingWhileTheConnectRequestIsQueuedStaysD
   session.ConnectGivenUp();
   session.Ticks();
   EXPECT_EQ(session.behavior.GetState(), VeskState_Idle) << "connecting again";
+}
+
+// The host leaves and asks for the connection under another name while the tick queues the
+// request of the name left: that request is not the one of the new connection, which still asks
+// under its own name instead of being taken as asked for.
+TEST(SiteClientLateReply, ANewNameAskedForWhileTheConnectRequestIsQueuedIsSentItsOwnRequest)
+{
+  HandDrivenSession session(false);
+  ASSERT_EQ(session.behavior.GetState(), VeskState_ReadyToConnect);
+  session.transport.Hold();
+  std::thread tick([&] { session.behavior.OnTick(); });
+  const bool held = session.transport.AwaitHeld();
+  if (held) {
+    session.behavior.Disconnect();
+    session.behavior.ConnectToServer(L"unit-hand", L"grader", {L"grader 7", L"", {}});
+  }
+  session.transport.Release();
+  tick.join();
+  ASSERT_TRUE(held);
+  session.engine.RunCycle(); // one tick of the behaviour, then what is queued goes out
+  EXPECT_EQ(session.behavior.GetState(), VeskState_ConnectSent);
+  EXPECT_NE(session.transport.sent.find("grader 3"), std::string::npos);
+  EXPECT_NE(session.transport.sent.find("grader 7"), std::string::npos) << "no request under the new name";
 }
 
 // The engine reports the connect request failed while the host disconnects. The report falls
