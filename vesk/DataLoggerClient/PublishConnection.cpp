@@ -77,6 +77,8 @@ std::string PublishConnection::CallText() const
 void PublishConnection::Start()
 {
   boost::asio::post(m_io, [self = rpc::Ptr<PublishConnection>(this)] {
+    // A stop before this start is over: the connection started again retries and reconnects.
+    self->m_stopping = false;
     const State state = self->m_state;
     if (state == kIdle || state == kStopped)
       self->Connect();

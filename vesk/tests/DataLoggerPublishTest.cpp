@@ -371,6 +371,29 @@ TEST_F(PublishTest, StopWhileWaitingToRetryEndsWithoutAnotherCall)
   EXPECT_EQ(service.Calls().size(), 1u);
 }
 
+// A publisher started again after a stop is a running one: a call that fails is tried again,
+// not taken for the stop that came before.
+TEST_F(PublishTest, AStartAfterAStopRetriesFailedCallsAgain)
+{
+  service.SetReply("status=503");
+  PublishConfig config = FastLive();
+  config.stream.retryDelayMs = 1; // the retries are counted, not timed
+  MakeLive(config);
+  live->Start();
+  Up();
+  ASSERT_TRUE(WaitFor([&] { return service.Calls().size() >= 1; }, kLimit));
+  live->Stop();
+  ASSERT_TRUE(WaitFor([&] { return live->GetState() == PublishConnection::kStopped; }, kLimit));
+  const std::size_t before = service.Calls().size();
+  live->Start();
+  ASSERT_TRUE(WaitFor([&] { return service.Calls().size() > before; }, kLimit));
+  // Stopped again only when the failed call is taken for a stop.
+  EXPECT_TRUE(WaitFor(
+      [&] { return service.Calls().size() >= before + 3 || live->GetState() == PublishConnection::kStopped; },
+      kLimit));
+  EXPECT_GE(service.Calls().size(), before + 3);
+}
+
 TEST_F(PublishTest, StopWhileConnectedClosesWithoutReconnecting)
 {
   MakeLive();
