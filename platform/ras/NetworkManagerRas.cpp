@@ -303,8 +303,12 @@ public:
     EndDial(it->second);
     std::string ignored;
     const int code = Run(m_program, {"connection", "down", "id", it->second.name}, ignored);
+    // A connection the client did not take down is still one: its state is asked for again, and
+    // a later hang-up may take it down.
+    if (code != 0 && code != 10)
+      return ERROR_VPN_NOT_ESTABLISHED;
     m_connections.erase(it);
-    return code == 0 || code == 10 ? 0 : ERROR_VPN_NOT_ESTABLISHED;
+    return 0;
   }
 
 private:

@@ -191,8 +191,8 @@ protected:
                 "  '-g GENERAL.STATE connection show id Site:VPN') [ -e '" +
                 f +
                 "/up' ] && echo activated ;;\n"
-                "  'connection down id Site:VPN') rm -f '" +
-                f + "/up' ;;\n");
+                "  'connection down id Site:VPN') [ -e '" +
+                f + "/refuse-down' ] && exit 4; rm -f '" + f + "/up' ;;\n");
     platform::ras::SetRasBackEnd(platform::ras::MakeNetworkManagerRasBackEnd((folder / "nmcli").string()));
   }
   // The client script: logs its command line, then answers by the `cases` of a shell "case".
@@ -284,6 +284,30 @@ TEST_F(NetworkManagerRas, PasswordTravelsOnThePipeOnlyAndHangUpTakesTheConnectio
   EXPECT_EQ(RasHangUpW(handle), 0u);
   EXPECT_NE(Read("args.log").find("connection down id Site:VPN"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder / "up"));
+}
+
+// A hang-up the client fails leaves the connection up: its handle still tells its state, and
+// a second hang-up takes it down.
+TEST_F(NetworkManagerRas, AFailedHangUpKeepsTheConnectionToHangUpAgain)
+{
+  RASDIALPARAMSW params = ParamsFor(L"Site:VPN");
+  std::wcscpy(params.szUserName, L"alice");
+  std::wcscpy(params.szPassword, L"pw");
+  HRASCONN handle = nullptr;
+  ASSERT_EQ(RasDialW(nullptr, nullptr, &params, 0, nullptr, &handle), 0u);
+  ASSERT_EQ(WaitWhileConnecting(handle).rasconnstate, RASCS_Connected);
+
+  std::ofstream(folder / "refuse-down").close();
+  EXPECT_EQ(RasHangUpW(handle), static_cast<DWORD>(ERROR_VPN_NOT_ESTABLISHED));
+  RASCONNSTATUSW status{};
+  status.dwSize = sizeof status;
+  ASSERT_EQ(RasGetConnectStatusW(handle, &status), 0u) << "the connection that is still up lost its handle";
+  EXPECT_EQ(status.rasconnstate, RASCS_Connected);
+
+  std::filesystem::remove(folder / "refuse-down");
+  EXPECT_EQ(RasHangUpW(handle), 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder / "up"));
+  EXPECT_EQ(RasHangUpW(handle), static_cast<DWORD>(ERROR_INVALID_HANDLE_RAS));
 }
 
 TEST_F(NetworkManagerRas, FailedActivationAndUnknownEntriesGiveRasErrors)
