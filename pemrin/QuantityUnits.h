@@ -238,6 +238,12 @@ public:
   double ParseLatitude(const wchar_t* text) const;
   double ParseLongitude(const wchar_t* text) const;
   double ParseFloatQuantity(const wchar_t* text, units_Type type) const;
+  // A distance as its edit text of `decimals` reads it back, in metres: what a user gets who
+  // types the value as an edit of that precision shows it. Where the edit text holds no number
+  // (an unset value, or one too large to show) the value itself.
+  double HDistanceAsEdited(double value, int decimals) const;
+  double VDistanceAsEdited(double value, int decimals) const;
+  double LengthAsEdited(double value, int decimals) const;
   // Edits a distance of `type` on the numeric keypad, starting from its edit form; true with the
   // typed value on OK, false with the value unchanged otherwise.
   bool EditFloatQuantity(double& value, units_Type type);

@@ -135,6 +135,47 @@ double CQuantityUnits::ParseLength(const wchar_t* text) const
   return LengthToMetres(FiniteNumber(text));
 }
 
+namespace {
+
+// Room for an edit text of a distance; the unit system writes at most 65 characters.
+constexpr int kEditChars = 65;
+constexpr double kOverflow = 1e10;
+
+// value, written by format into an edit text and read back by parse; the value itself where the
+// text holds no number.
+template <class Format, class Parse> double AsEdited(double value, Format format, Parse parse)
+{
+  if (value == GEO_UNSET || !(std::fabs(value) <= kOverflow))
+    return value;
+  wchar_t text[kEditChars] = {};
+  format(text);
+  const double read = parse(text);
+  return read != GEO_UNSET ? read : value;
+}
+
+} // namespace
+
+double CQuantityUnits::HDistanceAsEdited(double value, int decimals) const
+{
+  return AsEdited(
+      value, [&](wchar_t* text) { FormatHDistanceForEdit(value, decimals, text, kEditChars); },
+      [&](const wchar_t* text) { return ParseDistance(text); });
+}
+
+double CQuantityUnits::VDistanceAsEdited(double value, int decimals) const
+{
+  return AsEdited(
+      value, [&](wchar_t* text) { FormatVDistanceForEdit(value, decimals, text, kEditChars); },
+      [&](const wchar_t* text) { return ParseVDistance(text); });
+}
+
+double CQuantityUnits::LengthAsEdited(double value, int decimals) const
+{
+  return AsEdited(
+      value, [&](wchar_t* text) { FormatLengthForEdit(value, decimals, text, kEditChars); },
+      [&](const wchar_t* text) { return ParseLength(text); });
+}
+
 double CQuantityUnits::ParseFloatQuantity(const wchar_t* text, units_Type type) const
 {
   if (type == type_HorizontalDistance)

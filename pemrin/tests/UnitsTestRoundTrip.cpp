@@ -97,6 +97,61 @@ TEST(UnitsRoundTrip, LengthEditTextsReadBackInEveryUnit)
   }
 }
 
+// A value as its edit text reads it back is the value rounded to what the edit shows, in the
+// unit of its own kind of distance; a text with no number gives the value itself.
+TEST(UnitsRoundTrip, DistancesAsEditedAreTheValuesTheirEditsShow)
+{
+  enum Kind { Horizontal, Vertical, Length };
+  const struct {
+    Kind kind;
+    int unit;
+    units_Precision precision;
+    double value;
+    int decimals;
+    double expected;
+  } cases[] = {
+      // 0.02 m shows as 0.0656 ft, a hair below.
+      {Horizontal, hdist_USSurveyFeet, prec_3dp, 0.02, 4, 0.0656 * kUsFoot},
+      {Horizontal, hdist_Meters, prec_3dp, 1.23456, 3, 1.235},
+      {Horizontal, hdist_IntFeet, prec_3dp, 1.0, 2, 3.28 * 0.3048},
+      // Feet and inches round to the inch fraction of the precision, whatever the decimals.
+      {Horizontal, hdist_FeetInches, prec_2dp, 0.3, 0, FeetInches(0, 11.75)},
+      // 0.1 m shows as 0'4" in halves of an inch, a hair beyond.
+      {Vertical, vdist_FeetInches, prec_1dp, 0.1, 1, FeetInches(0, 4)},
+      {Vertical, vdist_USSurveyFeet, prec_3dp, 0.1, 1, 0.3 * kUsFoot},
+      {Vertical, vdist_Meters, prec_3dp, -0.1234, 2, -0.12},
+      // 0.06 m shows as 0.20 ft, a hair beyond.
+      {Length, length_Feet, prec_3dp, 0.06, 2, 0.2 * kUsFoot},
+      {Length, length_Centimeters, prec_3dp, 0.01234, 1, 0.012},
+      {Length, length_Inches, prec_3dp, 0.1, 0, 4 * kUsInch},
+      {Length, length_FeetInches, prec_1dp, 0.1, 2, FeetInches(0, 4)},
+      // No number in the edit text: the value itself.
+      {Horizontal, hdist_USSurveyFeet, prec_3dp, GEO_UNSET, 4, GEO_UNSET},
+      {Vertical, vdist_Meters, prec_3dp, 2e10, 2, 2e10},
+      {Length, length_Feet, prec_3dp, -3e10, 2, -3e10},
+  };
+  for (const auto& c : cases) {
+    TestUnits u;
+    u.SetDistancePrecision(c.precision);
+    double got = 0;
+    switch (c.kind) {
+    case Horizontal:
+      u.SetHorizontalDistance(static_cast<units_HorizontalDistance>(c.unit));
+      got = u.HDistanceAsEdited(c.value, c.decimals);
+      break;
+    case Vertical:
+      u.SetVerticalDistance(static_cast<units_VerticalDistance>(c.unit));
+      got = u.VDistanceAsEdited(c.value, c.decimals);
+      break;
+    case Length:
+      u.SetLength(static_cast<units_Length>(c.unit));
+      got = u.LengthAsEdited(c.value, c.decimals);
+      break;
+    }
+    EXPECT_NEAR(got, c.expected, 1e-12) << c.kind << " " << c.unit << " " << c.value;
+  }
+}
+
 TEST(UnitsRoundTrip, BearingEditTextsReadBackInEveryUnit)
 {
   TestUnits u;

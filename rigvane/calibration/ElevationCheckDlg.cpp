@@ -46,10 +46,7 @@ constexpr double kLimitSlack = 1e-9;
 // an inch), so that the limit reached as shown is taken.
 double TakenLimit(const CQuantityUnits& units, double limit)
 {
-  wchar_t shown[64] = {};
-  units.FormatVDistanceForEdit(limit, kLimitDecimals, shown, static_cast<int>(std::size(shown)));
-  const double asShown = units.ParseVDistance(shown);
-  return (asShown != GEO_UNSET ? std::max(limit, asShown) : limit) + kLimitSlack;
+  return std::max(limit, units.VDistanceAsEdited(limit, kLimitDecimals)) + kLimitSlack;
 }
 
 CString Loaded(UINT id)

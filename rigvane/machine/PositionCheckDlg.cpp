@@ -53,11 +53,7 @@ bool Set(double value) { return value != GEO_UNSET && value != kNoSurfaceElevati
 // as shown is taken.
 double TakenLimit(double limit)
 {
-  const CQuantityUnits* units = CQuantityUnits::Instance();
-  wchar_t shown[64] = {};
-  units->FormatLengthForEdit(limit, kLimitDecimals, shown, static_cast<int>(std::size(shown)));
-  const double asShown = units->ParseLength(shown);
-  return (asShown != GEO_UNSET ? std::max(limit, asShown) : limit) + kLimitSlack;
+  return std::max(limit, CQuantityUnits::Instance()->LengthAsEdited(limit, kLimitDecimals)) + kLimitSlack;
 }
 
 // The rows each tab shows; every row of the list is hidden on the other tabs.

@@ -33,10 +33,7 @@ constexpr double kIntervalSlack = 1e-9;
 double TakenMinimumInterval(const CQuantityUnits& units)
 {
   const double minimum = CGridSurfacesTab::kMinimumInterval;
-  wchar_t shown[kExtentChars] = {};
-  units.FormatHDistanceForEdit(minimum, kMinimumIntervalDecimals, shown, kExtentChars);
-  const double asShown = units.ParseDistance(shown);
-  return (asShown != GEO_UNSET ? std::min(minimum, asShown) : minimum) - kIntervalSlack;
+  return std::min(minimum, units.HDistanceAsEdited(minimum, kMinimumIntervalDecimals)) - kIntervalSlack;
 }
 
 } // namespace
