@@ -1220,6 +1220,12 @@ private:
   bool HandleDiscoveryMessage(const JGPSMessage& m);
   bool HandleMachineMessage(const JGPSMessage& m);
   void HandleBladeNav(const JGPSMessage& m);
+  // Passes the epoch's stored position on at the high rate (Notify10HzPosition). A position that
+  // came in no new record since the last is passed on again but is no new position: its age
+  // still counts from when the receiver gave it, so that the heartbeat drops it once the
+  // receiver gives none. The drop unsets the stored record, so a dropped position is not passed
+  // on again as the epoch's.
+  void PassOnEpochPosition(const geo_llh& stored, WORD fix, DWORD msecsOfWeek, bool newPosition);
   void HandleBodyNav(const JGPSMessage& m);
   void AntennaSlope(double crossSlope, bool withPitchOffset, bool validate);
   void SolveAttitude(const geo_vector& baseline);

@@ -142,10 +142,8 @@ void CGPS::HandleBladeNav(const JGPSMessage& m)
   geo_llh stored{};
   std::uint8_t sorvik[sizeof m_sorvikRecord];
   DWORD timeOfWeek = 0;
-  DWORD lastPositionTick = 0;
   {
     std::lock_guard lock(m_csPosition);
-    lastPositionTick = m_dwLastPositionTick;
     if (position)
       m_geodetic = {converted.lat, converted.lon, converted.height, m_geodetic.Sigma, nav.First};
     if (solution == 4 && (status == 2 || status == 10))
@@ -199,13 +197,7 @@ void CGPS::HandleBladeNav(const JGPSMessage& m)
       fix = static_cast<WORD>(base | 0x0B);
     SetPosFix(fix);
   }
-  Notify10HzPosition(stored, PosFix(), timeOfWeek);
-  // The stored position passed on again is no new position: its age still counts from when the
-  // receiver gave it, so that the heartbeat drops it once the receiver gives none.
-  if (!position) {
-    std::lock_guard lock(m_csPosition);
-    m_dwLastPositionTick = lastPositionTick;
-  }
+  PassOnEpochPosition(stored, PosFix(), timeOfWeek, position);
   if (timeOfWeek % 1000 == 0 && Connected())
     PositionChange1Hz();
   RefreshButtonComms();

@@ -64,6 +64,20 @@ void CGPS::Notify10HzPosition(const geo_llh& position, WORD fix, DWORD msecsOfWe
     PositionChange10Hz();
 }
 
+void CGPS::PassOnEpochPosition(const geo_llh& stored, WORD fix, DWORD msecsOfWeek, bool newPosition)
+{
+  DWORD lastPositionTick = 0;
+  {
+    std::lock_guard lock(m_csPosition);
+    lastPositionTick = m_dwLastPositionTick;
+  }
+  Notify10HzPosition(stored, fix, msecsOfWeek);
+  if (!newPosition) {
+    std::lock_guard lock(m_csPosition);
+    m_dwLastPositionTick = lastPositionTick;
+  }
+}
+
 bool CGPS::BuildGridPoint(CGeoPoint& point)
 {
   geo_llh position{};

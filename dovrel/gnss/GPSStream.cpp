@@ -294,7 +294,6 @@ void CGPS::HandleGPSTime(const JGPSMessage& m)
   double beam = JGPS_UnsetDouble;
   std::uint8_t sorvik[sizeof m_sorvikRecord];
   bool newPosition = false;
-  DWORD lastPositionTick = 0;
   {
     std::lock_guard lock(m_csPosition);
     // The epoch's time closes it: a tilt reading that did not come with it is stale, since the
@@ -304,7 +303,6 @@ void CGPS::HandleGPSTime(const JGPSMessage& m)
     m_bTiltThisEpoch = false;
     newPosition = m_bPositionThisEpoch;
     m_bPositionThisEpoch = false;
-    lastPositionTick = m_dwLastPositionTick;
     const geo_llh stored{m_geodetic.Latitude, m_geodetic.Longitude, m_geodetic.Height};
     if (AllUnset(stored))
       return;
@@ -317,13 +315,7 @@ void CGPS::HandleGPSTime(const JGPSMessage& m)
   }
   if (!m_bRazorivMode) {
     JGPS_GPSTimeHandler(position, sorvik);
-    Notify10HzPosition(position, fix, t.TimeOfWeek);
-    // The last record passed on again is no new position: its age still counts from when the
-    // receiver gave it, so that the heartbeat drops it once the receiver gives none.
-    if (!newPosition) {
-      std::lock_guard lock(m_csPosition);
-      m_dwLastPositionTick = lastPositionTick;
-    }
+    PassOnEpochPosition(position, fix, t.TimeOfWeek, newPosition);
   }
   if (CLogFile* log = m_pLog.load()) {
     char line[96];
