@@ -421,7 +421,8 @@ int CInserterPointsDlg::OnSetActive()
 int CInserterPointsDlg::OnKillActive()
 {
   StoreControls();
-  if (inserter::MeasurementsValid(m_start, m_end, m_interval))
+  // In import mode the start, end and interval are hidden and the paver works from the list.
+  if (m_import || inserter::MeasurementsValid(m_start, m_end, m_interval))
     return 1;
   Refuse(this, CInserterDlg::IDS_INVALID_MEASUREMENT);
   return 0;
@@ -537,7 +538,9 @@ void CInserterDlg::OnBnClickedOk()
 {
   CInserterPointsDlg& points = *m_pointsPage;
   points.StoreControls();
-  if (!inserter::MeasurementsValid(points.m_start, points.m_end, points.m_interval)) {
+  // Only the shown start, end and interval are checked: in import mode the user can neither see
+  // nor change them, and the paver works from the list.
+  if (!points.m_import && !inserter::MeasurementsValid(points.m_start, points.m_end, points.m_interval)) {
     Refuse(this, IDS_INVALID_MEASUREMENT);
     return;
   }

@@ -225,6 +225,65 @@ TEST_F(InserterDlgTest, OkKeepsStartEndAndIntervalOnlyWhenTheyMakePoints)
   }
 }
 
+// In import mode the start, end and interval are hidden and the paver works from the list: stored
+// values that make no stations (a 4 cm interval of an older machine file, a start without an
+// end) neither keep OK from taking the list nor bring up a refusal when the page is left. Shown
+// again in manual mode, the same values are refused as before.
+TEST_F(InserterDlgTest, HiddenStartEndAndIntervalAreCheckedOnlyInManualMode)
+{
+  const struct {
+    double start, end, interval;
+  } stored[] = {{0.0, 100.0, 0.04}, {0.0, kUnset, 1.0}, {20.0, 20.0, 1.0}};
+  for (const auto& c : stored) {
+    for (bool import : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.start << " " << c.end << " " << c.interval << " import " << import);
+      boxes.clear();
+      CInserterDlg dlg(4.0);
+      dlg.m_import = import;
+      dlg.SetPoints({{1.0, 2}, {4.5, 2}, {9.0, 2}, {12.0, 2}});
+      dlg.m_start = c.start;
+      dlg.m_end = c.end;
+      dlg.m_interval = c.interval;
+      bool startShown = !import;
+      bool stayed = false;
+      script.Run({[&] {
+                    dlg.Tabs().SetActiveTab(1);
+                    dlgtest::Pump();
+                    startShown =
+                        ::IsWindowVisible(Item(*dlg.PointsPage(), CInserterPointsDlg::kStart)) != FALSE;
+                    dlg.Tabs().SetActiveTab(0);
+                    dlgtest::Pump();
+                    Press(dlg.m_hWnd, CInserterDlg::kOk);
+                  },
+                  [&] {
+                    stayed = ::IsWindow(dlg.m_hWnd) && ::IsWindowVisible(dlg.m_hWnd);
+                    if (stayed)
+                      Press(dlg.m_hWnd, CInserterDlg::kCancel);
+                  }});
+      const INT_PTR result = dlg.DoModal();
+      EXPECT_EQ(startShown, !import);
+      if (import) {
+        EXPECT_EQ(result, IDOK);
+        EXPECT_FALSE(stayed);
+        EXPECT_TRUE(boxes.empty()) << boxes.size();
+        EXPECT_TRUE(dlg.m_import);
+        EXPECT_EQ(dlg.m_points.size(), 4u);
+        // Kept as they were, for manual mode to show.
+        EXPECT_NEAR(dlg.m_start, c.start, 1e-9);
+        EXPECT_NEAR(dlg.m_end, c.end, 1e-9);
+        EXPECT_NEAR(dlg.m_interval, c.interval, 1e-9);
+      } else {
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(result, IDCANCEL);
+        ASSERT_FALSE(boxes.empty());
+        for (const auto& box : boxes)
+          EXPECT_EQ(box.text, L"Invalid Measurement");
+      }
+    }
+  }
+}
+
 TEST_F(InserterDlgTest, ImportRefusesFewerThanFourStationsAndAnUnreadableFileAndACancelReadsNothing)
 {
   const struct {
