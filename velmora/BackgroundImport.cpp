@@ -90,6 +90,7 @@ CQJ3File& CBackgroundImport::Begin(int kind, const CString& progressLabel)
   m_file = std::make_shared<CQJ3File>();
   m_keepFile = false;
   m_kind = kind;
+  m_replaceId = m_host.ImportTargetProject().CurrentAlignmentId();
   ClearCodes();
   {
     qelv_util::AutoCriticalSection lock(m_lock);
@@ -228,6 +229,15 @@ void CBackgroundImport::Merge()
   case importkind_Profile:
   case importkind_Sections:
   case importkind_Alignments:
+    // The alignment the import began from is the one replaced, even when the user has made
+    // another current meanwhile; when it has gone the import comes in as an alignment of its own.
+    if (m_replaceAlignment || m_replaceAlignmentAgain) {
+      const std::uint16_t position = project.PositionOfIdInKind(geosurf_Road, m_replaceId);
+      if (position != 0xFFFF)
+        project.SetCurrentAlignmentIndex(position);
+      else
+        m_replaceAlignment = m_replaceAlignmentAgain = false;
+    }
     change = MergeImportedAlignments(project, imported, m_replaceAlignment, m_replaceAlignmentAgain, ask,
                                      [this] { m_host.ShowLandXmlLog(); });
     break;

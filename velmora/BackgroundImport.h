@@ -121,6 +121,9 @@ private:
   bool m_keepFile = false;
   bool m_replaceAlignment = false;
   bool m_replaceAlignmentAgain = false;
+  // The id of the alignment that was current when the import began: the one a replacing
+  // alignment import replaces, whichever the user has made current since.
+  std::uint16_t m_replaceId = 0xFFFF;
   int m_kind = 0;
   std::shared_ptr<CQJ3File> m_file;
   std::unique_ptr<CProgressBar> m_bar;

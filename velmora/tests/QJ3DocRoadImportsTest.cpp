@@ -388,6 +388,60 @@ TEST_F(RoadImportCommands, SbgProfileReplacesTheProfileOnly)
   EXPECT_NEAR(road->NthPVIElevation(0), 10.0, 1e-9);
 }
 
+// A profile import replaces the alignment it was started on, even when the user makes another
+// alignment current (as the plan view's surface menu does) or deletes that one before the import
+// has ended: the other alignment stays as it was, and with the started one gone the import comes
+// in as an alignment of its own.
+TEST_F(RoadImportCommands, AProfileImportReplacesTheAlignmentItStartedOn)
+{
+  struct Case {
+    const char* name;
+    bool deleteMain;
+  } cases[] = {{"another made current", false}, {"the started one deleted", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = DocWithAlignment(L"Main", 120);
+    ASSERT_NE(doc, nullptr);
+    CQJ3File& project = *doc->Project();
+    auto ramp = std::make_unique<CGeoRoad>();
+    roadtest::StraightRoad(*ramp, 80);
+    ramp->SetName(CString(L"Ramp"));
+    ASSERT_TRUE(project.AddAlignment(ramp.get(), 0xFFFF, 0x100, 0, 0));
+    ramp.release();
+    project.SetCurrentAlignmentIndex(0);
+    const int rampVertical = project.Alignment(1)->NumberVerticalElements();
+    const double rampEnd = project.Alignment(1)->EndStationHorizontal();
+    const double mainEnd = project.Alignment(0)->EndStationHorizontal();
+    Answers answers(std::map<UINT, int>{{IDS_ASK_REMOVE_VERTICAL, IDYES}});
+    RunWithFile(*doc, ID_IMPORT_SBG_PROFILE, Write("road.prf", kSbgPrf));
+    ASSERT_TRUE(doc->BackgroundImport().ImportFile() != nullptr) << "the import ended at once";
+    if (c.deleteMain) {
+      ASSERT_TRUE(project.RemoveAlignment(0));
+    }
+    project.SetCurrentAlignmentIndex(c.deleteMain ? 0 : 1);
+    ASSERT_EQ(project.CurrentAlignment()->Name(), CString(L"Ramp"));
+    ASSERT_TRUE(ImportEnded(*doc));
+
+    ASSERT_EQ(project.NumberOfAlignments(), 2);
+    CGeoRoad* kept = nullptr;
+    CGeoRoad* imported = nullptr;
+    for (std::uint16_t i = 0; i < project.NumberOfAlignments(); ++i)
+      (project.Alignment(i)->Name() == CString(L"Ramp") ? kept : imported) = project.Alignment(i);
+    ASSERT_NE(kept, nullptr) << "the alignment made current was replaced";
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(kept->NumberVerticalElements(), rampVertical);
+    EXPECT_NEAR(kept->EndStationHorizontal(), rampEnd, 1e-9);
+    EXPECT_NEAR(kept->NthPVIElevation(0), 100.0, 1e-9);
+    if (!c.deleteMain) {
+      EXPECT_EQ(imported->Name(), CString(L"Main"));
+    }
+    EXPECT_NEAR(imported->EndStationHorizontal(), mainEnd, 1e-9) << "the import holds another centerline";
+    ASSERT_GT(imported->NumberVerticalElements(), 0);
+    EXPECT_NEAR(imported->NthPVIElevation(0), 10.0, 1e-9);
+    EXPECT_EQ(project.CurrentAlignment(), imported);
+  }
+}
+
 // While another background import runs, the SBG and Carlson commands do nothing: not even their
 // open dialog comes up.
 TEST_F(RoadImportCommands, TheBackgroundRoadCommandsWaitForNoRunningImport)
