@@ -98,8 +98,10 @@ void CQJ3Doc::OnStopProduction()
 void CQJ3Doc::OnUpdateStartProduction(CCmdUI* pCmdUI)
 {
   CDozerProduction& production = *m_pDozerProduction;
+  // Offered once the worker is reaped: a finished worker may still hold grids for the project,
+  // which a new start would drop.
   production.ReapFinishedWorker(true);
-  pCmdUI->Enable(!production.Worker() || production.m_finished);
+  pCmdUI->Enable(!production.Worker());
 }
 
 void CQJ3Doc::OnUpdateStopProduction(CCmdUI* pCmdUI)

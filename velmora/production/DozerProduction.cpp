@@ -900,16 +900,18 @@ bool CDozerProduction::Calculate(CQueryAction& query, const CMineInfo& mine)
     WriteProductionGrids(query);
     m_replaceStartModel = query.m_updateStartModel;
     m_resultsPending = true;
-    // With no view listening the grids join the project before the run says it is finished: the
-    // window enables Start once it is, and a start while the grids were still copied would fail.
-    if (m_views.Count() == 0)
+    // A run on the calling thread with no view listening takes its grids into the project before
+    // it says it is finished. The worker never does: the window thread reads the project
+    // meanwhile, and takes the grids as it reaps the ended worker.
+    if (m_views.Count() == 0 && !OnWorker())
       TakeResultsIntoProject();
   }
   m_finished = true;
   // The views take the grids into the project on the window thread as they hear the end (this
-  // thread waits in the send); a view that went meanwhile leaves them to this thread.
+  // thread waits in the send); a view that went meanwhile leaves them to the reaping.
   m_views.NotifyViews(CompletedMessage(), cancelled ? 0 : 1);
-  TakeResultsIntoProject();
+  if (!OnWorker())
+    TakeResultsIntoProject();
   return true;
 }
 
@@ -991,6 +993,12 @@ bool CDozerProduction::StartCalculation(CQueryAction* query, CMineInfo* mine)
   return true;
 }
 
+bool CDozerProduction::OnWorker() const
+{
+  // Set before the worker is resumed and cleared only once it has ended.
+  return m_pWorker && m_pWorker->m_nThreadID == ::GetCurrentThreadId();
+}
+
 bool CDozerProduction::ReapFinishedWorker(bool reap)
 {
   if (reap && m_pWorker) {
@@ -999,6 +1007,8 @@ bool CDozerProduction::ReapFinishedWorker(bool reap)
       ::WaitForSingleObject(m_pWorker->m_hThread, INFINITE); // ended: returns at once
       delete m_pWorker;
       m_pWorker = nullptr;
+      // The grids of a run no view took: into the project here, on the window thread.
+      TakeResultsIntoProject();
     }
   }
   return m_pWorker && !m_finished;
@@ -1021,4 +1031,6 @@ void CDozerProduction::CancelAndWait()
   }
   delete m_pWorker;
   m_pWorker = nullptr;
+  // A run that had finished before the stop keeps its grids, which no view took.
+  TakeResultsIntoProject();
 }

@@ -153,9 +153,11 @@ public:
   // Starts the worker over the query and the mine settings (both alive until it ends); false
   // when a worker object still exists.
   bool StartCalculation(CQueryAction* query, CMineInfo* mine);
-  // With `reap`, deletes a worker whose thread has ended; true while a worker runs unfinished.
+  // With `reap`, deletes a worker whose thread has ended and takes the grids its run left into the
+  // project; true while a worker runs unfinished.
   bool ReapFinishedWorker(bool reap);
-  // Sets cancel, then waits for the worker while handling the messages it sends this thread.
+  // Sets cancel, then waits for the worker while handling the messages it sends this thread; the
+  // grids of a run that had finished go into the project.
   void CancelAndWait();
   void UpdateProgressBar();
   // Deletes the progress bar (its pane shows "Ready" again); the next start makes a new one. The
@@ -167,7 +169,8 @@ public:
   bool Calculate(CQueryAction& query, const CMineInfo& mine);
   // Puts a finished run's grids into the project, once (nothing when none wait); true when it
   // did. The views that hear the run's end call it on the window thread, which reads the project
-  // meanwhile; the run itself does so only when no view listens.
+  // meanwhile, and so does the reaping of the ended worker; a run on the calling thread does so
+  // itself when no view listens.
   bool TakeResultsIntoProject();
 
   // --- Steps of the calculation ---
@@ -235,6 +238,8 @@ protected:
 
 private:
   static UINT WorkerEntry(LPVOID argument);
+  // Whether the calling thread is the worker's.
+  bool OnWorker() const;
   void ApplyPosition(CDozerData& dozer, int period);
   CDozerData* FindDozer(int machineId) const;
 

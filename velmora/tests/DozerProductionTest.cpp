@@ -1112,6 +1112,61 @@ TEST_F(DozerProductionDocument, StartAndStopFollowTheWorkerAndTheFinishedFlag)
   EXPECT_EQ(doc->m_pQJ3File->NumberOfGrids(), 1) << "a cancelled run adds no grid";
 }
 
+// A run of a document whose plan views are all closed (its other windows still showing the
+// project) leaves its grids to the window thread: the worker never changes the project while the
+// window thread reads it, and the grids are in the project once the ended worker is reaped, before
+// Start is offered again.
+TEST_F(DozerProductionDocument, WithNoViewListeningTheRunsGridsJoinTheProjectOnTheWindowThread)
+{
+  CDozerProduction& production = *doc->m_pDozerProduction;
+  CAppSettings settings;
+  DozerDimensions d;
+  settings.AddDozer(d);
+  production.m_pSettings = &settings;
+  CQJ3File& project = *doc->m_pQJ3File;
+  auto* grid = new CGeoZGrid(pushgridtest::FlatGrid(10, 10, 1.0, 10.0f));
+  grid->SetName(L"Pad");
+  ASSERT_NE(project.AddGrid(grid, 0, 0, 0, 0), 0);
+  doc->m_pProductionQuery = new CQueryAction;
+  doc->m_pMineInfo = new CMineInfo;
+  CQueryAction& query = *doc->m_pProductionQuery;
+  query.m_startTime.wYear = 2026, query.m_startTime.wMonth = 1, query.m_startTime.wDay = 1;
+  query.m_timeLength = 1;
+  query.m_timeInterval = 60;
+  query.m_dataSource = CQueryAction::kDatabase;
+  query.m_workDirectory = Wide(Folder());
+  query.m_updateStartDate = false;
+  query.UpdateEndTime();
+  ASSERT_TRUE(production.AddProductionGrid(L"Pad", project, query));
+  Gate gate;
+  gate.wake = wake;
+  const int machine = d.number;
+  production.m_positionSource = [&](CDozerProduction& p, const CQueryAction& q, std::int64_t start,
+                                    std::int64_t) {
+    gate.Arrive();
+    for (int k = 0; k < 3; ++k)
+      p.m_allPositions.push_back(Position(start + 1000 * (k + 1), 2.0 + k, 5.0, 0, kPositionValid, machine));
+    return p.CreateDozers({machine}, q.m_rehandleTolerance);
+  };
+  production.m_pDocument = doc.get();
+  ASSERT_EQ(production.m_views.Count(), 0);
+  ASSERT_TRUE(production.StartCalculation(doc->m_pProductionQuery, doc->m_pMineInfo));
+  gate.WaitArrived();
+  gate.Open();
+  // The window thread goes on reading the project, as its windows draw it, until the run ends.
+  const HANDLE thread = production.Worker()->m_hThread;
+  int seen = 0;
+  while (::WaitForSingleObject(thread, 0) == WAIT_TIMEOUT)
+    seen = project.NumberOfGrids() > 0 ? project.Grid(0)->NCols() : 0;
+  EXPECT_EQ(seen, 10);
+  EXPECT_TRUE(production.m_finished);
+  EXPECT_TRUE(doc->Enabled(ID_PRODUCTION_START));
+  EXPECT_EQ(production.Worker(), nullptr) << "the update reaped the ended worker";
+  ASSERT_EQ(project.NumberOfGrids(), 2) << "the run's grid did not reach the project";
+  EXPECT_EQ(project.Grid(1)->Name(), dozerproduction::ResultName(L"Pad", query.m_endTime));
+  EXPECT_FALSE(production.TakeResultsIntoProject()) << "taken once";
+}
+
 TEST_F(DozerProductionDocument, ACancelledQuerySheetDropsTheQueryAndTheMineSettings)
 {
   // The sheet offers the project's grid and leaves it to the project.
