@@ -5,11 +5,11 @@
 // The reader accepts every older record form; it refuses a header it cannot lay out (a name
 // length other than 33, more than 20 directory entries), follows record chains only within the
 // file and never into the bytes of a record read before (its trailing array included), reads
-// no more of a record than its layout (skipping the rest), refuses an alignment start that
-// follows elements, and refuses values no road can have: non-finite numbers, coordinates,
-// stations, elevations or template dimensions beyond kFarthest, elements longer than
-// kLongestElement, arcs sweeping more than a full turn, spirals turning through more than their
-// circle. Such values would make the road's caches and indices
+// no more of a record, or of an entry of its trailing array, than its layout (skipping the
+// rest), refuses an alignment start that follows elements, and refuses values no road can have:
+// non-finite numbers, coordinates, stations, elevations or template dimensions beyond
+// kFarthest, elements longer than kLongestElement, arcs sweeping more than a full turn, spirals
+// turning through more than their circle. Such values would make the road's caches and indices
 // sample or grow without end.
 #include "tessam/road/GeoRoad.h"
 
@@ -118,13 +118,25 @@ std::size_t layoutSize(std::uint16_t type)
   }
 }
 
+// The size of one entry of the array that follows a record of this type: the size the record
+// states, when it is at least the entry's layout (a newer writer's longer entries, each read as
+// its layout and the rest skipped), else the layout's own.
+std::size_t entrySize(std::uint16_t type, const std::uint8_t* record)
+{
+  if (type == kTemplateRecord)
+    return std::max<std::size_t>(GetU16(record + 68), kElementRecordSize);
+  if (type == kApplications)
+    return std::max<std::size_t>(GetU16(record + 2), kApplicationRecordSize);
+  return 0;
+}
+
 // The bytes of the array that follows a record of this type with these own bytes.
 std::size_t trailingSize(std::uint16_t type, const std::uint8_t* record)
 {
   if (type == kTemplateRecord)
-    return GetU16(record + 66) * kElementRecordSize;
+    return GetU16(record + 66) * entrySize(type, record);
   if (type == kApplications)
-    return GetU16(record) * kApplicationRecordSize;
+    return GetU16(record) * entrySize(type, record);
   return 0;
 }
 
@@ -387,24 +399,24 @@ private:
     case kOneApplication:
       return AddApplication(r);
     case kApplications: {
-      const std::size_t count = GetU16(r);
-      if (m_trailing + count * kApplicationRecordSize > m_size)
+      const std::size_t count = GetU16(r), size = entrySize(type, r);
+      if (m_trailing + count * size > m_size)
         return false;
       for (std::size_t i = 0; i < count; ++i)
-        if (!AddApplication(m_data + m_trailing + i * kApplicationRecordSize))
+        if (!AddApplication(m_data + m_trailing + i * size))
           return false;
       return true;
     }
     case kTemplateRecord: {
       m_template.Reset();
       m_template.SetName(GetText(r, 33, 32));
-      const std::size_t count = GetU16(r + 66);
+      const std::size_t count = GetU16(r + 66), size = entrySize(type, r);
       if (count > 0) {
-        if (m_trailing + count * kElementRecordSize > m_size)
+        if (m_trailing + count * size > m_size)
           return false;
         for (std::size_t i = 0; i < count; ++i) {
           rd3def_TemplateElement e;
-          rd3def_DecodeTemplateElement(m_data + m_trailing + i * kElementRecordSize, e);
+          rd3def_DecodeTemplateElement(m_data + m_trailing + i * size, e);
           if (!plausible(e))
             return false;
           m_template.AddElement(e);

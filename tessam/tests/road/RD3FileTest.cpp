@@ -696,6 +696,61 @@ TEST_F(RD3File, ALongerRecordIsReadAsItsLayoutAndTheRestSkipped)
   EXPECT_NEAR(road.EndStationHorizontal(), 30.0, 1e-9);
 }
 
+// A newer writer may lengthen the entries of a template's elements or of the applications, and
+// states the entry size in the record: each entry is read as its layout from where it starts and
+// its added bytes are skipped, so no entry is read from the bytes of the one before.
+TEST_F(RD3File, LongerTrailingEntriesAreReadAsTheirLayoutAndTheRestSkipped)
+{
+  const Bytes extra = Out().f64(1e300).f64(-7).b; // 16 bytes a newer writer added to each entry
+  for (std::uint16_t added : {std::uint16_t(0), std::uint16_t(16)}) {
+    Bytes elements;
+    for (const Bytes& e : {templateElement(u"Lane", geotemp_Grade, -0.02, 3.5),
+                           templateElement(u"Kerb", geotemp_Curb, 0.5, 0.15, 0.2)}) {
+      elements.insert(elements.end(), e.begin(), e.end());
+      elements.insert(elements.end(), extra.begin(), extra.begin() + added);
+    }
+    Bytes applications;
+    for (const Bytes& a :
+         {application(u"Wide", 0, geodef_LeftSide), application(u"Wide", 80, geodef_RightSide)}) {
+      applications.insert(applications.end(), a.begin(), a.end());
+      applications.insert(applications.end(), extra.begin(), extra.begin() + added);
+    }
+    Image image(3, 2);
+    image.Block(1);
+    image.Record(1, startRecord(0, 0, 0, 0));
+    image.Record(2, Out().f64(0).f64(100).b);
+    image.Block(5);
+    image.Record(21, Out().text(u"Wide", 33).u16(2).u16(std::uint16_t(102 + added)).b, elements);
+    image.Block(3);
+    image.Record(31, Out().u16(2).u16(std::uint16_t(78 + added)).b, applications);
+    CGeoRoad road;
+    ASSERT_EQ(readBytes(road, image.Finish()), 1) << added << " bytes added";
+    CGeoTemplate t;
+    ASSERT_EQ(road.NumberTemplates(), 1) << added << " bytes added";
+    road.GetNthTemplate(0, &t);
+    ASSERT_EQ(t.NumberElements(), 2) << added << " bytes added";
+    EXPECT_EQ(t.GetElementType(0), geotemp_Grade) << added << " bytes added";
+    EXPECT_EQ(t.GetElementType(1), geotemp_Curb) << added << " bytes added";
+    CString name;
+    t.GetElementFeatureName(1, name);
+    EXPECT_EQ(name, CString(L"Kerb")) << added << " bytes added";
+    rd3def_TemplateElement kerb;
+    t.GetElement(1, kerb);
+    EXPECT_EQ(kerb.params[0], 0.5) << added << " bytes added";
+    EXPECT_EQ(kerb.params[1], 0.15) << added << " bytes added";
+    EXPECT_EQ(kerb.params[2], 0.2) << added << " bytes added";
+    ASSERT_EQ(road.NumberTemplateApplications(), 2) << added << " bytes added";
+    CString applied;
+    double station = 0;
+    int side = 0;
+    ASSERT_EQ(road.GetNthTemplateApplication(1, applied, station, side, nullptr), 1)
+        << added << " bytes added";
+    EXPECT_EQ(applied, CString(L"Wide")) << added << " bytes added";
+    EXPECT_EQ(station, 80.0) << added << " bytes added";
+    EXPECT_EQ(side, geodef_RightSide) << added << " bytes added";
+  }
+}
+
 TEST_F(RD3File, ElementsNoRoadCanHaveAreRefused)
 {
   struct Case {
