@@ -1401,8 +1401,9 @@ private:
       const auto position = static_cast<std::uint32_t>(l.points.size());
       // The record is filled where it lies in the layer's (reserved) array.
       qjfile_Point& p = f_.AppendPointRecord(l);
-      // The top byte holds the colour index, restored below; it is no flag.
-      p.flags = flags & 0x00FFFFFFu;
+      // The top byte holds the colour index, restored below; it is no flag. A project opens with
+      // nothing selected: a selected bit of another writer is no selection of this one.
+      p.flags = flags & 0x00FFFFFFu & ~qjfile_PtSelected;
       std::uint64_t time = 0;
       const bool stored = (h_.prefix.majorVersion >= 2 || h_.prefix.minorVersion >= 2) &&
                           !(created.dwHighDateTime & 0x80000000u);
@@ -1484,7 +1485,8 @@ private:
       const std::uint8_t colorIndex = version_ >= 213 ? static_cast<std::uint8_t>(flags >> 8) : 0;
       const std::uint16_t at = f_.AddLabel(text.GetString(), layer, anchor, height, rotation, flags, colorIndex);
       if (at != qjfile_None16 && at < l.labels.size()) {
-        l.labels[at].flags = flags & 0x00FF; // the high byte is the colour index
+        // The high byte is the colour index; the selected bit is never a stored one.
+        l.labels[at].flags = flags & 0x00FF & ~qjfile_LbSelected;
         l.labels[at].colorIndex = colorIndex;
         l.labels[at].rotation = rotation;
         l.labels[at].height = height;
@@ -1516,8 +1518,9 @@ private:
         return;
       qjfile_PLine pl;
       pl.created = version_ >= 211 ? created : FileTimeFromJava(now);
-      // The high byte is the colour index; the in-view bit is the plan window's, never a stored one.
-      pl.flags = flags & 0x00FF & ~qjfile_PLInView;
+      // The high byte is the colour index; the in-view bit is the plan window's and the selected
+      // bit the selection's, never stored ones.
+      pl.flags = flags & 0x00FF & ~(qjfile_PLInView | qjfile_PLSelected);
       pl.colorIndex = version_ >= 213 ? static_cast<std::uint8_t>(flags >> 8) : 0;
       Vertices(coordChunk, coordSlot, bulgeChunk, bulgeSlot, count, l.originEast, l.originNorth, pl.vertices);
       // The layer's length totals are counted once all its linework is in (RebuildLayerDerived).

@@ -943,6 +943,49 @@ TEST(QJ3FileReadTest, FlippedReferencesLoseOnlyTheirData)
   }
 }
 
+// The writer never stores the selected bit, but a file of another program or an older one may
+// carry it on points, labels and polylines. A project opens with nothing selected: an object read
+// as marked but listed in no selection showed selected while a cut left it and no pick or select
+// all could take it.
+TEST(QJ3FileReadTest, ObjectsStoredSelectedOpenUnselected)
+{
+  CQJ3File built;
+  const std::uint16_t layer = built.CreateNewLayer(L"L", 1, L"1", L"");
+  AddGridPoint(built, layer, 100.0, 200.0, 3.0, L"A", L"desc");
+  built.AddLabel(L"Kerb", layer, geo_nee{5, 5, 0}, 1, 0, 0, 0);
+  AddPolyline(built, layer, {{0, 0, 0, 0}, {0, 5, 0, 0}});
+  Bytes file = WriteBytes(built);
+  const std::uint32_t point = BlockOffset(file, 1) + 18, label = BlockOffset(file, 21) + 18,
+                      pline = BlockOffset(file, 12) + 18;
+  PutU32(file, point + 14, U32(file, point + 14) | qjfile_PtSelected);
+  PutU16(file, label + 14, U16(file, label + 14) | qjfile_LbSelected);
+  PutU16(file, pline + 22, U16(file, pline + 22) | qjfile_PLSelected);
+
+  CQJ3File f;
+  ASSERT_EQ(1, f.ReadFromMemory(file.data(), file.size(), nullptr));
+  ASSERT_EQ(1u, f.NumberOfPoints(layer, 1));
+  ASSERT_EQ(1, f.NumberOfLabels(layer));
+  ASSERT_EQ(1, f.NumberOfPLines(layer, 1));
+  EXPECT_FALSE(f.PointFlags(layer, 0) & qjfile_PtSelected);
+  EXPECT_FALSE(f.LabelFlags(layer, 0) & qjfile_LbSelected);
+  EXPECT_FALSE(f.PLineFlags(layer, 0) & qjfile_PLSelected);
+
+  // Select all takes each of them, and a delete of the selection then leaves none behind.
+  f.SelectAllVisible(nullptr);
+  EXPECT_EQ(1u, f.TotalNumberSelectedPoints());
+  EXPECT_EQ(1u, f.TotalNumberSelectedLabels());
+  EXPECT_EQ(1u, f.TotalNumberSelectedPLines());
+  f.DeleteSelectedPoints(qjfile_MainSelection);
+  f.PurgeDeletedPoints(nullptr);
+  f.DeleteSelectedLabels();
+  f.PurgeDeletedLabels();
+  f.DeleteSelectedPLines();
+  f.PurgeDeletedPLines();
+  EXPECT_EQ(0u, f.NumberOfPoints(layer, 1));
+  EXPECT_EQ(0, f.NumberOfLabels(layer));
+  EXPECT_EQ(0, f.NumberOfPLines(layer, 1));
+}
+
 namespace {
 
 // Stops a read at its first ask once the project holds layers (the ask before the block after the
