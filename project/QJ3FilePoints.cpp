@@ -407,8 +407,17 @@ void CQJ3File::ChangeLayerSelectedPoints(std::uint16_t layer, CProgressCtrl*)
     CGeoPoint position(p.nez);
     const std::uint32_t flags = p.flags;
     const std::uint8_t colour = p.colorIndex;
+    const std::size_t before = m_layers[layer]->points.size();
     AddPoint(name.GetString(), description.GetString(), position, layer, flags, 0, colour, nullptr,
              static_cast<std::vector<CString>*>(nullptr));
+    // The moved point carries the marks of the selection sets it was in: it stays listed in
+    // them at its new place (the purge drops the old one).
+    if (m_layers[layer]->points.size() > before)
+      for (int set = 0; set < 3; ++set)
+        if (flags & (qjfile_PtSet0 << set)) {
+          m_sets[set].pointLayers.Add(layer);
+          m_sets[set].points.Add(static_cast<DWORD>(before));
+        }
     Pt(from, index).flags |= qjfile_PtDeleted;
   }
   // The purge drops the moved points from the selection; the points that were already on the

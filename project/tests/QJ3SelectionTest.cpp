@@ -282,6 +282,52 @@ TEST(QJ3Selection, ChangeLayerKeepsTheSelectedObjectsAlreadyOnTheTargetListed)
   EXPECT_EQ(f.TotalNumberSelectedPLines(), 2u);
 }
 
+// A selected point moved to another layer keeps the selection sets it was in, marked and listed
+// at its new place: a set's clear unmarks it and a choice into the set takes it again. It kept its
+// marks but left the sets' lists, so no clear unmarked it and no choice could take it.
+TEST(QJ3Selection, ChangeLayerKeepsAMovedPointInItsSelectionSets)
+{
+  CQJ3File f;
+  const std::uint16_t a = f.CreateNewLayer(CString(L"A"), 1, nullptr, nullptr);
+  const std::uint16_t b = f.CreateNewLayer(CString(L"B"), 1, nullptr, nullptr);
+  AddGridPoint(f, a, 1, 1, 0, L"A0");
+  AddGridPoint(f, a, 2, 2, 0, L"A1");
+  AddGridPoint(f, b, 3, 3, 0, L"B0");
+  f.SelectPoint(a, 1, qjfile_MainSelection);
+  f.SelectPoint(a, 1, qjfile_SelectionSet0);
+  f.SelectPoint(a, 1, qjfile_SelectionSet2);
+  f.SelectPoint(a, 0, qjfile_SelectionSet1); // not moved: it stays where it is in set 1
+  f.ChangeLayerSelectedPoints(b, nullptr);
+  ASSERT_EQ(f.NumberOfPoints(b, 1), 2u);
+  ASSERT_STREQ(f.PointName(b, 1), L"A1");
+
+  const struct {
+    qjfile_eSelectionSet set;
+    std::uint16_t layer;
+    const wchar_t* name; // the one point listed, or none
+  } cases[] = {
+      {qjfile_SelectionSet0, b, L"A1"},
+      {qjfile_SelectionSet1, a, L"A0"},
+      {qjfile_SelectionSet2, b, L"A1"},
+  };
+  for (const auto& c : cases) {
+    const CQJ3SelectionSet& s = *f.Selection(c.set);
+    ASSERT_EQ(s.points.GetSize(), 1) << c.set;
+    EXPECT_EQ(s.pointLayers[0], c.layer) << c.set;
+    EXPECT_STREQ(f.PointName(s.pointLayers[0], s.points[0]), c.name) << c.set;
+    EXPECT_TRUE(f.PointIsSelected(s.pointLayers[0], s.points[0], c.set)) << c.set;
+  }
+  EXPECT_EQ(f.TotalNumberSelectedPoints(), 0u) << "moved points leave the main selection";
+
+  // Cleared, the moved point carries no set's mark; chosen again, it is listed once.
+  for (const auto& c : cases)
+    f.ClearPointSelection(qjfile_AllLayers, c.set);
+  for (const auto& c : cases)
+    EXPECT_FALSE(f.PointIsSelected(b, 1, c.set)) << c.set;
+  f.SelectPoint(b, 1, qjfile_SelectionSet0);
+  EXPECT_EQ(f.Selection(qjfile_SelectionSet0)->points.GetSize(), 1);
+}
+
 TEST(QJ3Labels, DeletionPurgeAndMovingBetweenLayers)
 {
   CQJ3File f;
