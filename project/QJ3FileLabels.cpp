@@ -159,7 +159,15 @@ void CQJ3File::ChangeLayerSelectedLabels(std::uint16_t layer, CProgressCtrl*)
     Lb(from, k).flags |= qjfile_LbDeleted;
   }
   PurgeDeletedLabels();
+  // The moved labels leave the selection; those that were already on the layer stay selected,
+  // listed at their numbers after the purge.
   m_selection.clearlabels(qjfile_AllLayers);
+  for (std::uint16_t l = 0; l < m_layers.size(); ++l)
+    for (std::size_t k = 0; k < m_layers[l]->labels.size(); ++k)
+      if (m_layers[l]->labels[k].flags & qjfile_LbSelected) {
+        m_selection.labelLayers.Add(l);
+        m_selection.labels.Add(static_cast<std::uint16_t>(k));
+      }
   m_modified = 1;
 }
 

@@ -343,7 +343,7 @@ TEST(QJ3Labels, DeletionPurgeAndMovingBetweenLayers)
   ASSERT_EQ(f.NumberOfLabels(b), 2);
   EXPECT_STREQ(f.LabelText(b, 1), L"T1");
   EXPECT_EQ(f.LabelFlags(b, 0) & qjfile_LbSelected, qjfile_LbSelected) << "already on the target";
-  EXPECT_EQ(f.TotalNumberSelectedLabels(), 0u);
+  EXPECT_EQ(f.TotalNumberSelectedLabels(), 1u);
   f.DeleteLabels(a, false);
   f.PurgeDeletedLabels();
   EXPECT_EQ(f.NumberOfLabels(a), 0);
