@@ -10,6 +10,7 @@
 #include "velmora/resources/SiteTransfersResource.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -24,6 +25,21 @@ constexpr std::uint8_t kNewLayerColour = 6;
 CString FirstChars(const wchar_t* text)
 {
   return CString(text ? text : L"").Left(static_cast<int>(qjfile_LayerTextChars));
+}
+
+// A hidden layer keeps nothing selected, as hiding the selected layers leaves none: a cut or a
+// delete would otherwise take objects the user cannot see. Control points are on no layer: they
+// stay selected, marked and listed.
+void ClearSelectionOfHiddenLayer(CQJ3File& project, std::uint16_t layer)
+{
+  const CWordArray& listed = project.Selection(qjfile_MainSelection)->controlPoints;
+  std::vector<WORD> controlPoints;
+  for (INT_PTR k = 0; k < listed.GetSize(); ++k)
+    controlPoints.push_back(listed[k]);
+  project.ClearSelection(layer, qjfile_MainSelection);
+  project.ClearControlPointSelection();
+  for (const WORD i : controlPoints)
+    project.SelectControlPoint(i);
 }
 
 } // namespace
@@ -158,6 +174,8 @@ void CFeatureLayersDlg::OnItemChanged(NMHDR* header, LRESULT* result)
   m_pQJ3File->SetLayerState(layer, after == kChecked
                                        ? static_cast<std::uint16_t>(state | qjfile_LayerVisible)
                                        : static_cast<std::uint16_t>(state & ~qjfile_LayerVisible));
+  if (after != kChecked)
+    ClearSelectionOfHiddenLayer(*m_pQJ3File, layer);
 }
 
 void CFeatureLayersDlg::DrawRowInLayerColour(NMHDR* header, LRESULT* result, const CQJ3File* project,
@@ -312,6 +330,8 @@ void CFeatureLayersDlg::SetAllVisible(bool visible)
     const std::uint16_t state = m_pQJ3File->LayerState(layer);
     m_pQJ3File->SetLayerState(layer, visible ? static_cast<std::uint16_t>(state | qjfile_LayerVisible)
                                              : static_cast<std::uint16_t>(state & ~qjfile_LayerVisible));
+    if (!visible)
+      ClearSelectionOfHiddenLayer(*m_pQJ3File, layer);
   }
   Fill();
   Select(row);

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -405,6 +406,52 @@ TEST_F(Layers, SetColorTakesTheHighlightedLayerAfterAVisibilityClick)
   EXPECT_NE(P().LayerColorIdx(1), 1);
   EXPECT_EQ(P().LayerColorIdx(2), 1);
   EXPECT_FALSE(P().LayerIsVisible(2));
+}
+
+// A layer hidden on the page keeps nothing selected, as hiding the selected layers leaves none:
+// its objects stayed selected, so a later cut or delete took objects the user could not see. The
+// shown layers keep their selection and so do the control points, which are on no layer.
+TEST_F(Layers, HidingALayerDropsItsObjectsFromTheSelection)
+{
+  const struct {
+    const char* what;
+    std::function<void()> hide;
+    std::uint32_t shownPoints; // the selected points left, all on Beta
+  } cases[] = {
+      {"its box", [] { ClickVisibilityBox(0); }, 1},
+      {"show none", [] { Click(IDC_LY_SHOW_NONE); }, 0},
+  };
+  for (const auto& c : cases) {
+    doc = NewDocument(L".qj3");
+    ASSERT_NE(doc, nullptr);
+    for (const wchar_t* name : {L"Alpha", L"Beta"})
+      P().CreateNewLayer(name, 1, nullptr, nullptr);
+    qj3_test::AddGridPoint(P(), 0, 1, 1, 0, L"A0");
+    qj3_test::AddGridPoint(P(), 1, 2, 2, 0, L"B0");
+    P().AddLabel(L"Kerb", 0, geo_nee{5, 5, 0}, 1, 0, 0, 0);
+    qj3_test::AddPolyline(P(), 0, {{0, 0, 0, 0}, {0, 5, 0, 0}});
+    morvath_CalibrationPoint control{};
+    std::wcsncpy(control.name, L"C0", 32);
+    control.local = geo_nee{10, 10, 0};
+    control.projected = control.alternate = geo_nee{GEO_UNSET, GEO_UNSET, GEO_UNSET};
+    control.flags = CALPT_HORIZONTAL | CALPT_VERTICAL;
+    morvath_Error error{};
+    P().Transformation().AddPoint(&control, &error);
+    P().SelectAllVisible(nullptr);
+    ASSERT_EQ(P().TotalNumberSelectedControlPoints(), 1u);
+
+    ASSERT_TRUE(RunLayers({c.hide, [&] { Click(IDOK); }})) << c.what;
+    ASSERT_FALSE(P().LayerIsVisible(0)) << c.what;
+    EXPECT_FALSE(P().PointIsSelected(0, 0, qjfile_MainSelection)) << c.what;
+    EXPECT_FALSE(P().LabelFlags(0, 0) & qjfile_LbSelected) << c.what;
+    EXPECT_FALSE(P().PLineFlags(0, 0) & qjfile_PLSelected) << c.what;
+    EXPECT_EQ(P().TotalNumberSelectedPoints(), c.shownPoints) << c.what;
+    EXPECT_EQ(P().PointIsSelected(1, 0, qjfile_MainSelection), c.shownPoints == 1) << c.what;
+    EXPECT_EQ(P().TotalNumberSelectedLabels(), 0u) << c.what;
+    EXPECT_EQ(P().TotalNumberSelectedPLines(), 0u) << c.what;
+    EXPECT_EQ(P().TotalNumberSelectedControlPoints(), 1u) << c.what;
+    EXPECT_EQ(P().Transformation().NumberOfSelectedPoints(), 1) << c.what;
+  }
 }
 
 // Deleting every layer one by one leaves an empty list, no selection and the colour and label
