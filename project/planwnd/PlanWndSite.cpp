@@ -411,9 +411,11 @@ void CPlanWndB::RenderCutFillLattice(COLORREF comp)
   HGDIOBJ oldFont = dc && m_hCutFillFont ? ::SelectObject(dc, m_hCutFillFont) : nullptr;
   const double s = PixelsToMeters(m_Width) / 5;
   if (s > 0) {
-    const int k0 = static_cast<int>(m_CenterNEZ.east / s) - 2;
-    const int m = static_cast<int>(m_CenterNEZ.north / s);
-    for (int k = k0; k < k0 + 5; ++k) {
+    // Whole steps counted in doubles: at the closest zoom a step is a few millimetres, and site
+    // coordinates hold more of them than an int does.
+    const double k0 = std::trunc(m_CenterNEZ.east / s) - 2;
+    const double m = std::trunc(m_CenterNEZ.north / s);
+    for (double k = k0; k < k0 + 5; ++k) {
       const geo_nee start{(m - 3) * s, k * s, 0}, end{(m + 4) * s, k * s, 0};
       geo_clip a, b;
       a.code = b.code = planwnd_ClipUnset;

@@ -152,6 +152,33 @@ TEST(PlanWndCutFillLattice, LabelsStandAtTheLatticePoints)
   EXPECT_EQ(awayFromPoints, 0);
 }
 
+// At the closest zoom a window some 30 pixels wide spans about a centimetre, so its lattice
+// steps are a few millimetres: at site coordinates far more steps from the origin than an int
+// counts. The labels stand there as they do at the origin.
+TEST(PlanWndCutFillLattice, LabelsStandAtTheClosestZoomFarFromTheOrigin)
+{
+  platform::gui::UseHeadlessDisplay(800, 600);
+  const struct {
+    const char* what;
+    double north, east;
+  } views[] = {{"at the origin", 0, 0}, {"at site coordinates", 5400000, 350000}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.what);
+    AsBuiltPlanWnd wnd;
+    ASSERT_TRUE(wnd.MakeBuffer(30, 30, 32));
+    auto cutFill = std::make_unique<CGeoCutFillTIN>();
+    const geo_nee pts[4] = {{v.north - 100, v.east - 100, -0.25},
+                            {v.north - 100, v.east + 100, -0.25},
+                            {v.north + 100, v.east + 100, -0.25},
+                            {v.north + 100, v.east - 100, -0.25}};
+    cutFill->AddPoints(4, pts, nullptr, GEOTIN_PT_ACTIVE);
+    cutFill->Triangulate(CGeoTIN::kConvexHull, 0, 0, nullptr);
+    wnd.SetCutFillData(cutFill.get(), 1, nullptr, 0, nullptr, nullptr);
+    wnd.SetView(v.east, v.north, 0, 2500, planwnd_LayerCutFillValues);
+    EXPECT_GT(wnd.CountSet(), 0);
+  }
+}
+
 // RenderTime reports how long the last render took.
 TEST(PlanWndRenderTime, ReportsTheLastRenderDuration)
 {
