@@ -339,8 +339,12 @@ void CGeoQuadTree::FindAll(const geo_nee& p, const geo_nee& q, FilterCallback fi
   if (!m_getPoint)
     return;
   const geo_nee centre{(p.north + q.north) * 0.5, (p.east + q.east) * 0.5, GEO_UNSET};
-  Collect(*m_root, Query{centre, std::fabs(p.east - q.east) * 0.5, std::fabs(p.north - q.north) * 0.5,
-                         GEO_UNSET, false, filter, data});
+  // The centre is rounded (at site coordinates by a fraction of a nanometre either way), so the
+  // half sizes are its distances to the box's sides as the search measures them: a point on a
+  // side is kept.
+  const double a = std::max(std::fabs(centre.east - p.east), std::fabs(centre.east - q.east));
+  const double b = std::max(std::fabs(centre.north - p.north), std::fabs(centre.north - q.north));
+  Collect(*m_root, Query{centre, a, b, GEO_UNSET, false, filter, data});
   out.reserve(m_closePoints.size());
   for (const geoquad_ClosePt& r : m_closePoints)
     out.push_back(r.index);

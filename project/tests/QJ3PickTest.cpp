@@ -70,6 +70,29 @@ TEST_F(QJ3Pick, ATogglePickActsOnceOnAPolylineOfSeveralSegments)
   EXPECT_FALSE(f.PLineFlags(a, corner) & qjfile_PLSelected);
 }
 
+// A polygon drawn with its corners snapped onto points takes those points, at site coordinates as
+// at the origin: a point on a corner is inside, and the box the points are first looked up in
+// reaches the polygon's outermost corners.
+TEST_F(QJ3Pick, PointsUnderThePolygonCornersAreTakenAtSiteCoordinates)
+{
+  const struct {
+    const char* what;
+    double south, west, north, east;
+  } boxes[] = {{"at the origin", 1.25, 2.5, 3.75, 5.0},
+               {"at site coordinates", 5399187.719, 5400671.53, 5399189.137, 5400693.169}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.what);
+    CQJ3File project;
+    const std::uint16_t layer = project.CreateNewLayer(CString(L"A"), 1, nullptr, nullptr);
+    const std::vector<geo_nee> corners = {{b.south, b.west, 0}, {b.north, b.west, 0}, {b.north, b.east, 0}};
+    for (const geo_nee& c : corners)
+      AddGridPoint(project, layer, c.north, c.east, 0);
+    CGeoPolyLine triangle = Polygon(corners);
+    project.SelectVisiblePointsWithinPoly(triangle, 0, qjfile_AllLayers);
+    EXPECT_EQ(project.TotalNumberSelectedPoints(), 3u);
+  }
+}
+
 TEST_F(QJ3Pick, PolylinesByCrossingOrStartVertexAndSegmentsByCrossingOnly)
 {
   const std::uint16_t through = AddPolyline(f, a, {{0, 0, 0, 0}, {0, 100, 0, 0}});

@@ -97,6 +97,43 @@ TEST(CGeoQuadTree, FindAllMatchesBruteForceInEitherCornerOrder)
   EXPECT_EQ(tree.FindClosest(c, 2.0, nullptr, nullptr, 0), best);
 }
 
+// The box a search is given takes the points on its sides and corners, at site coordinates too,
+// where half the sum of two coordinates is rounded (a point search by window, a polygon's box).
+TEST(CGeoQuadTree, FindAllKeepsThePointsOnTheBoxSides)
+{
+  const struct {
+    const char* what;
+    double south, west, north, east;
+  } boxes[] = {
+      {"near the origin", 1.25, 2.5, 3.75, 5.0},
+      {"at site coordinates", 5399187.719, 5400671.53, 5399189.137, 5400693.169},
+      {"at site coordinates, east and north swapped", 5400671.53, 5399187.719, 5400693.169, 5399189.137},
+      {"at site coordinates, a taller box", 5399457.524, 5400671.53, 5399504.788, 5400693.169},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.what);
+    const double midN = (b.south + b.north) / 2, midE = (b.west + b.east) / 2;
+    Points p{{{b.south, b.west, 0},
+              {b.south, b.east, 0},
+              {b.north, b.west, 0},
+              {b.north, b.east, 0},
+              {midN, b.west, 0},
+              {midN, b.east, 0},
+              {b.south, midE, 0},
+              {b.north, midE, 0}}};
+    CGeoQuadTree tree(2, Points::Get, &p, nullptr);
+    ASSERT_EQ(tree.AddPoints(0, static_cast<std::uint32_t>(p.pts.size())), 1);
+    const geo_nee sw{b.south, b.west, 0}, ne{b.north, b.east, 0};
+    for (const auto& [from, to] : {std::pair{sw, ne}, std::pair{ne, sw}}) {
+      qelv_lib::tlVector<std::uint32_t> found;
+      tree.FindAll(from, to, nullptr, nullptr, found);
+      std::vector<std::uint32_t> sorted(found.begin(), found.end());
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(sorted, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    }
+  }
+}
+
 TEST(CGeoQuadTree, FilterExcludesPoints)
 {
   Points p{{{0, 0, 0}, {0.1, 0, 0}}};
