@@ -33,14 +33,14 @@ double PlaneZ(double east, double north)
   return 100.0 + 0.1 * east + 0.2 * north;
 }
 
-// A strip of `squares` 10 m squares along east from (0, 0), each split by its diagonal from the
-// south-west to the north-east corner, on the plane.
-CGeoTIN* StripTin(int squares, double side = 10.0)
+// A strip of `squares` 10 m squares along east from (north0, east0), each split by its diagonal
+// from the south-west to the north-east corner, on the plane.
+CGeoTIN* StripTin(int squares, double side = 10.0, double north0 = 0.0, double east0 = 0.0)
 {
   std::vector<double> coordinates;
   for (int row = 0; row < 2; ++row)
     for (int i = 0; i <= squares; ++i) {
-      const double east = side * i, north = side * row;
+      const double east = east0 + side * i, north = north0 + side * row;
       coordinates.insert(coordinates.end(), {east, north, PlaneZ(east, north)});
     }
   const int top = squares + 1;
@@ -128,6 +128,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrapeStraight,
                                                4.9995, 18, {4.9995, 10, 15, 18}},     // start on a crossing
                                            StraightCase{2, 15.0006, {2, 5, 10, 15}},  // end on a crossing
                                            StraightCase{18, 2, {18, 15, 10, 5, 2}})); // the other way
+
+// A polyline along the TIN's outline through its corners is shifted sideways before the rebuild:
+// to the inside it drapes whole, to the outside it is refused whole and keeps its vertices. So
+// it is at site coordinates as well as at the origin, although the TIN takes a point within a
+// share of the coordinates' magnitude of a side as on it.
+TEST(DrapeRebuild, APolylineAlongTheOutlineDrapesWholeOrNotAtAllFarFromTheOrigin)
+{
+  const struct {
+    const char* what;
+    std::vector<std::array<double, 2>> vertices; // east, north from the strip's corner
+    bool draped;
+  } lines[] = {
+      {"south side eastward", {{0, 0}, {30, 0}}, false},
+      {"south side westward", {{30, 0}, {0, 0}}, true},
+      {"west side southward", {{0, 10}, {0, 0}}, false},
+      {"west side northward", {{0, 0}, {0, 10}}, true},
+      {"three sides anticlockwise", {{0, 0}, {30, 0}, {30, 10}, {0, 10}}, false},
+      {"three sides clockwise", {{0, 0}, {0, 10}, {30, 10}, {30, 0}}, true},
+  };
+  for (const auto& [north0, east0] : {std::pair{0.0, 0.0}, std::pair{5400000.0, 300000.0}})
+    for (const auto& l : lines) {
+      SCOPED_TRACE(std::string(l.what) + (north0 ? " at site coordinates" : " at the origin"));
+      Site site(StripTin(3, 10.0, north0, east0));
+      const PLineRef line{site.layer, site.project.CreateNewPLine(site.layer, 0, 0, 1)};
+      for (const auto& [east, north] : l.vertices)
+        site.project.AddPLineVertex(site.layer, line.pline, geo_nee{north0 + north, east0 + east, 7.0}, 0);
+      EXPECT_EQ(CQJ3PlanView::DrapeRebuild(site.project, site.iterator, {line}), l.draped);
+      const auto v = site.Vertices(line);
+      if (!l.draped) {
+        ASSERT_EQ(v.size(), l.vertices.size());
+        for (std::size_t k = 0; k < v.size(); ++k) {
+          EXPECT_EQ(v[k].nez.east, east0 + l.vertices[k][0]) << k;
+          EXPECT_EQ(v[k].nez.north, north0 + l.vertices[k][1]) << k;
+          EXPECT_EQ(v[k].nez.elev, 7.0) << k;
+        }
+        continue;
+      }
+      ASSERT_GE(v.size(), l.vertices.size());
+      for (std::size_t k = 0; k < v.size(); ++k)
+        EXPECT_NEAR(v[k].nez.elev, PlaneZ(v[k].nez.east, v[k].nez.north), 1e-4) << k;
+      // The ends come back where they were (the shift there and back is not exact).
+      for (const auto& [at, end] :
+           {std::pair{v.front(), l.vertices.front()}, std::pair{v.back(), l.vertices.back()}})
+        EXPECT_LT(geo_horz_dist(at.nez, geo_nee{north0 + end[1], east0 + end[0], 0}), 1e-4);
+    }
+}
 
 // Vertices only: the two vertices take the plane's elevations and nothing is added.
 TEST(DrapeVertices, OnlyTheVerticesTakeTheSurfaceElevations)

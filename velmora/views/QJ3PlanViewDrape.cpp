@@ -7,6 +7,7 @@
 #include "platform/mfc/WaitCursor.h"
 #include "tessam/GeoArc.h"
 #include "tessam/GeoSection.h"
+#include "tessam/GeoTIN.h"
 #include "velmora/QJ3Doc.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/PlanViewGeometryResource.h"
@@ -31,6 +32,10 @@ void ReplaceVertices(CQJ3File& project, std::uint16_t layer, std::uint16_t pline
 }
 // The sideways shift before rebuilding (and back after), so that no vertex lies on an edge.
 constexpr double kShift = 2e-8;
+// Far from the origin the TIN takes a point within a share of the coordinates' magnitude of a
+// side as on it; there the shift is this many times that distance, or it would leave a vertex
+// on the side it was meant to take it off.
+constexpr double kShiftOverOnSide = 10.0;
 // Consecutive vertices closer than this (slope distance) are one.
 constexpr double kDuplicate = 0.001;
 // The chord error of the steps along an arc.
@@ -250,13 +255,16 @@ bool CQJ3PlanView::DrapeRebuild(CQJ3File& project, CGeoTINIterator& tin, const s
       project.GetPLineVertex(ref.layer, ref.pline, k, v);
       original.push_back(v);
     }
-    project.OffsetPLine(ref.layer, ref.pline, kShift, 0.0);
+    double shift = kShift;
+    for (const qjfile_PLVertex& v : original)
+      shift = std::max(shift, kShiftOverOnSide * CGeoTIN::OnSideTolerance(v.nez));
+    project.OffsetPLine(ref.layer, ref.pline, shift, 0.0);
     if (!DrapeOne(project, tin, ref.layer, ref.pline)) {
       ReplaceVertices(project, ref.layer, ref.pline, original);
       continue;
     }
     found = true;
-    project.OffsetPLine(ref.layer, ref.pline, -kShift, 0.0);
+    project.OffsetPLine(ref.layer, ref.pline, -shift, 0.0);
   }
   return found;
 }
