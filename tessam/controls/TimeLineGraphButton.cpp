@@ -203,6 +203,12 @@ std::int32_t CTimeLineGraphButton::Locked(const std::int32_t& value)
   return value;
 }
 
+double CTimeLineGraphButton::Locked(const double& value)
+{
+  CSingleLock lock(&m_lock, TRUE);
+  return value;
+}
+
 void CTimeLineGraphButton::Reset()
 {
   CSingleLock lock(&m_lock, TRUE);
@@ -429,8 +435,9 @@ void CTimeDistGraphButton::Render()
   const std::int32_t centre = Locked(m_centreMillimetres);
   DrawCurves(canvas, 0, 1, centre,
              [this](const wchar_t* name, std::uint32_t age) { return GetDistValue(name, age); });
-  if (m_units && m_unitsPerPixel > 0) {
-    const double span = (canvas.height - 2) * m_unitsPerPixel / 1000.0;
+  const double unitsPerPixel = Locked(m_unitsPerPixel);
+  if (m_units && unitsPerPixel > 0) {
+    const double span = (canvas.height - 2) * unitsPerPixel / 1000.0;
     const double low = centre / 1000.0 - span / 2;
     const double high = low + span;
     // The step: 0.01 display units, or the largest of 0.1, 1, 10, 100 that the span exceeds.
@@ -439,7 +446,7 @@ void CTimeDistGraphButton::Render()
     for (double candidate : {0.1, 1.0, 10.0, 100.0})
       if (spanShown > candidate)
         stepShown = candidate;
-    DrawScale(canvas, low, high, m_units->VDistanceToMetres(stepShown), 1000.0 / m_unitsPerPixel,
+    DrawScale(canvas, low, high, m_units->VDistanceToMetres(stepShown), 1000.0 / unitsPerPixel,
               [this](double tick) {
                 wchar_t label[64] = {};
                 m_units->FormatVDistance(tick, m_units->DistancePrecision(), label, 63);
@@ -477,15 +484,17 @@ void CTimeVolRateGraphButton::Render()
   const std::int32_t centre = Locked(m_centreValue);
   DrawCurves(canvas, canvas.width - 2, -1, centre,
              [this](const wchar_t* name, std::uint32_t age) { return GetRateValue(name, age); });
-  if (m_units && m_unitsPerPixel > 0) {
-    const double span = (canvas.height - 2) * m_unitsPerPixel;
+  const double unitsPerPixel = Locked(m_unitsPerPixel);
+  if (m_units && unitsPerPixel > 0) {
+    const double span = (canvas.height - 2) * unitsPerPixel;
     const double low = centre - span / 2;
     const double high = low + span;
-    DrawScale(canvas, low, high, m_units->VolumeToCubicMetres(kRateStep), 1.0 / m_unitsPerPixel, [this](double tick) {
-      wchar_t volume[64] = {};
-      m_units->FormatVolume(tick, 0, volume, 59);
-      return CString(volume) + L"/hr";
-    });
+    DrawScale(canvas, low, high, m_units->VolumeToCubicMetres(kRateStep), 1.0 / unitsPerPixel,
+              [this](double tick) {
+                wchar_t volume[64] = {};
+                m_units->FormatVolume(tick, 0, volume, 59);
+                return CString(volume) + L"/hr";
+              });
   }
   EndRender(canvas);
 }

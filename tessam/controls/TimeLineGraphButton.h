@@ -97,6 +97,8 @@ protected:
   // A member read under the graph's lock (the centre values: Draw writes them on the user
   // interface thread, the drawing thread reads them).
   std::int32_t Locked(const std::int32_t& value);
+  // The same for the scale, which UpdateTimeSpan rewrites while the drawing thread renders.
+  double Locked(const double& value);
   // The sample of that age of a set, kNoValue when it holds none.
   std::int32_t ValueAt(const wchar_t* name, std::uint32_t age);
   // Ends the drawing thread and waits for it (each derived destructor calls it first, so the

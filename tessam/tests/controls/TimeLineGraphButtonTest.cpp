@@ -9,6 +9,7 @@
 #include "zentha/DrawingHelpers.h"
 #include "zentha/GeoTypes.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -276,6 +277,99 @@ TEST_F(GraphButton, DestroyingAButtonEndsItsThread)
   m_button.reset();
   EXPECT_EQ(::WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
   ::CloseHandle(thread);
+}
+
+namespace {
+
+// Holds the drawing thread at its first sample read of a rendering, inside the curves and so
+// under the graph's lock, until the test lets it go.
+struct SampleGate {
+  SampleGate()
+      : reading(::CreateEvent(nullptr, TRUE, FALSE, nullptr)),
+        go(::CreateEvent(nullptr, TRUE, FALSE, nullptr))
+  {
+  }
+  ~SampleGate()
+  {
+    ::CloseHandle(reading);
+    ::CloseHandle(go);
+  }
+  void Pass()
+  {
+    if (armed.exchange(false)) {
+      ::SetEvent(reading);
+      ::WaitForSingleObject(go, INFINITE);
+    }
+  }
+  std::atomic<bool> armed{true};
+  HANDLE reading;
+  HANDLE go;
+};
+
+class GatedRateGraph : public CTimeVolRateGraphButton {
+public:
+  using CTimeVolRateGraphButton::CTimeVolRateGraphButton;
+  ~GatedRateGraph() override
+  {
+    ::SetEvent(gate.go);
+    StopDrawingThread();
+  }
+  std::int32_t GetRateValue(const wchar_t* name, std::uint32_t age) override
+  {
+    gate.Pass();
+    return CTimeVolRateGraphButton::GetRateValue(name, age);
+  }
+  SampleGate gate;
+};
+
+class GatedDistGraph : public CTimeDistGraphButton {
+public:
+  using CTimeDistGraphButton::CTimeDistGraphButton;
+  ~GatedDistGraph() override
+  {
+    ::SetEvent(gate.go);
+    StopDrawingThread();
+  }
+  std::int32_t GetDistValue(const wchar_t* name, std::uint32_t age) override
+  {
+    gate.Pass();
+    return CTimeDistGraphButton::GetDistValue(name, age);
+  }
+  SampleGate gate;
+};
+
+} // namespace
+
+// The window thread changes the time span (the site task page's range) while the drawing thread
+// renders: the change waits for the curves, and the scale drawn after them must read the graph's
+// scale under the same lock (the thread sanitizer build reports the race otherwise).
+template <class Graph> void ChangeSpanWhileTheThreadDraws(Graph& b)
+{
+  NewestDiffers(b);
+  HANDLE rendered = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  b.SetRenderedEvent(rendered);
+  bool reading = false;
+  for (int attempt = 0; attempt < 200 && !reading; ++attempt) {
+    b.Draw(0, CTimeLineGraphButton::kDrawOnThread);
+    reading = ::WaitForSingleObject(b.gate.reading, 50) == WAIT_OBJECT_0;
+  }
+  ASSERT_TRUE(reading);
+  ::SetEvent(b.gate.go);
+  b.UpdateTimeSpan(2 * kSpan);
+  EXPECT_EQ(::WaitForSingleObject(rendered, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(b.MillisecondsPerPixel(), 1000.0);
+  b.SetRenderedEvent(nullptr);
+  ::CloseHandle(rendered);
+}
+
+TEST_F(GraphButton, RateGraphSpanChangesWhileItsThreadDraws)
+{
+  ChangeSpanWhileTheThreadDraws(Make<GatedRateGraph>());
+}
+
+TEST_F(GraphButton, DistanceGraphSpanChangesWhileItsThreadDraws)
+{
+  ChangeSpanWhileTheThreadDraws(Make<GatedDistGraph>());
 }
 
 TEST_F(GraphButton, CutFillHistoryTakesOneSamplePerOneAndAHalfIntervals)
