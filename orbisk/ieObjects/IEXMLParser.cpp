@@ -30,6 +30,22 @@ CIEXMLParser::Text Piece(const CIEXMLParser::Text& line, int first, int count)
 {
   return count > 0 ? line.Mid(first, count) : CIEXMLParser::Text();
 }
+
+// The white space that separates a tag's name and its attributes: writers that lay a tag out
+// over several lines, or align its attributes, use tabs as well as spaces.
+template <class C> bool IsTagBlank(C c)
+{
+  return c == C(' ') || c == C('\t') || c == C('\n') || c == C('\r');
+}
+
+// The first tag blank among the count characters, NULs included.
+template <class C> int IndexOfBlank(const C* text, int count)
+{
+  for (int i = 0; i < count; ++i)
+    if (IsTagBlank(text[i]))
+      return i;
+  return -1;
+}
 } // namespace
 
 EIEResult CIEXMLParser::Initialize(const wchar_t* path, CIEXMLParser*& parser)
@@ -273,7 +289,7 @@ template <class C> void CIEXMLParser::SplitToken(const C* w, int n, Text& tag, T
     if constexpr (sizeof(C) == 1)
       m_textBytes = std::string_view(w, static_cast<std::size_t>(n));
   } else {
-    const int blank = IndexOfAny(w, at, C(' '));
+    const int blank = IndexOfBlank(w, at);
     const bool hasAttributes = blank >= 0;
     const int nameEnd = hasAttributes ? blank : at;
     Assign(tag, w + 1, nameEnd - 1);
@@ -460,15 +476,23 @@ bool CIEXMLParser::ReadAndMissDisabledTags(Text& tag, Text& attributes, Text& te
 
 CIEXMLParser::Text CIEXMLParser::ReadAttrib(const Text& attributes, const Text& name) const
 {
-  // The name followed by "=", looked for without making that key as a text of its own.
+  // The name followed by "=", looked for without making that key as a text of its own. A match
+  // inside another attribute's quoted value (a note reading "see name=x") is none: the quotes
+  // before it are counted as the search goes, an odd count being inside a value.
   const int length = name.GetLength();
   const int size = attributes.GetLength();
   const wchar_t* chars = attributes.GetString();
+  int counted = 0;
+  bool quoted = false;
   for (int from = 0;;) {
     const int at = length == 0 ? attributes.Find(L'=', from) : attributes.Find(name.GetString(), from);
     if (at < 0)
       return Text();
-    if (at + length < size && chars[at + length] == L'=' && (at == 0 || chars[at - 1] == L' ')) {
+    for (; counted < at; ++counted)
+      if (chars[counted] == L'"')
+        quoted = !quoted;
+    if (!quoted && at + length < size && chars[at + length] == L'=' &&
+        (at == 0 || IsTagBlank(chars[at - 1]))) {
       const int first = attributes.Find(L'"', at);
       const int second = first < 0 ? -1 : attributes.Find(L'"', first + 1);
       return second < 0 ? Text() : Piece(attributes, first + 1, second - first - 1);

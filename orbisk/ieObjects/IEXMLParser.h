@@ -41,8 +41,8 @@ public:
   virtual ~CIEXMLParser();
 
   // The next token: a tag gives its name ("/name" for a closing tag, "name/" for an empty one
-  // without attributes), its attribute text (from the blank after the name) and any text after
-  // its ">"; a text token gives the latest tag's name and the text. False at the end.
+  // without attributes), its attribute text (from the blank, a space or tab, after the name) and any text
+  // after its ">"; a text token gives the latest tag's name and the text. False at the end.
   bool ReadToken(Text& tag, Text& attributes, Text& text);
   // The text of the token ReadToken gave last as the file's bytes, when its line needed no
   // decoding (bytes 1 to 127: what numbers and names of a real file are), so that numbers can be
@@ -58,8 +58,9 @@ public:
   // Takes the line PeekLine gave, none of its tokens read; `lastTag`, the name of its last tag,
   // becomes the tag of text that follows, as reading its tokens would have made it.
   void TakeLine(const wchar_t* lastTag);
-  // The value of the attribute: the name followed by "=" at the start or after a blank, the
-  // value between the next two double quotes; empty when missing.
+  // The value of the attribute: the name followed by "=" at the start or after a blank (space,
+  // tab or line end) and outside another attribute's quoted value, the value between the next two
+  // double quotes; empty when missing.
   Text ReadAttrib(const Text& attributes, const Text& name) const;
   // Passes over a commented-out stretch up to a text "-->" and reads the token after it.
   bool ReadAndMissDisabledTags(Text& tag, Text& attributes, Text& text);

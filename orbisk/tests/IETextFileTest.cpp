@@ -259,6 +259,50 @@ TEST_F(TextFileTest, AttributesMatchOnlyAtTheStartOrAfterABlank)
   delete parser;
 }
 
+// Writers that lay tags out differently: attributes aligned with tabs, one to a line, or a note
+// whose text reads like another attribute; each value is the attribute's own.
+TEST_F(TextFileTest, AttributesOfOtherLayoutsAreReadAsTheirOwnValues)
+{
+  CIEXMLParser* parser = nullptr;
+  ASSERT_EQ(CIEXMLParser::Initialize(Write("<?xml version=\"1.0\"?>").c_str(), parser), IER_OK);
+  const struct {
+    const wchar_t* attributes;
+    const wchar_t* name;
+    const wchar_t* value;
+  } cases[] = {
+      {L" name=\"Trees\"\tactive=\"1\"", L"active", L"1"},
+      {L"\tname=\"Trees\"", L"name", L"Trees"},
+      {L" notes=\"see name=x\" name=\"Trees\"", L"name", L"Trees"},
+      {L" notes=\"see name=x\" name=\"Trees\"", L"notes", L"see name=x"},
+      {L" a=\"x b=1\" b=\"2\" c=\" b=3\"", L"b", L"2"},
+      {L" notes=\"only name=x here\"", L"name", L""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(parser->ReadAttrib(Text(c.attributes), Text(c.name)), Text(c.value))
+        << fs::path(c.attributes).string() << " / " << fs::path(c.name).string();
+  delete parser;
+}
+
+TEST_F(TextFileTest, ATagNameEndsAtATabOrTheEndOfItsLine)
+{
+  const struct {
+    const char* body;
+    std::vector<Token> expected;
+  } cases[] = {
+      {"<Layer\tname=\"T\"/>", {{L"Layer", L"\tname=\"T\"/", L""}}},
+      {"\t<Layer\tname=\"T\">\t</Layer>", {{L"Layer", L"\tname=\"T\"", L""}, {L"/Layer", L"", L""}}},
+      {"<Layer\r\n\tname=\"T\"\r\n\tactive=\"1\">", {{L"Layer", L" name=\"T\" active=\"1\"", L""}}},
+  };
+  for (const auto& c : cases) {
+    CIEXMLParser* parser = nullptr;
+    ASSERT_EQ(
+        CIEXMLParser::Initialize(Write(std::string("<?xml version=\"1.0\"?>\n") + c.body).c_str(), parser),
+        IER_OK);
+    EXPECT_EQ(Tokens(*parser), c.expected) << c.body;
+    delete parser;
+  }
+}
+
 TEST_F(TextFileTest, WrittenTagsFollowTheDepthAndFlags)
 {
   using P = CIEXMLParser;

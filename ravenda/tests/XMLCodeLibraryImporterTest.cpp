@@ -162,6 +162,49 @@ TEST(CodeLibraryImporter, CodeDictionaryGivesLayersCodesDrawParametersAndAttribu
   EXPECT_EQ(run.Layers().GetNumberOfLayers(), 3);
 }
 
+// The same library from writers that lay it out differently: each layer and code keeps its name,
+// switches and notes whether attributes follow the name after a tab, stand on lines of their
+// own, or come after a note whose text reads like an attribute.
+TEST(CodeLibraryImporter, LibrariesOfOtherLayoutsGiveTheSameLayersAndCodes)
+{
+  const struct {
+    const char* what;
+    std::string layer;
+    std::string code;
+  } cases[] = {
+      {"tabs between attributes",
+       "<Layer\tname=\"Trees\"\tactive=\"1\"\tplot=\"0\"\tnotes=\"see name=Oaks\">",
+       "<Code\tname=\"TREE\"\tdescName=\"Tree\"\tcodeType=\"point\"\tlayer=\"Trees\"/>"},
+      {"attributes on lines of their own",
+       "<Layer\r\n\t\t\tname=\"Trees\"\r\n\t\t\tactive=\"1\"\r\n\t\t\tplot=\"0\"\r\n\t\t\tnotes=\"see "
+       "name=Oaks\">",
+       "<Code\r\n\t\tname=\"TREE\"\r\n\t\tdescName=\"Tree\"\r\n\t\tcodeType=\"point\"\r\n\t\tlayer=\"Trees\"/"
+       ">"},
+      {"a note before the name", "<Layer notes=\"see name=Oaks\" plot=\"0\" active=\"1\" name=\"Trees\">",
+       "<Code descName=\"Tree, see name=OAK\" codeType=\"point\" layer=\"Trees\" name=\"TREE\"/>"},
+  };
+  const auto check = [](LibraryRun& run) {
+    ASSERT_EQ(run.result, IER_OK);
+    ASSERT_EQ(run.Layers().GetNumberOfLayers(), 1);
+    const CIELayer* trees = run.Layers().FindLayer(L"Trees");
+    ASSERT_NE(trees, nullptr);
+    EXPECT_TRUE(trees->IsActive());
+    EXPECT_FALSE(trees->IsPlot());
+    EXPECT_EQ(trees->GetNotes(), CString(L"see name=Oaks"));
+    ASSERT_EQ(run.Dictionary()->GetSize(), 1);
+    const CIECodeDescription* tree = run.Code(L"TREE");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetCodeType(), CIECodeDescription::CODE_POINT);
+    EXPECT_EQ(tree->GetLayer(), trees);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LibraryRun run(CodeDictionary("\t<Layers>\r\n\t\t" + c.layer + "\r\n\t\t</Layer>\r\n\t</Layers>\r\n\t" +
+                                  c.code + "\r\n"));
+    check(run);
+  }
+}
+
 // What makes a library unreadable, or readable but empty.
 TEST(CodeLibraryImporter, LibrariesWithoutVersionCodesOrValidNames)
 {

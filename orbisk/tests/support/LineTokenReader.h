@@ -180,7 +180,10 @@ inline bool LineTokenReader::ReadPlainToken(Text& tag, Text& attributes, Text& t
   if (n == 0 || w[0] != L'<' || close < 0) {
     text.SetString(w, n);
   } else {
-    const int blank = reference_detail::IndexOf(w, n, L' ');
+    int blank = -1;
+    for (int i = 0; i < n && blank < 0; ++i)
+      if (w[i] == L' ' || w[i] == L'\t' || w[i] == L'\n' || w[i] == L'\r')
+        blank = i;
     const bool hasAttributes = blank >= 0 && blank < close;
     const int nameEnd = hasAttributes ? blank : close;
     tag.SetString(w + 1, nameEnd - 1);
