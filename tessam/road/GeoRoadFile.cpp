@@ -264,7 +264,9 @@ private:
       const std::uint16_t type = GetU16(head);
       const std::uint32_t recordSize = GetU32(head + 6);
       const std::uint32_t next = GetU32(head + 10);
-      if (m_pending && (type < geotemp_Grade || type > kFullElement))
+      // A known record of another kind ends the template being built; an unknown one is passed
+      // over, so the elements after it stay in their template.
+      if (m_pending && (type < geotemp_Grade || type > kFullElement) && layoutSize(type) > 0)
         FlushTemplate();
       const std::size_t body = std::size_t(offset) + kRecordHeaderSize;
       if (body + recordSize > m_size)

@@ -533,6 +533,55 @@ TEST_F(RD3File, ElementRecordsBuildTemplatesOfTheOldForm)
   EXPECT_NEAR(second.HOffsetShoulder(), 1.0, 1e-12);
 }
 
+// A record this reader does not know, standing among the element records of a template of the old
+// form, is passed over as it is elsewhere: the elements after it stay in their template, which
+// comes in once.
+TEST_F(RD3File, AnUnknownRecordAmongOldFormElementsIsPassedOver)
+{
+  const struct {
+    const char* what;
+    bool featureName; // a feature-name record after the last element
+    bool second;      // a second template after the first
+  } cases[] = {{"elements only", false, false},
+               {"a feature name last", true, false},
+               {"a template after", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image(2, 20);
+    image.Block(5);
+    image.Record(21, Out().text(u"First", 33).u16(0).u16(102).b);
+    image.Record(22, Out().f64(-0.02).f64(3.5).b);
+    image.Record(99, Out().f64(1).b);
+    image.Record(23, Out().f64(1.0).f64(0.3).b);
+    if (c.featureName)
+      image.Record(25, Out().text(u"Edge", 41).b);
+    if (c.second) {
+      image.Record(21, Out().text(u"Second", 33).u16(0).u16(102).b);
+      image.Record(22, Out().f64(0.04).f64(2.0).b);
+    }
+    CGeoRoad road;
+    ASSERT_EQ(readBytes(road, image.Finish()), 1);
+    EXPECT_EQ(road.NumberTemplates(), c.second ? 2 : 1);
+    CGeoTemplate first;
+    road.GetNthTemplate(0, &first);
+    EXPECT_EQ(first.Name(), CString(L"First"));
+    EXPECT_EQ(first.NumberElements(), 2);
+    EXPECT_EQ(first.GetElementType(0), geotemp_Grade);
+    if (first.NumberElements() == 2) {
+      EXPECT_EQ(first.GetElementType(1), geotemp_HVDist);
+      CString name;
+      first.GetElementFeatureName(1, name);
+      EXPECT_EQ(name, CString(c.featureName ? L"Edge" : L""));
+    }
+    if (c.second) {
+      CGeoTemplate second;
+      road.GetNthTemplate(1, &second);
+      EXPECT_EQ(second.Name(), CString(L"Second"));
+      EXPECT_EQ(second.NumberElements(), 1);
+    }
+  }
+}
+
 TEST_F(RD3File, VersionOneFilesCarryTheLastTemplateToTheEndOfTheRoad)
 {
   Image image(1, 0);
