@@ -122,6 +122,45 @@ private:
 };
 
 // The groups of one entity or table record, after its "0" group.
+// Takes a polyline's vertices, written in the coordinates of its own plane (its elevation the
+// height along the extrusion), into world ones by the drawing format's arbitrary-axis rule. A
+// plane that faces down is the plan seen from below: its arcs turn the other way in the plan. An
+// extrusion of no length, or the plan's own, leaves the vertices as they are.
+void PlaneToWorld(std::vector<DxfVertex>& vertices, const double extrusion[3])
+{
+  // Scaled by its largest component first, so that no finite extrusion overflows its length.
+  const double largest =
+      std::max({std::fabs(extrusion[0]), std::fabs(extrusion[1]), std::fabs(extrusion[2])});
+  if (!(largest > 0.0) || (extrusion[0] == 0.0 && extrusion[1] == 0.0 && extrusion[2] > 0.0))
+    return;
+  double n[3] = {extrusion[0] / largest, extrusion[1] / largest, extrusion[2] / largest};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (double& c : n)
+    c /= length;
+  const auto cross = [](const double a[3], const double b[3], double out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+    const double l = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    for (int i = 0; i < 3; ++i)
+      out[i] /= l;
+  };
+  static constexpr double kWorldY[3] = {0.0, 1.0, 0.0}, kWorldZ[3] = {0.0, 0.0, 1.0};
+  const bool nearPole = std::fabs(n[0]) < 1.0 / 64.0 && std::fabs(n[1]) < 1.0 / 64.0;
+  double ax[3], ay[3];
+  cross(nearPole ? kWorldY : kWorldZ, n, ax);
+  cross(n, ax, ay);
+  const bool facesDown = n[2] < 0.0;
+  for (DxfVertex& v : vertices) {
+    const double x = v.x, y = v.y, z = v.z;
+    v.x = x * ax[0] + y * ay[0] + z * n[0];
+    v.y = x * ax[1] + y * ay[1] + z * n[1];
+    v.z = x * ax[2] + y * ay[2] + z * n[2];
+    if (facesDown)
+      v.bulge = -v.bulge;
+  }
+}
+
 struct Record {
   std::string type;
   std::size_t line = 0;
@@ -648,6 +687,7 @@ private:
     DxfPolyline p;
     p.layer = EntityLayer(r);
     double elevation = 0.0;
+    double extrusion[3] = {0.0, 0.0, 1.0};
     for (const Group& g : r.groups) {
       Common(g, p.color);
       switch (g.code) {
@@ -671,12 +711,18 @@ private:
       case 70:
         p.closed = (Int(g, -32768, 65535) & 1) != 0;
         break;
+      case 210:
+      case 220:
+      case 230:
+        extrusion[g.code / 10 - 21] = Number(g);
+        break;
       default:
         break;
       }
     }
     for (DxfVertex& v : p.vertices)
       v.z = elevation;
+    PlaneToWorld(p.vertices, extrusion);
     if (p.vertices.size() >= 2)
       m_out.polylines.push_back(std::move(p));
   }

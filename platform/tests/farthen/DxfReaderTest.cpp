@@ -171,6 +171,48 @@ TEST(DxfReader, APolylineTakesNoElevationOfAMeshSkippedBeforeIt)
   }
 }
 
+// A light-weight polyline's vertices lie in its own plane, at its elevation along its extrusion:
+// one drawn facing down (as a mirrored polyline is written, rounding or unit length or not) comes
+// in mirrored east to west below the plan with its arcs turning the other way, one in an upright
+// plane stands in that plane, and the plan's own extrusion changes nothing.
+TEST(DxfReader, ALightWeightPolylineLiesInThePlaneOfItsExtrusion)
+{
+  const struct {
+    const char* what;
+    std::vector<std::string> extrusion;
+    double first[3], second[3];
+    double bulge;
+  } cases[] = {
+      {"facing down", {"210|0", "220|0", "230|-1"}, {-10, 20, -5}, {-30, 20, -5}, -0.5},
+      {"facing down, rounded", {"210|1e-12", "220|0", "230|-1"}, {-10, 20, -5}, {-30, 20, -5}, -0.5},
+      {"facing down, not of unit length", {"210|0", "220|0", "230|-2"}, {-10, 20, -5}, {-30, 20, -5}, -0.5},
+      {"upright, facing east", {"210|1", "220|0", "230|0"}, {5, 10, 20}, {5, 30, 20}, 0.5},
+      {"the plan's own", {"210|0", "220|0", "230|1"}, {10, 20, 5}, {30, 20, 5}, 0.5},
+      {"none given", {}, {10, 20, 5}, {30, 20, 5}, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> body{"0|LWPOLYLINE", "8|Lines", "90|2", "70|0", "38|5"};
+    body.insert(body.end(), c.extrusion.begin(), c.extrusion.end());
+    for (const char* pair : {"10|10", "20|20", "42|0.5", "10|30", "20|20"})
+      body.push_back(pair);
+    DxfDrawing d;
+    const DxfReadResult r = ReadText(Entities(body), d);
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(d.polylines.size(), 1u);
+    const std::vector<DxfVertex>& v = d.polylines[0].vertices;
+    ASSERT_EQ(v.size(), 2u);
+    const double* expected[2] = {c.first, c.second};
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(v[i].x, expected[i][0], 1e-9) << "vertex " << i;
+      EXPECT_NEAR(v[i].y, expected[i][1], 1e-9) << "vertex " << i;
+      EXPECT_NEAR(v[i].z, expected[i][2], 1e-9) << "vertex " << i;
+    }
+    EXPECT_DOUBLE_EQ(v[0].bulge, c.bulge);
+    EXPECT_DOUBLE_EQ(v[1].bulge, 0.0);
+  }
+}
+
 // The header's $INSUNITS is kept for the conversion into the project; a value that is no number
 // reads as undeclared rather than refusing the drawing. A '+' may lead the digits, as it may in
 // the drawing's other numbers.
