@@ -742,6 +742,8 @@ private:
     m_polyline = DxfPolyline();
     // A polyline without an elevation group lies at 0, whatever a skipped mesh before it declared.
     m_polylineElevation = 0.0;
+    m_polylineExtrusion[0] = m_polylineExtrusion[1] = 0.0;
+    m_polylineExtrusion[2] = 1.0;
     m_polyline.layer = EntityLayer(r);
     for (const Group& g : r.groups) {
       Common(g, m_polyline.color);
@@ -749,7 +751,11 @@ private:
         flags = Int(g, -32768, 65535);
       else if (g.code == 30)
         m_polylineElevation = Coordinate(g);
+      else if (g.code == 210 || g.code == 220 || g.code == 230)
+        m_polylineExtrusion[g.code / 10 - 21] = Number(g);
     }
+    // A 3D polyline's vertices are world coordinates: its extrusion places nothing.
+    m_polylinePlanar = (flags & 8) == 0;
     // Polygon and polyface meshes (16, 64) are not linework.
     if (!(m_what & kReadLinework) || (flags & (16 | 64)))
       return;
@@ -795,6 +801,8 @@ private:
       return;
     m_polylineOpen = false;
     m_polylineElevation = 0.0;
+    if (m_polylinePlanar)
+      PlaneToWorld(m_polyline.vertices, m_polylineExtrusion);
     if (m_polyline.vertices.size() >= 2)
       m_out.polylines.push_back(std::move(m_polyline));
     m_polyline = DxfPolyline();
@@ -835,6 +843,8 @@ private:
   std::size_t m_entities = 0;
   bool m_polylineOpen = false;
   double m_polylineElevation = 0.0;
+  double m_polylineExtrusion[3] = {0.0, 0.0, 1.0};
+  bool m_polylinePlanar = true;
   DxfPolyline m_polyline;
 };
 

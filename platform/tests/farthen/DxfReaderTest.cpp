@@ -213,6 +213,34 @@ TEST(DxfReader, ALightWeightPolylineLiesInThePlaneOfItsExtrusion)
   }
 }
 
+// A 2D polyline's vertices lie in its own plane as a light-weight polyline's do; a 3D polyline's
+// are world coordinates whatever extrusion it carries.
+TEST(DxfReader, A2DPolylineLiesInThePlaneOfItsExtrusion)
+{
+  const struct {
+    const char* what;
+    const char* flags;
+    double x, z, bulge;
+  } cases[] = {{"2D, facing down", "70|0", -10, -5, -0.5}, {"3D", "70|8", 10, 5, 0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DxfDrawing d;
+    const DxfReadResult r = ReadText(
+        Entities({"0|POLYLINE", "8|Lines", "66|1",     "10|0",    "20|0",  "30|5",    c.flags, "210|0",
+                  "220|0",      "230|-1",  "0|VERTEX", "8|Lines", "10|10", "20|20",   "30|5",  "42|0.5",
+                  "0|VERTEX",   "8|Lines", "10|30",    "20|20",   "30|5",  "0|SEQEND"}),
+        d);
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(d.polylines.size(), 1u);
+    const std::vector<DxfVertex>& v = d.polylines[0].vertices;
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(v[0].x, c.x, 1e-9);
+    EXPECT_NEAR(v[0].y, 20.0, 1e-9);
+    EXPECT_NEAR(v[0].z, c.z, 1e-9);
+    EXPECT_DOUBLE_EQ(v[0].bulge, c.bulge);
+  }
+}
+
 // The header's $INSUNITS is kept for the conversion into the project; a value that is no number
 // reads as undeclared rather than refusing the drawing. A '+' may lead the digits, as it may in
 // the drawing's other numbers.
