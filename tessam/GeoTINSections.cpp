@@ -97,7 +97,7 @@ void CGeoTINIterator::FastSection(CGeoSection& section)
   const std::uint64_t guardLimit = 4ull * triangles + 64;
   for (std::uint64_t guard = 0; guard < guardLimit; ++guard) {
     if (!outside && tri < triangles) {
-      bool moved = false;
+      bool moved = false, endsOnSide = false;
       const geotin_Triangle* t = m_surface->NthTriangle(tri);
       for (std::uint32_t e : t->edge) {
         if (e == entry || e >= edges)
@@ -115,6 +115,12 @@ void CGeoTINIterator::FastSection(CGeoSection& section)
         double s = 0, sEdge = 0;
         CGeoPoint at, onEdge;
         if (L.Intersection(uv, s, at, 1e-8) && s > lastStation) {
+          // The end on this side ends the section in this triangle, whichever way the side's
+          // crossing rule counts it (on the outline there is no triangle beyond).
+          if (s >= len) {
+            endsOnSide = true;
+            break;
+          }
           uv.Intersection(L, sEdge, onEdge, 1e-8);
           section.AddSegment(s, onEdge.Elevation() + offset, edge->flags, L"", geosect_OnSurface, GEO_UNSET,
                              0.0001, false);
@@ -128,7 +134,9 @@ void CGeoTINIterator::FastSection(CGeoSection& section)
       }
       if (moved)
         continue;
-      if (ContainsPlan(tri, T, 0.0)) {
+      // With no way on, an end on a side of this triangle lies in it, though the crossing rule
+      // gives the side to the triangle beyond it (or, on the north or east outline, to none).
+      if (endsOnSide || ContainsPlan(tri, T, 0.0) || ContainsPlan(tri, T, CGeoTIN::OnSideTolerance(T))) {
         const double zT = PlaneHeight(tri, T.north, T.east) + offset;
         section.End().elev = zT;
         section.AddSegment(len, zT, kEndTag, L"", geosect_OnSurface, GEO_UNSET, 0.0001, false);

@@ -24,6 +24,42 @@ void HoledPlane(CGeoTIN& tin)
   }
 }
 
+// The grid of ProfileThroughAVertexKeepsEveryCrossing: points 10 apart, cells split along
+// north + east = const, with these heights (north up):
+//   north 20:  0  3  0
+//   north 10:  2  6  1
+//   north  0:  0  1  0
+void BentGrid(CGeoTIN& tin)
+{
+  const double heights[3][3] = {{0, 1, 0}, {2, 6, 1}, {0, 3, 0}};
+  std::vector<geo_nee> pts;
+  for (int n = 0; n < 3; ++n)
+    for (int e = 0; e < 3; ++e)
+      pts.push_back(geo_nee{10.0 * n, 10.0 * e, heights[n][e]});
+  ASSERT_TRUE(tintest::Triangulated(tin, pts));
+}
+
+// Both forms' sections of one line, each from an iterator of its own.
+void BothSections(CGeoTIN& tin, const geo_nee& start, const geo_nee& end, CGeoSection& fast,
+                  CGeoSection& robust)
+{
+  fast.Set(start, end, L"");
+  robust.Set(start, end, L"");
+  CGeoTINIterator a(&tin, 0.0), b(&tin, 0.0);
+  a.FastSection(fast);
+  b.RobustSection(robust);
+}
+
+void ExpectSamePoints(const CGeoSection& s, const CGeoSection& reference)
+{
+  ASSERT_EQ(s.NumberOfSegments(), reference.NumberOfSegments());
+  for (int n = 0; n < s.NumberOfSegments(); ++n) {
+    EXPECT_NEAR(s.NthStation(n), reference.NthStation(n), 1e-6) << n;
+    EXPECT_NEAR(s.NthElevation(n), reference.NthElevation(n), 1e-6) << n;
+    EXPECT_EQ(s.NthSegmentType(n), reference.NthSegmentType(n)) << n;
+  }
+}
+
 } // namespace
 
 class TINSection : public ::testing::TestWithParam<SectionFn> {};
@@ -270,4 +306,40 @@ TEST(CGeoTINGrid, PointsOnAGridThroughTheOrigin)
     hasOrigin = hasOrigin || (std::fabs(p.north - 3.5) < 1e-6 && std::fabs(p.east - 4.5) < 1e-6);
   }
   EXPECT_TRUE(hasOrigin);
+}
+
+// A line ending exactly on a side meets it at its end, where the side's crossing rule gives the
+// end to one of the two triangles beside it, or on the north and east outline to none: the fast
+// form has the end's height once, as the robust form has it, on every side.
+TEST(CGeoTINSection, FastSectionEndingOnASideHasItsEndOnce)
+{
+  CGeoTIN tin;
+  BentGrid(tin);
+  const struct {
+    geo_nee start, end;
+    double endElevation;
+  } cases[] = {
+      {{3, 4, 0}, {15, 5, 0}, 3},    // the middle of a diagonal, met from the south west
+      {{3, 4, 0}, {16, 4, 0}, 2.4},  // a diagonal, from the south
+      {{3, 4, 0}, {17, 13, 0}, 2.4}, // a diagonal beyond the middle vertex
+      {{13, 2, 0}, {13, 17, 0}, 1.6}, {{3, 4, 0}, {20, 10, 0}, 3}, // a vertex on the north outline
+      {{3, 4, 0}, {20, 15, 0}, 1.5},                               // the north outline
+      {{3, 4, 0}, {15, 20, 0}, 0.5},                               // the east outline
+      {{13, 2, 0}, {0, 10, 0}, 1},                                 // a vertex on the south outline
+      {{13, 2, 0}, {0, 5, 0}, 0.5},                                // the south outline
+      {{7, 16, 0}, {5, 0, 0}, 1},                                  // the west outline
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start.north << "," << c.start.east << " to " << c.end.north << ","
+                                    << c.end.east);
+    CGeoSection fast, robust;
+    BothSections(tin, c.start, c.end, fast, robust);
+    EXPECT_NEAR(robust.End().elev, c.endElevation, 1e-6);
+    EXPECT_NEAR(fast.End().elev, c.endElevation, 1e-6);
+    ASSERT_GT(fast.NumberOfSegments(), 0);
+    EXPECT_NEAR(fast.NthStation(fast.NumberOfSegments() - 1), fast.Length(), 1e-9);
+    for (int n = 1; n < fast.NumberOfSegments(); ++n)
+      EXPECT_GT(fast.NthStation(n), fast.NthStation(n - 1) + 1e-6) << n;
+    ExpectSamePoints(fast, robust);
+  }
 }
