@@ -31,6 +31,76 @@ CGeoPoint PlanQuery(const geo_nee& p)
   // A query point must carry an elevation; a section's plan points may not.
   return CGeoPoint(p.north, p.east, p.elev == GEO_UNSET ? 0.0 : p.elev);
 }
+
+// The triangle around vertex v, a corner of triangle `from`, that the line from v to T runs into,
+// or GEOTIN_NONE where the line leaves the surface at v. It is the one whose side across from v
+// the line meets ahead by the walk's crossing rule (geo_lines_cross), which counts a point on the
+// line with those on its left: so a line along a side runs in the triangle beside it that the walk
+// takes it to be in, as the walk does past a vertex on the way. A line along the outline with the
+// surface on its left runs outside by that rule; it runs along the side of the triangle there.
+std::uint32_t TriangleLeftByVertex(const CGeoTIN& tin, std::uint32_t from, std::uint32_t v, const geo_nee& T)
+{
+  const std::uint32_t triangles = tin.NumberOfTriangles();
+  const std::uint32_t edges = tin.NumberOfEdges();
+  const geo_nee& S = tin.NthPoint(v)->nee;
+  const double dn = T.north - S.north, de = T.east - S.east;
+  auto right = [&](const geo_nee& x) { return de * x.north - dn * x.east < de * S.north - dn * S.east; };
+  auto cross = [&](const geo_nee& x) { return dn * (x.east - S.east) - de * (x.north - S.north); };
+  auto along = [&](const geo_nee& x) { return dn * (x.north - S.north) + de * (x.east - S.east); };
+  enum Way { kAside, kAlongSide, kInto };
+  auto way = [&](std::uint32_t t) {
+    const geotin_Triangle* tri = tin.NthTriangle(t);
+    int k = 0;
+    while (k < 3 && tri->point[k] != v)
+      ++k;
+    if (k == 3)
+      return kAside;
+    const geo_nee& a = tin.NthPoint(tri->point[(k + 1) % 3])->nee;
+    const geo_nee& b = tin.NthPoint(tri->point[(k + 2) % 3])->nee;
+    const double ca = cross(a), cb = cross(b);
+    if (right(a) == right(b))
+      return (ca == 0 && along(a) > 0) || (cb == 0 && along(b) > 0) ? kAlongSide : kAside;
+    // The line meets the side a-b ahead of v, not behind it.
+    return (cb * along(a) - ca * along(b)) / (cb - ca) > 0 ? kInto : kAside;
+  };
+  auto usable = [&](std::uint32_t t) {
+    return t < triangles && !(tin.NthTriangle(t)->flags & GEOTIN_TRI_DELETED);
+  };
+  if (!usable(from))
+    return GEOTIN_NONE;
+  std::uint32_t alongSide = GEOTIN_NONE;
+  auto consider = [&](std::uint32_t t) {
+    const Way w = way(t);
+    if (w == kAlongSide && alongSide == GEOTIN_NONE)
+      alongSide = t;
+    return w == kInto;
+  };
+  if (consider(from))
+    return from;
+  // Round v both ways from `from`, across the sides through v, until the ring closes or ends.
+  for (const std::uint32_t first : tin.NthTriangle(from)->edge) {
+    if (first >= edges || (tin.NthEdge(first)->point0 != v && tin.NthEdge(first)->point1 != v))
+      continue;
+    std::uint32_t side = first, t = from;
+    for (std::uint32_t guard = 0; guard < triangles; ++guard) {
+      const geotin_Edge* e = tin.NthEdge(side);
+      const std::uint32_t next = e->triangle0 == t ? e->triangle1 : e->triangle0;
+      if (!usable(next) || next == from)
+        break;
+      if (consider(next))
+        return next;
+      std::uint32_t onward = GEOTIN_NONE;
+      for (const std::uint32_t k : tin.NthTriangle(next)->edge)
+        if (k != side && k < edges && (tin.NthEdge(k)->point0 == v || tin.NthEdge(k)->point1 == v))
+          onward = k;
+      if (onward == GEOTIN_NONE)
+        break;
+      side = onward;
+      t = next;
+    }
+  }
+  return alongSide;
+}
 } // namespace
 
 void CGeoTINIterator::BuildPolygonIntercepts(CGeoLine& line)
@@ -94,6 +164,18 @@ void CGeoTINIterator::FastSection(CGeoSection& section)
   const std::uint32_t triangles = m_surface->NumberOfTriangles();
   const std::uint32_t edges = m_surface->NumberOfEdges();
   const double offset = m_additionalOffset;
+  // A start on a vertex lies in every triangle around it, and the sides through it meet the line
+  // there: the walk starts in the triangle the line runs into and leaves it by the side across.
+  std::uint32_t startVertex = GEOTIN_NONE;
+  if (!outside && tri < triangles)
+    for (const std::uint32_t p : m_surface->NthTriangle(tri)->point)
+      if (p < m_surface->NumberOfPoints() && m_surface->NthPoint(p)->nee.north == S.north &&
+          m_surface->NthPoint(p)->nee.east == S.east)
+        startVertex = p;
+  if (startVertex != GEOTIN_NONE) {
+    tri = TriangleLeftByVertex(*m_surface, tri, startVertex, T);
+    outside = tri == GEOTIN_NONE;
+  }
   const std::uint64_t guardLimit = 4ull * triangles + 64;
   for (std::uint64_t guard = 0; guard < guardLimit; ++guard) {
     if (!outside && tri < triangles) {
@@ -103,6 +185,8 @@ void CGeoTINIterator::FastSection(CGeoSection& section)
         if (e == entry || e >= edges)
           continue;
         const geotin_Edge* edge = m_surface->NthEdge(e);
+        if (edge->point0 == startVertex || edge->point1 == startVertex)
+          continue;
         const geo_nee& U = m_surface->NthPoint(edge->point0)->nee;
         const geo_nee& V = m_surface->NthPoint(edge->point1)->nee;
         if (!geo_lines_cross(S, T, U, V))

@@ -155,7 +155,6 @@ TEST_P(TINSection, ProfileThroughAVertexKeepsEveryCrossing)
     geo_nee start, end;
     double startElevation, endElevation;
     std::vector<Point> points;
-    bool robustOnly = false; // the fast form's start on a vertex of the outline loses its way
   };
   const double d = std::sqrt(50.0); // a quarter of a cell's diagonal
   const Case cases[] = {
@@ -183,11 +182,9 @@ TEST_P(TINSection, ProfileThroughAVertexKeepsEveryCrossing)
        GEO_UNSET,
        {{5, 2, geosect_Gap}, {15, 6, geosect_OnSurface}, {25, 1, geosect_OnSurface}}},
       // Along the sides up the middle column, ending on a side past the vertex at (10,10).
-      {{0, 10, 0}, {19, 10, 0}, 1, 3.3, {{10, 6, geosect_OnSurface}, {19, 3.3, geosect_OnSurface}}, true},
+      {{0, 10, 0}, {19, 10, 0}, 1, 3.3, {{10, 6, geosect_OnSurface}, {19, 3.3, geosect_OnSurface}}},
   };
   for (const Case& c : cases) {
-    if (c.robustOnly && GetParam() == &CGeoTINIterator::FastSection)
-      continue;
     SCOPED_TRACE(testing::Message() << c.start.north << "," << c.start.east << " to " << c.end.north << ","
                                     << c.end.east);
     CGeoTINIterator it(&tin, 0.0);
@@ -340,6 +337,45 @@ TEST(CGeoTINSection, FastSectionEndingOnASideHasItsEndOnce)
     EXPECT_NEAR(fast.NthStation(fast.NumberOfSegments() - 1), fast.Length(), 1e-9);
     for (int n = 1; n < fast.NumberOfSegments(); ++n)
       EXPECT_GT(fast.NthStation(n), fast.NthStation(n - 1) + 1e-6) << n;
+    ExpectSamePoints(fast, robust);
+  }
+}
+
+// A line starting exactly on a vertex, inside the grid or on its outline, leaves the vertex into
+// one of the triangles around it, or along a side of one; the fast form follows the triangles from
+// there as the robust form does, to the height at the end.
+TEST(CGeoTINSection, FastSectionStartingOnAVertexFollowsTheTriangles)
+{
+  CGeoTIN tin;
+  BentGrid(tin);
+  const struct {
+    geo_nee start, end;
+    double startElevation, endElevation;
+  } cases[] = {
+      {{10, 10, 0}, {17, 12, 0}, 6, 2.9}, // from the middle vertex, ending in the first triangle
+      {{10, 10, 0}, {19, 19, 0}, 6, 0.4},
+      {{10, 10, 0}, {3, 3, 0}, 6, 0.9},
+      {{0, 10, 0}, {19, 19, 0}, 1, 0.4}, // from the south outline
+      {{20, 10, 0}, {3, 3, 0}, 3, 0.9},  // from the north outline
+      {{10, 20, 0}, {1, 1, 0}, 1, 0.3},  // from the east outline
+      {{10, 0, 0}, {19, 19, 0}, 2, 0.4}, // from the west outline
+      {{0, 0, 0}, {19, 19, 0}, 0, 0.4},  // from a corner, on through the middle vertex
+      {{20, 20, 0}, {3, 4, 0}, 0, 1.0},
+      {{10, 0, 0}, {10, 20, 0}, 2, 1},    // along the sides of the middle row
+      {{0, 10, 0}, {20, 10, 0}, 1, 3},    // along the sides of the middle column
+      {{20, 10, 0}, {17, 13, 0}, 3, 2.4}, // along a diagonal, ending on it
+      {{0, 0, 0}, {0, 10, 0}, 0, 1},      // along the outline, the surface on the left
+      {{20, 0, 0}, {10, 0, 0}, 0, 2},
+      {{0, 10, 0}, {0, 0, 0}, 1, 0}, // along the outline, the surface on the right
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start.north << "," << c.start.east << " to " << c.end.north << ","
+                                    << c.end.east);
+    CGeoSection fast, robust;
+    BothSections(tin, c.start, c.end, fast, robust);
+    EXPECT_NEAR(robust.End().elev, c.endElevation, 1e-6);
+    EXPECT_NEAR(fast.Start().elev, c.startElevation, 1e-9);
+    EXPECT_NEAR(fast.End().elev, c.endElevation, 1e-6);
     ExpectSamePoints(fast, robust);
   }
 }
