@@ -372,6 +372,10 @@ void CGeoTINIterator::RobustSection(CGeoSection& section)
           double m2 = 0;
           CGeoPoint onEdge;
           const std::uint16_t code2 = edgeLine.Intersection(L, m2, onEdge, 1e-8);
+          // A side along the line meets it all along: its height is the one where the line's point is,
+          // not at the end of the side that the side's own reckoning picks.
+          if (code2 & CGeoLine::kOverlap)
+            edgeLine.GridHorzPoint(edgeLine.GridStation(at), onEdge);
           if (section.NumberOfSegments() > 0)
             outside = (code2 & CGeoLine::kOverlap) ? false : !insideAt((m + lastStation) / 2);
           // A side along the line ends at station m in its corner there, whichever way the side
@@ -415,6 +419,8 @@ void CGeoTINIterator::RobustSection(CGeoSection& section)
           if (!code)
             continue;
           side.Intersection(L, sideStation, onSide, 1e-8);
+          if (code & CGeoLine::kOverlap) // as for a side along the line in the walk
+            side.GridHorzPoint(side.GridStation(at), onSide);
           m_intercepts.push_back(
               {station, onSide.Elevation(), p->edges[j], (code & CGeoLine::kOverlap) ? 1 : 0});
         }

@@ -183,6 +183,15 @@ TEST_P(TINSection, ProfileThroughAVertexKeepsEveryCrossing)
        {{5, 2, geosect_Gap}, {15, 6, geosect_OnSurface}, {25, 1, geosect_OnSurface}}},
       // Along the sides up the middle column, ending on a side past the vertex at (10,10).
       {{0, 10, 0}, {19, 10, 0}, 1, 3.3, {{10, 6, geosect_OnSurface}, {19, 3.3, geosect_OnSurface}}},
+      // Along the sides of a diagonal, which run against the line, from off the surface to off it.
+      {{-5, 25, 0},
+       {25, -5, 0},
+       GEO_UNSET,
+       GEO_UNSET,
+       {{d, 0, geosect_Gap}, {3 * d, 6, geosect_OnSurface}, {5 * d, 0, geosect_OnSurface}}},
+      // Along the north and the east outline from a vertex, ending on a side.
+      {{20, 10, 0}, {20, 5, 0}, 3, 1.5, {{5, 1.5, geosect_OnSurface}}},
+      {{10, 20, 0}, {15, 20, 0}, 1, 0.5, {{5, 0.5, geosect_OnSurface}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start.north << "," << c.start.east << " to " << c.end.north << ","
