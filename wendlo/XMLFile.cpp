@@ -590,8 +590,10 @@ int CXMLFile::AbortAlignment(unsigned short index)
 
 void CXMLFile::AbortProfileAlignment()
 {
+  // From the last PVI back: the first may not go while a curve follows it.
   if (m_road)
-    while (m_road->NumberVerticalElements() > 0 && m_road->DeleteNthVertical(0)) {
+    while (m_road->NumberVerticalElements() > 0 &&
+           m_road->DeleteNthVertical(static_cast<unsigned>(m_road->NumberVerticalElements() - 1))) {
     }
   ResetVertCurve();
   m_inProfile = m_inProfAlign = m_inProfSurf = m_inPVI = m_inParaCurve = m_inCircCurve = m_inPntList2D = 0;

@@ -206,7 +206,8 @@ public:
   int AddVertical(int type, double station, double elevation, double length, georoad_Error* error);
   int SetNthVertical(unsigned n, int type, double station, double elevation, double length, georoad_Error* error);
   int InsertVertical(unsigned n, int type, double station, double elevation, double length, georoad_Error* error);
-  int DeleteNthVertical(unsigned n);
+  // Refuses (georoad_ErrorElementOrder) to leave a curve as the first PVI, which has no grade in.
+  int DeleteNthVertical(unsigned n, georoad_Error* error = nullptr);
   int GetNthVertical(unsigned n, int type, double& pviStation, double& pviElevation, double& startElevation,
                      double& gradeIn, double& gradeOut, double& startStation, double& endStation, double& length);
   void NextLikelyVertical(int& type, double& length);

@@ -632,11 +632,17 @@ int CGeoRoad::InsertVertical(unsigned n, int type, double station, double elevat
   return PlaceVertical(false, n, type, station, elevation, length, error);
 }
 
-int CGeoRoad::DeleteNthVertical(unsigned n)
+int CGeoRoad::DeleteNthVertical(unsigned n, georoad_Error* error)
 {
   AutoLock lock(*this);
   if (n >= vertElements.size())
     return 0;
+  // The PVI behind the first becomes the first: as PlaceVertical keeps it, that must be a point.
+  if (n == 0 && vertElements.size() > 1 && vertElements[1].type != georoad_VertPoint) {
+    if (error)
+      *error = georoad_ErrorElementOrder;
+    return 0;
+  }
   vertElements.erase(vertElements.begin() + n);
   if (vertElements.empty()) {
     startStationVert = endStationVert = GEO_UNSET;

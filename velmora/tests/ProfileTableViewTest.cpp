@@ -461,6 +461,35 @@ TEST_F(ProfileTableViewTest, AnInsertTheAlignmentRefusesSaysSoAndRecordsNoStep)
   EXPECT_EQ(view->CurrentRow(), 1);
 }
 
+// Delete of the first row before a curve would leave the curve first, with no grade in to bend
+// from (a road the reader refuses to open again): the table says the change was rejected and
+// records no undo step, the profile being as it was. The curve's own row may go.
+TEST_F(ProfileTableViewTest, ADeleteTheAlignmentRefusesSaysSoAndRecordsNoStep)
+{
+  const std::vector<Vert> start = {{0, 0, 100, 0}, {1, 100, 104, 40}, {0, 200, 100, 0}};
+  CProfileTableView* view = OpenTable(start);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->CurrentRow(), 0);
+  const CString undo = UndoText();
+  asked.clear();
+  view->SendMessage(WM_COMMAND, ID_PT_DELETE_RECORD, 0);
+  ExpectElements(Elements(), start, "refused delete");
+  EXPECT_EQ(asked, std::vector<std::wstring>{kRejected});
+  EXPECT_EQ(UndoText(), undo) << "no undo step";
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(view->CurrentRow(), 0);
+  EXPECT_EQ(view->GetListCtrl().GetItemCount(), 3);
+
+  view->SetFocus();
+  velmora::test::PressListKey(view, VK_DOWN);
+  ASSERT_EQ(view->CurrentRow(), 1);
+  asked.clear();
+  view->SendMessage(WM_COMMAND, ID_PT_DELETE_RECORD, 0);
+  ExpectElements(Elements(), {{0, 0, 100, 0}, {0, 200, 100, 0}}, "the curve's row");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(UndoText(), CString(L"&Undo delete element\tCtrl+Z"));
+}
+
 // An undo that takes rows away under the current row leaves the last row there is current, so
 // Delete and Insert act on a row of the table instead of on none.
 TEST_F(ProfileTableViewTest, AnUndoTakingTheCurrentRowAwayLeavesTheLastRowCurrent)

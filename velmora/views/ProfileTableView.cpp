@@ -567,7 +567,13 @@ void CProfileTableView::OnDeleteRecord()
   CQJ3Doc* doc = GetDocument();
   if (!road || !doc || m_currentRow < 0 || m_currentRow >= RowCount())
     return;
-  road->DeleteNthVertical(static_cast<unsigned>(m_currentRow));
+  georoad_Error error = static_cast<georoad_Error>(0);
+  // The first row before a curve would leave the curve first, with no grade in: the alignment
+  // refuses it, which the table says as it says a refused edit, and the profile is unchanged.
+  if (!road->DeleteNthVertical(static_cast<unsigned>(m_currentRow), &error)) {
+    AfxMessageBox(velmora::ResourceString(IDS_PT_CHANGE_REJECTED), MB_ICONEXCLAMATION);
+    return;
+  }
   if (m_currentRow >= RowCount())
     --m_currentRow;
   doc->UpdateAllViews(nullptr, 0, nullptr);

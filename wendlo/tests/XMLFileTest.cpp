@@ -624,6 +624,13 @@ TEST_F(XMLFile, AbortingAProfileLeavesItsRoadNoVerticalElement)
   EXPECT_EQ(road.NumberVerticalElements(), 0);
   EXPECT_EQ(reader.m_inProfile, 0);
   EXPECT_EQ(reader.m_inPVI, 0);
+  // A curve behind the first PVI, which keeps the first from going before it, goes as well.
+  road.AddVertical(georoad_VertPoint, 0.0, 100.0, 0.0, &error);
+  road.AddVertical(georoad_VertSymParabola, 50.0, 102.0, 20.0, &error);
+  road.AddVertical(georoad_VertPoint, 100.0, 101.0, 0.0, &error);
+  ASSERT_EQ(road.NumberVerticalElements(), 3);
+  reader.AbortProfileAlignment();
+  EXPECT_EQ(road.NumberVerticalElements(), 0);
   reader.m_road = nullptr;
 }
 

@@ -325,6 +325,32 @@ TEST(CGeoRoad, ACurveIsRefusedAtTheFirstPVI)
   }
 }
 
+// Deleting the first PVI makes the second the first: before a curve, which has no grade in there,
+// the delete is refused as placing a curve first is, and the profile stays as it was. Before a
+// point, and for any other PVI, the delete is taken.
+TEST(CGeoRoad, DeletingTheFirstPVIBeforeACurveIsRefused)
+{
+  for (const int type : {georoad_VertSymParabola, georoad_VertCircular}) {
+    SCOPED_TRACE(type);
+    CGeoRoad road;
+    ASSERT_EQ(road.AddVertical(georoad_VertPoint, 0, 100, 0, nullptr), 1);
+    ASSERT_EQ(road.AddVertical(type, 100, 110, 40, nullptr), 1);
+    ASSERT_EQ(road.AddVertical(georoad_VertPoint, 200, 105, 0, nullptr), 1);
+    georoad_Error error = static_cast<georoad_Error>(0);
+    EXPECT_EQ(road.DeleteNthVertical(0, &error), 0);
+    EXPECT_EQ(error, georoad_ErrorElementOrder);
+    ASSERT_EQ(road.NumberVerticalElements(), 3);
+    EXPECT_EQ(road.NthVerticalType(0), georoad_VertPoint);
+    EXPECT_EQ(road.NthVerticalType(1), type);
+    EXPECT_EQ(road.StartStationVertical(), 0.0);
+    // The curve itself may go, and then the first PVI, now before a point.
+    EXPECT_EQ(road.DeleteNthVertical(1, nullptr), 1);
+    EXPECT_EQ(road.DeleteNthVertical(0, nullptr), 1);
+    ASSERT_EQ(road.NumberVerticalElements(), 1);
+    EXPECT_EQ(road.StartStationVertical(), 200.0);
+  }
+}
+
 // PVIs (0, 100), (100, 102) with a 50 m parabola, (200, 100).
 TEST(CGeoRoad, ThreePVIProfileCoefficients)
 {

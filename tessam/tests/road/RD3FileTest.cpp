@@ -310,6 +310,25 @@ TEST_F(RD3File, TurningTheFirstPVIIntoACurveLeavesARoadThatReadsBack)
   EXPECT_NEAR(z, 100.0, 1e-9);
 }
 
+// The profile table deletes its first row by deleting that PVI; before a curve that would leave a
+// profile starting with a curve, which the reader refuses: the road stays one that reads back.
+TEST_F(RD3File, DeletingTheFirstPVIBeforeACurveLeavesARoadThatReadsBack)
+{
+  CGeoRoad road;
+  RoadBuilder(road, 0, 0, 0).Line(200);
+  road.AddVertical(georoad_VertPoint, 0, 100, 0, nullptr);
+  road.AddVertical(georoad_VertSymParabola, 100, 110, 40, nullptr);
+  road.AddVertical(georoad_VertPoint, 200, 105, 0, nullptr);
+  road.DeleteNthVertical(0);
+  ASSERT_EQ(road.Write(Path("r.rd3").c_str(), nullptr), 1);
+  CGeoRoad back;
+  georoad_Error error = georoad_Error(0);
+  ASSERT_EQ(back.Read(Path("r.rd3").c_str(), &error), 1);
+  ASSERT_EQ(back.NumberVerticalElements(), road.NumberVerticalElements());
+  for (unsigned n = 0; n < 3; ++n)
+    EXPECT_EQ(back.NthVerticalType(n), road.NthVerticalType(n)) << n;
+}
+
 TEST_F(RD3File, WrittenLayoutMatchesTheRecordTables)
 {
   CGeoRoad road;
