@@ -251,9 +251,11 @@ void CGeoTINIterator::FastSection(CGeoSection& section)
 
   // Only the isolated region counts: points outside it become gaps, and the grade extension fills in.
   CGeoSection region;
-  region.Set(S, T, L"");
   {
     FlagOverride extend(m_extendGrade, false);
+    // The ends have the region's heights, or none; the end's is set by its point below.
+    CGeoPoint start = PlanQuery(S);
+    region.Set(geo_nee{S.north, S.east, Elevation(start)}, geo_nee{T.north, T.east, GEO_UNSET}, L"");
     geo_nee previous = S;
     for (int n = 0; n < section.NumberOfSegments(); ++n) {
       geo_nee p;

@@ -388,3 +388,48 @@ TEST(CGeoTINSection, FastSectionStartingOnAVertexFollowsTheTriangles)
     ExpectSamePoints(fast, robust);
   }
 }
+
+// Over an isolated region the fast section keeps the region's points; its start and end have the
+// region's heights where they lie in it and none where they do not, never the heights the caller's
+// plan points came with (a section view draws its line from the start).
+TEST(CGeoTINSection, IsolatedFastSectionEndsHaveTheRegionsHeights)
+{
+  CGeoTIN tin;
+  BentGrid(tin);
+  // The region: the triangles of the south-west cell.
+  for (std::uint32_t t = 0; t < tin.NumberOfTriangles(); ++t) {
+    geotin_Triangle* tri = tin.NthTriangle(t);
+    bool inCell = true;
+    for (const std::uint32_t p : tri->point)
+      inCell = inCell && tin.NthPoint(p)->nee.north <= 10 && tin.NthPoint(p)->nee.east <= 10;
+    if (inCell)
+      tri->flags |= GEOTIN_TRI_ISOLATED;
+  }
+  const struct {
+    geo_nee start, end;
+    double startElevation, endElevation;
+  } cases[] = {
+      {{3, 4, 50}, {6, 7, 50}, 1.0, 2.8},         // inside the region
+      {{3, 4, 50}, {17, 12, 50}, 1.0, GEO_UNSET}, // on out of it
+      {{17, 12, 50}, {3, 4, 50}, GEO_UNSET, 1.0}, // in from outside it
+      {{3, 4, 50}, {3, 25, 50}, 1.0, GEO_UNSET},  // off the surface
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start.north << "," << c.start.east << " to " << c.end.north << ","
+                                    << c.end.east);
+    CGeoTINIterator it(&tin, 0.0);
+    it.EnableIsolatedSurfaceRegionOnly(true);
+    CGeoSection s;
+    s.Set(c.start, c.end, L"");
+    it.FastSection(s);
+    ASSERT_GT(s.NumberOfSegments(), 0);
+    if (c.startElevation == GEO_UNSET)
+      EXPECT_EQ(s.Start().elev, GEO_UNSET);
+    else
+      EXPECT_NEAR(s.Start().elev, c.startElevation, 1e-9);
+    if (c.endElevation == GEO_UNSET)
+      EXPECT_EQ(s.End().elev, GEO_UNSET);
+    else
+      EXPECT_NEAR(s.End().elev, c.endElevation, 1e-9);
+  }
+}
