@@ -156,14 +156,29 @@ void CGeoTINIterator::FastSection(CGeoSection& section)
     CGeoPoint start = PlanQuery(S);
     z0 = Elevation(start);
   }
-  bool outside = z0 == GEO_UNSET;
-  section.Start().elev = z0;
-  section.End().elev = GEO_UNSET;
   std::uint32_t entry = GEOTIN_NONE;
   std::uint32_t tri = m_currentTriangle;
   const std::uint32_t triangles = m_surface->NumberOfTriangles();
   const std::uint32_t edges = m_surface->NumberOfEdges();
   const double offset = m_additionalOffset;
+  if (z0 == GEO_UNSET) {
+    // A start on the north or east outline lies in no triangle by the crossing rule: the walk
+    // starts in the triangle inside that outline side, at the side's height, the side behind it.
+    CGeoPoint start = PlanQuery(S);
+    const std::uint32_t e = m_surface->ClosestBdyWithinTolerance(start, CGeoTIN::OnSideTolerance(S));
+    if (e < edges) {
+      const geotin_Edge* edge = m_surface->NthEdge(e);
+      const std::uint32_t inside = edge->triangle0 < triangles ? edge->triangle0 : edge->triangle1;
+      if (inside < triangles && !(m_surface->NthTriangle(inside)->flags & GEOTIN_TRI_DELETED)) {
+        tri = inside;
+        entry = e;
+        z0 = PlaneHeight(tri, S.north, S.east) + offset;
+      }
+    }
+  }
+  bool outside = z0 == GEO_UNSET;
+  section.Start().elev = z0;
+  section.End().elev = GEO_UNSET;
   // A start on a vertex lies in every triangle around it, and the sides through it meet the line
   // there: the walk starts in the triangle the line runs into and leaves it by the side across.
   std::uint32_t startVertex = GEOTIN_NONE;

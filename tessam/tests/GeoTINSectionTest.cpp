@@ -433,3 +433,32 @@ TEST(CGeoTINSection, IsolatedFastSectionEndsHaveTheRegionsHeights)
       EXPECT_NEAR(s.End().elev, c.endElevation, 1e-9);
   }
 }
+
+// A line starting on a side of the outline, between its vertices, starts on the surface at the
+// side's height: on the north and east outline too, where the crossing rule gives the start to no
+// triangle, the fast form follows the triangles from there as the robust form does.
+TEST(CGeoTINSection, FastSectionStartingOnTheOutlineFollowsTheTriangles)
+{
+  CGeoTIN tin;
+  BentGrid(tin);
+  const struct {
+    geo_nee start, end;
+    double startElevation, endElevation;
+  } cases[] = {
+      {{20, 15, 0}, {3, 4, 0}, 1.5, 1},     // the north outline
+      {{15, 20, 0}, {3, 4, 0}, 0.5, 1},     // the east outline
+      {{20, 15, 0}, {17, 13, 0}, 1.5, 2.4}, // ending on a side of the first triangle
+      {{0, 5, 0}, {13, 17, 0}, 0.5, 1.6},   // the south outline
+      {{5, 0, 0}, {13, 17, 0}, 1, 1.6},     // the west outline
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start.north << "," << c.start.east << " to " << c.end.north << ","
+                                    << c.end.east);
+    CGeoSection fast, robust;
+    BothSections(tin, c.start, c.end, fast, robust);
+    EXPECT_NEAR(robust.Start().elev, c.startElevation, 1e-9);
+    EXPECT_NEAR(fast.Start().elev, c.startElevation, 1e-9);
+    EXPECT_NEAR(fast.End().elev, c.endElevation, 1e-6);
+    ExpectSamePoints(fast, robust);
+  }
+}
