@@ -8,8 +8,10 @@
 #include "platform/base/Process.h"
 #include "platform/mfc/WaitCursor.h"
 #include "project/QJ3File.h"
+#include "tessam/road/GeoRoad.h"
 #include "velmora/StringManager.h"
 #include "velmora/resources/VelmoraResource.h"
+#include "zentha/GeoTypes.h"
 
 namespace {
 
@@ -18,6 +20,14 @@ CString TempFolder()
   wchar_t buffer[MAX_PATH + 1] = {};
   const DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
   return n > 0 && n <= MAX_PATH ? CString(buffer) : CString();
+}
+
+// The station interval the road options show and give new alignments is the alignments' own:
+// a snapshot read back brings the interval it was taken with, as the closing document takes it.
+void TakeStationIntervalOfCurrentAlignment(const CQJ3File& project, double& interval)
+{
+  if (const CGeoRoad* road = project.CurrentAlignment(); road && road->StationInterval() != GEO_UNSET)
+    interval = road->StationInterval();
 }
 
 // The process id in a snapshot's file name "~<project>@<pid>.<n>_<k>.QJ3"; 0 when the name is
@@ -155,6 +165,7 @@ void CQJ3Doc::OnEditUndo()
   --m_posUndoText;
   m_pQJ3File->Read(SnapshotPath(m_undoFiles[static_cast<size_t>(m_posUndoFile)]),
                    reinterpret_cast<qjfile_Error*>(&m_nQJ3Error), nullptr);
+  TakeStationIntervalOfCurrentAlignment(*m_pQJ3File, m_dStationInterval);
   m_posRedoText = m_posRedoText < 0 ? static_cast<int>(m_redoTextIds.size()) - 1 : m_posRedoText - 1;
   if (m_posUndoFile == 0 && !m_undoStartModified)
     SetModifiedFlag(FALSE);
@@ -180,6 +191,7 @@ void CQJ3Doc::OnEditRedo()
   m_posRedoText = m_posRedoText + 1 < static_cast<int>(m_redoTextIds.size()) ? m_posRedoText + 1 : -1;
   m_pQJ3File->Read(SnapshotPath(m_undoFiles[static_cast<size_t>(m_posUndoFile)]),
                    reinterpret_cast<qjfile_Error*>(&m_nQJ3Error), nullptr);
+  TakeStationIntervalOfCurrentAlignment(*m_pQJ3File, m_dStationInterval);
   UpdateAsBuiltDesignSurface();
   UpdateAllViews(nullptr, 0x7C000);
 }

@@ -290,3 +290,34 @@ TEST_F(QJ3DocViewOptions, AStationIntervalThatChangesTheAlignmentsIsAnUndoStep)
   for (std::uint16_t i = 0; i < P().NumberOfAlignments(); ++i)
     EXPECT_NEAR(P().Alignment(i)->StationInterval(), 25.0, 1e-9) << i;
 }
+
+// Undo of an interval change gives the document the alignments' interval back as well: the road
+// options reopened for another switch leave the alignments at it and take no step, and Redo
+// brings the changed interval back to both. The document kept the undone interval, so the next
+// OK of the options put it back into every alignment.
+TEST_F(QJ3DocViewOptions, UndoAndRedoOfAStationIntervalGiveTheDocumentTheAlignmentsInterval)
+{
+  doc->m_dStationInterval = 25.0;
+  AddRoad();
+  AddRoad();
+  P().SetCurrentAlignmentIndex(1);
+  ASSERT_NE(P().CurrentAlignment(), nullptr);
+  for (std::uint16_t i = 0; i < P().NumberOfAlignments(); ++i)
+    P().Alignment(i)->SetStationInterval(25.0);
+  doc->PushUndoState(IDS_SL_UNDO_EDIT_SURFACES, IDS_SL_REDO_EDIT_TIN_SURFACES);
+  ASSERT_TRUE(Run(ID_ALIGNMENT_OPTIONS, {[] { TypeIn(IDC_RPO_STATION_INTERVAL, L"12.5"); }, [] { Ok(); }}));
+  ASSERT_NEAR(P().Alignment(0)->StationInterval(), 12.5, 1e-9);
+
+  doc->Undo();
+  ASSERT_NEAR(P().Alignment(0)->StationInterval(), 25.0, 1e-9);
+  EXPECT_NEAR(doc->m_dStationInterval, 25.0, 1e-9);
+  ASSERT_TRUE(Run(ID_ALIGNMENT_OPTIONS, {[] { Click(IDC_RPO_FEATURE_LINES); }, [] { Ok(); }}));
+  for (std::uint16_t i = 0; i < P().NumberOfAlignments(); ++i)
+    EXPECT_NEAR(P().Alignment(i)->StationInterval(), 25.0, 1e-9) << "the undone interval put back into " << i;
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_SL_UNDO_EDIT_SURFACES));
+  ASSERT_TRUE(doc->RedoState().enabled);
+
+  doc->Redo();
+  ASSERT_NEAR(P().Alignment(0)->StationInterval(), 12.5, 1e-9);
+  EXPECT_NEAR(doc->m_dStationInterval, 12.5, 1e-9);
+}
