@@ -17,6 +17,15 @@
 
 namespace {
 
+// Takes a layer's points out of every selection before the layer is emptied: the selections list
+// points by number, and those numbers would name the points copied onto the layer next.
+void DeselectPointsOfLayer(CQJ3File& project, std::uint16_t layer)
+{
+  for (qjfile_eSelectionSet set :
+       {qjfile_MainSelection, qjfile_SelectionSet0, qjfile_SelectionSet1, qjfile_SelectionSet2})
+    project.ClearPointSelection(layer, set);
+}
+
 template <class Surface> CGeoSurfaceImpl* Clone(CGeoSurfaceImpl* surface)
 {
   auto* copy = new Surface();
@@ -126,8 +135,10 @@ void CQJ3File::ImportData(CQJ3File* source, std::uint32_t flags)
       source->NumberOfPoints(qjfile_AllLayers, 1) > 0)
     for (std::uint16_t sl = 0; sl < source->NumberOfLayers(); ++sl) {
       const std::uint16_t l = NamedLayerIndex(source->LayerName(sl));
-      if (source->NumberOfPoints(sl, 1) > 0 && l != qjfile_None16)
+      if (source->NumberOfPoints(sl, 1) > 0 && l != qjfile_None16) {
+        DeselectPointsOfLayer(*this, l);
         DeletePoints(l, true);
+      }
     }
   if ((flags & qjfile_ImportLinework) && (flags & qjfile_ImportReplaceLayerLinework)) {
     if (source->NumberOfPLines(qjfile_AllLayers, 0) > 0)

@@ -24,11 +24,12 @@
 
 namespace {
 
-using qj3_test::AddGridPoint;
-using qj3_test::AddPolyline;
 using project_test::Calibrate;
 using project_test::Point;
 using project_test::UseSourceCatalogue;
+using qj3_test::AddGridPoint;
+using qj3_test::AddPolyline;
+using qj3_test::CheckInvariants;
 
 // A small surface of the kind that a project file keeps and reads back: a triangulated square,
 // a flat plane with a perimeter, a grid with one cell, a straight alignment.
@@ -548,3 +549,44 @@ TEST(QJ3Import, ControlProjectWithAProjectionReplacesTheDestinationsProjection)
 }
 
 } // namespace
+
+// A received project replacing the points of a layer takes that layer's old points out of every
+// selection: only the selected points of the other layers stay selected, so a delete after the
+// merge removes them and none of the points received. The selections kept listing the old
+// points' numbers, which now named received points (or none), and the delete took those.
+TEST(QJ3Import, ReplacedLayerPointsLeaveTheSelections)
+{
+  CQJ3File f;
+  const std::uint16_t survey = f.CreateNewLayer(CString(L"Survey"), 1, nullptr, nullptr);
+  const std::uint16_t other = f.CreateNewLayer(CString(L"other"), 1, nullptr, nullptr);
+  for (int i = 0; i < 3; ++i)
+    AddGridPoint(f, survey, i, 0, 0, (L"OLD" + std::to_wstring(i)).c_str());
+  AddGridPoint(f, other, 6, 6, 0, L"KEPT");
+  for (qjfile_eSelectionSet set : {qjfile_MainSelection, qjfile_SelectionSet1}) {
+    f.SelectPoint(survey, 1, set);
+    f.SelectPoint(survey, 2, set);
+    f.SelectPoint(other, 0, set);
+  }
+
+  CQJ3File received;
+  const std::uint16_t s = received.CreateNewLayer(CString(L"Survey"), 1, nullptr, nullptr);
+  AddGridPoint(received, s, 7, 7, 0, L"NEW0");
+  AddGridPoint(received, s, 8, 8, 0, L"NEW1");
+  f.ImportData(&received, qjfile_ImportPoints | qjfile_ImportReplaceLayerPoints);
+  ASSERT_EQ(f.NumberOfPoints(survey, 1), 2u);
+
+  for (qjfile_eSelectionSet set : {qjfile_MainSelection, qjfile_SelectionSet1}) {
+    const CQJ3SelectionSet& selection = *f.Selection(set);
+    ASSERT_EQ(selection.points.GetSize(), 1) << set;
+    EXPECT_EQ(selection.pointLayers[0], other) << set;
+    EXPECT_EQ(selection.points[0], 0u) << set;
+  }
+  EXPECT_EQ(f.TotalNumberSelectedPoints(), 1u);
+  f.DeleteSelectedPoints(qjfile_MainSelection);
+  f.PurgeDeletedPoints(nullptr);
+  EXPECT_EQ(f.NumberOfPoints(other, 1), 0u);
+  ASSERT_EQ(f.NumberOfPoints(survey, 1), 2u) << "a received point deleted";
+  EXPECT_STREQ(f.PointName(survey, 0), L"NEW0");
+  EXPECT_STREQ(f.PointName(survey, 1), L"NEW1");
+  EXPECT_EQ(CheckInvariants(f), "");
+}
