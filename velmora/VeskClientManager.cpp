@@ -945,6 +945,9 @@ bool VeskClientManagerBase::ApplyProjectConnection(bool forget)
   m_applied.connectionState = 1;
   SyncVpnWithProject();
   if (active.vpnState == 6) {
+    // The VPN question was cancelled: no connect follows, so the switch is over and the old
+    // server's disconnection is heard again.
+    m_bSwitching = false;
     active.connectionState = 0;
     m_applied.connectionState = 0;
     return false;
@@ -958,6 +961,7 @@ bool VeskClientManagerBase::ConnectToProjectServer()
 {
   TarvelloConnectionParams& active = ActiveRecord();
   if (!active.valid) {
+    m_bSwitching = false; // nothing to connect to: the switch ends here
     active.connectionState = 0;
     m_applied.connectionState = 0;
     return false;
@@ -1130,6 +1134,9 @@ bool VeskClientManagerBase::OnVpnException(int error, const std::vector<CString>
   } else {
     AskUser(text, MB_OK);
   }
+  // No dial follows: a connect that waited for this VPN is given up, and with it the switch.
+  m_bConnectAfterVpn = false;
+  m_bSwitching = false;
   HangUpVpn(true);
   NotifyCallbacks(WM_RASDIAL_DISCONNECTED, 0);
   return false;

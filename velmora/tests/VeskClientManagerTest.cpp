@@ -402,3 +402,57 @@ TEST_F(Manager, RefusedCredentialsAreAskedAgainAndDialledAnew)
   EXPECT_EQ(std::wstring(frame->questions[0]).rfind(L"VPN connection error\n", 0), 0u);
   EXPECT_EQ(Record().vpnState, 0);
 }
+
+// A switch that ends without a connect of its own (the new record names no usable server, the
+// user cancels its VPN question, or its VPN cannot be dialled) is over: the old server's
+// disconnection, reported after it, still clears that connection and reaches the windows that
+// show the site.
+TEST_F(Manager, ASwitchEndingWithoutAConnectStillHearsTheOldServerGo)
+{
+  script->SetDialScript(L"Office", {{RASCS_ConnectDevice, 0}, {RASCS_Authenticate, 678}});
+  const TarvelloConnectionParams start = Record();
+  const struct {
+    const char* name;
+    bool forget;
+    bool dials; // the switch waits for the dial, which fails and is told to the user
+    std::function<void()> change;
+  } cases[] = {
+      {"no usable server", true, false,
+       [&] {
+         Record().serverPort = {0, 0, 0, 0};
+         Record().UpdateValid();
+       }},
+      {"VPN question cancelled", false, false,
+       [&] {
+         Record().vpnConnectionName = L"Office";
+         frame->vpnAnswers.push_back(VpnAnswer{false, {}, L"", L"", false});
+       }},
+      {"VPN dial failed", false, true,
+       [&] {
+         Record().vpnConnectionName = L"Office";
+         Record().vpnUserName = L"bob";
+         Record().vpnPassword = L"typed";
+       }},
+  };
+  Counter disconnected;
+  frame->RegisterCallback(WM_VESK_SERVER_DISCONNECTED, &disconnected);
+  for (const auto& c : cases) {
+    Record() = start;
+    frame->ApplyProjectConnection(true);
+    ASSERT_EQ(frame->SendMessage(WM_VESK_SERVER_CONNECTED, 0, 0), 0) << c.name;
+    ASSERT_EQ(Record().connectionState, 2) << c.name;
+    disconnected.values.clear();
+    frame->questions.clear();
+
+    c.change();
+    EXPECT_EQ(frame->ApplyProjectConnection(c.forget), c.dials) << c.name;
+    if (c.dials)
+      ServeUntil([&] { return !frame->questions.empty(); });
+    EXPECT_FALSE(frame->Switching()) << c.name;
+    EXPECT_FALSE(frame->ConnectAfterVpn()) << c.name;
+    EXPECT_EQ(frame->SendMessage(WM_VESK_SERVER_DISCONNECTED, 0, 0), 0) << c.name;
+    EXPECT_EQ(disconnected.values.size(), 1u) << c.name;
+    EXPECT_EQ(Record().connectionState, 4) << c.name;
+  }
+  frame->UnregisterCallback(WM_VESK_SERVER_DISCONNECTED, &disconnected);
+}
