@@ -149,8 +149,8 @@ bool CImportPT3PointsDlg::StartTransfer()
     AfxMessageBox(velmora::ResourceString(IDS_TT_NO_TARGET), MB_OK | MB_ICONSTOP);
     return false;
   }
+  m_previousDefault = m_project->DefaultLayer();
   if (m_mode == kNewLayer) {
-    m_previousDefault = m_project->DefaultLayer();
     m_newLayer = m_project->CreateNewLayer(name, kNewLayerColour, nullptr, nullptr);
     m_project->SetDefaultLayer(m_newLayer);
     m_madeLayer = true;
@@ -166,8 +166,10 @@ bool CImportPT3PointsDlg::StartTransfer()
             m_mode == kLayerFromLine ? 1 : 0))
     return true;
   // Nothing runs (the file cannot be opened): no message comes, and the wizard stays; a layer
-  // made for it would stay empty.
+  // made for it would stay empty, and a layer chosen for it would stay the default.
   DropEmptyNewLayer();
+  if (m_mode == kExistingLayer)
+    m_project->SetDefaultLayer(m_previousDefault);
   return false;
 }
 

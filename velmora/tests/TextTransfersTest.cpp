@@ -863,6 +863,27 @@ TEST_F(TextTransfers, AnImportWithoutAFileChosenIsRefusedOrStaysWithoutALayerLef
   EXPECT_EQ(project.NumberOfLayers(), 0);
 }
 
+// An import into a chosen layer that cannot start (its file does not open) leaves the project's
+// default layer, where the next points go, as it was.
+TEST_F(TextTransfers, AnImportIntoAnExistingLayerThatCannotStartKeepsTheDefaultLayer)
+{
+  PublishCsv(L"Csv");
+  const std::uint16_t first = project.CreateNewLayer(CString(L"First"), 1, nullptr, nullptr);
+  project.CreateNewLayer(CString(L"Second"), 1, nullptr, nullptr);
+  project.SetDefaultLayer(first);
+  Wizard<ImportPage> wizard(current, formats, &project, &settings);
+  ASSERT_TRUE(wizard.Open());
+  ASSERT_TRUE(wizard.Next());
+  wizard.Radio(IDC_TT_EXISTING_LAYER);
+  ::SendDlgItemMessageW(wizard.transfer.m_hWnd, IDC_TT_LAYERS, CB_SETCURSEL, 1, 0);
+  wizard.transfer.browsed = Wide(Folder() / "gone" / "points.csv");
+  wizard.Click(wizard.transfer, IDC_TT_BROWSE);
+  wizard.Finish();
+  EXPECT_FALSE(wizard.Ended());
+  EXPECT_FALSE(wizard.transfer.Running());
+  EXPECT_EQ(project.DefaultLayer(), first);
+}
+
 // ----- Importing control points ----------------------------------------------------------------------
 
 TEST_F(TextTransfers, ControlPointsComeIntoTheTemporaryControlFile)
