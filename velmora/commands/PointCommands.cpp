@@ -65,8 +65,9 @@ bool ApplyPointEdit(CQJ3File& project, std::uint16_t layer, std::uint32_t point,
   if (entry.layer == layer) {
     CGeoPoint position(entry.position);
     std::vector<CString> codes;
+    // The point keeps its own colour, as it keeps its flags: the dialog does not show it.
     stored = project.SetPoint(layer, point, entry.name.GetString(), entry.description.GetString(), position,
-                              project.PointFlags(layer, point), 0, kCommandPointColor, L"",
+                              project.PointFlags(layer, point), 0, project.PointColorIdx(layer, point), L"",
                               CodesOrNone(entry, codes)) != 0;
   } else {
     project.DeletePoint(layer, point);

@@ -40,7 +40,7 @@ bool AddCommandPoint(CQJ3File& project, const PointEntry& entry);
 // The first point of the project's point selection and what the dialog shows of it; false when
 // nothing is selected.
 bool FirstSelectedPoint(CQJ3File& project, std::uint16_t& layer, std::uint32_t& point, PointEntry& entry);
-// Writes the edited entry back: in place (keeping the point's index and flags) when the layer is
+// Writes the edited entry back: in place (keeping the point's index, flags and colour) when the layer is
 // unchanged; else the point is deleted, the deleted points purged, and it is added anew at the end
 // of the chosen layer with the command flags. The points' cuts are worked out again after.
 bool ApplyPointEdit(CQJ3File& project, std::uint16_t layer, std::uint32_t point, const PointEntry& entry);

@@ -653,6 +653,24 @@ TEST_F(TransformCommands, EditingAPointOntoAnotherLayerMovesItWithTheEnteredValu
   EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_PV_UNDO_EDIT_POINT));
 }
 
+// A point given its own colour keeps it through the Edit point command, as it does through the
+// plan view's Edit point item and the point list's cell edits: only its entered values change.
+TEST_F(TransformCommands, EditingAPointInItsLayerKeepsItsOwnColour)
+{
+  CQJ3File& project = *doc->Project();
+  const int index = AddPoint(1, 2, 3, true);
+  const std::uint32_t point = static_cast<std::uint32_t>(index);
+  project.PointSetColorIdx(layer, point, 3);
+  ASSERT_EQ(project.PointColor(layer, point), project.GetColorPalette()[3]);
+  Run(ID_POINTS_EDIT, {[] { Type(IDC_PD_ELEVATION, L"9"); }, [] { Press(IDOK); }});
+  ASSERT_EQ(project.NumberOfPoints(layer, 0), 1u);
+  EXPECT_EQ(project.PointNEZ(layer, point).elev, 9.0);
+  EXPECT_EQ(project.PointFlags(layer, point) & qjfile_PtColorSet, qjfile_PtColorSet);
+  EXPECT_EQ(project.PointColorIdx(layer, point), 3u);
+  EXPECT_EQ(project.PointColor(layer, point), project.GetColorPalette()[3]);
+  EXPECT_EQ(doc->UndoState().textId, static_cast<UINT>(IDS_PV_UNDO_EDIT_POINT));
+}
+
 TEST_F(TransformCommands, CancellingTheAttributeDialogKeepsTheCodesAndOkTakesThem)
 {
   CQJ3File& project = *doc->Project();
