@@ -31,6 +31,7 @@ void CQJ3Doc::OnExplodePolyline()
   CWaitCursor wait;
   if (!velmora::commands::ExplodeSelectedPolyline(*m_pQJ3File))
     return;
+  UpdateAllViews(nullptr, 0);
   PushUndoState(IDS_UNDO_EXPLODE_POLYLINE, IDS_REDO_EXPLODE_POLYLINE);
 }
 

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using qj3_test::AddPolyline;
@@ -176,6 +177,49 @@ TEST_F(QJ3DocAlignmentLinework, JoinReportsWhatItCannotJoin)
   doc->Command(ID_LINEWORK_EXPLODE);
   EXPECT_EQ(P().NumberOfPLines(layer, 1), 2);
   EXPECT_EQ(doc->UndoState().text, L"&Undo explode polyline\tCtrl+Z");
+}
+
+// A view of the document that only notes the hints it is updated with.
+class LineworkHintSpy : public CView {
+public:
+  void OnDraw(CDC*) override {}
+  void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(hint); }
+  std::vector<LPARAM> hints;
+};
+
+// Each linework command from the menu that changes the polylines tells the views, as the plan
+// view's context menu items do, so that none goes on drawing the polylines as they were.
+TEST_F(QJ3DocAlignmentLinework, EveryLineworkChangeTellsTheViews)
+{
+  // Three polylines end to end, the first of three vertices.
+  AddPolyline(P(), layer, {{0, 0, 0, 0}, {5, 0, 0, 0}, {10, 5, 0, 0}});
+  AddPolyline(P(), layer, {{10, 5, 0, 0}, {20, 5, 0, 0}});
+  AddPolyline(P(), layer, {{20, 5, 0, 0}, {30, 5, 0, 0}});
+  // The fixture owns the document: the spy leaving it must not close it as a last view would.
+  doc->m_bAutoDelete = FALSE;
+  LineworkHintSpy spy;
+  doc->AddView(&spy);
+  const struct {
+    UINT id;
+    std::vector<std::uint16_t> selected;
+    std::function<bool()> done;
+  } cases[] = {
+      {ID_LINEWORK_CLOSE, {0}, [&] { return P().PLineClosed(layer, 0) != 0; }},
+      {ID_LINEWORK_UNCLOSE, {0}, [&] { return P().PLineClosed(layer, 0) == 0; }},
+      {ID_LINEWORK_EXPLODE, {0}, [&] { return P().NumberOfPLines(layer, 1) == 4; }},
+      {ID_LINEWORK_JOIN, {2, 3}, [&] { return P().NumberOfPLines(layer, 1) == 3; }},
+  };
+  for (const auto& c : cases) {
+    P().ClearSelection(qjfile_AllLayers, qjfile_MainSelection);
+    for (std::uint16_t pline : c.selected)
+      P().SelectPLine(layer, pline);
+    ASSERT_TRUE(doc->Enabled(c.id)) << c.id;
+    spy.hints.clear();
+    doc->Command(c.id);
+    ASSERT_TRUE(c.done()) << c.id;
+    EXPECT_EQ(spy.hints.size(), 1u) << c.id << ": the views are told once";
+  }
+  doc->RemoveView(&spy);
 }
 
 TEST_F(QJ3DocAlignmentLinework, Ln3LineworkGoesOutAndComesBackAsOneUndoStep)
