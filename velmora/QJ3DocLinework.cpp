@@ -173,7 +173,7 @@ void CQJ3Doc::OnUpdateNeedsSelectedPolyline(CCmdUI* pCmdUI)
 
 void CQJ3Doc::OnUpdateNeedsOnePolyline(CCmdUI* pCmdUI)
 {
-  pCmdUI->Enable(velmora::commands::HasOneSelectedPolyline(*m_pQJ3File));
+  pCmdUI->Enable(velmora::commands::CanExplodeOrOffsetPolyline(*m_pQJ3File));
 }
 
 void CQJ3Doc::OnUpdateJoinPolylines(CCmdUI* pCmdUI)

@@ -30,6 +30,13 @@ bool OneSelected(const CQJ3File& project, std::uint16_t& layer, std::uint16_t& p
   return project.TotalNumberSelectedPLines() == 1 && FirstSelected(project, layer, pline);
 }
 
+// The one selected polyline, when it has a segment: one vertex alone would explode into nothing
+// (the polyline gone) and offset into a copy where it is.
+bool OneSelectedWithASegment(const CQJ3File& project, std::uint16_t& layer, std::uint16_t& pline)
+{
+  return OneSelected(project, layer, pline) && project.PLineVCount(layer, pline) >= 2;
+}
+
 } // namespace
 
 bool HasSelectedPolyline(const CQJ3File& project)
@@ -40,6 +47,12 @@ bool HasSelectedPolyline(const CQJ3File& project)
 bool HasOneSelectedPolyline(const CQJ3File& project)
 {
   return project.TotalNumberSelectedPLines() == 1;
+}
+
+bool CanExplodeOrOffsetPolyline(const CQJ3File& project)
+{
+  std::uint16_t layer, pline;
+  return OneSelectedWithASegment(project, layer, pline);
 }
 
 bool CanJoinPolylines(const CQJ3File& project)
@@ -67,7 +80,7 @@ bool CanExportLineworkToDrawing(const CQJ3File& project)
 bool ExplodeSelectedPolyline(CQJ3File& project)
 {
   std::uint16_t layer, pline;
-  if (!OneSelected(project, layer, pline))
+  if (!OneSelectedWithASegment(project, layer, pline))
     return false;
   project.ExplodePLine(layer, pline);
   return true;
@@ -76,7 +89,7 @@ bool ExplodeSelectedPolyline(CQJ3File& project)
 bool OffsetSelectedPolyline(CQJ3File& project, double horizontal, double vertical)
 {
   std::uint16_t layer, pline;
-  if (!OneSelected(project, layer, pline))
+  if (!OneSelectedWithASegment(project, layer, pline))
     return false;
   // The selection is cleared first, so that the copy does not carry the source's selected mark.
   project.ClearSelection(qjfile_AllLayers, qjfile_MainSelection);

@@ -20,6 +20,8 @@ namespace velmora::commands {
 bool HasSelectedPolyline(const CQJ3File& project);
 // Exactly one polyline is selected.
 bool HasOneSelectedPolyline(const CQJ3File& project);
+// Exactly one polyline is selected and it has a segment (two vertices or more).
+bool CanExplodeOrOffsetPolyline(const CQJ3File& project);
 // More than one polyline is selected.
 bool CanJoinPolylines(const CQJ3File& project);
 // Exactly one polyline is selected and it is open (closed for the second).
@@ -30,11 +32,12 @@ bool CanExportLineworkToDrawing(const CQJ3File& project);
 
 // --- Edits of the selection ---
 // Replaces the one selected polyline by one two-vertex polyline per segment; false (nothing
-// done) unless exactly one polyline is selected.
+// done) unless exactly one polyline is selected and it has a segment.
 bool ExplodeSelectedPolyline(CQJ3File& project);
 // Adds a copy of the one selected polyline to its layer, moved sideways by `horizontal` (to the
 // right of its direction for a positive value) and lifted by `vertical`, and makes the copy the
-// only selected polyline; false (nothing done) unless exactly one polyline is selected.
+// only selected polyline; false (nothing done) unless exactly one polyline is selected and it
+// has a segment.
 bool OffsetSelectedPolyline(CQJ3File& project, double horizontal, double vertical);
 
 enum class PolylineJoin {

@@ -77,6 +77,22 @@ TEST_F(LineworkCommands, ExplodeMakesOneTwoVertexPolylinePerSegment)
   EXPECT_EQ(f.PLineNEZ(a, 1, 1).elev, 3.0);
 }
 
+// One vertex is no segment: explode would leave nothing of the polyline and offset would copy it
+// where it is; both leave the project as it was.
+TEST_F(LineworkCommands, ASingleVertexPolylineIsNeitherExplodedNorOffset)
+{
+  AddPolyline(f, a, {{5, 5, 1, 0}});
+  f.SelectPLine(a, 0);
+  EXPECT_FALSE(CanExplodeOrOffsetPolyline(f));
+  EXPECT_FALSE(ExplodeSelectedPolyline(f));
+  EXPECT_FALSE(OffsetSelectedPolyline(f, 2.0, 0.0));
+  ASSERT_EQ(f.NumberOfPLines(a, 0), 1);
+  ASSERT_EQ(Vertices(a, 0).size(), 1u);
+  EXPECT_EQ(Vertices(a, 0)[0].east, 5.0);
+  EXPECT_EQ(Vertices(a, 0)[0].elev, 1.0);
+  EXPECT_EQ(Selected(), (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{a, 0}}));
+}
+
 TEST_F(LineworkCommands, OffsetAddsAMovedCopyAndSelectsItAlone)
 {
   AddPolyline(f, b, {{0, 0, 0, 0}, {10, 0, 0, 0}});

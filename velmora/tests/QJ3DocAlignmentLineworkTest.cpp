@@ -222,6 +222,26 @@ TEST_F(QJ3DocAlignmentLinework, EveryLineworkChangeTellsTheViews)
   doc->RemoveView(&spy);
 }
 
+// A polyline of one vertex has no segment to explode or offset: the menu does not offer either,
+// as the plan view's context menu does not, and neither takes it away or copies it unmoved.
+TEST_F(QJ3DocAlignmentLinework, ASingleVertexPolylineIsNeitherExplodedNorOffset)
+{
+  AddPolyline(P(), layer, {{5, 5, 1, 0}});
+  P().SelectPLine(layer, 0);
+  doc->PushUndoState(700, 701);
+  EXPECT_FALSE(doc->Enabled(ID_OFFSET_POLYLINE));
+  EXPECT_FALSE(doc->Enabled(ID_LINEWORK_EXPLODE));
+  doc->Command(ID_LINEWORK_EXPLODE); // a command that comes all the same
+  ASSERT_EQ(P().NumberOfPLines(layer, 1), 1);
+  EXPECT_EQ(P().PLineVCount(layer, 0), 1);
+  EXPECT_EQ(P().PLineNEZ(layer, 0, 0).elev, 1.0);
+  EXPECT_EQ(doc->UndoState().textId, 700u) << "no step for a change not made";
+  // With a second vertex both are offered again.
+  P().AddPLineVertex(layer, 0, geo_nee{5, 15, 1}, 0.0);
+  EXPECT_TRUE(doc->Enabled(ID_OFFSET_POLYLINE));
+  EXPECT_TRUE(doc->Enabled(ID_LINEWORK_EXPLODE));
+}
+
 TEST_F(QJ3DocAlignmentLinework, Ln3LineworkGoesOutAndComesBackAsOneUndoStep)
 {
   AddPolyline(P(), layer, {{0, 0, 1, 0}, {10, 0, 2, 0.25}, {10, 10, 3, 0}});
