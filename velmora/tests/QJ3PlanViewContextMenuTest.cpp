@@ -836,6 +836,26 @@ TEST_F(QJ3PlanViewContextMenuTest, ARegionFromTheClosedPolylineOpensTheRegionsDi
   }
 }
 
+// The region made from the closed polyline is drawn at once, as one made in Project > Regions:
+// the views rebuild their region triangulations for it.
+TEST_F(QJ3PlanViewContextMenuTest, ARegionFromTheClosedPolylineIsTriangulatedForTheDrawing)
+{
+  CQJ3PlanView* view = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(view, nullptr);
+  CQJ3File& p = Project(view);
+  p.SetRegions({});
+  view->GetDocument()->UpdateAllViews(nullptr, qj3hint_Regions, nullptr);
+  ASSERT_TRUE(view->m_regionTins.empty());
+  Clear(p);
+  p.SelectPLine(Layer(p, L"Lines"), 1);
+  EXPECT_TRUE(ChooseThrough(view, 170, {[] { PressInActiveWindow(IDOK); }}));
+  PumpMessages();
+  ASSERT_EQ(p.GetRegions().size(), 1u);
+  ASSERT_EQ(view->m_regionTins.size(), 1u) << "the new region is not drawn";
+  ASSERT_NE(view->m_regionTins[0], nullptr);
+  EXPECT_GE(view->m_regionTins[0]->NumberOfTriangles(), 2u);
+}
+
 // "Select triangles in this region...": the value dialog on the largest grade change, then the
 // current TIN isolates the region around the cursor; Cancel isolates nothing.
 TEST_F(QJ3PlanViewContextMenuTest, TrianglesOfARegionIsolateAroundTheCursorAfterTheGradeDialog)

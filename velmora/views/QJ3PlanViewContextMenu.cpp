@@ -493,7 +493,8 @@ void CQJ3PlanView::RegionFromPolygon(CQJ3File& project)
   }
   CWaitCursor taking;
   project.SetRegions(dialog.m_regions);
-  NotifyAndRecord(0, IDS_PV_UNDO_CREATE_REGION, IDS_PV_REDO_CREATE_REGION);
+  // The views triangulate the regions again for their drawing, as after Project > Regions.
+  NotifyAndRecord(qj3hint_Regions, IDS_PV_UNDO_CREATE_REGION, IDS_PV_REDO_CREATE_REGION);
 }
 
 bool CQJ3PlanView::RunPolylineItem(UINT id, CQJ3File& project)
