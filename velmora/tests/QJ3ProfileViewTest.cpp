@@ -331,6 +331,47 @@ TEST_F(QJ3ProfileViewTest, TheTinSectionIsDrawnAtTheRowsOfThePlanesElevations)
   EXPECT_GT(checked, 5);
 }
 
+// Both triangles under the line deleted: the profile has no TIN section left, whichever way they
+// went, the TIN menu's command, the plan view's context menu item or Cut.
+TEST_F(QJ3ProfileViewTest, TrianglesDeletedUnderTheLineLeaveNoTinSection)
+{
+  CQJ3File clipboard;
+  CQJ3PlanView::s_clipboardForTests = &clipboard;
+  const struct {
+    const char* way;
+    UINT id;
+  } ways[] = {{"TIN > Delete selected triangles", ID_TIN_DELETE_SELECTED_TRIANGLES},
+              {"the context menu's Delete triangles", 112},
+              {"Edit > Cut", ID_EDIT_CUT}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    CQJ3PlanView* view = OpenProject();
+    ASSERT_NE(view, nullptr);
+    DrawLine(view, 10, 50, 90, 50);
+    CQJ3ProfileView* profile = ProfileOf(view);
+    ASSERT_NE(profile, nullptr);
+    const auto drawn = [&] {
+      int segments = 0;
+      for (const CGeoSection& section : profile->Sections())
+        for (int j = 0; j < section.NumberOfSegments(); ++j)
+          segments += section.NthSegmentType(j) != geosect_Gap;
+      return segments;
+    };
+    ASSERT_GT(drawn(), 0);
+    CGeoTIN* tin = Project(view).CurrentTin();
+    tin->SelectedTriangles().push_back(0);
+    tin->SelectedTriangles().push_back(1);
+    view->SendMessage(WM_COMMAND, w.id, 0);
+    PumpMessages();
+    for (std::uint32_t t = 0; t < tin->NumberOfTriangles(); ++t)
+      ASSERT_TRUE(tin->NthTriangle(t)->flags & GEOTIN_TRI_DELETED) << t;
+    EXPECT_EQ(drawn(), 0) << "the profile still shows the deleted triangles";
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
+  CQJ3PlanView::s_clipboardForTests = nullptr;
+}
+
 // A line starting off the TIN (east -30 to 60 at north 50): nothing is drawn over its first 30 m,
 // and the TIN's line starts at the TIN's edge instead of rising from the gap's stand-in elevation.
 TEST_F(QJ3ProfileViewTest, ALineStartingOffTheTinDrawsNothingOverTheGap)

@@ -135,7 +135,8 @@ void CQJ3PlanView::OnEditCut()
     if (answer == IDYES)
       project.DeleteSelectedControlPoints();
     ClearSelection();
-    NotifyAndRecord(0, IDS_UNDO_DELETE_ENTITIES, IDS_REDO_DELETE_ENTITIES);
+    // Deleted triangles: the views take the TINs again (the profile its sections).
+    NotifyAndRecord(triangles ? qj3hint_Tins : 0, IDS_UNDO_DELETE_ENTITIES, IDS_REDO_DELETE_ENTITIES);
   });
 }
 
