@@ -11,11 +11,14 @@
 #include "project/QJ3Surface.h"
 #include "tessam/road/GeoRoad.h"
 #include "tessam/tests/road/RoadSurfaceSupport.h"
+#include "velmora/DocTemplates.h"
 #include "velmora/MainFrame.h"
 #include "velmora/QJ3Doc.h"
+#include "velmora/resources/ProfileTableResource.h"
 #include "velmora/resources/ProjectProfileResource.h"
 #include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/PlanViewMouseFixture.h"
+#include "velmora/views/ProfileTableView.h"
 #include "velmora/views/QJ3ProfileFrame.h"
 #include "zentha/DrawingHelpers.h"
 
@@ -370,6 +373,41 @@ TEST_F(QJ3ProfileViewTest, TrianglesDeletedUnderTheLineLeaveNoTinSection)
     PumpMessages();
   }
   CQJ3PlanView::s_clipboardForTests = nullptr;
+}
+
+// The line crosses the road at its station 50, between its vertical points at 5 (100 m) and 190
+// (101 m). Deleting the first point in the vertical-elements window changes the road's height
+// there, and the profile follows, as it follows an imported profile.
+TEST_F(QJ3ProfileViewTest, AnEditInTheVerticalElementsWindowMovesTheRoadInTheProfile)
+{
+  CQJ3PlanView* view = OpenProject({50});
+  ASSERT_NE(view, nullptr);
+  DrawLine(view, 10, 50, 90, 50);
+  CQJ3ProfileView* profile = ProfileOf(view);
+  ASSERT_NE(profile, nullptr);
+  CQJ3File& project = Project(view);
+  const auto roadHeights = [&] {
+    std::vector<double> heights;
+    for (std::size_t i = 0; i < profile->Sections().size() && i < project.Surfaces().size(); ++i) {
+      if (project.Surfaces()[i]->Type() != geosurf_Road)
+        continue;
+      const CGeoSection& section = profile->Sections()[i];
+      for (int j = 0; j < section.NumberOfSegments(); ++j)
+        if (section.NthSegmentType(j) != geosect_Gap)
+          heights.push_back(section.NthElevation(j));
+    }
+    return heights;
+  };
+  const std::vector<double> before = roadHeights();
+  ASSERT_FALSE(before.empty());
+  auto* table = dynamic_cast<CProfileTableView*>(OpenViewOfRow(13, 0, nullptr));
+  ASSERT_NE(table, nullptr);
+  PumpMessages();
+  ASSERT_EQ(project.CurrentAlignment()->NumberVerticalElements(), 2);
+  table->SendMessage(WM_COMMAND, ID_PT_DELETE_RECORD, 0);
+  PumpMessages();
+  ASSERT_EQ(project.CurrentAlignment()->NumberVerticalElements(), 1);
+  EXPECT_NE(roadHeights(), before) << "the profile still shows the road as it was";
 }
 
 // A line starting off the TIN (east -30 to 60 at north 50): nothing is drawn over its first 30 m,

@@ -36,6 +36,9 @@ constexpr double kPtInfiniteRadius = 2e100;
 constexpr int kPtDefaultWidth = 100;
 // The length a vertical point takes when it becomes a curve.
 constexpr double kPtNewCurveLength = 0.001;
+// The hint of a change to the current alignment: the other views (the profile along the plan's
+// line among them) take it again, as after an imported profile.
+constexpr LPARAM kAlignmentChanged = 0x8000;
 
 CAppSettings* ProfileTableSettings()
 {
@@ -499,7 +502,7 @@ void CProfileTableView::ApplyCellEdit(int row, int column, const CString& text)
   }
   if (error != 0)
     AfxMessageBox(velmora::ResourceString(IDS_PT_CHANGE_REJECTED), MB_ICONEXCLAMATION);
-  doc->UpdateAllViews(nullptr, 0, nullptr);
+  doc->UpdateAllViews(nullptr, kAlignmentChanged, nullptr);
   doc->PushUndoState(IDS_PT_UNDO_EDIT, IDS_PT_REDO_EDIT);
   ResetCachedElement();
 }
@@ -527,7 +530,7 @@ void CProfileTableView::OnAddElement()
   m_currentRow = RowCount() - 1;
   if (previous >= 0 && previous != m_currentRow)
     RedrawRow(previous);
-  doc->UpdateAllViews(nullptr, 0, nullptr);
+  doc->UpdateAllViews(nullptr, kAlignmentChanged, nullptr);
   if (m_currentRow >= 0) {
     GetListCtrl().EnsureVisible(m_currentRow, FALSE);
     FocusRow(m_currentRow);
@@ -554,7 +557,7 @@ void CProfileTableView::OnInsertElement()
     AfxMessageBox(velmora::ResourceString(IDS_PT_CHANGE_REJECTED), MB_ICONEXCLAMATION);
     return;
   }
-  doc->UpdateAllViews(nullptr, 0, nullptr);
+  doc->UpdateAllViews(nullptr, kAlignmentChanged, nullptr);
   GetListCtrl().EnsureVisible(row, FALSE);
   FocusRow(row);
   doc->PushUndoState(IDS_PT_UNDO_INSERT, IDS_PT_REDO_INSERT);
@@ -576,7 +579,7 @@ void CProfileTableView::OnDeleteRecord()
   }
   if (m_currentRow >= RowCount())
     --m_currentRow;
-  doc->UpdateAllViews(nullptr, 0, nullptr);
+  doc->UpdateAllViews(nullptr, kAlignmentChanged, nullptr);
   if (m_currentRow >= 0) {
     GetListCtrl().EnsureVisible(m_currentRow, FALSE);
     FocusRow(m_currentRow);
