@@ -111,12 +111,17 @@ void VeskConnectionsListCtrl::DoubleClick(int row, int column)
 
 void VeskConnectionsListCtrl::OpenPropertySheet()
 {
+  // The sheet is the client's of the row the menu or the double click was for (the first selected
+  // row without one): among several highlighted rows the first may be another machine's.
   const std::vector<VeskConfigData> selected = GetSelectedRows();
-  if (selected.empty() || !selected.front().canMessage)
+  const VeskConfigData* chosen = RowAt(clickedRow);
+  if (!chosen && !selected.empty())
+    chosen = &selected.front();
+  if (!chosen || !chosen->canMessage)
     return;
-  const uint32_t id = selected.front().clientId;
+  const uint32_t id = chosen->clientId;
   if (std::find(openSheets.begin(), openSheets.end(), id) != openSheets.end()) {
-    site_report::Sheet(selected.front().name, false);
+    site_report::Sheet(chosen->name, false);
     return;
   }
   qelv_vesk::CVesk* site = Site();

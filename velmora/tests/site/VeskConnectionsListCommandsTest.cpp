@@ -189,6 +189,23 @@ TEST_F(ConnectionsListCommands, DoubleClicksChooseTheSheetPageOrTheWebPage)
   EXPECT_EQ(list->opened, std::vector<std::wstring>{L"http://10.0.0.10/"});
 }
 
+// With Dozer 7 and Office both highlighted, the menu of a right click on Office is Office's: its
+// "Messaging and file transfer..." opens Office's sheet, as a double click on Office's transfer
+// cell does, never Dozer 7's, whose messages and files would go to the other machine.
+TEST_F(ConnectionsListCommands, TheSheetOfTheMenuIsTheClickedRowsAmongSeveral)
+{
+  const std::vector<UINT> items = MenuFor({0, 2}, 2);
+  ASSERT_NE(std::find(items.begin(), items.end(), static_cast<UINT>(ID_CONNECTION_MESSAGING)), items.end());
+  list->SendMessage(WM_COMMAND, ID_CONNECTION_MESSAGING, 0);
+  sitetest::Pump();
+  EXPECT_EQ(list->OpenSheets(), std::vector<uint32_t>{8});
+  for (const wchar_t* name : {L"Office", L"Dozer 7"})
+    if (HWND window = ::FindWindowW(nullptr, name))
+      if (CWnd* sheet = CWnd::FromHandlePermanent(window); dynamic_cast<CTarvelloClientPropertySheet*>(sheet))
+        sheet->DestroyWindow();
+  EXPECT_TRUE(list->OpenSheets().empty());
+}
+
 TEST_F(ConnectionsListCommands, AClosedSheetFreesItsClient)
 {
   list->OnPropertySheetClosed(7);
