@@ -905,6 +905,35 @@ TEST_F(PointListViewTest, DeleteAndPasteFirstEndTheOpenEditorOnItsPoint)
   CPointListView::s_clipboardForTests = nullptr;
 }
 
+// Undo and Redo from the menu or the tool bar, with a cell editor open, end it first on its point
+// as Delete and Paste do: the typed text is the last change, and Undo takes it back. Left open,
+// the editor ended on its row after the undo had brought the deleted point back and moved the
+// rows under it, and its text went to the point now on that row.
+TEST_F(PointListViewTest, UndoFirstEndsTheOpenEditorOnItsPoint)
+{
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  ClickCell(list, RowNamed(list, L"A"), 0);
+  list->SendMessage(WM_COMMAND, 32914, 0); // A deleted: an undo step
+  PumpMessages();
+  ASSERT_EQ(list->RowCount(), 4);
+  const int row = RowNamed(list, L"C");
+  ClickCell(list, row, 2);
+  ClickCell(list, row, 2);
+  CWnd* editor = OpenEditor(list);
+  ASSERT_NE(editor, nullptr);
+  editor->SetWindowText(L"typed");
+  list->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+  list->SetFocus(); // whatever editor is still open ends here
+  PumpMessages();
+  EXPECT_EQ(OpenEditor(list), nullptr);
+  for (int r = 0; r < list->RowCount(); ++r)
+    EXPECT_EQ(list->CellText(r, 2), CString(L"d") + list->CellText(r, 1)) << "row " << r;
+  EXPECT_EQ(list->RowCount(), 4) << "the undo took back the typed text, the last change";
+  EXPECT_EQ(RowNamed(list, L"A"), -1);
+  EXPECT_EQ(UndoText(), CString(L"&Undo delete entities\tCtrl+Z"));
+}
+
 TEST_F(PointListViewTest, CommandsWorkOnTheProjectSelection)
 {
   CQJ3File clipboard;

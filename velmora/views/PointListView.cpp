@@ -755,6 +755,16 @@ BOOL CPointListView::PreTranslateMessage(MSG* pMsg)
   return CListView::PreTranslateMessage(pMsg);
 }
 
+BOOL CPointListView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+  // Undo and Redo read another project in under the rows: an editor still open would end on its
+  // row afterwards and give its text to whichever point the row then shows. It ends first, as
+  // before Delete and Paste, and its text is the last change.
+  if (nCode == CN_COMMAND && !pHandlerInfo && (nID == ID_EDIT_UNDO || nID == ID_EDIT_REDO))
+    CCellTableView::EndOpenCellEdit(*this);
+  return CListView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CPointListView::BeginEdit(int row, int column, wchar_t typed)
 {
   CQJ3File* project = Project();

@@ -45,6 +45,8 @@ public:
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Undo and Redo, the document's, first end an open cell editor on its point.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   void OnInitialUpdate() override;
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
