@@ -873,6 +873,34 @@ TEST_F(AlignmentTableViewTest, InsertAndDeleteFirstEndTheOpenEdit)
   }
 }
 
+// Undo from the tool bar or the menu ends an open editor first as well: the 9 typed into the
+// arc's length is the last change, and Undo takes it back, leaving the first straight deleted.
+// Left open, the editor ended after the undo had brought the straight back onto its row, and the
+// 9 became the straight's length.
+TEST_F(AlignmentTableViewTest, UndoFirstEndsTheOpenEdit)
+{
+  CAlignmentTableView* table = OpenTable(kThree);
+  ASSERT_NE(table, nullptr);
+  Click(table, 0, 1);
+  table->SendMessage(WM_COMMAND, ID_AT_DELETE_ELEMENT, 0); // the first straight: an undo step
+  PumpMessages();
+  ASSERT_EQ(Road()->NumberHorizontalElements(), 2);
+  Click(table, 0, 3);
+  Type(table, L'9');
+  ASSERT_NE(Editor(table), nullptr);
+  table->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+  table->SetFocus(); // whatever editor is still open ends here
+  PumpMessages();
+  EXPECT_EQ(Editor(table), nullptr);
+  const std::vector<std::pair<int, double>> expected = {{georoad_HorzArc, 62.5}, {georoad_HorzLine, 80.25}};
+  ASSERT_EQ(Road()->NumberHorizontalElements(), static_cast<int>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Shape shape = ShapeOf(Road(), static_cast<int>(i));
+    EXPECT_EQ(shape.type, expected[i].first) << i;
+    EXPECT_NEAR(shape.length, expected[i].second, 1e-9) << i;
+  }
+}
+
 // A view of the document that only notes the hints it is updated with.
 class AlignmentTableHintSpy : public CView {
 public:

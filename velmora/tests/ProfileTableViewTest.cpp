@@ -560,6 +560,35 @@ TEST_F(ProfileTableViewTest, InsertAndDeleteFirstEndTheOpenEdit)
   }
 }
 
+// Undo from the tool bar or the menu ends an open editor first as well: the 99 typed into the
+// elevation of the element at station 200 is the last change, and Undo takes it back. Left open,
+// the editor ended after the undo had brought back the deleted first element, and its 99 went
+// into the element then on its row, the one at station 100.
+TEST_F(ProfileTableViewTest, UndoFirstEndsTheOpenEdit)
+{
+  const std::vector<Vert> start = {{0, 0, 100, 0}, {0, 100, 104, 0}, {0, 200, 101, 0}, {0, 300, 103, 0}};
+  CProfileTableView* view = OpenTable(start);
+  ASSERT_NE(view, nullptr);
+  view->SendMessage(WM_COMMAND, ID_PT_DELETE_RECORD, 0); // the first element: an undo step
+  const std::vector<Vert> deleted = {{0, 100, 104, 0}, {0, 200, 101, 0}, {0, 300, 103, 0}};
+  ExpectElements(Elements(), deleted, "after the delete");
+  view->SetFocus();
+  for (UINT vk : {VK_DOWN, VK_RIGHT, VK_RIGHT})
+    velmora::test::PressListKey(view, vk);
+  ASSERT_EQ(view->CurrentRow(), 1);
+  ASSERT_EQ(view->CurrentColumn(), 2);
+  velmora::test::PressListKey(view, VK_F2);
+  CWnd* edit = view->GetDlgItem(CCellTableView::kEditorId);
+  ASSERT_NE(edit, nullptr);
+  edit->SetWindowText(L"99");
+  view->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+  // Whatever editor is still open ends here.
+  view->SetFocus();
+  PumpMessages();
+  EXPECT_EQ(view->GetDlgItem(CCellTableView::kEditorId), nullptr);
+  ExpectElements(Elements(), deleted, "after the undo");
+}
+
 // A typed digit over the current station cell opens the editor with that digit alone; F2 over
 // the type cell opens the list of the three names with the element's own chosen; a point has no
 // length cell to edit.

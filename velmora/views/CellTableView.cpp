@@ -354,6 +354,16 @@ double CCellTableView::CellDistance(const CQuantityUnits& units, const CString& 
   return std::isfinite(feet) ? units.HDistanceToMetres(feet) : GEO_UNSET;
 }
 
+BOOL CCellTableView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+  // Undo and Redo read another project in under the rows: an editor still open would end on its
+  // row afterwards and give its text to whichever element the row then shows. It ends first, as
+  // before Insert and Delete, and its text is the last change.
+  if (nCode == CN_COMMAND && !pHandlerInfo && (nID == ID_EDIT_UNDO || nID == ID_EDIT_REDO))
+    EndOpenCellEdit(*this);
+  return CListView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CCellTableView::EndOpenCellEdit(CWnd& view)
 {
   const HWND focus = ::GetFocus();

@@ -32,6 +32,8 @@ public:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   // Activation first makes the project's site connection settings current.
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+  // Undo and Redo, the document's, first end an open cell editor on its cell.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
   // The current cell: row -1 when there is none.
   int CurrentRow() const { return m_currentRow; }
