@@ -409,11 +409,19 @@ BOOL CWheelLoaderBucketCalVerticalDlg::OnSetActive()
 {
   SetTitle(*this, kTitle, L"Calibrate Attachment Angle");
   m_owner->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
-  if (m_owner->MeasuringSensorOnline()) {
+  // The dimensions page may have changed the measuring sensor since the page was last shown:
+  // Calibrate and the live deviation follow the sensor that measures now.
+  const bool online = m_owner->MeasuringSensorOnline();
+  if (online) {
     if (!m_timerRunning)
       m_timerRunning = SetTimer(kTimer, m_owner->TimerPeriod(), nullptr) != 0;
-    Show(*this, kCalibrate, true);
+  } else {
+    if (m_timerRunning)
+      KillTimer(kTimer);
+    m_timerRunning = false;
+    m_deviation.m_value = kUnset;
   }
+  Show(*this, kCalibrate, online);
   UpdateData(FALSE);
   return CWizardPage::OnSetActive();
 }
@@ -510,6 +518,7 @@ BOOL CWheelLoaderBucketCalBaseDlg::OnSetActive()
 {
   SetTitle(*this, kTitle, L"Calibrate Bucket Base");
   m_owner->SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+  Show(*this, kCalibrate, m_owner->MeasuringSensorOnline());
   return CWizardPage::OnSetActive();
 }
 

@@ -432,4 +432,66 @@ TEST_F(WheelLoaderBucketWizard, CalibrateIsOfferedOnlyWithTheHubInputAndAnOnline
   }
 }
 
+// The measuring sensor follows the dimensions page: after Back and a change there, the
+// calibration pages offer Calibrate for the sensor that now measures, and the vertical page
+// leaves the old sensor's deviation behind when the new one cannot be read.
+TEST_F(WheelLoaderBucketWizard, TheCalibrationPagesFollowTheMeasuringSensorChosenAfterBack)
+{
+  const struct {
+    bool tiltFirst;     // the bucket starts as a tilting bucket on the hub's tilt sensor
+    DWORD bucketSensor; // the loader's bucket inclinometer
+    bool offeredFirst, offeredAfter;
+  } cases[] = {
+      {true, 99, true, false},                   // to the loader's missing inclinometer
+      {false, 99, false, true},                  // from it to the tilt sensor
+      {true, NodeOf(kBucketSensor), true, true}, // both online
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tiltFirst << " " << c.bucketSensor);
+    loader.BucketSensor.NodeID = c.bucketSensor;
+    loader.Buckets[0] =
+        Bucket(L"Bucket", 2.5, c.tiltFirst ? wl_bucket::kTilting | wl_bucket::kTiltSensorDualAxis : 0);
+    loader.Buckets[0].TiltSensor.NodeID = c.tiltFirst ? NodeOf(kTiltSensor) : 0;
+    loader.Buckets[0].TiltPivotOffset = 0.3;
+    loader.Buckets[0].SensorRotationOffset = 0.2;
+    Attitude(kBucketSensor, 0.1);
+    Attitude(kTiltSensor, -0.25);
+    Open(L"Bucket");
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(Active(), CWLBucketWizard::kVerticalPage);
+    EXPECT_EQ(Shown(*wizard->m_vertical, wl_bucket::kCalibrate), c.offeredFirst);
+    if (c.offeredFirst)
+      TickVertical();
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(Active(), CWLBucketWizard::kBasePage);
+    EXPECT_EQ(Shown(*wizard->m_base, wl_bucket::kCalibrate), c.offeredFirst);
+
+    Press(ID_WIZBACK);
+    Press(ID_WIZBACK);
+    ASSERT_EQ(Active(), CWLBucketWizard::kDimensionsPage);
+    TickTiltBox();
+    if (!c.tiltFirst) {
+      VU21ComboBox& list = wizard->m_dimensions->SensorList();
+      for (int i = 1; i < list.GetCount(); ++i)
+        if ((list.GetItemData(i) & 0xFF) == NodeOf(kTiltSensor))
+          list.SetCurSel(i);
+      Type(CWheelLoaderBucketDimensionsDlg::kTiltLength, L"0.3");
+    }
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(Active(), CWLBucketWizard::kVerticalPage);
+    EXPECT_EQ(Shown(*wizard->m_vertical, wl_bucket::kCalibrate), c.offeredAfter);
+    EXPECT_EQ(wizard->m_vertical->TimerRunning(), c.offeredAfter);
+    if (!c.offeredAfter) {
+      wchar_t text[32] = {};
+      ::GetDlgItemTextW(wizard->m_vertical->m_hWnd, CWheelLoaderBucketCalVerticalDlg::kDeviation, text, 32);
+      EXPECT_EQ(std::wstring(text), L"") << "no deviation of the sensor no longer measuring";
+    }
+    Press(ID_WIZNEXT);
+    EXPECT_EQ(Shown(*wizard->m_base, wl_bucket::kCalibrate), c.offeredAfter);
+    Press(ID_WIZFINISH);
+    EXPECT_EQ(Result(), 1);
+    EXPECT_EQ(wizard->m_bucket.SensorRotationOffset, 0.2);
+  }
+}
+
 } // namespace wheelloader_bucket_wizard_test
