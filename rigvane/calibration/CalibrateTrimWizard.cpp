@@ -401,8 +401,12 @@ BOOL CCalibrateTrimReverseDlg::OnSetActive()
 {
   implcal::PostWizardButtons(m_pSheet, PSWIZB_BACK | PSWIZB_NEXT);
   if (m_pSheet && m_pTarget) {
-    // A first pass without a target leaves none here either.
-    *m_pTarget = m_pSheet->m_forwardTarget == kTrimNoValue ? kTrimNoValue : -m_pSheet->m_forwardTarget;
+    // A first pass without a target leaves none here either. Back from the result, or through a
+    // first pass left as it was, keeps the trim made here.
+    const double forward = m_pSheet->m_forwardTarget;
+    if (!m_mirroredFrom || *m_mirroredFrom != forward || *m_pTarget == kTrimNoValue)
+      *m_pTarget = forward == kTrimNoValue ? kTrimNoValue : -forward;
+    m_mirroredFrom = forward;
     wchar_t text[64] = {};
     if (*m_pTarget != kTrimNoValue)
       CQuantityUnits::Instance()->FormatGrade(*m_pTarget, 1, text, 64);

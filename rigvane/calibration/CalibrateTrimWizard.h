@@ -16,6 +16,7 @@
 #include "rigvane/calibration/ImplementCalibratePageSupport.h"
 
 #include <climits>
+#include <optional>
 
 class CImplement;
 class CKnobEmuButtonDlg;
@@ -141,7 +142,8 @@ class CCalibrateTrimReverseDlg : public CCalibrateTrimPassPage {
 public:
   CCalibrateTrimReverseDlg();
 
-  // The target becomes the first pass's mirrored and is shown as a grade.
+  // The target becomes the first pass's mirrored and is shown as a grade; while the first pass's
+  // target stays as it was mirrored, the target trimmed here is kept.
   BOOL OnSetActive() override;
   LRESULT OnWizardBack() override;
   LRESULT OnWizardNext() override;
@@ -153,6 +155,10 @@ protected:
   {
     return L"Make another pass in automatic and use up/down arrows until blade matches...";
   }
+
+private:
+  // The first pass's target the target here was last mirrored from.
+  std::optional<double> m_mirroredFrom;
   DECLARE_MESSAGE_MAP()
 };
 

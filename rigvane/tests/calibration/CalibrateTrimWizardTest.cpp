@@ -322,6 +322,53 @@ TEST_F(CalibrateTrimWizardTest, MatchingPassMirrorsTheFirstTargetAndNeverTakesOn
     EXPECT_NEAR(sent, -0.02, 1e-9);
 }
 
+// The matching pass trimmed with the knobs keeps its target when the user looks at the result
+// and comes Back, or goes Back to the first pass and returns without changing it; a first pass
+// target changed meanwhile is mirrored anew.
+TEST_F(CalibrateTrimWizardTest, MatchingPassKeepsItsTrimOverBackAndNextUntilTheFirstTargetChanges)
+{
+  Build();
+  ToMatchingPass(0.02);
+  Knob(*matching, 1, 5);
+  Knob(*matching, 1, 13); // raised by atan(8 / 4000)
+  const double trimmed = -0.02 + std::atan(0.002);
+  ASSERT_NEAR(run->sheet->m_reverseTarget, trimmed, kTol);
+
+  run->Next();
+  ASSERT_EQ(run->Active(), 2);
+  const double offset = result->m_newOffset;
+  EXPECT_NEAR(offset, -0.5 * (trimmed + 0.02), kTol);
+  run->Back();
+  ASSERT_EQ(run->Active(), 1);
+  EXPECT_NEAR(run->sheet->m_reverseTarget, trimmed, kTol) << "back from the result";
+  run->Back();
+  ASSERT_EQ(run->Active(), 0);
+  run->Next();
+  ASSERT_EQ(run->Active(), 1);
+  EXPECT_NEAR(run->sheet->m_reverseTarget, trimmed, kTol) << "the first pass left as it was";
+  run->Next();
+  ASSERT_EQ(run->Active(), 2);
+  EXPECT_NEAR(result->m_newOffset, offset, kTol);
+  run->Finish();
+  ASSERT_EQ(cross.offsets.size(), 1u);
+  EXPECT_NEAR(cross.offsets[0], offset, kTol);
+
+  // A first pass trimmed after Back starts the matching pass from its mirror again.
+  Build();
+  ToMatchingPass(0.02);
+  Knob(*matching, 1, 5);
+  Knob(*matching, 1, 13);
+  run->Back();
+  ASSERT_EQ(run->Active(), 0);
+  Knob(*first, 1, 5);
+  Knob(*first, 1, 7); // raised by atan(2 / 1000)
+  const double forward = 0.02 + std::atan(0.002);
+  ASSERT_NEAR(run->sheet->m_forwardTarget, forward, kTol);
+  run->Next();
+  ASSERT_EQ(run->Active(), 1);
+  EXPECT_NEAR(run->sheet->m_reverseTarget, -forward, kTol);
+}
+
 TEST_F(CalibrateTrimWizardTest, ResultPageGivesTheOffsetFromBothTargetsOnlyOnFinish)
 {
   Build();
