@@ -169,6 +169,11 @@ void LayerManagerTin::PostUpdateMesh(const std::shared_ptr<const DesignMesh>& me
   Post([this, name, mesh] { UpdateMesh(name, mesh); });
 }
 
+void LayerManagerTin::PostReplaceMesh(const std::shared_ptr<const DesignMesh>& mesh, const std::string& name)
+{
+  Post([this, name, mesh] { ReplaceMesh(name, mesh); });
+}
+
 void LayerManagerTin::CreateOrUpdateLayer(const std::string& name, const OwnedCellDescription& description,
                                           double metersPerCell, double globalMetersPerCell)
 {
@@ -201,6 +206,19 @@ void LayerManagerTin::UpdateMesh(const std::string& name, const std::shared_ptr<
     return;
   UpdaterOf(*layer).AddMesh(*mesh);
   EraseRecordsUnder(*layer, *mesh);
+  QueueUpdate(*layer);
+}
+
+void LayerManagerTin::ReplaceMesh(const std::string& name, const std::shared_ptr<const DesignMesh>& mesh)
+{
+  ResetLayer(name);
+  std::shared_ptr<LayerTin> layer = FindTinLayer(name);
+  if (!layer)
+    return;
+  layer->updater.reset();
+  if (mesh && !mesh->triangles.empty())
+    UpdaterOf(*layer).AddMesh(*mesh);
+  // The views draw their tiles again, from this mesh alone or empty.
   QueueUpdate(*layer);
 }
 

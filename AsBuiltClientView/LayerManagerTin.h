@@ -58,11 +58,16 @@ public:
   void PostSetDesignSurface(const std::string& name);
   // Nothing for an empty mesh.
   void PostUpdateMesh(const std::shared_ptr<const DesignMesh>& mesh, const std::string& name);
+  // The design surface changed: resets the layer and draws it from this mesh in place of every
+  // mesh it held, so that nothing of an earlier surface is drawn again; an empty or null mesh
+  // leaves it with none.
+  void PostReplaceMesh(const std::shared_ptr<const DesignMesh>& mesh, const std::string& name);
 
   // Worker jobs.
   void CreateOrUpdateLayer(const std::string& name, const OwnedCellDescription& description,
                            double metersPerCell, double globalMetersPerCell);
   void UpdateMesh(const std::string& name, const std::shared_ptr<const DesignMesh>& mesh);
+  void ReplaceMesh(const std::string& name, const std::shared_ptr<const DesignMesh>& mesh);
   bool ProcessTile(const TileKey& tile, LayerTin& layer);
   void RasteriseTile(const TileKey& tile, LayerTin& layer);
 

@@ -65,13 +65,15 @@ void CQJ3Doc::UpdateAsBuiltDesignSurface()
   surface.MakeLower();
   project.SetDesignSurfaceName(std::wstring(static_cast<LPCWSTR>(surface)));
   const std::string layerName = project.GetDefaultLayerName();
-  view->tinLayers.PostSetDesignSurface(layerName);
-  if (!tin)
-    return;
-  tin->ApplyTriangleDeletions();
-  if (tin->NumberOfTriangles() == 0)
-    return;
+  // The layer is drawn from this mesh alone: one with no triangles left draws nothing, and
+  // triangles deleted since the last mesh are not drawn again.
   auto mesh = std::make_shared<asbuilt_client_view::DesignMesh>();
+  if (tin)
+    tin->ApplyTriangleDeletions();
+  if (!tin || tin->NumberOfTriangles() == 0) {
+    view->tinLayers.PostReplaceMesh(mesh, layerName);
+    return;
+  }
   mesh->vertices.reserve(tin->NumberOfPoints());
   for (std::uint32_t i = 0; i < tin->NumberOfPoints(); ++i) {
     const geo_nee& point = tin->NthPoint(i)->nee;
@@ -83,7 +85,7 @@ void CQJ3Doc::UpdateAsBuiltDesignSurface()
     const geotin_Triangle& triangle = *tin->NthTriangle(i);
     mesh->triangles.push_back({triangle.point[0], triangle.point[1], triangle.point[2]});
   }
-  view->tinLayers.PostUpdateMesh(mesh, layerName);
+  view->tinLayers.PostReplaceMesh(mesh, layerName);
 }
 
 void CQJ3Doc::RenameAsBuiltProject(const CString& newPath)

@@ -393,6 +393,46 @@ TEST_F(TinLayers, ResettingALayerRenewsItsSurfacesAndKeepsItsObservers)
   EXPECT_EQ(OnWorker(stack.worker, [&] { return stack.tin->FindTinLayer(kPadLayer)->observers.size(); }), 1u);
 }
 
+// A changed design surface takes the place of every mesh the layer held: the views are drawn
+// again from it alone, nothing where only the earlier mesh lay, and from none at all once the
+// surface has no triangles left.
+TEST_F(TinLayers, AReplacedMeshIsTheOnlyOneDrawnAgain)
+{
+  stack.Open();
+  stack.Define(kPadLayer);
+  stack.tin->PostUpdateMesh(Square(0, 100, 3, 0), kPadLayer);
+  auto observer = Observe(0, 127.9);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return observer->Count() >= 1; }, kWaitLimit));
+  stack.Drain();
+  ASSERT_EQ(Height(stack.Cell(kPadLayer, 0, 75, 75)), 3.0f);
+  struct Case {
+    std::shared_ptr<DesignMesh> mesh;
+    std::uint32_t near, far; // the cells at (25, 25) and (75, 75)
+  };
+  const Case cases[] = {
+      {Square(0, 50, 5, 0), std::bit_cast<std::uint32_t>(5.0f), asbuilt_core::kNoHeightBits},
+      {std::make_shared<DesignMesh>(), asbuilt_core::kNoHeightBits, asbuilt_core::kNoHeightBits},
+      {nullptr, asbuilt_core::kNoHeightBits, asbuilt_core::kNoHeightBits},
+      {Square(0, 100, 4, 0), std::bit_cast<std::uint32_t>(4.0f), std::bit_cast<std::uint32_t>(4.0f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mesh ? c.mesh->triangles.size() : 99);
+    const std::size_t told = observer->Count();
+    stack.tin->PostReplaceMesh(c.mesh, kPadLayer);
+    // The view is told of its tile drawn again.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return observer->Count() > told; }, kWaitLimit));
+    stack.Drain();
+    EXPECT_EQ(stack.Cell(kPadLayer, 0, 25, 25), c.near);
+    EXPECT_EQ(stack.Cell(kPadLayer, 0, 75, 75), c.far);
+    EXPECT_EQ(OnWorker(stack.worker,
+                       [&] { return stack.tin->FindTinLayer(kPadLayer)->updater->Mesh().triangles.size(); }),
+              c.mesh ? c.mesh->triangles.size() : 0u);
+  }
+  // Nothing for a layer not defined.
+  stack.tin->PostReplaceMesh(Square(0, 10, 1, 0), "none");
+  stack.Drain();
+}
+
 TEST_F(TinLayers, JobsForAMissingLayerFailAndLeaveTheWorkerRunning)
 {
   stack.Open();

@@ -6,6 +6,7 @@
 #include "AsBuiltClientView/ClientView.h"
 #include "AsBuiltClientView/Initialize.h"
 #include "AsBuiltClientView/LayerName.h"
+#include "AsBuiltClientView/tests/support/TinFixtures.h"
 #include "AsBuiltCore/Initialize.h"
 #include "morvath/Geo7PTrans.h"
 #include "pemrin/ColorDlgIds.h"
@@ -22,6 +23,7 @@
 #include "velmora/dialogs/ChangeLayersDlg.h"
 #include "velmora/resources/PointDialogsResource.h"
 #include "velmora/resources/RegionsResource.h"
+#include "velmora/resources/VelmoraResource.h"
 #include "velmora/tests/AsBuiltStackFixture.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +371,74 @@ TEST_F(QJ3PlanViewContextMenuAsBuiltTest, TheItemOfAnotherTinMakesItTheAsBuiltDe
   PumpMessages();
   ASSERT_EQ(CString(Project(view).CurrentTin()->Name()), L"B");
   EXPECT_EQ(DesignSurfaceOf(view), L"b");
+}
+
+// The as-built view draws its design layer from the current TIN as it is now: triangles deleted
+// from it leave no height where they were, on the next drawing of the view, and the ones kept
+// keep theirs.
+TEST_F(QJ3PlanViewContextMenuAsBuiltTest, TrianglesDeletedFromTheTinLeaveTheAsBuiltDesignLayer)
+{
+  using asbuilt_view_test::OnWorker;
+  struct Case {
+    const char* name;
+    std::vector<geo_nee> deleted; // a point inside each triangle deleted
+    std::vector<geo_nee> kept;
+  };
+  const geo_nee lower{20, 80, 0}, upper{80, 20, 0};
+  const Case cases[] = {
+      {"one of two", {lower}, {upper}},
+      {"both", {lower, upper}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQJ3PlanView* view = Open(WriteSurfaces((std::string(c.name) + ".qj3").c_str(), {{geosurf_TIN, L"A"}}));
+    ASSERT_NE(view, nullptr);
+    CQJ3Doc* doc = view->GetDocument();
+    const std::string layer = doc->m_asBuiltProject->project->GetDefaultLayerName();
+    auto& tins = stack.clientView->tinLayers;
+    auto observer = std::make_shared<asbuilt_view_test::RecordingObserver>();
+    tins.PostAddObserver(layer, observer, asbuilt_client_view::LayerManagerTin::kHeightFourCC,
+                         asbuilt_core::kReal32, true);
+    // Every job queued so far, and the drawing passes they queue, run; then the height of the
+    // design layer's cell under a point, NaN where nothing is drawn.
+    auto heightAt = [&](const geo_nee& p) {
+      while (OnWorker(stack.worker, [&] { return tins.FindTinLayer(layer)->updatePending; })) {
+      }
+      return OnWorker(stack.worker, [&] {
+        auto found = tins.FindTinLayer(layer);
+        auto& cache = *stack.clientView->surfaceManager.level1;
+        const auto x = std::int32_t(std::floor(p.east / found->metersPerCell));
+        const auto y = std::int32_t(std::floor(p.north / found->metersPerCell));
+        auto* lock =
+            cache.LockRegion(found->surfaceIds[0], surface_cache::SurfaceCacheL1::kLockWait, x, y, 1, 1);
+        std::uint32_t bits = asbuilt_core::kNoHeightBits;
+        if (lock) {
+          lock->ReadRect(x, y, 1, 1, x, y, 1, 1, reinterpret_cast<unsigned char*>(&bits));
+          cache.Unlock(lock);
+        }
+        return bits == asbuilt_core::kNoHeightBits ? std::nanf("") : asbuilt_view_test::Height(bits);
+      });
+    };
+    auto drawView = [&] {
+      tins.PostSetObserverView(layer, observer, asbuilt_view_test::ViewOver(0, 100), {0, 0}, 0);
+    };
+    drawView();
+    for (const geo_nee& p : {lower, upper})
+      ASSERT_EQ(heightAt(p), 10.0f);
+    for (geo_nee p : c.deleted)
+      view->m_tinIterator.SelectTriangle(p, 0);
+    ASSERT_EQ(Project(view).CurrentTin()->SelectedTriangles().size(), c.deleted.size());
+    Command(view, ID_TIN_DELETE_SELECTED_TRIANGLES);
+    ASSERT_EQ(Project(view).CurrentTin()->NumberOfTriangles(), 2 - c.deleted.size());
+    drawView();
+    for (const geo_nee& p : c.deleted)
+      EXPECT_TRUE(std::isnan(heightAt(p))) << p.north << " " << p.east;
+    for (const geo_nee& p : c.kept)
+      EXPECT_EQ(heightAt(p), 10.0f) << p.north << " " << p.east;
+    tins.PostRemoveObserver(layer, observer);
+    AfxGetDocManager()->CloseAllDocuments(TRUE);
+    PumpMessages();
+  }
 }
 
 // TINs "A" at 10 m and "B" at 12 m over the 100 m square, grids "G1" at 15 m (current) and "G2"
