@@ -59,15 +59,16 @@ bool AskToRemove(CGeoRoad& road, bool holdsPart, unsigned questionId, void (*rem
 }
 
 // A step that carries a part of the alignment the command started from over to the imported
-// alignment once the reader before it has ended; nothing when another alignment has been made
-// current meanwhile or nothing was imported.
+// alignment once the reader before it has ended. The alignment is found by its id, as the merge
+// finds the one it replaces, whichever the user has made current meanwhile; nothing when it has
+// gone or nothing was imported.
 std::function<void()> CarryStep(CQJ3Doc& doc, CBackgroundImport& background,
                                 void (*carry)(CGeoRoad&, CGeoRoad&))
 {
-  const std::uint16_t current = doc.m_pQJ3File->CurrentAlignmentIndex();
-  return [&doc, &background, current, carry] {
+  const std::uint16_t started = doc.m_pQJ3File->CurrentAlignmentId();
+  return [&doc, &background, started, carry] {
     CQJ3File& project = *doc.m_pQJ3File;
-    CGeoRoad* from = current == project.CurrentAlignmentIndex() ? project.CurrentAlignment() : nullptr;
+    CGeoRoad* from = project.Alignment(project.PositionOfIdInKind(geosurf_Road, started));
     const std::shared_ptr<CQJ3File> imported = background.ImportFile();
     CGeoRoad* to = imported && imported->NumberOfAlignments() > 0 ? imported->Alignment(0) : nullptr;
     if (from && to)

@@ -501,6 +501,61 @@ TEST_F(RoadImportCommands, SbgSectionsAreAddedToTheCurrentAlignment)
   }
 }
 
+// SBG sections that keep the alignment's own templates carry them over to the alignment the import
+// was started on, even when the user makes another alignment current, or deletes one before it,
+// while the file is read: the started alignment keeps its templates and gets the file's, and the
+// other alignment stays as it was.
+TEST_F(RoadImportCommands, SectionsKeepTheTemplatesOfTheAlignmentTheyStartedOn)
+{
+  struct Case {
+    const char* name;
+    bool deleteBefore; // an alignment before the started one is deleted, moving it up the list
+  } cases[] = {{"another made current", false}, {"one before it deleted", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = DocWithAlignment(L"First", 60);
+    ASSERT_NE(doc, nullptr);
+    CQJ3File& project = *doc->Project();
+    for (const wchar_t* name : {L"Main", L"Ramp"}) {
+      auto road = std::make_unique<CGeoRoad>();
+      roadtest::StraightRoad(*road, 200);
+      road->SetName(CString(name));
+      ASSERT_TRUE(project.AddAlignment(road.get(), 0xFFFF, 0x100, 0, 0));
+      road.release();
+    }
+    project.SetCurrentAlignmentIndex(1);
+    ASSERT_EQ(project.CurrentAlignment()->Name(), CString(L"Main"));
+    const int ownApplications = project.CurrentAlignment()->NumberTemplateApplications();
+    ASSERT_GT(ownApplications, 0);
+    const int rampApplications = project.Alignment(2)->NumberTemplateApplications();
+    Answers answers(std::map<UINT, int>{{IDS_ASK_REMOVE_TEMPLATES, IDNO}});
+    RunWithFile(*doc, ID_IMPORT_SBG_SECTIONS, Write("road.sec", kSbgSec));
+    ASSERT_TRUE(doc->BackgroundImport().ImportFile() != nullptr) << "the import ended at once";
+    if (c.deleteBefore) {
+      ASSERT_TRUE(project.RemoveAlignment(0));
+      ASSERT_EQ(project.CurrentAlignment()->Name(), CString(L"Main"));
+    } else {
+      project.SetCurrentAlignmentIndex(2);
+      ASSERT_EQ(project.CurrentAlignment()->Name(), CString(L"Ramp"));
+    }
+    ASSERT_TRUE(ImportEnded(*doc));
+    EXPECT_TRUE(answers.Other().empty()) << "a failure was reported";
+
+    CGeoRoad* main = nullptr;
+    CGeoRoad* ramp = nullptr;
+    for (std::uint16_t i = 0; i < project.NumberOfAlignments(); ++i) {
+      if (project.Alignment(i)->Name() == CString(L"Main"))
+        main = project.Alignment(i);
+      else if (project.Alignment(i)->Name() == CString(L"Ramp"))
+        ramp = project.Alignment(i);
+    }
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(main->NumberTemplateApplications(), ownApplications + 4) << "the kept templates were lost";
+    EXPECT_EQ(ramp->NumberTemplateApplications(), rampApplications);
+  }
+}
+
 // A chained centerline whose file fails to read, after the user agreed to remove the alignment's
 // elements for it and for its companions: the removal is an undo step of its own, so undoing a
 // later change keeps what the failed import left, and Undo before it brings the alignment back.
