@@ -11,6 +11,10 @@
 #include "velmora/dialogs/TINsDlg.h"
 #include "velmora/resources/SurfaceListsResource.h"
 
+#include <memory>
+#include <set>
+#include <utility>
+
 using namespace velmora::commands;
 
 namespace {
@@ -27,6 +31,37 @@ int CurrentIndexOf(const CQJ3File& project, geosurf_SurfaceType kind)
   return current == 0xFFFF ? -1 : static_cast<int>(current);
 }
 
+// The project's surfaces of a kind as they are when a list dialog opens: each entry's id and
+// surface.
+using ShownSurfaces = std::set<std::pair<std::uint16_t, const void*>>;
+
+ShownSurfaces SurfacesOf(const CQJ3File& project, geosurf_SurfaceType kind)
+{
+  ShownSurfaces shown;
+  for (const CQJ3Surface* entry : project.Surfaces())
+    if (entry && entry->Type() == kind)
+      shown.emplace(entry->Id(), entry->Child());
+  return shown;
+}
+
+// A background import's end is handled in the dialog's message loop: the surfaces it merged while
+// the dialog was open follow the edited list, which would otherwise drop them.
+void KeepSurfacesMergedMeanwhile(const CQJ3File& project, geosurf_SurfaceType kind,
+                                 const ShownSurfaces& shown, SurfaceEntries& edited)
+{
+  const ShownSurfaces now = SurfacesOf(project, kind);
+  if (now == shown)
+    return;
+  // The copies keep their entries' ids, which are unique in the project.
+  for (std::unique_ptr<CQJ3Surface>& copy : SurfaceEntryCopies(project, kind))
+    for (const CQJ3Surface* own : project.Surfaces())
+      if (own && own->Type() == kind && own->Id() == copy->Id()) {
+        if (!shown.count({own->Id(), own->Child()}))
+          edited.push_back(std::move(copy));
+        break;
+      }
+}
+
 } // namespace
 
 void CQJ3Doc::OnTinSurfaces()
@@ -34,9 +69,11 @@ void CQJ3Doc::OnTinSurfaces()
   CTINsDlg dialog(m_pQJ3File, AfxGetMainWnd());
   dialog.m_surfaces = SurfaceEntryCopies(*m_pQJ3File, geosurf_TIN);
   dialog.m_currentIndex = CurrentIndexOf(*m_pQJ3File, geosurf_TIN);
+  const ShownSurfaces shown = SurfacesOf(*m_pQJ3File, geosurf_TIN);
   if (dialog.DoModal() != IDOK)
     return; // the copies go with the dialog
   CWaitCursor wait;
+  KeepSurfacesMergedMeanwhile(*m_pQJ3File, geosurf_TIN, shown, dialog.m_surfaces);
   const bool currentChanged =
       ReplaceSurfaces(*m_pQJ3File, geosurf_TIN, dialog.m_surfaces, dialog.m_currentIndex,
                       ListVisibility::AsEdited, [this] { UpdateAllViews(nullptr, kSurfaceLetGo); });
@@ -51,9 +88,11 @@ void CQJ3Doc::OnAlignments()
   CAlignmentsDlg dialog(m_pQJ3File, AfxGetMainWnd());
   dialog.m_surfaces = SurfaceEntryCopies(*m_pQJ3File, geosurf_Road);
   dialog.m_currentIndex = CurrentIndexOf(*m_pQJ3File, geosurf_Road);
+  const ShownSurfaces shown = SurfacesOf(*m_pQJ3File, geosurf_Road);
   if (dialog.DoModal() != IDOK)
     return;
   CWaitCursor wait;
+  KeepSurfacesMergedMeanwhile(*m_pQJ3File, geosurf_Road, shown, dialog.m_surfaces);
   ReplaceSurfaces(*m_pQJ3File, geosurf_Road, dialog.m_surfaces, dialog.m_currentIndex,
                   ListVisibility::AsEdited, [this] { UpdateAllViews(nullptr, kSurfaceLetGo); });
   UpdateAllViews(nullptr, kAlignmentsChanged);

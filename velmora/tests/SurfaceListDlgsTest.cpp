@@ -16,8 +16,11 @@
 #include "tessam/road/GeoRoad.h"
 #include "tessam/tests/road/RoadSurfaceSupport.h"
 #include "testsupport/ModalScript.h"
+#include "velmora/BackgroundImport.h"
+#include "velmora/commands/ImportMerges.h"
 #include "velmora/resources/SurfaceListsResource.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
+#include "velmora/tests/ScriptedImportReader.h"
 #include "zentha/GeoTypes.h"
 
 #include <gtest/gtest.h>
@@ -1291,6 +1294,65 @@ TEST_F(SurfaceListDlgs, TheAlignmentCommandOpensItsListAndKeepsTheProjectOnCance
   EXPECT_STREQ(project->Alignment(0)->Name(), L"Main");
   EXPECT_EQ(project->CurrentAlignmentIndex(), 0xFFFF);
   EXPECT_EQ(doc->UndoState().text, CString(L"&Undo edit alignments\tCtrl+Z"));
+}
+
+// An import that ends while the TIN or alignment list is open merges its surfaces into the project
+// under the dialog: OK writes the edited list back and keeps them after it, with the edit applied
+// to the surfaces the dialog showed.
+TEST_F(SurfaceListDlgs, SurfacesAnImportMergesWhileTheListIsOpenStayAfterOk)
+{
+  const struct {
+    const char* what;
+    UINT command;
+    int kind;
+    geosurf_SurfaceType surface;
+  } cases[] = {{"TINs", ID_TIN_SURFACES, importkind_Tins, geosurf_TIN},
+               {"alignments", ID_ALIGNMENT_ALIGNMENTS, importkind_Alignments, geosurf_Road}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc = NewDocument(L".qj3");
+    ASSERT_NE(doc, nullptr);
+    project = &doc->ProjectFile();
+    if (c.surface == geosurf_TIN)
+      AddTins({L"Old", L"Gone"});
+    else
+      AddRoads({L"Old", L"Gone"});
+    const auto fill = [&c](CQJ3File& file) {
+      if (c.surface == geosurf_TIN) {
+        CGeoTIN* tin = Triangle(6, 7);
+        tin->SetName(L"Imported");
+        file.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+      } else {
+        auto* road = new CGeoRoad();
+        roadtest::StraightRoad(*road);
+        road->SetName(L"Imported");
+        file.AddAlignment(road, 0xFFFF, 0x100, 0, 0);
+      }
+    };
+    CBackgroundImport& import = doc->BackgroundImport();
+    int whileOpen = 0;
+    // With the list open: the import ends (its end handled in the dialog's loop), then the newest
+    // row the dialog shows ("Gone") is deleted and the list taken with OK.
+    WhileModal({[&] {
+                  CQJ3File& file = import.Begin(c.kind, CString());
+                  import.Started(std::make_unique<velmora::test::ScriptedReader>(
+                      import.Callback(), file, fill,
+                      std::vector<ImportMessage>{velmora::test::Message(importmsg_Completed)}));
+                },
+                testsupport::ModalScript::When(
+                    [&] { return import.ImportFile() == nullptr; },
+                    [&] {
+                      whileOpen = project->NumberOfSurfaces(c.surface);
+                      ClickRow(*static_cast<VU21ListCtrl*>(CWnd::FromHandle(ActiveItem(IDC_SL_LIST))), 0);
+                    }),
+                [&] { Press(IDC_SL_DELETE); }, [&] { Press(IDOK); }},
+               [&] { EXPECT_TRUE(doc->Command(c.command)); });
+    ASSERT_EQ(whileOpen, 3) << "the import had not merged while the list was open";
+    std::vector<std::wstring> names;
+    for (std::uint16_t i = 0; i < project->NumberOfSurfaces(c.surface); ++i)
+      names.push_back(project->Surface(project->ChildSurfaceIndex(c.surface, i))->Name().GetString());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Old", L"Imported"}));
+  }
 }
 
 // A header click while a name is being typed sorts the rows under the open edit: the edit ends
