@@ -1,11 +1,11 @@
 #include "velmora/production/DozerProduction.h"
 
+#include "dovrel/implement/Implement.h"
+#include "pemrin/machinefile/XMLMachine.h"
 #include "platform/base/File.h"
 #include "platform/base/Thread.h"
 #include "platform/com/Com.h"
 #include "platform/db/Ado.h"
-#include "dovrel/implement/Implement.h"
-#include "pemrin/machinefile/XMLMachine.h"
 #include "project/QJ3File.h"
 #include "rigvane/graders/MiningDozer.h"
 #include "rigvane/machine/MachineFactory.h"
@@ -19,6 +19,7 @@
 #include "velmora/production/DozerPushGrid.h"
 #include "velmora/production/ProductionDatabase.h"
 #include "velmora/production/ProductionReport.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
 #include "zentha/EnvironmentNumber.h"
 
 #include <algorithm>
@@ -1007,8 +1008,11 @@ bool CDozerProduction::ReapFinishedWorker(bool reap)
       ::WaitForSingleObject(m_pWorker->m_hThread, INFINITE); // ended: returns at once
       delete m_pWorker;
       m_pWorker = nullptr;
-      // The grids of a run no view took: into the project here, on the window thread.
-      TakeResultsIntoProject();
+      // The grids of a run no view took: into the project here, on the window thread, as an undo
+      // step of their own, as the views make them, so that Undo or Redo of another change does
+      // not take them out again.
+      if (TakeResultsIntoProject() && m_pDocument)
+        m_pDocument->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
     }
   }
   return m_pWorker && !m_finished;

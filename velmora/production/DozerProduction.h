@@ -154,7 +154,7 @@ public:
   // when a worker object still exists.
   bool StartCalculation(CQueryAction* query, CMineInfo* mine);
   // With `reap`, deletes a worker whose thread has ended and takes the grids its run left into the
-  // project; true while a worker runs unfinished.
+  // project, an undo step of the document's; true while a worker runs unfinished.
   bool ReapFinishedWorker(bool reap);
   // Sets cancel, then waits for the worker while handling the messages it sends this thread; the
   // grids of a run that had finished go into the project.

@@ -4,10 +4,10 @@
 // flat grid, and the worker's start, cancel, end and teardown.
 #include "velmora/production/DozerProduction.h"
 
+#include "dovrel/implement/Implement.h"
 #include "platform/gui/WinUser.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WinThread.h"
-#include "dovrel/implement/Implement.h"
 #include "project/QJ3File.h"
 #include "rigvane/graders/MiningDozer.h"
 #include "rigvane/machine/VirtualMachine.h"
@@ -18,6 +18,7 @@
 #include "velmora/dialogs/QueryAction.h"
 #include "velmora/production/DozerPushGrid.h"
 #include "velmora/resources/DozerProductionResource.h"
+#include "velmora/resources/PlanViewLifecycleResource.h"
 #include "velmora/tests/QJ3DocTestSupport.h"
 
 #include "PushGridFixture.h"
@@ -1165,6 +1166,72 @@ TEST_F(DozerProductionDocument, WithNoViewListeningTheRunsGridsJoinTheProjectOnT
   ASSERT_EQ(project.NumberOfGrids(), 2) << "the run's grid did not reach the project";
   EXPECT_EQ(project.Grid(1)->Name(), dozerproduction::ResultName(L"Pad", query.m_endTime));
   EXPECT_FALSE(production.TakeResultsIntoProject()) << "taken once";
+}
+
+// The grids of a run no view took, taken as the ended worker is reaped, are an undo step of their
+// own as the view's are: Redo of a change undone before the run cannot take them out again, Undo
+// takes back only them (the change before stays), and Redo gives them back.
+TEST_F(DozerProductionDocument, WithNoViewListeningTheRunsGridsAreAnUndoStepOfTheirOwn)
+{
+  CDozerProduction& production = *doc->m_pDozerProduction;
+  CAppSettings settings;
+  DozerDimensions d;
+  settings.AddDozer(d);
+  production.m_pSettings = &settings;
+  CQJ3File& project = *doc->m_pQJ3File;
+  auto* grid = new CGeoZGrid(pushgridtest::FlatGrid(10, 10, 1.0, 10.0f));
+  grid->SetName(L"Pad");
+  ASSERT_NE(project.AddGrid(grid, 0, 0, 0, 0), 0);
+  doc->m_pProductionQuery = new CQueryAction;
+  doc->m_pMineInfo = new CMineInfo;
+  CQueryAction& query = *doc->m_pProductionQuery;
+  query.m_startTime.wYear = 2026, query.m_startTime.wMonth = 1, query.m_startTime.wDay = 1;
+  query.m_timeLength = 1;
+  query.m_timeInterval = 60;
+  query.m_dataSource = CQueryAction::kDatabase;
+  query.m_workDirectory = Wide(Folder());
+  query.m_updateStartDate = false;
+  query.UpdateEndTime();
+  ASSERT_TRUE(production.AddProductionGrid(L"Pad", project, query));
+  const int machine = d.number;
+  production.m_positionSource = [&](CDozerProduction& p, const CQueryAction& q, std::int64_t start,
+                                    std::int64_t) {
+    for (int k = 0; k < 3; ++k)
+      p.m_allPositions.push_back(Position(start + 1000 * (k + 1), 2.0 + k, 5.0, 0, kPositionValid, machine));
+    return p.CreateDozers({machine}, q.m_rehandleTolerance);
+  };
+  production.m_pDocument = doc.get();
+  const CString result = dozerproduction::ResultName(L"Pad", query.m_endTime);
+  const auto results = [&] {
+    int found = 0;
+    for (std::uint16_t g = 0; g < project.NumberOfGrids(); ++g)
+      found += project.Grid(g)->Name() == result;
+    return found;
+  };
+  // A change before the run, and a change taken and undone: its Redo waits.
+  project.CreateNewLayer(L"Before", 1, nullptr, nullptr);
+  doc->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+  const std::uint16_t layers = project.NumberOfLayers();
+  project.CreateNewLayer(L"Undone", 1, nullptr, nullptr);
+  doc->PushUndoState(IDS_UNDO_EDIT_GRID, IDS_REDO_EDIT_GRID);
+  doc->Undo();
+  ASSERT_EQ(project.NumberOfLayers(), layers);
+
+  ASSERT_EQ(production.m_views.Count(), 0);
+  ASSERT_TRUE(production.StartCalculation(doc->m_pProductionQuery, doc->m_pMineInfo));
+  ::WaitForSingleObject(production.Worker()->m_hThread, INFINITE);
+  EXPECT_TRUE(doc->Enabled(ID_PRODUCTION_START));
+  ASSERT_EQ(production.Worker(), nullptr) << "the update reaped the ended worker";
+  ASSERT_EQ(results(), 1);
+
+  doc->Redo();
+  EXPECT_EQ(results(), 1) << "Redo of the change undone before the run took the run's grid out";
+  EXPECT_EQ(project.NumberOfLayers(), layers);
+  doc->Undo();
+  EXPECT_EQ(results(), 0) << "Undo did not take the run's grid back";
+  EXPECT_EQ(project.NumberOfLayers(), layers) << "Undo took the change before the run";
+  doc->Redo();
+  EXPECT_EQ(results(), 1) << "Redo did not give the run's grid back";
 }
 
 TEST_F(DozerProductionDocument, ACancelledQuerySheetDropsTheQueryAndTheMineSettings)
