@@ -163,11 +163,13 @@ void CQJ3Doc::OnEditUndo()
   CWaitCursor wait;
   --m_posUndoFile;
   --m_posUndoText;
-  m_pQJ3File->Read(SnapshotPath(m_undoFiles[static_cast<size_t>(m_posUndoFile)]),
-                   reinterpret_cast<qjfile_Error*>(&m_nQJ3Error), nullptr);
+  // A snapshot that was not written (or has gone) leaves the project as it is: the changes are
+  // still in it, so the modified mark stays and closing still asks to save them.
+  const bool restored = m_pQJ3File->Read(SnapshotPath(m_undoFiles[static_cast<size_t>(m_posUndoFile)]),
+                                         reinterpret_cast<qjfile_Error*>(&m_nQJ3Error), nullptr) != 0;
   TakeStationIntervalOfCurrentAlignment(*m_pQJ3File, m_dStationInterval);
   m_posRedoText = m_posRedoText < 0 ? static_cast<int>(m_redoTextIds.size()) - 1 : m_posRedoText - 1;
-  if (m_posUndoFile == 0 && !m_undoStartModified)
+  if (restored && m_posUndoFile == 0 && !m_undoStartModified)
     SetModifiedFlag(FALSE);
   UpdateAsBuiltDesignSurface();
   UpdateAllViews(nullptr, 0x7C000);

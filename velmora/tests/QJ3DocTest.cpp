@@ -332,6 +332,29 @@ TEST_F(QJ3DocTest, UndoToAMissingSnapshotKeepsTheProject)
   EXPECT_TRUE(Messages().empty());
 }
 
+// The first snapshot could not be written (a folder stands where its file would go, as a full
+// disk or a vanished folder would refuse it): Undo of the next change cannot bring the project
+// back, so the change stays and the document stays marked modified, and closing still asks.
+TEST_F(QJ3DocTest, UndoToAFirstSnapshotThatWasNotWrittenKeepsTheModifiedMark)
+{
+  auto doc = NewDocument(L".qj3");
+  const CString name = doc->UndoFiles()[0];
+  const fs::path first = Path(TestDoc::SnapshotPath(name));
+  ASSERT_TRUE(fs::remove(first));
+  ASSERT_TRUE(fs::create_directory(first));
+  doc->RestartUndoHistory(); // the same name again, which cannot be written
+  ASSERT_EQ(doc->UndoFiles()[0], name);
+  ASSERT_FALSE(doc->IsModified());
+
+  doc->Project()->CreateNewLayer(L"A", 1, nullptr, nullptr);
+  doc->PushUndoState(700, 701);
+  const std::uint16_t layers = doc->Project()->NumberOfLayers();
+  ASSERT_TRUE(doc->IsModified());
+  doc->Undo();
+  EXPECT_EQ(doc->Project()->NumberOfLayers(), layers);
+  EXPECT_TRUE(doc->IsModified());
+}
+
 namespace {
 
 // The id of a process that has ended: a child that exits at once, reaped.
