@@ -650,16 +650,21 @@ BOOL CQJ3Doc::OnOpenDocument(LPCTSTR lpszPathName)
 BOOL CQJ3Doc::WriteByExtension(const CString& path, const CString& type, const CString& name)
 {
   CQJ3File& project = *m_pQJ3File;
-  if (type == L"QJ3") {
+  if (type == L"QJ3" || type == L"MS3") {
+    // The file carries the project's name; a file not written leaves the project named as before.
+    const CString before = project.Name();
     project.SetName(name);
     m_nQJ3Error = 0;
-    return project.Write(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error)) ? TRUE : FALSE;
-  }
-  if (type == L"MS3") {
-    project.SetName(name);
-    static_cast<CQJ3File&>(*m_pMS3File) = project;
-    m_nQJ3Error = 0;
-    return m_pMS3File->Write(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error)) ? TRUE : FALSE;
+    int written = 0;
+    if (type == L"QJ3") {
+      written = project.Write(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error));
+    } else {
+      static_cast<CQJ3File&>(*m_pMS3File) = project;
+      written = m_pMS3File->Write(path, reinterpret_cast<qjfile_Error*>(&m_nQJ3Error));
+    }
+    if (!written)
+      project.SetName(before);
+    return written ? TRUE : FALSE;
   }
   if (type == L"TN3") {
     CGeoTIN tin;

@@ -295,6 +295,23 @@ TEST_F(QJ3DocTest, AFailedWriteIsReportedAndKeepsTheDocumentModified)
     EXPECT_TRUE(fs::exists(Path(TestDoc::SnapshotPath(name))));
 }
 
+// A Save As that fails leaves the project named for the file it was saved as before: the name
+// the failed file would have had goes nowhere (not into handheld transfers, the names offered by
+// the exports or the next snapshots).
+TEST_F(QJ3DocTest, AFailedSaveAsKeepsTheProjectsName)
+{
+  auto doc = NewDocument(L".qj3");
+  ASSERT_TRUE(doc->OnSaveDocument(Wide(Folder() / "Site.qj3")));
+  for (const char* other : {"Other.qj3", "Other.ms3"}) {
+    doc->Project()->CreateNewLayer(L"A", 1, nullptr, nullptr);
+    doc->PushUndoState(700, 701);
+    EXPECT_FALSE(doc->OnSaveDocument(Wide(Folder() / "no-such-folder" / other))) << other;
+    EXPECT_EQ(doc->Project()->Name(), CString(L"Site")) << other;
+    EXPECT_TRUE(doc->IsModified()) << other;
+  }
+  EXPECT_EQ(Messages().size(), 2u);
+}
+
 // A project saved under an extension no writer knows (opened from another kind of file, or a name
 // typed with another extension) is not written: the save is refused with a message, and the
 // document stays modified with its history, so its changes are not lost at close.
