@@ -311,7 +311,9 @@ void CQJ3File::ClearSelection(std::uint16_t layer, qjfile_eSelectionSet set)
     if (matches(l) && l < m_layers.size() && s.labels[i] < m_layers[l]->labels.size())
       Lb(l, s.labels[i]).flags &= static_cast<std::uint16_t>(~qjfile_LbSelected);
   }
-  m_transformation.ClearSelection();
+  // Control points are on no layer: only a clear of every layer unmarks them, as it unlists them.
+  if (layer == qjfile_AllLayers)
+    m_transformation.ClearSelection();
   for (CQJ3Surface* entry : m_surfaces)
     if (layer == qjfile_AllLayers || entry->Layer() == layer)
       entry->ClearSelection();

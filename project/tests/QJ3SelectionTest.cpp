@@ -181,8 +181,38 @@ TEST(QJ3Selection, ClearingALayerKeepsTheControlPointList)
   f.ClearSelection(3, qjfile_MainSelection);
   EXPECT_EQ(f.TotalNumberSelectedPoints(), 3u);
   EXPECT_EQ(f.TotalNumberSelectedControlPoints(), 3u);
-  EXPECT_EQ(f.Transformation().NumberOfSelectedPoints(), 0);
+  EXPECT_EQ(f.Transformation().NumberOfSelectedPoints(), 3);
   EXPECT_EQ(f.LabelFlags(3, 0) & qjfile_LbSelected, 0);
+}
+
+// Deleting a layer clears the selection of that layer only: the control points, on no layer,
+// stay selected as they show. They were unmarked but kept listed, so they showed unselected
+// while a cut offered to delete them, a pick listed one twice and an unpick left them listed,
+// and the delete of the selected control points then took points nobody had left selected.
+TEST(QJ3Selection, DeletingALayerLeavesTheControlPointsSelectedAsTheyShow)
+{
+  CQJ3File f;
+  AddControlPoints(f, 4);
+  for (int i = 0; i < 2; ++i) {
+    const std::uint16_t l = f.CreateNewLayer(CString(L"L"), 1, nullptr, nullptr);
+    AddGridPoint(f, l, i, i, 0);
+  }
+  f.SelectAllVisible(nullptr);
+  ASSERT_EQ(f.TotalNumberSelectedControlPoints(), 4u);
+  f.DeleteLayer(0);
+  EXPECT_EQ(f.TotalNumberSelectedPoints(), 1u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NE(f.Transformation().NthPoint(i)->flags & CALPT_SELECTED, 0u) << i;
+  f.SelectControlPoint(1);
+  EXPECT_EQ(f.TotalNumberSelectedControlPoints(), 4u);
+  // The user unpicks three of them; the delete takes the one left selected.
+  for (int i : {0, 1, 2})
+    f.DeselectControlPoint(i);
+  EXPECT_EQ(f.TotalNumberSelectedControlPoints(), 1u);
+  f.DeleteSelectedControlPoints();
+  ASSERT_EQ(f.Transformation().NumberOfPoints(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_STREQ(f.Transformation().NthPoint(i)->name, (L"C" + std::to_wstring(i)).c_str());
 }
 
 TEST(QJ3Selection, ControlPointsAreDeletedFromTheHighestDown)
