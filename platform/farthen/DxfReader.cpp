@@ -125,14 +125,15 @@ private:
 // Takes a polyline's vertices, written in the coordinates of its own plane (its elevation the
 // height along the extrusion), into world ones by the drawing format's arbitrary-axis rule. A
 // plane that faces down is the plan seen from below: its arcs turn the other way in the plan. An
-// extrusion of no length, or the plan's own, leaves the vertices as they are.
-void PlaneToWorld(std::vector<DxfVertex>& vertices, const double extrusion[3])
+// extrusion of no length, or the plan's own, leaves the vertices as they are; only then is false
+// returned.
+bool PlaneToWorld(std::vector<DxfVertex>& vertices, const double extrusion[3])
 {
   // Scaled by its largest component first, so that no finite extrusion overflows its length.
   const double largest =
       std::max({std::fabs(extrusion[0]), std::fabs(extrusion[1]), std::fabs(extrusion[2])});
   if (!(largest > 0.0) || (extrusion[0] == 0.0 && extrusion[1] == 0.0 && extrusion[2] > 0.0))
-    return;
+    return false;
   double n[3] = {extrusion[0] / largest, extrusion[1] / largest, extrusion[2] / largest};
   const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   for (double& c : n)
@@ -159,6 +160,23 @@ void PlaneToWorld(std::vector<DxfVertex>& vertices, const double extrusion[3])
     if (facesDown)
       v.bulge = -v.bulge;
   }
+  return true;
+}
+
+// A TEXT's insertion point and rotation are in its own plane: the point is taken into the plan as
+// a polyline's vertices are, and the rotation becomes the direction its baseline runs in the
+// plan. A baseline that runs straight up or down has no direction in the plan and keeps its angle.
+void TextPlaneToWorld(DxfText& t, const double extrusion[3])
+{
+  const double angle = t.rotation * M_PI / 180.0;
+  std::vector<DxfVertex> placed{{t.x, t.y, t.z, 0.0}, {std::cos(angle), std::sin(angle), 0.0, 0.0}};
+  if (!PlaneToWorld(placed, extrusion))
+    return;
+  t.x = placed[0].x;
+  t.y = placed[0].y;
+  t.z = placed[0].z;
+  if (std::hypot(placed[1].x, placed[1].y) > 1e-9)
+    t.rotation = std::atan2(placed[1].y, placed[1].x) * 180.0 / M_PI;
 }
 
 struct Record {
@@ -584,6 +602,7 @@ private:
     t.layer = EntityLayer(r);
     std::wstring chunks, last;
     double directionX = 0.0, directionY = 0.0;
+    double extrusion[3] = {0.0, 0.0, 1.0};
     for (const Group& g : r.groups) {
       // An MTEXT's own groups end at its embedded object (group 101), whose points, height and
       // direction are not the text's.
@@ -614,6 +633,11 @@ private:
         if (multiline)
           directionY = Coordinate(g);
         break;
+      case 210:
+      case 220:
+      case 230:
+        extrusion[g.code / 10 - 21] = Number(g);
+        break;
       case 1:
         last = Text(g);
         break;
@@ -631,6 +655,8 @@ private:
     t.text = multiline ? PlainMText(text) : text;
     if (multiline && (directionX != 0.0 || directionY != 0.0))
       t.rotation = std::atan2(directionY, directionX) * 180.0 / M_PI;
+    if (!multiline)
+      TextPlaneToWorld(t, extrusion);
     if (!(t.height > 0.0))
       t.height = 1.0;
     m_out.texts.push_back(std::move(t));

@@ -241,6 +241,43 @@ TEST(DxfReader, A2DPolylineLiesInThePlaneOfItsExtrusion)
   }
 }
 
+// A TEXT's insertion point and rotation are in its own plane as a polyline's vertices are: one
+// written facing down (as a mirrored drawing writes it) comes in mirrored east to west below the
+// plan, reading the other way, one in an upright plane stands in that plane and runs along it.
+// An MTEXT's insertion point is a world one already and stays as written.
+TEST(DxfReader, ATextLiesInThePlaneOfItsExtrusion)
+{
+  const struct {
+    const char* what;
+    const char* type;
+    std::vector<std::string> extrusion;
+    double x, y, z, rotation;
+  } cases[] = {
+      {"facing down", "TEXT", {"210|0", "220|0", "230|-1"}, -10, 20, -5, 150},
+      {"facing down, not of unit length", "TEXT", {"210|0", "220|0", "230|-3"}, -10, 20, -5, 150},
+      {"upright, facing east", "TEXT", {"210|1", "220|0", "230|0"}, 5, 10, 20, 90},
+      {"the plan's own", "TEXT", {"210|0", "220|0", "230|1"}, 10, 20, 5, 30},
+      {"none given", "TEXT", {}, 10, 20, 5, 30},
+      {"an MTEXT facing down", "MTEXT", {"210|0", "220|0", "230|-1"}, 10, 20, 5, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> body{"0|"s + c.type, "8|Notes", "10|10", "20|20", "30|5", "40|2.5", "50|30"};
+    body.insert(body.end(), c.extrusion.begin(), c.extrusion.end());
+    body.push_back("1|Kerb");
+    DxfDrawing d;
+    const DxfReadResult r = ReadText(Entities(body), d);
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(d.texts.size(), 1u);
+    const DxfText& t = d.texts[0];
+    EXPECT_NEAR(t.x, c.x, 1e-9);
+    EXPECT_NEAR(t.y, c.y, 1e-9);
+    EXPECT_NEAR(t.z, c.z, 1e-9);
+    EXPECT_NEAR(t.rotation, c.rotation, 1e-9);
+    EXPECT_EQ(t.text, L"Kerb");
+  }
+}
+
 // The header's $INSUNITS is kept for the conversion into the project; a value that is no number
 // reads as undeclared rather than refusing the drawing. A '+' may lead the digits, as it may in
 // the drawing's other numbers.
