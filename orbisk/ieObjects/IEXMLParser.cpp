@@ -261,6 +261,11 @@ template <class C> void CIEXMLParser::CutLine(const C* chars, int length)
       queue(open, close - open + 1);
       s = close + 1;
       e = close;
+    } else if (open >= 0 && close < 0) {
+      // A tag begun here and finished on a later line is joined to that line, as a tag begun on
+      // a line of its own is; the text before it has been queued already.
+      Assign(m_strUnfinished, chars + open, length - open);
+      break;
     } else {
       queue(s, length - s);
       break;
@@ -321,8 +326,8 @@ void CIEXMLParser::NextLine(Text& line, std::string_view& bytes)
 
 std::string_view CIEXMLParser::PeekLine()
 {
-  const bool waiting =
-      m_nNextToken < m_lstTokens.size() || !m_bytesPending.empty() || !m_strPending.IsEmpty();
+  const bool waiting = m_nNextToken < m_lstTokens.size() || !m_bytesPending.empty() ||
+                       !m_strPending.IsEmpty() || !m_strUnfinished.IsEmpty();
   if (waiting)
     return {};
   if (!m_bLineHeld) {
@@ -357,6 +362,11 @@ bool CIEXMLParser::ReadPlainToken(Text& tag, Text& attributes, Text& text)
     m_nNextToken = 0;
   }
   while (m_lstTokens.empty()) {
+    if (!m_strUnfinished.IsEmpty()) {
+      prefix += m_strUnfinished;
+      prefix += L" ";
+      m_strUnfinished.Empty();
+    }
     Text line;
     std::string_view bytes;
     if (!m_bytesPending.empty()) {

@@ -125,6 +125,8 @@ private:
   std::string m_pendingLine;
   Text m_strCurrentTag;
   Text m_strPrefix;
+  // A tag begun at the end of a cut line: the start of the next token's text.
+  Text m_strUnfinished;
   std::string_view m_textBytes;
   // The line PeekLine read and no token has been read from yet.
   bool m_bLineHeld = false;

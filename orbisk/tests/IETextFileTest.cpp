@@ -303,6 +303,30 @@ TEST_F(TextFileTest, ATagNameEndsAtATabOrTheEndOfItsLine)
   }
 }
 
+// A tag begun after a complete one on its line is joined to the lines that finish it, as one begun
+// on a line of its own is; text before it on that line stays a token of its own, given once.
+TEST_F(TextFileTest, ATagBegunAfterAnotherOnItsLineIsJoinedToItsEnd)
+{
+  const struct {
+    const char* body;
+    std::vector<Token> expected;
+  } cases[] = {
+      {"<Layers><Layer\nname=\"T\">", {{L"Layers", L"", L""}, {L"Layer", L" name=\"T\"", L""}}},
+      {"<Layers><Layer\n\tname=\"T\"\n\tactive=\"1\">",
+       {{L"Layers", L"", L""}, {L"Layer", L" name=\"T\" active=\"1\"", L""}}},
+      {"<Notes>see <Layer\nname=\"T\"/>",
+       {{L"Notes", L"", L""}, {L"Notes", L"", L"see"}, {L"Layer", L" name=\"T\"/", L""}}},
+  };
+  for (const auto& c : cases) {
+    CIEXMLParser* parser = nullptr;
+    ASSERT_EQ(
+        CIEXMLParser::Initialize(Write(std::string("<?xml version=\"1.0\"?>\n") + c.body).c_str(), parser),
+        IER_OK);
+    EXPECT_EQ(Tokens(*parser), c.expected) << c.body;
+    delete parser;
+  }
+}
+
 TEST_F(TextFileTest, WrittenTagsFollowTheDepthAndFlags)
 {
   using P = CIEXMLParser;

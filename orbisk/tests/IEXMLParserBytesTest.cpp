@@ -191,7 +191,8 @@ TEST_F(XMLParserBytesTest, EveryKindOfFileReadsAsTheReference)
       {"declaration alone", "<?xml version=\"1.0\"?>"},
       {"one-line document", "<?xml version=\"1.0\"?><a><b>1 2</b><c/></a>"},
       {"latin-1 declared", "<?xml version=\"1.0\" encoding='ISO-8859-1'?>\n<a>caf\xE9 \xA0x\xA0</a>\n"},
-      {"utf-8 text", "<?xml version=\"1.0\" encoding=\"utf8\"?>\n<a n=\"\xC3\xA9t\xC3\xA9\">\xE2\x80\x83 h\xC3\xA9 \xC2\xA0</a>\n"},
+      {"utf-8 text", "<?xml version=\"1.0\" encoding=\"utf8\"?>\n<a n=\"\xC3\xA9t\xC3\xA9\">\xE2\x80\x83 "
+                     "h\xC3\xA9 \xC2\xA0</a>\n"},
       {"invalid utf-8", "<?xml version=\"1.0\"?>\n<a>\xC3(\xFF\xFE</a>\n<b>\xA0 ok \xA0</b>\n"},
       {"nbsp around ascii in utf-8", "<?xml version=\"1.0\"?>\n\xC2\xA0<a>\xC2\xA0x\xC2\xA0</a>\xC2\xA0\n"},
       {"nul bytes", std::string("<?xml version=\"1.0\"?>\n<a>x\0y</a>\n<b\0c>z</b>\n", 44)},
@@ -199,6 +200,7 @@ TEST_F(XMLParserBytesTest, EveryKindOfFileReadsAsTheReference)
       {"text across lines", "<a>\nfirst line\n  second line  \n<b>after</b>\n"},
       {"blank lines of spaces", "<a>\n   \n\t\n<b>x</b>\n   \n"},
       {"tag across lines", "<a\n x=\"1\"\n y=\"2\">v</a>\n"},
+      {"tag begun after a tag", "<a><b\n x=\"1\"\n y=\"2\">v</b>t <c\n/></a>\n"},
       {"cr line ends", "<a>\r<b>1</b>\r\r\r<c/>\r"},
       {"trailing line ends", "<a>x</a>\n\n\n\n"},
       {"trailing line end pair", "<a>x</a>\r\n\r"},
@@ -206,8 +208,8 @@ TEST_F(XMLParserBytesTest, EveryKindOfFileReadsAsTheReference)
       {"stray brackets", "a>b<c>d<<e>>f>\n> <\n<>\n"},
       {"long plain line", "<a>" + longText + "</a>\n<b>" + longText + "\n</b>"},
       {"long utf-8 line", "<?xml version=\"1.0\"?>\n<r>" + longUtf8 + "</r>\n"},
-      {"long latin-1 line",
-       "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>" + std::string(65534, 'y') + "\xE9\xA0<q>" + longText + "</r>"},
+      {"long latin-1 line", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>" +
+                                std::string(65534, 'y') + "\xE9\xA0<q>" + longText + "</r>"},
       {"utf-16", std::string("\xFF\xFE<\0a\0>\0x\0<\0/\0a\0>\0\r\0\n\0\r\0\n\0<\0b\0/\0>\0", 34)},
       {"bom utf-8", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<a>\xC3\xA9</a>\n"},
   };

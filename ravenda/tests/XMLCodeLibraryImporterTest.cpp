@@ -205,6 +205,55 @@ TEST(CodeLibraryImporter, LibrariesOfOtherLayoutsGiveTheSameLayersAndCodes)
   }
 }
 
+// A tag begun on the line of a complete tag before it and finished on the lines after it is read
+// as one tag: no layer or code written that way is lost.
+TEST(CodeLibraryImporter, ATagBegunAfterAnotherOnItsLineIsReadWhole)
+{
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"the first layer on the line of its list",
+       "\t<Layers><Layer\r\n\t\tname=\"Trees\" active=\"1\" plot=\"0\" "
+       "notes=\"vegetation\">\r\n\t\t</Layer>\r\n"
+       "\t\t<Layer name=\"Kerbs\" active=\"0\" plot=\"1\">\r\n\t\t</Layer>\r\n\t</Layers>\r\n"
+       "\t<Code name=\"TREE\" descName=\"Tree\" codeType=\"point\" layer=\"Trees\"/>\r\n"},
+      {"a layer on the line of the one before it, over three lines",
+       "\t<Layers>\r\n\t\t<Layer name=\"Trees\" active=\"1\" plot=\"0\" "
+       "notes=\"vegetation\">\r\n\t\t</Layer><Layer\r\n"
+       "\t\tname=\"Kerbs\"\r\n\t\tactive=\"0\" plot=\"1\">\r\n\t\t</Layer>\r\n\t</Layers>\r\n"
+       "\t<Code name=\"TREE\" descName=\"Tree\" codeType=\"point\" layer=\"Trees\"/>\r\n"},
+      {"a code on the line that ends the layers",
+       "\t<Layers>\r\n\t\t<Layer name=\"Trees\" active=\"1\" plot=\"0\" "
+       "notes=\"vegetation\">\r\n\t\t</Layer>\r\n"
+       "\t\t<Layer name=\"Kerbs\" active=\"0\" plot=\"1\">\r\n\t\t</Layer>\r\n\t</Layers><Code\r\n"
+       "\t\tname=\"TREE\" descName=\"Tree\" codeType=\"point\" layer=\"Trees\"/>\r\n"},
+  };
+  const auto check = [](LibraryRun& run) {
+    ASSERT_EQ(run.result, IER_OK);
+    EXPECT_EQ(run.Layers().GetNumberOfLayers(), 2);
+    const CIELayer* trees = run.Layers().FindLayer(L"Trees");
+    const CIELayer* kerbs = run.Layers().FindLayer(L"Kerbs");
+    ASSERT_NE(trees, nullptr);
+    EXPECT_FALSE(trees->IsPlot());
+    EXPECT_EQ(trees->GetNotes(), CString(L"vegetation"));
+    ASSERT_NE(kerbs, nullptr);
+    EXPECT_FALSE(kerbs->IsActive());
+    EXPECT_TRUE(kerbs->IsPlot());
+    ASSERT_NE(run.Dictionary(), nullptr);
+    EXPECT_EQ(run.Dictionary()->GetSize(), 1);
+    const CIECodeDescription* tree = run.Code(L"TREE");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetCodeType(), CIECodeDescription::CODE_POINT);
+    EXPECT_EQ(tree->GetLayer(), trees);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LibraryRun run(CodeDictionary(c.body));
+    check(run);
+  }
+}
+
 // What makes a library unreadable, or readable but empty.
 TEST(CodeLibraryImporter, LibrariesWithoutVersionCodesOrValidNames)
 {

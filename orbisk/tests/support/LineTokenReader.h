@@ -49,6 +49,7 @@ private:
   Text m_strLine;
   Text m_strPending;
   Text m_strCurrentTag;
+  Text m_unfinished;
 };
 
 inline bool LineTokenReader::IsItXMLFile()
@@ -121,6 +122,10 @@ inline void LineTokenReader::ParseTokens(Text line)
       queue(open, close - open + 1);
       s = close + 1;
       e = close;
+    } else if (open >= 0 && close < 0) {
+      // A tag begun here and finished on a later line starts the text of the next line's token.
+      m_unfinished = m_strLine.Mid(open);
+      break;
     } else {
       queue(s, length - s);
       break;
@@ -132,6 +137,10 @@ inline bool LineTokenReader::ReadPlainToken(Text& tag, Text& attributes, Text& t
 {
   Text prefix;
   while (m_lstTokens.empty()) {
+    if (!m_unfinished.IsEmpty()) {
+      prefix += m_unfinished + L" ";
+      m_unfinished.Empty();
+    }
     Text line;
     if (!m_strPending.IsEmpty()) {
       line = m_strPending;
