@@ -443,9 +443,9 @@ private:
       return true;
     }
     case kFeatureName:
+      // Names the last element of the template being built; only a template record begins one.
       if (m_template.NumberElements() > 0)
         m_template.SetElementFeatureName(m_template.NumberElements() - 1, GetText(r, 41, 32));
-      m_pending = true;
       return true;
     default:
       return true; // the profile start, markers and unknown records carry nothing to read

@@ -601,6 +601,59 @@ TEST_F(RD3File, AnUnknownRecordAmongOldFormElementsIsPassedOver)
   }
 }
 
+// A feature-name record names the last element of the template being built and begins none: one
+// with no template record before it in its block, or after the template was ended by another
+// record, adds no template of its own and leaves the templates read as they are.
+TEST_F(RD3File, AFeatureNameOutsideATemplateAddsNoTemplate)
+{
+  const struct {
+    const char* what;
+    bool before; // a feature-name record before the template record
+    bool after;  // an application record ending the template, then a feature-name record
+  } cases[] = {{"before the template", true, false},
+               {"after an application ended the template", false, true},
+               {"both", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image(2, 20);
+    image.Block(5);
+    if (c.before)
+      image.Record(25, Out().text(u"Stray", 41).b);
+    image.Record(21, Out().text(u"First", 33).u16(0).u16(102).b);
+    image.Record(22, Out().f64(-0.02).f64(3.5).b);
+    image.Record(25, Out().text(u"Edge", 41).b);
+    if (c.after) {
+      image.Record(20, application(u"First", 0.0, 0));
+      image.Record(25, Out().text(u"Late", 41).b);
+    }
+    CGeoRoad road;
+    const auto check = [&] {
+      ASSERT_EQ(readBytes(road, image.Finish()), 1);
+      ASSERT_EQ(road.NumberTemplates(), 1);
+      CGeoTemplate first;
+      road.GetNthTemplate(0, &first);
+      EXPECT_EQ(first.Name(), CString(L"First"));
+      ASSERT_EQ(first.NumberElements(), 1);
+      CString name;
+      first.GetElementFeatureName(0, name);
+      EXPECT_EQ(name, CString(L"Edge"));
+      EXPECT_EQ(road.NumberTemplateApplications(), c.after ? 1 : 0);
+    };
+    check();
+  }
+  // A block of feature names alone, and one in the alignment's block, give no template at all.
+  Image image(2, 20);
+  image.Block(1);
+  image.Record(1, startRecord(1000, 2000, 0, 0));
+  image.Record(25, Out().text(u"Stray", 41).b);
+  image.Block(5);
+  image.Record(25, Out().text(u"Edge", 41).b);
+  image.Record(25, Out().text(u"Kerb", 41).b);
+  CGeoRoad road;
+  ASSERT_EQ(readBytes(road, image.Finish()), 1);
+  EXPECT_EQ(road.NumberTemplates(), 0);
+}
+
 TEST_F(RD3File, VersionOneFilesCarryTheLastTemplateToTheEndOfTheRoad)
 {
   Image image(1, 0);
