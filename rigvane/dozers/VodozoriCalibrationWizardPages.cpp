@@ -224,11 +224,13 @@ BOOL CVodozoriCalibrationMeasurePage::OnSetActive()
   const BOOL shown = CVodozoriCalibrationPage::OnSetActive();
   StopTimer();
   Buttons(m_index == 0 ? PSWIZB_NEXT : PSWIZB_BACK | PSWIZB_NEXT);
-  // What the controller holds already is shown, so a value it took needs no new entry.
+  // What the controller holds already is shown, so a value it took needs no new entry; a value
+  // the operator entered here before stays, since the controller may not have taken it yet.
   m_filling = true;
   for (int i = 0; i < ValueCount(); ++i) {
     CDistanceEdit& edit = Edit(i);
-    edit.m_value = m_pWizard ? m_pWizard->Value(Command(i)) : vodozori_cal::kUnset;
+    if (!m_entered[static_cast<size_t>(i)])
+      edit.m_value = m_pWizard ? m_pWizard->Value(Command(i)) : vodozori_cal::kUnset;
     m_known[static_cast<size_t>(i)] = edit.m_value;
     if (edit.m_hWnd)
       edit.Refresh();
@@ -282,6 +284,7 @@ void CVodozoriCalibrationMeasurePage::OnValueChange(int i)
     return;
   known = value;
   edit.m_value = value;
+  m_entered[static_cast<size_t>(i)] = true;
   if (m_pWizard)
     m_pWizard->Send(Command(i), value, false);
 }

@@ -145,6 +145,8 @@ protected:
   std::array<bool, 6> m_match{};
   // The value each edit last held as far as the controller was told (unset: none).
   std::array<double, 6> m_known{};
+  // The values the operator entered on this page (kept over the controller's when it shows again).
+  std::array<bool, 6> m_entered{};
   int m_progressCount = 0;
   bool m_filling = false;
 };

@@ -538,4 +538,48 @@ TEST_F(VodozoriWizardTest, WithoutAReceiverAWaitingPageNeverMovesOnAndCancelLeav
   EXPECT_FALSE(Open());
 }
 
+// A measured value typed on a page and left with Back before the controller reported it is
+// still the page's value when the operator comes back: Next waits for the controller to take
+// it, resending it, rather than moving on with the controller's old value. Untouched values
+// still show the controller's.
+TEST_F(VodozoriWizardTest, ATypedValueLeftWithBackIsStillThePagesValueOnNext)
+{
+  Report(vodozori_cal::kGrouserHeightA, 0.350);
+  for (int i = 0; i < 6; ++i)
+    Report(81 + i, i + 1.0);
+  const struct {
+    bool stepB;
+    int page, typedIndex;
+    const wchar_t* typed;
+    double value;
+    int command, otherIndex;
+    double other;
+  } cases[] = {
+      {false, 1, 0, L"0.351", 0.351, vodozori_cal::kGrouserHeightA, -1, 0.0},
+      {true, 3, 2, L"0.75", 0.75, 83, 1, 2.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stepB << " page " << c.page);
+    Show(c.stepB ? MakeVodozoriCalStepB(gps.get(), 0) : MakeVodozoriCalStepA(gps.get(), 0));
+    wizard->SetActivePage(c.page - 1);
+    dlgtest::Pump();
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(wizard->GetActiveIndex(), c.page);
+    auto& page = dynamic_cast<CVodozoriCalibrationMeasurePage&>(Current());
+    Enter(c.typedIndex, c.typed);
+    Press(ID_WIZBACK);
+    ASSERT_EQ(wizard->GetActiveIndex(), c.page - 1);
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(wizard->GetActiveIndex(), c.page);
+    EXPECT_DOUBLE_EQ(page.Edit(c.typedIndex).m_value, c.value) << "the typed value is kept";
+    if (c.otherIndex >= 0) {
+      EXPECT_DOUBLE_EQ(page.Edit(c.otherIndex).m_value, c.other) << "the controller's value is shown";
+    }
+    Press(ID_WIZNEXT);
+    EXPECT_EQ(wizard->GetActiveIndex(), c.page) << "Next waits for the controller to take the typed value";
+    EXPECT_TRUE(page.TimerRunning());
+    wizard->DestroyWindow();
+  }
+}
+
 } // namespace vodozori_wizard_test
