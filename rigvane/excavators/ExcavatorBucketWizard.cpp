@@ -216,6 +216,19 @@ bool CBucketWizard::SensorOnline(DWORD node) const
   return sensor && sensor->IsOnline();
 }
 
+bool CBucketWizard::MeasuringSensorsOnline() const
+{
+  const XMLExcavator excavator = Excavator();
+  if (!SensorOnline(excavator.BucketSensor.NodeID))
+    return false;
+  // The linkage of a bucket sensor on the dogbone closes through the stick's pitch as well,
+  // unless the attachment's own tilt sensor gives the angle.
+  constexpr WORD kDogbone = 0x0001;
+  const bool stickUsed = (excavator.Flags & kDogbone) &&
+                         (m_attachment.Flags & (kTilting | kOwnTiltSensor)) != (kTilting | kOwnTiltSensor);
+  return !stickUsed || SensorOnline(excavator.StickSensor.NodeID);
+}
+
 double CBucketWizard::AttachmentAngle() const
 {
   const XMLExcavator excavator = Excavator();
@@ -656,11 +669,6 @@ BOOL CExcavatorBucketCalVerticalDlg::OnInitDialog()
   SetTitle(*this, kTitle, L"Calibrate Attachment Angle");
   delete m_calibrateButton;
   m_calibrateButton = CalibrateButton(this);
-  const DWORD node = CBucketWizard::BucketSensorNodeId(m_wizard->Excavator(), m_wizard->m_attachment);
-  if (m_wizard->SensorOnline(node)) {
-    m_timerRunning = SetTimer(kTimer, m_wizard->TimerPeriod(), nullptr) != 0;
-    Show(*this, kCalibrate, true);
-  }
   UpdateData(FALSE);
   return TRUE;
 }
@@ -670,6 +678,20 @@ BOOL CExcavatorBucketCalVerticalDlg::OnSetActive()
   SetTitle(*this, kTitle, L"Calibrate Attachment Angle");
   const bool wheel = (m_wizard->m_attachment.Flags & kGrindingWheel) != 0;
   m_wizard->SetWizardButtons(PSWIZB_BACK | (wheel ? PSWIZB_FINISH : PSWIZB_NEXT));
+  // Calibrate and the live deviation follow the sensors the angle is measured with, as they
+  // are now: a sensor may have gone offline, or come online, since the page was last shown.
+  const bool online = m_wizard->MeasuringSensorsOnline();
+  if (online) {
+    if (!m_timerRunning)
+      m_timerRunning = SetTimer(kTimer, m_wizard->TimerPeriod(), nullptr) != 0;
+  } else {
+    if (m_timerRunning)
+      KillTimer(kTimer);
+    m_timerRunning = false;
+    m_deviation.m_value = kUnset;
+  }
+  Show(*this, kCalibrate, online);
+  UpdateData(FALSE);
   return CWizardPage::OnSetActive();
 }
 
@@ -759,8 +781,6 @@ BOOL CExcavatorBucketCalBaseDlg::OnInitDialog()
   SetTitle(*this, kTitle, L"Calibrate Bucket Base");
   delete m_calibrateButton;
   m_calibrateButton = CalibrateButton(this);
-  const DWORD node = CBucketWizard::BucketSensorNodeId(m_wizard->Excavator(), m_wizard->m_attachment);
-  Show(*this, kCalibrate, m_wizard->m_sensorInput == L"Vendrak" && m_wizard->SensorOnline(node));
   UpdateData(FALSE);
   return TRUE;
 }
@@ -769,6 +789,7 @@ BOOL CExcavatorBucketCalBaseDlg::OnSetActive()
 {
   SetTitle(*this, kTitle, L"Calibrate Bucket Base");
   m_wizard->SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+  Show(*this, kCalibrate, m_wizard->m_sensorInput == L"Vendrak" && m_wizard->MeasuringSensorsOnline());
   return CWizardPage::OnSetActive();
 }
 

@@ -284,6 +284,9 @@ public:
   static DWORD BucketSensorNodeId(const XMLExcavator& excavator, const XMLExcavatorAttachment& attachment);
   // The hub inclinometer of `node` when the input reads the hub and it is online.
   bool SensorOnline(DWORD node) const;
+  // The hub inclinometers AttachmentAngle reads are online: the excavator's bucket sensor, and
+  // its stick sensor when the linkage needs its pitch.
+  bool MeasuringSensorsOnline() const;
   // The attachment's angle from the live stick and bucket pitches (0 for a pitch not read).
   double AttachmentAngle() const;
   XMLExcavator Excavator() const;

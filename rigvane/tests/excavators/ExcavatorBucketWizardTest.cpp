@@ -73,6 +73,14 @@ protected:
     hub.SetSensor(vendrak::SensorInfo(role, true, vendrak::kCapAttitude, "incl", "acs80", online, NodeOf(role)));
   }
   vendrak::CInclinometerSensor* Sensor(Role role) { return factory->GetInclinometerSensor(role, false); }
+  // The hub lists the sensor of `role` online or offline, and the factory has seen it.
+  void SetOnline(Role role, bool online)
+  {
+    List(role, online);
+    factory->ForceRefreshSensorList();
+    ASSERT_TRUE(
+        testsupport::WaitForQuickly([&] { return Sensor(role) && Sensor(role)->IsOnline() == online; }, 20s));
+  }
   void Attitude(Role role, double pitch)
   {
     const std::uint64_t stamp = ++time;
@@ -360,6 +368,73 @@ TEST_F(BucketWizardTest, CalibrateIsHiddenWhileTheBucketSensorIsOffline)
     EXPECT_EQ(wizard->Vertical().TimerRunning(), c.vertical);
     Press(ID_WIZNEXT);
     EXPECT_EQ(Shown(wizard->Base(), bucket_wizard::kCalibrate), c.base);
+  }
+}
+
+// The attachment's angle is measured with the excavator's bucket sensor, and with its stick
+// sensor when a dogbone linkage closes through the stick (not for a bucket with its own tilt
+// sensor): Calibrate is offered when those are online, whatever the attachment's tilt sensor does.
+TEST_F(BucketWizardTest, CalibrateFollowsTheSensorsTheAngleIsMeasuredWith)
+{
+  const struct {
+    const wchar_t* attachment;
+    DWORD tiltNode;
+    bool dogbone, bucketOnline, stickOnline, shown;
+  } cases[] = {
+      {L"Tilter", NodeOf(kStick), false, false, true, false}, // only the tilt sensor online
+      {L"Tilter", 77, false, true, true, true},               // the tilt sensor not on the hub
+      {L"Tilter", 77, true, true, false, true},               // its own angle needs no stick
+      {L"Ditching", 0, true, true, false, false},             // the linkage needs the stick
+      {L"Ditching", 0, true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::wstring(c.attachment).size() << " " << c.tiltNode << " "
+                                    << c.dogbone << c.bucketOnline << c.stickOnline);
+    SetOnline(kBucket, c.bucketOnline);
+    SetOnline(kStick, c.stickOnline);
+    excavator.Flags = c.dogbone ? 0x0001 : 0x0000;
+    excavator.Attachments[1].TiltSensor.NodeID = c.tiltNode;
+    Open(c.attachment);
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(Active(), CBucketWizard::kVertical);
+    EXPECT_EQ(Shown(wizard->Vertical(), bucket_wizard::kCalibrate), c.shown);
+    EXPECT_EQ(wizard->Vertical().TimerRunning(), c.shown);
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(Active(), CBucketWizard::kBase);
+    EXPECT_EQ(Shown(wizard->Base(), bucket_wizard::kCalibrate), c.shown);
+  }
+}
+
+// The calibration pages are made once, on their first showing; coming back to them after Back
+// they offer Calibrate, and run the live deviation, for the bucket sensor as it is now.
+TEST_F(BucketWizardTest, AfterBackCalibrateFollowsTheBucketSensorAsItIsNow)
+{
+  Open(L"Ditching");
+  const auto walk = [&](bool shown) {
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(Active(), CBucketWizard::kVertical);
+    EXPECT_EQ(Shown(wizard->Vertical(), bucket_wizard::kCalibrate), shown);
+    EXPECT_EQ(wizard->Vertical().TimerRunning(), shown);
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(Active(), CBucketWizard::kBase);
+    EXPECT_EQ(Shown(wizard->Base(), bucket_wizard::kCalibrate), shown);
+    Press(ID_WIZBACK);
+    Press(ID_WIZBACK);
+    ASSERT_EQ(Active(), CBucketWizard::kDimensions);
+  };
+  {
+    SCOPED_TRACE("online");
+    walk(true);
+  }
+  SetOnline(kBucket, false);
+  {
+    SCOPED_TRACE("gone offline");
+    walk(false);
+  }
+  SetOnline(kBucket, true);
+  {
+    SCOPED_TRACE("back online");
+    walk(true);
   }
 }
 
