@@ -165,15 +165,21 @@ void VeskConnectionsListCtrl::CancelTransfers()
 
 void VeskConnectionsListCtrl::CentrePlanView()
 {
+  // The machine of the row the menu or the double click was for (the first selected row without
+  // one): among several highlighted rows the first may be another machine, or one with no position.
   const std::vector<VeskConfigData> selected = GetSelectedRows();
+  const VeskConfigData* chosen = RowAt(clickedRow);
+  if (!chosen && !selected.empty())
+    chosen = &selected.front();
   CMDIChildWnd* child = ActiveChild();
   CDocument* doc = child ? child->GetActiveDocument() : nullptr;
-  if (selected.empty() || !selected.front().HasPosition() || !dynamic_cast<CQJ3Doc*>(doc))
+  if (!chosen || !chosen->HasPosition() || !dynamic_cast<CQJ3Doc*>(doc))
     return;
+  const geo_nee centre = chosen->gridPosition;
   POSITION pos = doc->GetFirstViewPosition();
   while (pos)
     if (auto* view = dynamic_cast<CQJ3PlanView*>(doc->GetNextView(pos)))
-      view->SetView(selected.front().gridPosition, view->Scale(), view->Rotation());
+      view->SetView(centre, view->Scale(), view->Rotation());
 }
 
 void VeskConnectionsListCtrl::OnRemoteConnection()

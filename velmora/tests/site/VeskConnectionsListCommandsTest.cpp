@@ -8,10 +8,13 @@
 #include "platform/gui/Input.h"
 
 #include "testsupport/VncPeer.h"
-#include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/StringManager.h"
+#include "velmora/resources/SiteConnectionsResource.h"
 #include "velmora/site/TarvelloClientPropertySheet.h"
+#include "velmora/tests/PlanViewFixture.h"
 #include "velmora/tests/site/SiteFrameFixture.h"
+
+#include <cmath>
 
 namespace {
 
@@ -204,6 +207,106 @@ TEST_F(ConnectionsListCommands, TheSheetOfTheMenuIsTheClickedRowsAmongSeveral)
       if (CWnd* sheet = CWnd::FromHandlePermanent(window); dynamic_cast<CTarvelloClientPropertySheet*>(sheet))
         sheet->DestroyWindow();
   EXPECT_TRUE(list->OpenSheets().empty());
+}
+
+// The connections list beside the program's main frame, whose active child is a project's plan
+// view: "Centre Plan View" from the list's menu centres that view.
+class CentreFromTheList : public velmora::test::PlanViewFixture {
+protected:
+  void SetUp() override
+  {
+    PlanViewFixture::SetUp();
+    view = Open(WriteTinProject("centre.qj3"));
+    ASSERT_NE(view, nullptr);
+    listFrame = new sitetest::ListFrame;
+    ASSERT_TRUE(listFrame->Create(nullptr, L"connections"));
+    const struct {
+      uint32_t id;
+      const wchar_t* name;
+      const wchar_t* address;
+      double north, east; // NaN: no position
+    } clients[] = {{7, L"Dozer 7", L"10.0.0.7:5000", 10, 20},
+                   {9, L"Grader 9", L"10.0.0.9:5000", 70, 80},
+                   {5, L"Crane 5", L"10.0.0.5:5000", NAN, NAN}};
+    for (const auto& c : clients) {
+      qelv_vesk::CVeskClient client(c.id, c.name);
+      client.SetClientType(static_cast<qelv_vesk::VeskClientType>(1));
+      client.addressText = c.address;
+      qelv_vesk::CVeskListsLock lock(&site);
+      sitetest::ListWriter::Add(*site.Clients(), client);
+      if (!std::isnan(c.north)) {
+        qelv_vesk::VeskMachinePosition p{};
+        p.timeStamp = 1700000000000;
+        p.northing = c.north;
+        p.easting = c.east;
+        p.elevation = 10.0;
+        static_cast<qelv_vesk::CVeskClient*>(site.GetVeskMachineFromClientId(c.id))->SetPosition(p);
+      }
+    }
+    chatProject = Lorvik::CChatProject::CreateInstance(L"ChatProject");
+    ASSERT_TRUE(chatProject->InitProject(L"list.qj3", L"/site/list.qj3"));
+    list = std::make_unique<sitetest::TestList>(&layout);
+    list->SetSite(&site);
+    list->project = view->GetDocument()->Project();
+    list->chat = chatProject.get();
+    ASSERT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
+                             CRect(0, 0, 1100, 600), listFrame, 578));
+    list->Initialise(listFrame);
+    list->OnColumnClick(1); // by name: Crane 5, Dozer 7, Grader 9
+  }
+  void TearDown() override
+  {
+    if (list && list->m_hWnd)
+      list->DestroyWindow();
+    list.reset();
+    if (listFrame)
+      listFrame->DestroyWindow();
+    velmora::test::PumpMessages();
+    PlanViewFixture::TearDown();
+  }
+
+  qelv_vesk::CVesk site;
+  VeskConnectionsLayout layout;
+  sitetest::ListFrame* listFrame = nullptr;
+  Lorvik::CSmartPtr<Lorvik::CChatProject> chatProject;
+  std::unique_ptr<sitetest::TestList> list;
+  CQJ3PlanView* view = nullptr;
+};
+
+// Among several highlighted machines, "Centre Plan View" from the menu of one of them centres the
+// plan view on that machine, the one whose menu offered the command, never on the first highlighted
+// one, nor does it give up when the first has no position.
+TEST_F(CentreFromTheList, CentrePlanViewCentresOnTheClickedMachineAmongSeveral)
+{
+  const struct {
+    const char* what;
+    std::vector<int> selected;
+    int clicked;
+    double north, east;
+  } cases[] = {
+      {"Grader 9 clicked with Dozer 7 highlighted before it", {1, 2}, 2, 70, 80},
+      {"Dozer 7 clicked with Grader 9 highlighted after it", {1, 2}, 1, 10, 20},
+      {"Grader 9 clicked with Crane 5, which has no position, highlighted before it", {0, 2}, 2, 70, 80},
+  };
+  ASSERT_EQ(list->Rows().size(), 3u);
+  ASSERT_STREQ(list->Rows()[0].name.GetString(), L"Crane 5");
+  ASSERT_FALSE(list->Rows()[0].HasPosition());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->SetView(geo_nee{50, 50, 0}, view->Scale(), view->Rotation());
+    list->SetItemState(-1, 0, LVIS_SELECTED);
+    for (int row : c.selected)
+      list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    list->SetSelectionMark(c.clicked);
+    CMenu menu;
+    CMenu* popup = list->MakeContextMenu(menu);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->GetMenuState(ID_CONNECTION_CENTER_PLAN, MF_BYCOMMAND), static_cast<UINT>(-1));
+    list->SendMessage(WM_COMMAND, ID_CONNECTION_CENTER_PLAN, 0);
+    velmora::test::PumpMessages();
+    EXPECT_NEAR(view->Centre().north, c.north, 1e-9);
+    EXPECT_NEAR(view->Centre().east, c.east, 1e-9);
+  }
 }
 
 TEST_F(ConnectionsListCommands, AClosedSheetFreesItsClient)
