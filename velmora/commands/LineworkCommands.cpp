@@ -2,6 +2,7 @@
 
 #include "project/LN3File.h"
 #include "project/QJ3File.h"
+#include "zentha/Geodesy.h"
 
 #include <vector>
 
@@ -30,11 +31,27 @@ bool OneSelected(const CQJ3File& project, std::uint16_t& layer, std::uint16_t& p
   return project.TotalNumberSelectedPLines() == 1 && FirstSelected(project, layer, pline);
 }
 
-// The one selected polyline, when it has a segment: one vertex alone would explode into nothing
-// (the polyline gone) and offset into a copy where it is.
+// Whether two vertices next to each other (a closed polyline's last and first included) lie at
+// different places, as the explode tells a piece from none.
+bool HasASegment(const CQJ3File& project, std::uint16_t layer, std::uint16_t pline)
+{
+  const std::uint16_t n = project.PLineVCount(layer, pline);
+  const std::uint16_t pairs = project.PLineClosed(layer, pline) ? n : (n == 0 ? 0 : n - 1);
+  for (std::uint16_t v = 0; v < pairs; ++v) {
+    qjfile_PLVertex from, to;
+    if (project.GetPLineVertex(layer, pline, v, from) &&
+        project.GetPLineVertex(layer, pline, static_cast<std::uint16_t>((v + 1) % n), to) &&
+        !nee_equal(from.nez, to.nez))
+      return true;
+  }
+  return false;
+}
+
+// The one selected polyline, when it has a segment: one vertex alone, or vertices all on one
+// spot, would explode into nothing (the polyline gone) and offset into a copy where it is.
 bool OneSelectedWithASegment(const CQJ3File& project, std::uint16_t& layer, std::uint16_t& pline)
 {
-  return OneSelected(project, layer, pline) && project.PLineVCount(layer, pline) >= 2;
+  return OneSelected(project, layer, pline) && HasASegment(project, layer, pline);
 }
 
 } // namespace

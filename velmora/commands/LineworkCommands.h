@@ -20,7 +20,8 @@ namespace velmora::commands {
 bool HasSelectedPolyline(const CQJ3File& project);
 // Exactly one polyline is selected.
 bool HasOneSelectedPolyline(const CQJ3File& project);
-// Exactly one polyline is selected and it has a segment (two vertices or more).
+// Exactly one polyline is selected and it has a segment (two vertices next to each other at
+// different places).
 bool CanExplodeOrOffsetPolyline(const CQJ3File& project);
 // More than one polyline is selected.
 bool CanJoinPolylines(const CQJ3File& project);

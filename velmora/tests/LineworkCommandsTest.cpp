@@ -93,6 +93,49 @@ TEST_F(LineworkCommands, ASingleVertexPolylineIsNeitherExplodedNorOffset)
   EXPECT_EQ(Selected(), (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{a, 0}}));
 }
 
+// Vertices that all lie on one spot make no segment either: explode would take the polyline
+// away with nothing in its place and offset would copy it where it is. Open or closed, with the
+// spots apart by less than the half millimetre that tells two places apart, both leave it as it
+// was.
+TEST_F(LineworkCommands, APolylineOnOneSpotIsNeitherExplodedNorOffset)
+{
+  const struct {
+    const char* what;
+    std::vector<V> vertices;
+    bool closed;
+  } cases[] = {
+      {"two open", {{5, 5, 1, 0}, {5, 5, 1, 0}}, false},
+      {"three open", {{5, 5, 1, 0}, {5, 5, 1, 0}, {5, 5, 1, 0}}, false},
+      {"three closed", {{5, 5, 1, 0}, {5, 5, 1, 0}, {5, 5, 1, 0}}, true},
+      {"within a tenth of a millimetre", {{5, 5, 1, 0}, {5.0001, 5, 1, 0}, {5, 5.0001, 1.0001, 0}}, false},
+  };
+  for (const auto& c : cases) {
+    f.Reset();
+    a = f.CreateNewLayer(CString(L"A"), 1, nullptr, nullptr);
+    AddPolyline(f, a, c.vertices, c.closed);
+    f.SelectPLine(a, 0);
+    EXPECT_FALSE(CanExplodeOrOffsetPolyline(f)) << c.what;
+    EXPECT_FALSE(ExplodeSelectedPolyline(f)) << c.what;
+    EXPECT_FALSE(OffsetSelectedPolyline(f, 2.0, 0.0)) << c.what;
+    ASSERT_EQ(f.NumberOfPLines(a, 0), 1) << c.what;
+    EXPECT_EQ(Vertices(a, 0).size(), c.vertices.size()) << c.what;
+    EXPECT_EQ(Vertices(a, 0)[0].east, 5.0) << c.what;
+    EXPECT_EQ(Selected(), (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{a, 0}})) << c.what;
+  }
+}
+
+// One segment of length among vertices on one spot is enough: explode makes that one piece.
+TEST_F(LineworkCommands, ExplodeOfAPolylineWithOneSegmentAmongRepeatsMakesThatPiece)
+{
+  AddPolyline(f, a, {{5, 5, 1, 0}, {5, 5, 1, 0}, {5, 15, 1, 0}});
+  f.SelectPLine(a, 0);
+  EXPECT_TRUE(CanExplodeOrOffsetPolyline(f));
+  ASSERT_TRUE(ExplodeSelectedPolyline(f));
+  ASSERT_EQ(f.NumberOfPLines(a, 0), 1);
+  EXPECT_EQ(Vertices(a, 0)[0].east, 5.0);
+  EXPECT_EQ(Vertices(a, 0)[1].east, 15.0);
+}
+
 TEST_F(LineworkCommands, OffsetAddsAMovedCopyAndSelectsItAlone)
 {
   AddPolyline(f, b, {{0, 0, 0, 0}, {10, 0, 0, 0}});
