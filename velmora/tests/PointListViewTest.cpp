@@ -989,6 +989,41 @@ TEST_F(PointListViewTest, CommandsWorkOnTheProjectSelection)
   CPointListView::s_clipboardForTests = nullptr;
 }
 
+// The list's Copy names the clipboard after its project, as the plan view's does: the plan view's
+// Paste, which refuses content of the same project, is not misled by the name of whatever project
+// was copied from before.
+TEST_F(PointListViewTest, CopyNamesTheClipboardAfterItsProject)
+{
+  CQJ3File clipboard;
+  clipboard.SetName(CString(L"Earlier"));
+  CPointListView::s_clipboardForTests = &clipboard;
+  CQJ3PlanView::s_clipboardForTests = &clipboard;
+  struct Release {
+    ~Release()
+    {
+      CPointListView::s_clipboardForTests = nullptr;
+      CQJ3PlanView::s_clipboardForTests = nullptr;
+    }
+  } release;
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  POSITION pos = doc->GetFirstViewPosition();
+  CQJ3PlanView* plan = nullptr;
+  while (pos && !plan)
+    plan = dynamic_cast<CQJ3PlanView*>(doc->GetNextView(pos));
+  ASSERT_NE(plan, nullptr);
+  ASSERT_NE(Project().Name(), CString(L"Earlier"));
+  ClickCell(list, RowNamed(list, L"A"), 0);
+  list->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+  PumpMessages();
+  ASSERT_EQ(clipboard.NumberOfPoints(qjfile_AllLayers, 0), 1u);
+  EXPECT_EQ(CString(clipboard.Name()), Project().Name());
+  velmora::test::RecordingCmdUI ui;
+  ui.m_nID = ID_EDIT_PASTE;
+  ui.DoUpdate(plan, TRUE);
+  EXPECT_FALSE(ui.enabled) << "the plan view pastes no copy of its own project's points";
+}
+
 TEST_F(PointListViewTest, PrintsRowsLessOneOnAPage)
 {
   const int r = velmora::test::TitleBlockRowsOfAPage(Folder() / "scratch.pdf", 100);

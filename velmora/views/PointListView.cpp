@@ -1017,6 +1017,8 @@ void CPointListView::OnEditCopy()
     return;
   CProgressBar bar(velmora::ResourceString(IDS_PV_COPYING_TO_CLIPBOARD), 50, 100);
   clipboard->Reset();
+  // Under this project's name, as the plan view's copy: its paste refuses the same project's content.
+  clipboard->SetName(project->Name());
   clipboard->CopySelectedPoints(*project, &bar);
 }
 
