@@ -374,20 +374,25 @@ TEST_F(QJ3PlanViewContextMenuAsBuiltTest, TheItemOfAnotherTinMakesItTheAsBuiltDe
 }
 
 // The as-built view draws its design layer from the current TIN as it is now: triangles deleted
-// from it leave no height where they were, on the next drawing of the view, and the ones kept
-// keep theirs.
+// from it, by the TIN menu, the plan view's context menu or a cut, leave no height where they
+// were, on the next drawing of the view, and the ones kept keep theirs.
 TEST_F(QJ3PlanViewContextMenuAsBuiltTest, TrianglesDeletedFromTheTinLeaveTheAsBuiltDesignLayer)
 {
   using asbuilt_view_test::OnWorker;
   struct Case {
     const char* name;
+    UINT command;
     std::vector<geo_nee> deleted; // a point inside each triangle deleted
     std::vector<geo_nee> kept;
   };
+  constexpr UINT kDeleteTrianglesItem = 112;
   const geo_nee lower{20, 80, 0}, upper{80, 20, 0};
   const Case cases[] = {
-      {"one of two", {lower}, {upper}},
-      {"both", {lower, upper}, {}},
+      {"one of two", ID_TIN_DELETE_SELECTED_TRIANGLES, {lower}, {upper}},
+      {"both", ID_TIN_DELETE_SELECTED_TRIANGLES, {lower, upper}, {}},
+      {"one of two from the context menu", kDeleteTrianglesItem, {lower}, {upper}},
+      {"both from the context menu", kDeleteTrianglesItem, {lower, upper}, {}},
+      {"one of two cut", ID_EDIT_CUT, {lower}, {upper}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,13 +433,14 @@ TEST_F(QJ3PlanViewContextMenuAsBuiltTest, TrianglesDeletedFromTheTinLeaveTheAsBu
     for (geo_nee p : c.deleted)
       view->m_tinIterator.SelectTriangle(p, 0);
     ASSERT_EQ(Project(view).CurrentTin()->SelectedTriangles().size(), c.deleted.size());
-    Command(view, ID_TIN_DELETE_SELECTED_TRIANGLES);
-    ASSERT_EQ(Project(view).CurrentTin()->NumberOfTriangles(), 2 - c.deleted.size());
+    Command(view, c.command);
+    ASSERT_EQ(Project(view).CurrentTin()->NumberOfActiveTriangles(), 2 - c.deleted.size());
     drawView();
     for (const geo_nee& p : c.deleted)
       EXPECT_TRUE(std::isnan(heightAt(p))) << p.north << " " << p.east;
     for (const geo_nee& p : c.kept)
       EXPECT_EQ(heightAt(p), 10.0f) << p.north << " " << p.east;
+    EXPECT_EQ(Project(view).CurrentTin()->NumberOfTriangles(), 2 - c.deleted.size());
     tins.PostRemoveObserver(layer, observer);
     AfxGetDocManager()->CloseAllDocuments(TRUE);
     PumpMessages();

@@ -322,7 +322,9 @@ bool CQJ3PlanView::RunSelectionItem(UINT id, CQJ3File& project)
       project.Tin(i)->DeleteSelectedTriangles();
     // A point over a deleted triangle has no cut to the TIN any more.
     project.RecalcPointSurfaceCuts(nullptr);
-    // The views take the TINs again (the profile its sections), as after the TIN menu's command.
+    // The as-built design layer and the views take the TINs again (the profile its sections), as
+    // after the TIN menu's command.
+    GetDocument()->UpdateAsBuiltDesignSurface();
     NotifyAndRecord(qj3hint_Tins, IDS_UNDO_DELETE_TRIANGLES, IDS_REDO_DELETE_TRIANGLES);
     return true;
   case kTrianglesOfRegion:

@@ -129,9 +129,12 @@ void CQJ3PlanView::OnEditCut()
     const bool triangles = project.NumberOfSelectedTriIndices() > 0;
     for (std::uint16_t i = 0; i < project.NumberOfTins(); ++i)
       project.Tin(i)->DeleteSelectedTriangles();
-    // A point over a deleted triangle has no cut to the TIN any more.
-    if (triangles)
+    // A point over a deleted triangle has no cut to the TIN any more, and the as-built design
+    // layer draws the TIN without it.
+    if (triangles) {
       project.RecalcPointSurfaceCuts(nullptr);
+      GetDocument()->UpdateAsBuiltDesignSurface();
+    }
     if (answer == IDYES)
       project.DeleteSelectedControlPoints();
     ClearSelection();
