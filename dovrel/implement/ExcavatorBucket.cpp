@@ -209,6 +209,11 @@ CExcavatorAttachment* ExcavatorAttachmentFactory::CreateAttachment(const XMLExca
 {
   auto& registry = Registry();
   auto it = registry.find(record.Flags);
+  // The sensor bits say how the tilt and rotation sensors read, not what the attachment is: a
+  // wheel edited from a tilting or rotating bucket keeps them and is still a wheel.
+  if (it == registry.end())
+    it = registry.find(static_cast<WORD>(record.Flags & ~(CExcavatorAttachment::kDualAxisTiltSensor |
+                                                          CExcavatorAttachment::kRotationInverted)));
   if (it == registry.end())
     it = registry.find(0);
   if (it == registry.end() || !it->second)

@@ -68,8 +68,9 @@ private:
   double m_cuttingRadius = 0.0;
 };
 
-// Turns an attachment record into its attachment by the record's whole "Flags" word; flags that
-// no creator is registered for go to the creator of 0 (the bucket).
+// Turns an attachment record into its attachment by the record's whole "Flags" word, else by
+// the word without its sensor bits (dual-axis tilt sensor, rotation inverted); flags that no
+// creator is registered for go to the creator of 0 (the bucket).
 class ExcavatorAttachmentFactory {
 public:
   using Creator = std::function<CExcavatorAttachment*(const XMLExcavatorAttachment&)>;

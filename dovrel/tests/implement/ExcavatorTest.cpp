@@ -129,6 +129,30 @@ TEST_F(Excavator, TheFactoryKeysOnTheWholeFlagsWord)
   EXPECT_NEAR(wheel->CuttingRadius(), 0.6, kTight);
 }
 
+// The dual-axis tilt sensor and inverted rotation sensor bits tell how the sensors read, not what
+// the attachment is: a wheel that carries them (edited from a tilting or rotating bucket) is
+// still a wheel, and a bucket still a bucket, with the flags it was given.
+TEST_F(Excavator, TheSensorBitsDoNotChangeTheKindOfAttachment)
+{
+  const struct {
+    WORD flags;
+    const wchar_t* identifier;
+  } cases[] = {{0x0082, L"CuttingWheel"}, {0x0880, L"CuttingWheel"}, {0x0882, L"CuttingWheel"},
+               {0x0883, L"Bucket"},       {0x0003, L"Bucket"},       {0x0807, L"Bucket"},
+               {0x0802, L"Bucket"}};
+  for (const auto& c : cases) {
+    std::unique_ptr<CExcavatorAttachment> made(ExcavatorAttachmentFactory::CreateAttachment(Record(c.flags)));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Identifier(), c.identifier) << c.flags;
+    EXPECT_EQ(made->Flags(), c.flags);
+  }
+  std::unique_ptr<CExcavatorAttachment> made(ExcavatorAttachmentFactory::CreateAttachment(Record(0x0882)));
+  auto* wheel = dynamic_cast<CExcavatorCuttingWheel*>(made.get());
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_NEAR(wheel->CuttingRadius(), 0.6, kTight);
+  EXPECT_TRUE(wheel->IsRotationInverted());
+}
+
 TEST_F(Excavator, ALaterRegistrationTakesItsFlagsOnly)
 {
   int made = 0;

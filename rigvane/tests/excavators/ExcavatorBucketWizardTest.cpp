@@ -5,6 +5,7 @@
 // sensor is offline.
 #include "rigvane/excavators/ExcavatorBucketWizard.h"
 
+#include "dovrel/implement/ExcavatorBucket.h"
 #include "dovrel/tests/dialogs/DialogsTestSupport.h"
 #include "dovrel/tests/dialogs/WizardSheetDriver.h"
 #include "dovrel/tests/support/hub/TestHub.h"
@@ -468,6 +469,32 @@ TEST_F(BucketWizardTest, TheChosenTiltSensorIsStoredFromTheHubOrKeptWhenNotListe
   EXPECT_EQ(wizard->m_attachment.TiltSensor.Name, L"incl");
   EXPECT_EQ(wizard->m_attachment.TiltSensor.Type, L"acs80");
   EXPECT_EQ(wizard->m_attachment.Flags, 0x0003);
+}
+
+// A tilting or tilt-rotating bucket edited into a grinding wheel keeps its sensor bits (own tilt
+// sensor, rotator sensor inverted); the machine still guides it as the wheel a new one is.
+TEST_F(BucketWizardTest, ABucketEditedIntoAGrindingWheelIsGuidedAsAWheel)
+{
+  const struct {
+    WORD stored;
+    WORD finished;
+  } cases[] = {{0x0003, 0x0082}, {0x0807, 0x0882}, {0x0000, 0x0080}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    excavator.Attachments[1] = Attachment(L"Tilter", c.stored);
+    Open(L"Tilter");
+    ChooseType(bucket_wizard::kGrindingWheel);
+    Press(ID_WIZNEXT);
+    ASSERT_EQ(Active(), CBucketWizard::kVertical);
+    Press(ID_WIZFINISH);
+    ASSERT_EQ(Result(), 1) << "finished";
+    EXPECT_EQ(wizard->m_attachment.Flags, c.finished);
+    std::unique_ptr<CExcavatorAttachment> made(
+        ExcavatorAttachmentFactory::CreateAttachment(wizard->m_attachment));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Identifier(), L"CuttingWheel");
+    EXPECT_NE(dynamic_cast<CExcavatorCuttingWheel*>(made.get()), nullptr);
+  }
 }
 
 TEST(BucketWizardRules, TheBucketSensorIsTheAttachmentsOwnOnlyWithItsFlag)
