@@ -452,6 +452,8 @@ LRESULT CExcavatorBucketDimensionsDlg::OnWizardNext()
             ? m_wizard->Factory().GetInclinometerSensorByNodeID(static_cast<std::uint8_t>(node))
             : nullptr;
     if (sensor) {
+      // The sensor's configuration as the hub holds it, also when it has not been read yet.
+      sensor->SyncConfig();
       copy.TiltSensor.Name = CString(sensor->GetName().c_str());
       copy.TiltSensor.Type = CString(sensor->GetType().c_str());
       copy.TiltSensor.NodeID = sensor->GetNodeID();

@@ -471,6 +471,42 @@ TEST_F(BucketWizardTest, TheChosenTiltSensorIsStoredFromTheHubOrKeptWhenNotListe
   EXPECT_EQ(wizard->m_attachment.Flags, 0x0003);
 }
 
+// The stored tilt sensor is listed but disabled on the hub, so the program has not read its
+// configuration: the record keeps the hub's serial number, filter level and orientation, not the
+// zeros of a sensor never read.
+TEST_F(BucketWizardTest, AStoredTiltSensorNotYetReadKeepsTheHubsConfiguration)
+{
+  constexpr std::uint8_t kTiltUid = 5, kTiltNode = 15;
+  vendrak::InclinometerConfig record;
+  record.nodeId = kTiltNode;
+  record.serialNumber = 4242;
+  record.filterLevel = 3.0f;
+  record.orientation = 9;
+  hub.SetInclinometerConfig(kTiltUid, record);
+  hub.SetSensor(
+      vendrak::SensorInfo(kTiltUid, false, vendrak::kCapAttitude, "tilt", "acs80", true, kTiltNode));
+  factory->ForceRefreshSensorList();
+  ASSERT_TRUE(testsupport::WaitForQuickly(
+      [&] { return factory->GetInclinometerSensorByNodeID(kTiltNode) != nullptr; }, 20s));
+  XMLExcavatorAttachment stored = Attachment(L"Tilter", 0x0003);
+  stored.TiltSensor.NodeID = kTiltNode;
+  stored.TiltSensor.SerialNumber = 4242;
+  stored.TiltSensor.FilterLevel = 3.0;
+  stored.TiltSensor.Orientation = 9;
+  excavator.Attachments[1] = stored;
+  Open(L"Tilter");
+  VU21ComboBox& combo = wizard->Dimensions().SensorCombo();
+  ASSERT_EQ(combo.GetItemData(combo.GetCurSel()), kTiltNode);
+  Press(ID_WIZNEXT);
+  ASSERT_EQ(Active(), CBucketWizard::kVertical);
+  const XMLInclinometer& sensor = wizard->m_attachment.TiltSensor;
+  EXPECT_EQ(sensor.NodeID, kTiltNode);
+  EXPECT_EQ(sensor.Name, L"tilt") << "taken from the hub's sensor";
+  EXPECT_EQ(sensor.SerialNumber, 4242u);
+  EXPECT_EQ(sensor.FilterLevel, 3.0);
+  EXPECT_EQ(sensor.Orientation, 9u);
+}
+
 // A tilting or tilt-rotating bucket edited into a grinding wheel keeps its sensor bits (own tilt
 // sensor, rotator sensor inverted); the machine still guides it as the wheel a new one is.
 TEST_F(BucketWizardTest, ABucketEditedIntoAGrindingWheelIsGuidedAsAWheel)
