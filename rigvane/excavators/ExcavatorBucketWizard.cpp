@@ -9,6 +9,7 @@
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 #include "rigvane/excavators/ExcavatorBoomAndSensorsDlg.h"
+#include "rigvane/setup/CalibrationPageSupport.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RigvanePage.h"
 
@@ -682,17 +683,8 @@ BOOL CExcavatorBucketCalVerticalDlg::OnSetActive()
   m_wizard->SetWizardButtons(PSWIZB_BACK | (wheel ? PSWIZB_FINISH : PSWIZB_NEXT));
   // Calibrate and the live deviation follow the sensors the angle is measured with, as they
   // are now: a sensor may have gone offline, or come online, since the page was last shown.
-  const bool online = m_wizard->MeasuringSensorsOnline();
-  if (online) {
-    if (!m_timerRunning)
-      m_timerRunning = SetTimer(kTimer, m_wizard->TimerPeriod(), nullptr) != 0;
-  } else {
-    if (m_timerRunning)
-      KillTimer(kTimer);
-    m_timerRunning = false;
-    m_deviation.m_value = kUnset;
-  }
-  Show(*this, kCalibrate, online);
+  calibration_page::FollowMeasuringSensor(*this, m_wizard->MeasuringSensorsOnline(), kTimer,
+                                          m_wizard->TimerPeriod(), m_timerRunning, m_deviation, kCalibrate);
   UpdateData(FALSE);
   return CWizardPage::OnSetActive();
 }

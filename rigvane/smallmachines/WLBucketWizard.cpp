@@ -9,6 +9,7 @@
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/MessageMap.h"
 #include "rigvane/excavators/ExcavatorBoomAndSensorsDlg.h"
+#include "rigvane/setup/CalibrationPageSupport.h"
 #include "rigvane/setup/GnssPageSupport.h"
 #include "rigvane/setup/RigvanePage.h"
 
@@ -411,17 +412,8 @@ BOOL CWheelLoaderBucketCalVerticalDlg::OnSetActive()
   m_owner->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
   // The dimensions page may have changed the measuring sensor since the page was last shown:
   // Calibrate and the live deviation follow the sensor that measures now.
-  const bool online = m_owner->MeasuringSensorOnline();
-  if (online) {
-    if (!m_timerRunning)
-      m_timerRunning = SetTimer(kTimer, m_owner->TimerPeriod(), nullptr) != 0;
-  } else {
-    if (m_timerRunning)
-      KillTimer(kTimer);
-    m_timerRunning = false;
-    m_deviation.m_value = kUnset;
-  }
-  Show(*this, kCalibrate, online);
+  calibration_page::FollowMeasuringSensor(*this, m_owner->MeasuringSensorOnline(), kTimer,
+                                          m_owner->TimerPeriod(), m_timerRunning, m_deviation, kCalibrate);
   UpdateData(FALSE);
   return CWizardPage::OnSetActive();
 }
