@@ -17,6 +17,8 @@ using Text = qelv_text::CQelvStringT<wchar_t>;
 namespace fs = std::filesystem;
 
 namespace {
+struct Token;
+
 class TextFileTest : public ::testing::Test {
 protected:
   void TearDown() override
@@ -47,6 +49,8 @@ protected:
       bytes += 'x';
     return Write(bytes);
   }
+  // An XML file of its declaration line and then `body` reads as the tokens `expected`.
+  void ExpectBodyTokens(const char* body, const std::vector<Token>& expected);
 
   std::vector<fs::path> m_files;
 };
@@ -94,6 +98,15 @@ std::vector<Token> Tokens(CIEXMLParser& parser)
   while (parser.ReadToken(tag, attributes, text))
     tokens.push_back({tag.GetString(), attributes.GetString(), text.GetString()});
   return tokens;
+}
+
+void TextFileTest::ExpectBodyTokens(const char* body, const std::vector<Token>& expected)
+{
+  CIEXMLParser* parser = nullptr;
+  ASSERT_EQ(CIEXMLParser::Initialize(Write(std::string("<?xml version=\"1.0\"?>\n") + body).c_str(), parser),
+            IER_OK);
+  EXPECT_EQ(Tokens(*parser), expected) << body;
+  delete parser;
 }
 } // namespace
 
@@ -233,14 +246,8 @@ TEST_F(TextFileTest, TokenExamples)
       {"<a>one\ntwo</a>", {{L"a", L"", L""}, {L"a", L"", L"one"}, {L"a", L"", L"two"}, {L"/a", L"", L""}}},
       {"<a>\none\ntwo</a>", {{L"a", L"", L""}, {L"a", L"", L"one two"}, {L"/a", L"", L""}}},
   };
-  for (const auto& c : cases) {
-    CIEXMLParser* parser = nullptr;
-    ASSERT_EQ(
-        CIEXMLParser::Initialize(Write(std::string("<?xml version=\"1.0\"?>\n") + c.body).c_str(), parser),
-        IER_OK);
-    EXPECT_EQ(Tokens(*parser), c.expected) << c.body;
-    delete parser;
-  }
+  for (const auto& c : cases)
+    ExpectBodyTokens(c.body, c.expected);
 }
 
 TEST_F(TextFileTest, AttributesMatchOnlyAtTheStartOrAfterABlank)
@@ -293,14 +300,8 @@ TEST_F(TextFileTest, ATagNameEndsAtATabOrTheEndOfItsLine)
       {"\t<Layer\tname=\"T\">\t</Layer>", {{L"Layer", L"\tname=\"T\"", L""}, {L"/Layer", L"", L""}}},
       {"<Layer\r\n\tname=\"T\"\r\n\tactive=\"1\">", {{L"Layer", L" name=\"T\" active=\"1\"", L""}}},
   };
-  for (const auto& c : cases) {
-    CIEXMLParser* parser = nullptr;
-    ASSERT_EQ(
-        CIEXMLParser::Initialize(Write(std::string("<?xml version=\"1.0\"?>\n") + c.body).c_str(), parser),
-        IER_OK);
-    EXPECT_EQ(Tokens(*parser), c.expected) << c.body;
-    delete parser;
-  }
+  for (const auto& c : cases)
+    ExpectBodyTokens(c.body, c.expected);
 }
 
 // A tag begun after a complete one on its line is joined to the lines that finish it, as one begun
@@ -317,14 +318,8 @@ TEST_F(TextFileTest, ATagBegunAfterAnotherOnItsLineIsJoinedToItsEnd)
       {"<Notes>see <Layer\nname=\"T\"/>",
        {{L"Notes", L"", L""}, {L"Notes", L"", L"see"}, {L"Layer", L" name=\"T\"/", L""}}},
   };
-  for (const auto& c : cases) {
-    CIEXMLParser* parser = nullptr;
-    ASSERT_EQ(
-        CIEXMLParser::Initialize(Write(std::string("<?xml version=\"1.0\"?>\n") + c.body).c_str(), parser),
-        IER_OK);
-    EXPECT_EQ(Tokens(*parser), c.expected) << c.body;
-    delete parser;
-  }
+  for (const auto& c : cases)
+    ExpectBodyTokens(c.body, c.expected);
 }
 
 TEST_F(TextFileTest, WrittenTagsFollowTheDepthAndFlags)
