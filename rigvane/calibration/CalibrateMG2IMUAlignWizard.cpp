@@ -221,8 +221,11 @@ BOOL CCalibrateMG2IMUAlignInstructions2Dlg::OnKillActive()
 
 LRESULT CCalibrateMG2IMUAlignInstructions2Dlg::OnWizardNext()
 {
-  if (!m_pSheet || m_bMeasuring)
+  if (!m_pSheet)
     return CWizardPage::OnWizardNext();
+  // Already waiting for the box: the result page comes when it reports.
+  if (m_bMeasuring)
+    return -1;
   SetTimer(ids::kAlignPollTimer, CCalibrateMG2IMUAlignWizard::PollPeriod());
   SetTimer(ids::kAlignTimeoutTimer, CCalibrateMG2IMUAlignWizard::PollLimit());
   m_bMeasuring = true;

@@ -236,6 +236,25 @@ TEST_F(CalibrateMG2IMUAlignWizardTest, ResultPageShowsTheReadingsAndTheNewOffset
   EXPECT_TRUE(OffsetsSent().empty());
 }
 
+// Next pressed again while the page waits for the box keeps the page waiting: the result page
+// comes once, when the box reports, and shows the offset it computed rather than the old one.
+TEST_F(CalibrateMG2IMUAlignWizardTest, NextAgainWhileWaitingKeepsWaitingForTheBox)
+{
+  Measure(0.0123);
+  run->Next();
+  EXPECT_EQ(run->Active(), 1);
+  EXPECT_TRUE(measuring->m_bMeasuring);
+  EXPECT_TRUE(boxes.empty());
+  Report(512, 0.0345);
+  Timer(ids::kAlignPollTimer);
+  ASSERT_EQ(run->Active(), 2);
+  EXPECT_FALSE(measuring->m_bMeasuring);
+  EXPECT_DOUBLE_EQ(result->m_offset.m_value, 0.0345);
+  EXPECT_TRUE(boxes.empty());
+  // The box was taken out of its alignment mode once.
+  EXPECT_EQ(Modes(), (std::vector<DWORD>{kAlignMode, kNormalMode}));
+}
+
 // An offset below 0.00001 in magnitude means the blade did not move.
 struct MovementCase {
   double offset;
