@@ -321,7 +321,8 @@ void CCurber::OpenCalibrationWizard()
       wizard.m_offsets[slot.offset] = {ahead, GEO_UNSET, right};
   }
 
-  // Each page after the introduction carries its step, counting from 1.
+  // Each page after the introduction carries its position in the sheet, counting from 1; Next and
+  // Back move one page.
   int step = 0;
   const auto add = [&](std::unique_ptr<CPropertyPage> page) {
     page->m_psp.dwFlags &= ~PSP_HASHELP;
@@ -332,7 +333,6 @@ void CCurber::OpenCalibrationWizard()
     page->m_sheet = &wizard;
     page->m_twoDimensional = twoDimensional;
     page->m_skippable = skippable;
-    page->m_step = step;
     add(std::move(page));
   };
   auto intro = std::make_unique<CImplementCalibrateIntroDlg>();

@@ -344,7 +344,7 @@ TEST_F(CurberMenusFixture, TheWizardsPagesFollowTheControlTypeAndTheTracks)
       EXPECT_EQ(page->m_twoDimensional, c.edges[i].twoDimensional);
       EXPECT_EQ(page->m_skippable, c.edges[i].skippable);
       EXPECT_EQ(page->m_pageIndex, ++step);
-      EXPECT_EQ(page->m_step, step);
+      EXPECT_EQ(page->m_step, 1);
       EXPECT_EQ(page->m_sheet, curber->CalibrationWizard());
     }
     auto* tracks = dynamic_cast<CImplementCalibrateTrackResultsDlg*>(pages[1 + c.edges.size()]);
@@ -367,6 +367,44 @@ TEST_F(CurberMenusFixture, TheWizardsPagesFollowTheControlTypeAndTheTracks)
     EXPECT_NE(wizard->m_psh.dwFlags & PSH_NOAPPLYNOW, 0u);
     EXPECT_EQ(wizard->m_psh.dwFlags & PSH_HASHELP, 0u);
     EXPECT_EQ(wizard->GetPageCount(), static_cast<int>(pages.size()));
+  }
+}
+
+// Next and Back in the shown wizard go one page at a time, so every track, the mold's edge, the
+// heading reference and each result page are offered in turn.
+TEST_F(CurberMenusFixture, TheWizardsNextAndBackVisitEveryPageInTurn)
+{
+  platform::gui::UseHeadlessDisplay(1024, 768);
+  for (const bool fourTracks : {false, true}) {
+    SCOPED_TRACE(fourTracks ? "four tracks" : "three tracks");
+    CurberFileSpec spec = LongLinkSpec();
+    if (fourTracks)
+      spec.propulsion = CString(L"4Track");
+    const auto curber = Build(spec);
+    const unsigned id = OpenWizard(*curber);
+    CImplementCalibrateWizard* wizard = curber->CalibrationWizard();
+    ASSERT_NE(wizard, nullptr);
+    // Nothing is observed: the pages' order is what is looked at.
+    wizard->m_sensor1 = wizard->m_sensor2 = nullptr;
+    ASSERT_TRUE(wizard->Create(nullptr));
+    wizard->ShowWindow(SW_SHOW);
+    dlgtest::Pump();
+    const int last = wizard->GetPageCount() - 1;
+    const auto press = [&](int button) {
+      dlgtest::Click(::GetDlgItem(wizard->m_hWnd, button), 5, 5);
+      dlgtest::Pump();
+    };
+    for (int page = 1; page <= last; ++page) {
+      press(ID_WIZNEXT);
+      ASSERT_EQ(wizard->GetActiveIndex(), page);
+    }
+    for (int page = last - 1; page >= 0; --page) {
+      press(ID_WIZBACK);
+      ASSERT_EQ(wizard->GetActiveIndex(), page);
+    }
+    bool save = false;
+    EXPECT_TRUE(curber->EndMenuRequest(id, IDCANCEL, save));
+    dlgtest::Pump();
   }
 }
 
