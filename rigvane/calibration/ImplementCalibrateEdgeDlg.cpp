@@ -300,12 +300,19 @@ BOOL CImplementCalibrateEdgeTSDlg::OnInitDialog()
   InitialiseCoordinates();
   m_tools.Attach(this, &m_point, &m_coordinates.north, &m_coordinates.east, &m_coordinates.elevation);
   m_tools.CreateButtons();
-  if (CTotalStation* station = Station())
-    station->SetReflectorlessMode(Reflectorless());
   m_tools.StartLive();
   m_tools.UpdateTrackingButton(Station());
   UpdateData(FALSE);
   return TRUE;
+}
+
+BOOL CImplementCalibrateEdgeTSDlg::OnSetActive()
+{
+  // The mode chosen may have changed, or the sensor page have put the instrument in prism mode,
+  // since the page was last shown.
+  if (CTotalStation* station = Station())
+    station->SetReflectorlessMode(Reflectorless());
+  return CImplementCalibrateEdgeGPSDlg::OnSetActive();
 }
 
 void CImplementCalibrateEdgeTSDlg::OnTimer(UINT_PTR id)

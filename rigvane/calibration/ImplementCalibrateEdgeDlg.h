@@ -126,6 +126,8 @@ public:
   ~CImplementCalibrateEdgeTSDlg() override;
 
   BOOL OnInitDialog() override;
+  // Puts the instrument into the mode the sheet holds.
+  BOOL OnSetActive() override;
   BOOL OnWizardCancel() override;
 
   bool m_positionValid = false;

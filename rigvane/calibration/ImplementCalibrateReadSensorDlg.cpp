@@ -71,8 +71,6 @@ BOOL CImplementCalibrateReadSensorDlg::OnInitDialog()
   m_picture.Initialise(*this, ids::kPicture);
   m_tools.Attach(this, &m_point, &m_coordinates.north, &m_coordinates.east, &m_coordinates.elevation);
   m_tools.CreateButtons();
-  if (CTotalStation* station = Station())
-    station->SetReflectorlessMode(false);
   m_tools.StartLive();
   m_tools.UpdateTrackingButton(Station());
   UpdateData(FALSE);
@@ -82,6 +80,9 @@ BOOL CImplementCalibrateReadSensorDlg::OnInitDialog()
 BOOL CImplementCalibrateReadSensorDlg::OnSetActive()
 {
   implcal::PostWizardButtons(m_sheet, PSWIZB_BACK | PSWIZB_NEXT);
+  // A sensor carries a prism, whatever mode a point page before left the instrument in.
+  if (CTotalStation* station = Station())
+    station->SetReflectorlessMode(false);
   m_picture.Load(static_cast<UINT>(m_bitmapId));
   Invalidate();
   return CWizardPage::OnSetActive();

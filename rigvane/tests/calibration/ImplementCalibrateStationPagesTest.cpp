@@ -270,8 +270,8 @@ TEST_F(StationPagesTest, StationPointPageMeasuresWithTheInstrument)
   EXPECT_EQ(m.right, 0.12);
 
   // Cancel puts the instrument back to prism measurement.
-  rig.peer.ClearHeard();
   sheet.Back();
+  rig.peer.ClearHeard();
   sheet.Press(IDCANCEL);
   EXPECT_EQ(rig.peer.Count("ZB0"), 1u);
 }
@@ -466,6 +466,51 @@ TEST_F(StationPagesTest, StationSheetMeasuresEdgesAndSensorsOnTheInstrument)
   sheet.Close();
   EXPECT_NEAR(sheet.sheet->m_width, width, kLayoutTol);
   EXPECT_NEAR(sheet.sheet->m_offsets[implcal_RightSensor].right, rightSensor.right, kLayoutTol);
+}
+
+// The instrument is in the chosen mode on a station point page however it is reached (again after
+// the sensor page, and in a mode changed on the choice page after the point page was first shown),
+// and in prism mode on the sensor page each time it is shown.
+TEST_F(StationPagesTest, StationPointPageSetsTheChosenModeEachTimeItIsShown)
+{
+  tstest::StationRig<CHalvexTS> rig(Peer::Model::Conventional);
+  ASSERT_TRUE(rig.Connect());
+  TSSheet sheet;
+  auto& choose = sheet.Add<CImplementCalibrateChooseTSDlg>(std::vector<CTotalStation*>{rig.station.get()},
+                                                           CString(L"TS1"), 0);
+  auto& edge = sheet.Add<CImplementCalibrateEdgeTSDlg>(implpoint_LeftEdge, implcal_LeftEdge, 0, 1);
+  edge.m_skippable = true;
+  sheet.Add<CImplementCalibrateReadSensorDlg>(implsensor_Left, 0, 2);
+  sheet.Open();
+  rig.peer.ClearHeard();
+  const auto modes = [&] { return std::make_pair(rig.peer.Count("ZB1"), rig.peer.Count("ZB0")); };
+  using Modes = std::pair<std::size_t, std::size_t>;
+
+  choose.m_modeCombo.SetCurSel(0);
+  sheet.Next();
+  ASSERT_EQ(sheet.Active(), 1);
+  EXPECT_EQ(modes(), (Modes{1, 0}));
+  sheet.Next();
+  ASSERT_EQ(sheet.Active(), 2);
+  EXPECT_EQ(modes(), (Modes{1, 1}));
+  sheet.Back();
+  ASSERT_EQ(sheet.Active(), 1);
+  EXPECT_EQ(modes(), (Modes{2, 1}));
+  // The sensor page shown again measures its prism.
+  sheet.Next();
+  ASSERT_EQ(sheet.Active(), 2);
+  EXPECT_EQ(modes(), (Modes{2, 2}));
+  sheet.Back();
+  ASSERT_EQ(sheet.Active(), 1);
+  EXPECT_EQ(modes(), (Modes{3, 2}));
+
+  sheet.Back();
+  ASSERT_EQ(sheet.Active(), 0);
+  choose.m_modeCombo.SetCurSel(1);
+  sheet.Next();
+  ASSERT_EQ(sheet.Active(), 1);
+  EXPECT_FALSE(sheet.sheet->m_reflectorless);
+  EXPECT_EQ(modes(), (Modes{3, 3}));
 }
 
 // On a sheet measured with the machine's own sensors the station page has no instrument: its
