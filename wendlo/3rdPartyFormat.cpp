@@ -612,7 +612,11 @@ int C3rdPartyFormat::FormatNEZLine(std::string& line, const wchar_t* name, const
     const WORD kind = NthNEZLineItemType(i);
     const int precision = std::clamp<int>(NthNEZLineItemPrecision(i), 0, 20);
     std::string value;
-    const auto distance = [&](double metres, bool horizontal) {
+    // A value the point lacks is an empty column, as the reader takes one: printed, the unset
+    // marker would read back as 0.
+    const auto distance = [&](double metres, bool horizontal) -> std::string {
+      if (metres == GEO_UNSET)
+        return {};
       const double shown = !m_units      ? metres
                            : horizontal ? m_units->MetresToHDistance(metres)
                                         : m_units->MetresToVDistance(metres);

@@ -181,7 +181,7 @@ public:
   int ParseNEZLine(const char* line, geo_nee& nee, geo_llh& llh, CString& name, CString& description,
                    CString& layer, party3_Error& err, CString attributes[6]) const;
   // Formats one point line (without line end) by the line items: the texts converted to ANSI,
-  // distances from metres to the units' display units.
+  // distances from metres to the units' display units (an unset one as an empty column).
   // Attribute columns are the point's extended codes, formatted for export by the point's
   // extended-code format (`extendedCodeFormat`, may be null).
   int FormatNEZLine(std::string& line, const wchar_t* name, const wchar_t* description, const wchar_t* layer,

@@ -1,5 +1,6 @@
-#include "testsupport/FuzzSeeds.h"
 #include "wendlo/3rdPartyFormat.h"
+#include "pemrin/QuantityUnits.h"
+#include "testsupport/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -418,6 +419,50 @@ TEST_F(Fd3Test, FixedWidthTextsReadBackWithoutTheirPaddingWhateverTheJustificati
     EXPECT_EQ(nee.east, 512345.5);
     EXPECT_EQ(nee.elev, 101.25);
   }
+}
+
+// A point's grid values go out in the user's distance units and come back as they went; one the
+// point lacks (a control point without an elevation) goes out as an empty column, which the
+// reader takes as no value, never as a 0 that would come back as a height.
+TEST_F(Fd3Test, GridValuesGoOutInTheUsersUnitsAndMissingOnesStayMissing)
+{
+  C3rdPartyFormat f;
+  CommaFormat(f, false);
+  CQuantityUnits* units = CQuantityUnits::LocalInstance();
+  ASSERT_NE(units, nullptr);
+  units->SetHorizontalDistance(hdist_USSurveyFeet);
+  units->SetVerticalDistance(vdist_IntFeet);
+  f.SetUnits(units);
+  struct Case {
+    const char* what;
+    geo_nee point;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"every value", {1200.0, 2400.0, 30.48}, "C1,3937.000,7874.000,100.000,"},
+      {"no elevation", {1200.0, 2400.0, GEO_UNSET}, "C1,3937.000,7874.000,,"},
+      {"no grid position", {GEO_UNSET, GEO_UNSET, 30.48}, "C1,,,100.000,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string line;
+    ASSERT_EQ(f.FormatNEZLine(line, L"C1", nullptr, nullptr, &c.point, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(line, c.line);
+    geo_nee nee{};
+    geo_llh llh{};
+    CString name, description, layer, attributes[6];
+    party3_Error err = party3_NoError;
+    ASSERT_EQ(f.ParseNEZLine(line.c_str(), nee, llh, name, description, layer, err, attributes), 1) << line;
+    const double* written[] = {&c.point.north, &c.point.east, &c.point.elev};
+    const double* read[] = {&nee.north, &nee.east, &nee.elev};
+    for (int i = 0; i < 3; ++i) {
+      if (*written[i] == GEO_UNSET)
+        EXPECT_EQ(*read[i], GEO_UNSET) << i;
+      else
+        EXPECT_NEAR(*read[i], *written[i], 1e-9) << i;
+    }
+  }
+  CQuantityUnits::DestroyLocalInstance(units);
 }
 
 TEST(Fd3Names, UniqueNamesCountUp)
