@@ -661,6 +661,41 @@ CWnd* OpenEditor(CPointListView* list)
 // Under feet and inches the coordinate editor opens on decimal feet ("%.*f" of the display
 // value), a real number: accepting it as it stands, or a decimal typed over it, keeps that many
 // feet rather than reading the decimals as inches.
+// The elevation cell shows the vertical unit: its editor opens on, and reads back, that unit,
+// though the grid coordinates are in another.
+TEST_F(PointListViewTest, TheElevationIsEditedInTheVerticalUnit)
+{
+  constexpr double kIntFoot = 0.3048;
+  CPointListView* list = OpenList({{L"A", 10, 20}}, 0, hdist_Meters);
+  ASSERT_NE(list, nullptr);
+  doc->Units()->SetVerticalDistance(vdist_IntFeet);
+  CQJ3File& p = Project();
+  const std::uint16_t survey = p.NamedLayerIndex(L"Survey");
+  struct Case {
+    const wchar_t* typed; // null: the editor's own text accepted
+    double elev;
+  };
+  const Case cases[] = {{nullptr, 100.0}, {L"200", 200 * kIntFoot}, {nullptr, 200 * kIntFoot}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed ? CStringA(c.typed).GetString() : "as opened");
+    ClickCell(list, 0, 6);
+    ClickCell(list, 0, 6);
+    CWnd* editor = OpenEditor(list);
+    ASSERT_NE(editor, nullptr);
+    CString text;
+    editor->GetWindowText(text);
+    list->SetFocus();
+    PumpMessages();
+    EndEdit(list, 0, 6, c.typed ? c.typed : text.GetString());
+    const geo_nee& nez = p.PointNEZ(survey, 0);
+    // Within the editor's decimals of a foot (100 m opens as 328.084).
+    EXPECT_NEAR(nez.elev, c.elev, 0.0005 * kIntFoot) << CStringA(text).GetString();
+    EXPECT_DOUBLE_EQ(nez.north, 10);
+    EXPECT_DOUBLE_EQ(nez.east, 20);
+  }
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(PointListViewTest, FeetAndInchesCoordinatesEditAsTheDecimalFeetTheEditorShows)
 {
   constexpr double kFoot = 0.3048006096012192;

@@ -354,6 +354,16 @@ double CCellTableView::CellDistance(const CQuantityUnits& units, const CString& 
   return std::isfinite(feet) ? units.HDistanceToMetres(feet) : GEO_UNSET;
 }
 
+double CCellTableView::CellVDistance(const CQuantityUnits& units, const CString& text)
+{
+  if (units.VerticalDistance() != vdist_FeetInches)
+    return units.ParseVDistance(text.GetString());
+  if (text.IsEmpty())
+    return GEO_UNSET;
+  const double feet = quantity_text::LeadingNumber(text.GetString());
+  return std::isfinite(feet) ? units.VDistanceToMetres(feet) : GEO_UNSET;
+}
+
 BOOL CCellTableView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
   // Undo and Redo read another project in under the rows: an editor still open would end on its

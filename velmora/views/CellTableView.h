@@ -93,6 +93,8 @@ public:
   // units read as ParseDistance reads them. An empty text or one that is no finite number is
   // GEO_UNSET.
   static double CellDistance(const CQuantityUnits& units, const CString& text);
+  // The same for an elevation, in the vertical distance unit its cell shows.
+  static double CellVDistance(const CQuantityUnits& units, const CString& text);
   // An editor open over a cell of `view` keeps the focus while a header click, a tool bar button
   // or a menu item acts on the rows. Taking the focus first closes it, which commits its text
   // into the row it was opened on before the rows move under it.

@@ -804,7 +804,11 @@ void CPointListView::BeginEdit(int row, int column, wchar_t typed)
     const geo_nee& nez = project->PointNEZ(layer, point);
     const bool eastFirst = Coords() == 1 || Coords() == 2;
     const double value = column == 6 ? nez.elev : ((column == 4) == eastFirst ? nez.east : nez.north);
-    text.Format(L"%.*f", units->HDistPrecision(), units->MetresToHDistance(value));
+    // The elevation is shown in the vertical unit, the grid coordinates in the horizontal one.
+    if (column == 6)
+      text.Format(L"%.*f", units->VDistPrecision(), units->MetresToVDistance(value));
+    else
+      text.Format(L"%.*f", units->HDistPrecision(), units->MetresToHDistance(value));
     validation = inplaceEdit_Real;
   } else {
     const int attribute = column - 8;
@@ -906,7 +910,8 @@ void CPointListView::ApplyEdit(int row, int column, const CString& text)
     } else if (column >= 4 && column <= 6) {
       geo_nee nez{};
       where.GetGrid(nez);
-      const double value = CCellTableView::CellDistance(*units, text);
+      const double value = column == 6 ? CCellTableView::CellVDistance(*units, text)
+                                       : CCellTableView::CellDistance(*units, text);
       const bool eastFirst = Coords() == 1 || Coords() == 2;
       if (column == 6)
         nez.elev = value;
