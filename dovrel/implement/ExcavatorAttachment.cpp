@@ -53,7 +53,12 @@ void CExcavatorAttachment::CopyAttachmentRecord(const XMLExcavatorAttachment& re
   m_calculatedDistance = record.CalculatedDistance;
   m_rotatingPivotOffset = record.RotatorPivotOffset;
   m_rotatorSensorAngleOffset = record.RotatorSensorAngleOffset;
-  m_intersectionMode = static_cast<geosurf_IntersectionType>(record.ElevControlAxis);
+  // The excavator writes 1 for an attachment controlled normal to the surface and 0 for one
+  // controlled vertically (its attachments know no other axis); the axis's own number for normal
+  // reads the same, and any other value, which names no axis of an attachment, reads as vertical.
+  const int axis = record.ElevControlAxis;
+  m_intersectionMode =
+      axis == 1 || axis == geosurf_NormalToSurface ? geosurf_NormalToSurface : geosurf_Vertical;
 }
 
 bool CExcavatorAttachment::SetPrimaryPOI(CString name)

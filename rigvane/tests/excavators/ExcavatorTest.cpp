@@ -359,6 +359,63 @@ TEST(ExcavatorPersistence, RecordsRoundTripAndTheImuOffsetsAreWrittenRightFirst)
   EXPECT_FALSE(written.ExtractRecord(second, 1));
 }
 
+// The current attachment's elevation axis and best fit, as the cab sets them, survive a save and
+// an opening of the saved file, twice over; every other attachment keeps its record as read.
+TEST(ExcavatorPersistence, TheCurrentAttachmentsElevationAxisAndBestFitSurviveSaveAndOpen)
+{
+  struct Case {
+    bool normal;
+    bool bestFit;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "normal " << c.normal << " best fit " << c.bestFit);
+    XMLExcavator record = RecordWithAttachments(L"Grading");
+    auto file = ExcavatorFile({.excavator = &record});
+    auto machine = OpenExcavator::FromFile(*file);
+    ASSERT_NE(machine->Attachment(), nullptr);
+    machine->Attachment()->SetElevationControlNormalToSurface(c.normal);
+    machine->Attachment()->EnableBestFitElevationControl(c.bestFit);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(testing::Message() << "round " << round);
+      CXMLMachineFile written;
+      written.NewDocument();
+      XMLMachine header;
+      header.Type = L"Excavator";
+      header.Name = L"Digger";
+      written.CreateHeader(header);
+      machine->BuildXML(written);
+      machine = OpenExcavator::FromFile(written);
+      ASSERT_NE(machine->Attachment(), nullptr);
+      EXPECT_EQ(machine->Attachment()->Name(), CString(L"Grading"));
+      EXPECT_EQ(machine->Attachment()->IsElevationControlNormalToSurface(), c.normal);
+      EXPECT_EQ(machine->Attachment()->SurfaceIntersectionMode(),
+                c.normal ? geosurf_NormalToSurface : geosurf_Vertical);
+      EXPECT_EQ(machine->Attachment()->IsBestFitElevationControl(), c.bestFit);
+    }
+  }
+}
+
+// The file's axis number of the current attachment: 1 as the excavator writes it and 2 both mean
+// normal to the surface; a number naming no axis reads as vertical, never as an axis of its own.
+TEST(ExcavatorPersistence, TheFilesElevationAxisOfTheAttachmentReadsAsVerticalOrNormal)
+{
+  struct Case {
+    int stored;
+    geosurf_IntersectionType read;
+  };
+  for (const Case& c :
+       {Case{0, geosurf_Vertical}, Case{1, geosurf_NormalToSurface}, Case{2, geosurf_NormalToSurface},
+        Case{3, geosurf_Vertical}, Case{-1, geosurf_Vertical}, Case{2147483647, geosurf_Vertical}}) {
+    SCOPED_TRACE(testing::Message() << "stored " << c.stored);
+    XMLExcavator record = RecordWithAttachments(L"Grading");
+    record.Attachments[0].ElevControlAxis = c.stored;
+    auto file = ExcavatorFile({.excavator = &record});
+    auto machine = OpenExcavator::FromFile(*file);
+    ASSERT_NE(machine->Attachment(), nullptr);
+    EXPECT_EQ(machine->Attachment()->SurfaceIntersectionMode(), c.read);
+  }
+}
+
 // ---- Modes ----
 
 TEST(ExcavatorModes, ButtonCombinationsFollowTheLaserReceiverRecord)
