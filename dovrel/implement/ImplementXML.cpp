@@ -165,6 +165,8 @@ void CImplement::BuildXML(CXMLMachineFile& file)
   record.BladeControlEnabled = m_bladeControlEnabled;
   record.UseBestFit = m_bestFit;
   record.ControlOffsetMid = m_elevControlOffset;
+  // The wear (height) adjustment is what construction reads back on the next start.
+  record.WearAdjustment = m_wearAdjustment;
   record.ElevControlAxis = m_intersectionMode;
   record.AdditionalOffsetLeft = m_additionalOffsetLeft;
   record.AdditionalOffsetRight = m_additionalOffsetRight;

@@ -205,6 +205,34 @@ TEST(ImplementRecord, SavingAndReadingGivesTheImplementBack)
   EXPECT_EQ(written[0].Above, 0.7);
 }
 
+// The wear (height) adjustment a check or the cab sets is saved and is what the next opening of
+// the file builds the implement with, whatever the file held before.
+TEST(ImplementRecord, TheWearAdjustmentIsSavedAndOpenedAgain)
+{
+  for (double wear : {0.035, -0.1, 0.0, 1e-9, -1e6}) {
+    SCOPED_TRACE(testing::Message() << "wear " << wear);
+    auto file = MachineFileWith(L"");
+    XMLImplement record;
+    record.Name = L"Blade";
+    record.WearAdjustment = 0.05;
+    ASSERT_TRUE(file->CreateRecord(record));
+    {
+      PlainImplement saved(L"Blade", *file);
+      ASSERT_EQ(saved.GetWearAdjustment(), 0.05);
+      saved.SetWearAdjustment(wear);
+      saved.BuildXML(*file);
+      saved.UpdateParametersFromXML(*file);
+      EXPECT_EQ(saved.GetWearAdjustment(), wear) << "a save that reapplies its file keeps it";
+    }
+    // Through the text, as the next start reads the file.
+    CXMLMachineFile reopened;
+    ASSERT_TRUE(reopened.ReadFromString(file->WriteToStringW(false)));
+    PlainImplement read(L"Blade", reopened);
+    read.UpdateParametersFromXML(reopened);
+    EXPECT_NEAR(read.GetWearAdjustment(), wear, 1e-6);
+  }
+}
+
 TEST(ImplementRecord, UnknownWearDataComesBackAsSevenZeros)
 {
   auto file = MachineFileWith(L"");
