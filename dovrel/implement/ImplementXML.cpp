@@ -159,6 +159,19 @@ void CImplement::BuildXML(CXMLMachineFile& file)
 {
   XMLImplement record;
   record.Name = m_name;
+  // The record's settings the implement holds no value of its own for are written back as the
+  // file held them (an implement type that holds one sets it after this base).
+  XMLImplement stored;
+  stored.Name = m_name;
+  if (file.ExtractRecord(stored, 0)) {
+    record.RightOffset = stored.RightOffset;
+    record.SideShiftEnabled = stored.SideShiftEnabled;
+    record.CrossSlopeFromSensor = stored.CrossSlopeFromSensor;
+    record.MainSlopeFromSensor = stored.MainSlopeFromSensor;
+    record.AveragingEnabled = stored.AveragingEnabled;
+    record.LeftAveraging = stored.LeftAveraging;
+    record.RightAveraging = stored.RightAveraging;
+  }
   record.Type = Identifier();
   record.Width = m_width;
   record.Length = m_length;

@@ -233,6 +233,63 @@ TEST(ImplementRecord, TheWearAdjustmentIsSavedAndOpenedAgain)
   }
 }
 
+// The record's settings an implement keeps no value of its own for are written back as the file
+// held them, off their defaults or at them; a file without the record gets the defaults.
+TEST(ImplementRecord, SavingKeepsTheSettingsTheImplementDoesNotHold)
+{
+  struct Case {
+    double rightOffset;
+    bool sideShift, crossFromSensor, mainFromSensor, averaging;
+    int left, right;
+  };
+  for (const Case& c :
+       {Case{0.3, true, true, true, true, 20, 80}, Case{-1.25, false, true, false, true, 0, -1},
+        Case{0.0, false, false, false, false, 50, 50},
+        Case{1e6, true, false, true, false, 2147483647, -2147483647}}) {
+    SCOPED_TRACE(testing::Message() << "right offset " << c.rightOffset << " averaging " << c.left << "/"
+                                    << c.right);
+    auto file = MachineFileWith(L"");
+    XMLImplement stored;
+    stored.Name = L"Blade";
+    stored.RightOffset = c.rightOffset;
+    stored.SideShiftEnabled = c.sideShift;
+    stored.CrossSlopeFromSensor = c.crossFromSensor;
+    stored.MainSlopeFromSensor = c.mainFromSensor;
+    stored.AveragingEnabled = c.averaging;
+    stored.LeftAveraging = c.left;
+    stored.RightAveraging = c.right;
+    ASSERT_TRUE(file->CreateRecord(stored));
+    PlainImplement implement(L"Blade", *file);
+    implement.UpdateParametersFromXML(*file);
+    implement.SetWidth(3.0); // a change of its own, so that the save rewrites the record
+    implement.BuildXML(*file);
+    XMLImplement written;
+    written.Name = L"Blade";
+    ASSERT_TRUE(file->ExtractRecord(written, 0));
+    EXPECT_EQ(written.Width, 3.0);
+    EXPECT_EQ(written.RightOffset, c.rightOffset);
+    EXPECT_EQ(written.SideShiftEnabled, c.sideShift);
+    EXPECT_EQ(written.CrossSlopeFromSensor, c.crossFromSensor);
+    EXPECT_EQ(written.MainSlopeFromSensor, c.mainFromSensor);
+    EXPECT_EQ(written.AveragingEnabled, c.averaging);
+    EXPECT_EQ(written.LeftAveraging, c.left);
+    EXPECT_EQ(written.RightAveraging, c.right);
+  }
+
+  auto empty = MachineFileWith(L"");
+  PlainImplement fresh(L"Blade", *empty);
+  fresh.BuildXML(*empty);
+  XMLImplement written;
+  written.Name = L"Blade";
+  ASSERT_TRUE(empty->ExtractRecord(written, 0));
+  const XMLImplement defaults;
+  EXPECT_EQ(written.RightOffset, defaults.RightOffset);
+  EXPECT_EQ(written.SideShiftEnabled, defaults.SideShiftEnabled);
+  EXPECT_EQ(written.AveragingEnabled, defaults.AveragingEnabled);
+  EXPECT_EQ(written.LeftAveraging, defaults.LeftAveraging);
+  EXPECT_EQ(written.RightAveraging, defaults.RightAveraging);
+}
+
 TEST(ImplementRecord, UnknownWearDataComesBackAsSevenZeros)
 {
   auto file = MachineFileWith(L"");
