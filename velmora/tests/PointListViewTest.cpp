@@ -1024,6 +1024,42 @@ TEST_F(PointListViewTest, CommandsWorkOnTheProjectSelection)
   CPointListView::s_clipboardForTests = nullptr;
 }
 
+// A point pasted into the list onto a layer labelled with its cut to the current TIN has that cut
+// as soon as it is added, as an edited point has.
+TEST_F(PointListViewTest, APastedPointHasItsCutToTheTinAtOnce)
+{
+  CQJ3File clipboard;
+  CPointListView::s_clipboardForTests = &clipboard;
+  struct Release {
+    ~Release() { CPointListView::s_clipboardForTests = nullptr; }
+  } release;
+  CPointListView* list = OpenList(kFive);
+  ASSERT_NE(list, nullptr);
+  CQJ3File& p = Project();
+  const std::vector<geo_nee> corners = {{0, 0, 10}, {100, 0, 10},   {100, 100, 10},
+                                        {0, 0, 10}, {100, 100, 10}, {0, 100, 10}};
+  auto* tin = new CGeoTIN;
+  geotin_Error error = geotin_NoError;
+  ASSERT_TRUE(tin->CreateTriangles(2, corners.data(), nullptr, nullptr, &error, 0.0));
+  p.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  p.SetCurrentTinIndex(0);
+  const std::uint16_t survey = p.NamedLayerIndex(L"Survey");
+  p.SetLayerState(survey, p.LayerState(survey) | qjfile_LayerTinCut);
+  p.RecalcPointSurfaceCuts(nullptr);
+
+  CQJ3File source;
+  const std::uint16_t layer = source.CreateNewLayer(L"Survey", 1, L"X1", L"");
+  CGeoPoint at(7, 70, 1);
+  source.AddPointBasic(L"X1", L"", at, layer, qjfile_PtGrid, 0, 0);
+  source.SelectAllVisiblePoints(nullptr);
+  clipboard.CopySelectedPoints(source, nullptr);
+  list->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+  PumpMessages();
+  ASSERT_EQ(p.NumberOfPoints(survey, 0), 6u);
+  ASSERT_EQ(CString(p.PointName(survey, 5)), L"X1");
+  EXPECT_DOUBLE_EQ(p.PointSurfaceCut(survey, 5), -9.0);
+}
+
 // The list's Copy names the clipboard after its project, as the plan view's does: the plan view's
 // Paste, which refuses content of the same project, is not misled by the name of whatever project
 // was copied from before.

@@ -122,6 +122,34 @@ TEST_F(QJ3PlanViewEditTest, PasteIntoAnotherProjectCopiesEverythingAndEmptiesThe
   EXPECT_EQ(from.NumberOfPoints(qjfile_AllLayers, 0), 3u);
 }
 
+// Pasted points on a layer labelled with its cut to the current TIN have that cut as soon as they
+// are added, not the text of a point off the surface until something works the cuts out again.
+TEST_F(QJ3PlanViewEditTest, PastedPointsHaveTheirCutToTheTinAtOnce)
+{
+  CQJ3PlanView* source = Open(WriteSiteProject("site.qj3", L"Site"));
+  ASSERT_NE(source, nullptr);
+  CQJ3File& from = Project(source);
+  // Off the TIN's diagonal, inside one triangle.
+  CGeoPoint position(geo_nee{30, 70, 5});
+  from.AddPointBasic(L"P1", L"", position, Layer(from, L"Survey"), qjfile_PtGrid, 0, 0);
+  from.SelectPoint(Layer(from, L"Survey"), 3, qjfile_MainSelection);
+  Command(source, kCopy);
+  ASSERT_EQ(clipboard.NumberOfPoints(qjfile_AllLayers, 0), 1u);
+
+  CQJ3PlanView* target = Open(WriteSiteProject("other.qj3", L"Other"));
+  ASSERT_NE(target, nullptr);
+  CQJ3File& to = Project(target);
+  const std::uint16_t survey = Layer(to, L"Survey");
+  to.SetLayerState(survey, to.LayerState(survey) | qjfile_LayerTinCut);
+  to.RecalcPointSurfaceCuts(nullptr);
+  ASSERT_TRUE(Enabled(target, kPaste));
+  Command(target, kPaste);
+  ASSERT_EQ(to.NumberOfPoints(survey, 0), 4u);
+  ASSERT_EQ(CString(to.PointName(survey, 3)), L"P1");
+  // 5 m below the TIN at 10 m.
+  EXPECT_DOUBLE_EQ(to.PointSurfaceCut(survey, 3), -5.0);
+}
+
 // A copy leaves the selection as it was: the copied label stays marked selected, so a second
 // rectangle over it, with Ctrl held, does not take it into the selection again, and the next copy and paste
 // bring one label, not two.

@@ -1041,6 +1041,8 @@ void CPointListView::OnEditPaste()
     CProgressBar bar(velmora::ResourceString(IDS_PV_ADDING_POINTS), 50, 100);
     project->CopySelectedPoints(*clipboard, &bar);
   }
+  // The pasted points come without cuts; they take theirs from where they now are.
+  project->RecalcPointSurfaceCuts(nullptr);
   doc->UpdateAllViews(nullptr, 1, nullptr);
   doc->PushUndoState(IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS);
 }

@@ -181,6 +181,8 @@ void CQJ3PlanView::OnEditPaste()
       CProgressBar bar(velmora::ResourceString(IDS_PV_ADDING_LABELS), 50, 100);
       project.CopySelectedLabels(*clipboard, &bar);
     }
+    // The pasted points come without cuts; they take theirs from where they now are.
+    project.RecalcPointSurfaceCuts(nullptr);
     clipboard->Reset();
     NotifyAndRecord(1, IDS_PV_UNDO_ADD_POINTS_LINEWORK, IDS_PV_REDO_ADD_POINTS_LINEWORK);
   });
