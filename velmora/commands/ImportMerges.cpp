@@ -82,6 +82,8 @@ std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imp
       project.AddPointBasic(name, description, position, target, flags, 0, kImportColor);
     }
   }
+  // The merged points come without cuts; they take theirs from where they are.
+  project.RecalcPointSurfaceCuts(nullptr);
   return ImportChange{0x7F, IDS_UNDO_ADD_POINTS, IDS_REDO_ADD_POINTS};
 }
 

@@ -36,7 +36,8 @@ struct ImportChange {
 using ImportQuestion = std::function<int(unsigned textId, unsigned type)>;
 
 // Points of every layer of `imported` into the project layer of the same name (created when
-// missing; a layer that cannot be created is skipped). Nothing when `imported` holds no point,
+// missing; a layer that cannot be created is skipped), the points' cuts worked out again after.
+// Nothing when `imported` holds no point,
 // and then `ask` (when set) tells the user that nothing was imported.
 std::optional<ImportChange> MergeImportedPoints(CQJ3File& project, CQJ3File& imported,
                                                 const ImportQuestion& ask = {});

@@ -144,6 +144,33 @@ TEST(ImportMerges, PointsGoToTheLayerOfTheSameNameOrANewOne)
   EXPECT_FALSE(MergeImportedPoints(project, nothing)) << "no points: no change, no checkpoint";
 }
 
+// Imported points on a layer labelled with its cut to the current TIN have that cut as soon as
+// they are merged; one off the TIN has none.
+TEST(ImportMerges, ImportedPointsHaveTheirCutToTheTinAtOnce)
+{
+  CQJ3File project;
+  AddPointTo(project, L"TOPO", L"1", 10, 10);
+  const std::uint16_t topo = project.NamedLayerIndex(L"TOPO");
+  project.SetLayerState(topo, project.LayerState(topo) | qjfile_LayerTinCut);
+  const std::vector<geo_nee> corners = {{0, 0, 90}, {100, 0, 90},   {100, 100, 90},
+                                        {0, 0, 90}, {100, 100, 90}, {0, 100, 90}};
+  auto* tin = new CGeoTIN;
+  geotin_Error error = geotin_NoError;
+  ASSERT_TRUE(tin->CreateTriangles(2, corners.data(), nullptr, nullptr, &error, 0.0));
+  project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  project.SetCurrentTinIndex(0);
+  project.RecalcPointSurfaceCuts(nullptr);
+  ASSERT_DOUBLE_EQ(project.PointSurfaceCut(topo, 0), 10.0);
+
+  CQJ3File imported;
+  AddPointTo(imported, L"TOPO", L"100", 20, 30);
+  AddPointTo(imported, L"TOPO", L"101", 500, 500);
+  ASSERT_TRUE(MergeImportedPoints(project, imported));
+  ASSERT_EQ(PointNames(project, topo), (std::vector<CString>{L"1", L"100", L"101"}));
+  EXPECT_DOUBLE_EQ(project.PointSurfaceCut(topo, 1), 10.0);
+  EXPECT_EQ(project.PointSurfaceCut(topo, 2), GEO_UNSET) << "off the TIN";
+}
+
 TEST(ImportMerges, LineworkKeepsFlagsVerticesAndBulges)
 {
   CQJ3File project;
