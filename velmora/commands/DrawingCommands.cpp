@@ -19,6 +19,8 @@ bool ImportDrawingPoints(CQJ3File& project, const wchar_t* path, double metresPe
     return false;
   }
   project.CopyPoints(drawing, nullptr, qjfile_AllLayers, 0, qjfile_AllLayers);
+  // The drawing's points come without cuts; they take theirs from where they are.
+  project.RecalcPointSurfaceCuts(nullptr);
   return true;
 }
 

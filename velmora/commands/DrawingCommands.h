@@ -12,7 +12,8 @@ class CQJ3File;
 namespace velmora::commands {
 
 // Reads the drawing's points and copies them into the project, each drawing layer into the
-// project layer of its name (made when missing), names and times kept. False when the drawing
+// project layer of its name (made when missing), names and times kept, the points' cuts worked out
+// again after. False when the drawing
 // does not read or holds no point; `failure` then holds the message for the user (empty when the
 // reader has none).
 bool ImportDrawingPoints(CQJ3File& project, const wchar_t* path, double metresPerUnit, CString& failure);

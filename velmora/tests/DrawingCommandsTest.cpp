@@ -76,6 +76,32 @@ TEST_F(DrawingFiles, SelectedPointsGoOutAndComeBackInTheirLayer)
   EXPECT_EQ(ImportDrawingTinFile(target, Written().GetString(), 0.3048, nullptr, failure), DrawingTinImport::NoFaces);
 }
 
+// Points read from a drawing onto a layer labelled with its cut to the current TIN have that cut
+// as soon as they are added, not the text of a point off the surface.
+TEST_F(DrawingFiles, ImportedPointsHaveTheirCutToTheTinAtOnce)
+{
+  CQJ3File project;
+  const std::uint16_t layer = project.CreateNewLayer(CString(L"Kerb"), 1, nullptr, nullptr);
+  qj3_test::AddGridPoint(project, layer, 110.0, 210.0, 11.0, L"K1");
+  project.SelectPoint(layer, 0, qjfile_MainSelection);
+  CString failure;
+  ASSERT_TRUE(ExportDrawing(project, Typed(), 2, kDrawSelectedPoints, 1.0, failure));
+
+  CQJ3File target;
+  const std::uint16_t kerb = target.CreateNewLayer(CString(L"Kerb"), 1, nullptr, nullptr);
+  target.SetLayerState(kerb, target.LayerState(kerb) | qjfile_LayerTinCut);
+  const std::vector<geo_nee> corners = {{0, 0, 1}, {300, 0, 1},   {300, 300, 1},
+                                        {0, 0, 1}, {300, 300, 1}, {0, 300, 1}};
+  auto* tin = new CGeoTIN;
+  geotin_Error error = geotin_NoError;
+  ASSERT_TRUE(tin->CreateTriangles(2, corners.data(), nullptr, nullptr, &error, 0.0));
+  target.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  target.SetCurrentTinIndex(0);
+  ASSERT_TRUE(ImportDrawingPoints(target, Written().GetString(), 1.0, failure));
+  ASSERT_EQ(target.NumberOfPoints(kerb, 0), 1u);
+  EXPECT_NEAR(target.PointSurfaceCut(kerb, 0), 10.0, 1e-6);
+}
+
 TEST_F(DrawingFiles, CurrentTinGoesOutAndComesBackAsATin)
 {
   CQJ3File project;
