@@ -196,5 +196,7 @@ int CPolylinePointsDlg::AddPointsAlong(CQJ3File& project, std::uint16_t layer, s
     if (atVertices)
       add(end);
   }
+  // The new points' cuts are the ones from where they are, as a new point's.
+  project.RecalcPointSurfaceCuts(nullptr);
   return added;
 }

@@ -24,7 +24,8 @@ public:
   // Adds the points as the dialog's choices say, along the polyline (layer, pline). Points at
   // stations 0, every multiple of `interval` below the length (when atInterval) and every vertex
   // after the first (when atVertices), in walking order; named from the layer's next point name
-  // when `named`, else unnamed coordinate points. The number of points added.
+  // when `named`, else unnamed coordinate points, the points' cuts worked out again after. The
+  // number of points added.
   static int AddPointsAlong(CQJ3File& project, std::uint16_t layer, std::uint16_t pline, bool atVertices,
                             bool atInterval, double interval, bool named);
 

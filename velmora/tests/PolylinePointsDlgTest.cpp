@@ -4,6 +4,7 @@
 
 #include "project/QJ3File.h"
 #include "project/tests/QJ3TestSupport.h"
+#include "tessam/GeoTIN.h"
 #include "velmora/resources/PolylineDialogsResource.h"
 #include "velmora/tests/PolylineDialogsFixture.h"
 #include "zentha/Geodesy.h"
@@ -129,6 +130,28 @@ TEST_F(PolylinePoints, PointsFollowThePathInPlanAndElevation)
     }
   }
   EXPECT_NEAR(round[4].at.north, 10.0, 1e-6);
+}
+
+// Points made along a polyline on a layer labelled with its cut to the current TIN have that cut
+// as soon as they are added, not the text of a point off the surface.
+TEST_F(PolylinePoints, MadePointsHaveTheirCutToTheTinAtOnce)
+{
+  f.SetLayerState(layer, f.LayerState(layer) | qjfile_LayerTinCut);
+  const std::vector<geo_nee> corners = {{0, 0, 1}, {100, 0, 1},   {100, 100, 1},
+                                        {0, 0, 1}, {100, 100, 1}, {0, 100, 1}};
+  auto* tin = new CGeoTIN;
+  geotin_Error error = geotin_NoError;
+  ASSERT_TRUE(tin->CreateTriangles(2, corners.data(), nullptr, nullptr, &error, 0.0));
+  f.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+  f.SetCurrentTinIndex(0);
+  // Off the TIN's diagonal, 4 m above it.
+  const std::uint16_t line = AddPolyline(f, layer, {{10, 30, 5, 0}, {20, 30, 5, 0}});
+  for (bool named : {false, true}) {
+    f.DeletePoints(layer, true);
+    ASSERT_EQ(CPolylinePointsDlg::AddPointsAlong(f, layer, line, true, false, 0, named), 2) << named;
+    for (std::uint32_t i = 0; i < 2; ++i)
+      EXPECT_NEAR(f.PointSurfaceCut(layer, i), 4.0, 1e-6) << named << " " << i;
+  }
 }
 
 // Opening: the texts from the string table, the vertex box alone checked, the interval edit and
