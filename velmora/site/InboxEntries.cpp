@@ -229,4 +229,6 @@ void MergeInboxPreview(InboxMerge merge, CQJ3File& preview, CQJ3File& project, i
     project.ImportData(&preview, kInboxImportControl);
     break;
   }
+  // Merged points come without cuts; they take theirs from where they are.
+  project.RecalcPointSurfaceCuts(nullptr);
 }

@@ -75,5 +75,6 @@ constexpr uint32_t kInboxImportControl = 0x610019;
 uint32_t InboxImportAllFlags(CQJ3File& preview);
 // The question asked before a merge.
 CString InboxMergeQuestion(InboxMerge merge);
-// Takes the preview's data into the project; `selectedLayer` -2 stands for all layers.
+// Takes the preview's data into the project, the points' cuts worked out again after;
+// `selectedLayer` -2 stands for all layers.
 void MergeInboxPreview(InboxMerge merge, CQJ3File& preview, CQJ3File& project, int16_t selectedLayer);

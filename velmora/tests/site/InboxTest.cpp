@@ -10,6 +10,7 @@
 #include "project/QJ3File.h"
 #include "project/planwnd/QJ3WndB.h"
 #include "tessam/GeoPoint.h"
+#include "tessam/GeoTIN.h"
 #include "testsupport/FuzzSeeds.h"
 #include "testsupport/ModalScript.h"
 #include "testsupport/ServeQueue.h"
@@ -238,6 +239,33 @@ TEST_F(InboxModel, PointsOnlyCopiesTheChosenLayerOrAllLayers)
   MergeInboxPreview(InboxMerge::PointsOnly, preview, all, -2);
   EXPECT_EQ(all.NumberOfPoints(all.NamedLayerIndex(L"A"), 0), 3u);
   EXPECT_EQ(all.NumberOfPoints(all.NamedLayerIndex(L"B"), 0), 2u);
+}
+
+// Points merged from the in-box onto a layer labelled with its cut to the current TIN have that
+// cut as soon as they are merged, not the text of a point off the surface.
+TEST_F(InboxModel, MergedPointsHaveTheirCutToTheTinAtOnce)
+{
+  CQJ3File preview;
+  qjfile_Error error{};
+  ASSERT_TRUE(preview.Read(Wide(WriteMachineProject(Folder(), "cuts.QJ3")), &error, nullptr));
+  for (InboxMerge merge : {InboxMerge::PointsOnly, InboxMerge::All}) {
+    CQJ3File project;
+    const std::uint16_t a = project.CreateNewLayer(L"A", 3, nullptr, nullptr);
+    project.SetLayerState(a, project.LayerState(a) | qjfile_LayerTinCut);
+    const std::vector<geo_nee> corners = {{0, 0, -1}, {300, 0, -1},   {300, 300, -1},
+                                          {0, 0, -1}, {300, 300, -1}, {0, 300, -1}};
+    auto* tin = new CGeoTIN;
+    geotin_Error tinError = geotin_NoError;
+    ASSERT_TRUE(tin->CreateTriangles(2, corners.data(), nullptr, nullptr, &tinError, 0.0));
+    project.AddTin(tin, 0xFFFF, 0x100, 0, 0);
+    project.SetCurrentTinIndex(0);
+    MergeInboxPreview(merge, preview, project, -2);
+    ASSERT_EQ(project.NamedLayerIndex(L"A"), a) << static_cast<int>(merge);
+    ASSERT_EQ(project.NumberOfPoints(a, 0), 3u) << static_cast<int>(merge);
+    // Each at 1 m, 2 m over the TIN.
+    for (std::uint32_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(project.PointSurfaceCut(a, i), 2.0, 1e-6) << static_cast<int>(merge) << " " << i;
+  }
 }
 
 class InboxDialog : public velmora::test::DocFixture {
