@@ -402,6 +402,9 @@ TEST_F(CurberMenusFixture, TheWizardsNextAndBackVisitEveryPageInTurn)
       press(ID_WIZBACK);
       ASSERT_EQ(wizard->GetActiveIndex(), page);
     }
+    // Its window goes first, as a wizard run in its own loop has gone when the menu hears its end.
+    wizard->DestroyWindow();
+    dlgtest::Pump();
     bool save = false;
     EXPECT_TRUE(curber->EndMenuRequest(id, IDCANCEL, save));
     dlgtest::Pump();

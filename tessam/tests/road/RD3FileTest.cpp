@@ -857,9 +857,10 @@ TEST_F(RD3File, LongerTrailingEntriesAreReadAsTheirLayoutAndTheRestSkipped)
     EXPECT_EQ(name, CString(L"Kerb")) << added << " bytes added";
     rd3def_TemplateElement kerb;
     t.GetElement(1, kerb);
-    EXPECT_EQ(kerb.params[0], 0.5) << added << " bytes added";
-    EXPECT_EQ(kerb.params[1], 0.15) << added << " bytes added";
-    EXPECT_EQ(kerb.params[2], 0.2) << added << " bytes added";
+    // The record is packed: its doubles are read as copies, never bound where they lie.
+    EXPECT_EQ(double{kerb.params[0]}, 0.5) << added << " bytes added";
+    EXPECT_EQ(double{kerb.params[1]}, 0.15) << added << " bytes added";
+    EXPECT_EQ(double{kerb.params[2]}, 0.2) << added << " bytes added";
     ASSERT_EQ(road.NumberTemplateApplications(), 2) << added << " bytes added";
     CString applied;
     double station = 0;
